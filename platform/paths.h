@@ -1,0 +1,25 @@
+#pragma once
+// Where things live: the program's folder and the user's folders, and the path
+// separator rule (both "\" and "/" are accepted when splitting; "/" is written).
+#include <string>
+
+namespace platform {
+
+std::string to_slash(std::string path);
+bool is_separator(char c);
+
+std::string program_path();  // the running executable
+std::string program_dir();   // its folder, without a trailing "/"
+std::string program_name();  // its base name without extension
+// Folder of the executable or shared library that holds `symbol`.
+std::string module_dir(const void* symbol);
+
+std::string appdata_dir();  // $APPDATA, else ${XDG_CONFIG_HOME:-$HOME/.config}
+std::string temp_dir();     // ${TMPDIR:-/tmp}
+std::string desktop_dir();  // ${XDG_DESKTOP_DIR:-$HOME/Desktop}, created when missing
+std::string runtime_dir();  // ${XDG_RUNTIME_DIR:-/tmp}
+
+// Creates the folder and its parents (0755). True when it exists afterwards.
+bool make_dirs(const std::string& path);
+
+}  // namespace platform
