@@ -2,6 +2,7 @@
 #include "platform/debug_sink.h"
 #include "platform/process_info.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
@@ -33,4 +34,10 @@ TEST(ProcessInfo, Ids) {
   EXPECT_EQ(current_pid(), getpid());
   EXPECT_NE(current_tid(), 0u);
   EXPECT_FALSE(debugger_attached());
+}
+
+TEST(TestEnvironment, ProgramsRunWithTheirVariables) {
+  ASSERT_NE(std::getenv("FOLIO_TEST_MARK"), nullptr);
+  EXPECT_STREQ(std::getenv("FOLIO_TEST_MARK"), "a b");
+  EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
 }
