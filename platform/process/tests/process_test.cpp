@@ -1,0 +1,152 @@
+#include "platform/process/process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/process_test.XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int wait_exit_code(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool contains(const std::vector<int>& pids, int pid) {
+  return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+// Copies /bin/sleep under another name so the test owns a process with that name.
+std::string copy_sleep(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.path() + "/" + name;
+  std::ifstream in("/bin/sleep", std::ios::binary);
+  std::ofstream out(path, std::ios::binary);
+  out << in.rdbuf();
+  out.close();
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+}  // namespace
+
+TEST(SpawnProcess, PassesArgumentsUnsplitAndStartsInTheWorkingFolder) {
+  TempDir dir;
+  LaunchRequest req;
+  req.program = "/bin/sh";
+  req.args = {"-c", "pwd > out.txt; printf '%s|' \"$@\" >> out.txt", "sh", "two words", "\"quoted\"", ""};
+  req.working_dir = dir.path();
+  const int pid = spawn_process(req);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(wait_exit_code(pid), 0);
+  EXPECT_EQ(read_file(dir.path() + "/out.txt"), dir.path() + "\ntwo words|\"quoted\"||");
+}
+
+TEST(SpawnProcess, ChildInheritsOnlyTheStandardDescriptors) {
+  TempDir dir;
+  const int fd = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(fd, 3);
+  LaunchRequest req;
+  req.program = "sh";  // a bare name is looked up in PATH
+  req.args = {"-c", "if [ -e /proc/$$/fd/" + std::to_string(fd) + " ]; then exit 1; fi; exit 0"};
+  const int pid = spawn_process(req);
+  close(fd);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(wait_exit_code(pid), 0);
+}
+
+TEST(SpawnProcess, MissingProgramIsReportedAsFailure) {
+  int error = 0;
+  LaunchRequest req;
+  req.program = "/nonexistent/program";
+  EXPECT_EQ(spawn_process(req, &error), -1);
+  EXPECT_EQ(error, ENOENT);
+  req.program.clear();
+  EXPECT_EQ(spawn_process(req, &error), -1);
+  SpawnLauncher launcher;
+  req.program = "no-such-program-in-path";
+  EXPECT_FALSE(launcher.start(req));
+  req.program = "/bin/true";
+  EXPECT_TRUE(launcher.start(req));
+}
+
+TEST(ProcessLauncher, InstalledRecorderSeesRequestsUntilRestored) {
+  RecordingLauncher recorder(false);
+  set_process_launcher(&recorder);
+  LaunchRequest req;
+  req.program = "/usr/bin/viewer";
+  req.args = {"/tmp/a b.png"};
+  req.maximized = true;
+  EXPECT_FALSE(process_launcher().start(req));
+  recorder.set_succeed(true);
+  EXPECT_TRUE(process_launcher().start(req));
+  set_process_launcher(nullptr);
+  EXPECT_EQ(dynamic_cast<RecordingLauncher*>(&process_launcher()), nullptr);
+  const auto seen = recorder.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].program, "/usr/bin/viewer");
+  EXPECT_EQ(seen[1].args, std::vector<std::string>{"/tmp/a b.png"});
+  EXPECT_TRUE(seen[1].maximized);
+}
+
+TEST(FindProcesses, MatchesByNameIgnoringCaseExeSuffixAndCommTruncation) {
+  TempDir dir;
+  struct Case {
+    std::string file;
+    std::vector<std::string> queries;
+  };
+  const Case cases[] = {
+      {"Board_Helper", {"board_helper", "BOARD_HELPER.EXE"}},
+      {"tool.exe", {"tool", "TOOL.exe", "tool.exe"}},
+      // Longer than the 15 bytes the kernel keeps in comm.
+      {"a_rather_long_program_name", {"a_rather_long_program_name", "A_Rather_Long_Program_Name.exe"}},
+  };
+  for (const auto& c : cases) {
+    LaunchRequest req;
+    req.program = copy_sleep(dir, c.file);
+    req.args = {"30"};
+    const int pid = spawn_process(req);
+    ASSERT_GT(pid, 0) << c.file;
+    for (const auto& q : c.queries) {
+      EXPECT_TRUE(contains(find_processes(q), pid)) << c.file << " as " << q;
+      EXPECT_TRUE(is_program_running(q));
+    }
+    EXPECT_FALSE(contains(find_processes(c.file + "x"), pid));
+    kill(pid, SIGKILL);
+    // Not yet reaped: a zombie is not a running program.
+    for (int i = 0; i < 200 && contains(find_processes(c.queries[0]), pid); ++i) usleep(5000);
+    EXPECT_FALSE(contains(find_processes(c.queries[0]), pid)) << c.file;
+    wait_exit_code(pid);
+  }
+  EXPECT_TRUE(find_processes("").empty());
+}
