@@ -1,0 +1,146 @@
+#include "kbus/net/service_handler.h"
+
+
+#include <cerrno>
+
+namespace kbnet {
+
+int ReadStream::open(std::weak_ptr<ServiceHandler> handler, std::shared_ptr<Channel> channel) {
+  if (!channel || !channel->is_open()) return ENOTCONN;
+  handler_ = std::move(handler);
+  channel_ = std::move(channel);
+  return 0;
+}
+
+int ReadStream::read(char* buffer, std::size_t size) {
+  if (!channel_) return EINVAL;
+  if (busy_->exchange(true)) return EBUSY;
+  auto handler = handler_.lock();
+  if (!handler) {
+    busy_->store(false);
+    return EINVAL;
+  }
+  auto busy = busy_;
+  bool posted = channel_->with_socket([&](tcp::socket& socket) {
+    socket.async_read_some(
+        asio::buffer(buffer, size),
+        [handler, busy, buffer](const boost::system::error_code& ec, std::size_t n) {
+          busy->store(false);
+          ReadResult result;
+          result.error = ec;
+          result.bytes_transferred = n;
+          result.data = buffer;
+          handler->handle_read_stream(result);
+        });
+  });
+  if (!posted) {
+    busy_->store(false);
+    return ENOTCONN;
+  }
+  return 0;
+}
+
+struct WriteStream::State {
+  std::weak_ptr<ServiceHandler> handler;
+  std::shared_ptr<Channel> channel;
+  mutable std::mutex mutex;
+  std::deque<std::string> queue;  // front() is being written while `writing`
+  std::size_t offset = 0;         // bytes of front() already written
+  bool writing = false;
+  bool failed = false;
+};
+
+int WriteStream::open(std::weak_ptr<ServiceHandler> handler, std::shared_ptr<Channel> channel) {
+  if (!channel || !channel->is_open()) return ENOTCONN;
+  state_ = std::make_shared<State>();
+  state_->handler = std::move(handler);
+  state_->channel = std::move(channel);
+  return 0;
+}
+
+int WriteStream::write(std::string data) {
+  if (!state_) return EINVAL;
+  std::shared_ptr<State> state = state_;
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->failed || !state->channel->is_open()) return ENOTCONN;
+    state->queue.push_back(std::move(data));
+    if (state->writing) return 0;
+    state->writing = true;
+  }
+  start_next(state);
+  return 0;
+}
+
+std::size_t WriteStream::pending() const {
+  if (!state_) return 0;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->queue.size();
+}
+
+// Writes the rest of the queue's front, starting at `offset`; called with `writing`
+// set. Each step is one write_some under the channel's lock (so no socket call ever
+// runs outside that lock); a short write continues with the rest of the buffer.
+void WriteStream::start_next(const std::shared_ptr<State>& state) {
+  const char* data = nullptr;
+  std::size_t left = 0;
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    const std::string& front = state->queue.front();  // deque elements stay put on push_back
+    data = front.data() + state->offset;
+    left = front.size() - state->offset;
+  }
+  auto on_some = [state](const boost::system::error_code& ec, std::size_t n) {
+    bool finished = false;
+    bool more = false;
+    std::size_t total = 0;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->offset += n;
+      total = state->offset;
+      if (ec) {
+        state->failed = true;
+        state->queue.clear();
+        state->offset = 0;
+        state->writing = false;
+        finished = true;
+      } else if (state->offset >= state->queue.front().size()) {
+        state->queue.pop_front();
+        state->offset = 0;
+        more = !state->queue.empty();
+        state->writing = more;
+        finished = true;
+      } else {
+        more = true;  // the rest of the same buffer
+      }
+    }
+    if (finished) {
+      if (auto handler = state->handler.lock()) {
+        WriteResult result;
+        result.error = ec;
+        result.bytes_transferred = total;
+        handler->handle_write_stream(result);
+      }
+    }
+    if (more) WriteStream::start_next(state);
+  };
+  bool posted = state->channel->with_socket([&](tcp::socket& socket) {
+    socket.async_write_some(asio::buffer(data, left), std::move(on_some));
+  });
+  if (!posted) {
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->failed = true;
+      state->queue.clear();
+      state->offset = 0;
+      state->writing = false;
+    }
+    if (auto handler = state->handler.lock()) {
+      WriteResult result;
+      result.error = asio::error::not_connected;
+      handler->handle_write_stream(result);
+    }
+  }
+}
+
+}  // namespace kbnet
