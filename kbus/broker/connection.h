@@ -1,0 +1,98 @@
+#pragma once
+// One accepted TCP connection of the broker. Its first frame goes to the login
+// check; after a successful login the connection owns the client's session and its
+// received bytes are cut into frames by the input worker. Writes are queued by the
+// write stream: one outstanding at a time, frames never interleave.
+//
+// The object is held by shared pointers (pending reads, the session that it owns,
+// the input worker's queue); it is freed once none of them holds it any more.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "kbus/client/input_stream.h"
+#include "kbus/client/kbus_msg.h"
+#include "kbus/net/service_handler.h"
+
+namespace kbusd {
+
+class KBBrokerSession;
+
+class KBConnection : public kbnet::ServiceHandler {
+ public:
+  static constexpr std::size_t kReadSize = 0x28000;  // one read: 163,840 bytes
+  // The output worker hands topic frames to a connection only while fewer bytes
+  // than this wait to be written; control answers are always queued.
+  static constexpr std::size_t kTopicBacklog = 256u << 10;
+  // A connection with more unwritten bytes than this does not read what it is
+  // sent: it is closed.
+  static constexpr std::size_t kMaxBacklog = 32u << 20;
+  // Result of detect() when the stream cannot be resynchronised.
+  static constexpr int kStreamBroken = -1;
+
+  KBConnection();
+  ~KBConnection() override;
+
+  void open(std::shared_ptr<kbnet::Channel> channel) override;
+  void handle_read_stream(const kbnet::ReadResult& result) override;
+  void handle_write_stream(const kbnet::WriteResult& result) override;
+
+  // Writes the frame's text; 0, 2 (connection closed or broken) or 3.
+  int send(const KBUS::kbus_requestMsg& frame);
+  int write(const std::string& text);
+  // Shuts the socket down and closes it; only the first call does anything.
+  void closeSocket();
+  bool closed() const { return closed_.load(); }
+
+  int socket() const { return socket_; }
+  std::string clientId() const;
+  void setClientId(const std::string& clientId);
+  // The session this connection registered, or null before registration.
+  KBBrokerSession* session() const { return session_.load(); }
+
+  // Takes the next frame out of the received bytes: 0, 13 (malformed frame dropped),
+  // 15 (nothing complete) or kStreamBroken (the bytes at a frame boundary are not a
+  // frame start, or the declared length is out of bounds).
+  int detect(KBUS::kbus_requestMsg& frame);
+  // Starts reading again when the read was paused for lack of input space.
+  void resumeReading();
+  // True while the write backlog is small enough for more topic frames.
+  bool canTakeTopicFrames() const;
+  std::size_t backlogBytes() const { return backlog_.load(); }
+
+  // Live connection objects in this process (diagnostics).
+  static int liveCount() { return live_.load(); }
+
+ private:
+  std::shared_ptr<KBConnection> self();
+  int postReadRequest();
+  void onBroken(const kbnet::ReadResult& result);
+  // First frame of the connection; false when the connection is refused or the
+  // frame is incomplete (then `waiting` is set).
+  bool onLogin(bool& waiting);
+  void registerClient();
+  // Closes the connection after a refused login, 200 ms later on the event loop.
+  void closeLater();
+  std::string who() const;
+
+  std::shared_ptr<kbnet::Channel> channel_;
+  kbnet::ReadStream readStream_;
+  kbnet::WriteStream writeStream_;
+  std::unique_ptr<char[]> readBuffer_;
+  KBUS::KBInputStream input_;
+  int socket_ = -1;
+  mutable std::mutex idLock_;
+  std::string clientId_;
+  std::atomic<KBBrokerSession*> session_{nullptr};
+  bool awaitingRegister_ = true;  // main thread only
+  std::atomic<bool> closed_{false};
+  std::atomic<std::size_t> backlog_{0};
+  std::mutex readLock_;
+  bool readPaused_ = false;
+
+  static std::atomic<int> live_;
+};
+
+}  // namespace kbusd

@@ -1,0 +1,149 @@
+#include "kbus/broker/stream_workers.h"
+
+#include <exception>
+
+#include "kbus/broker/broker_log.h"
+#include "kbus/broker/client_registry.h"
+#include "kbus/broker/connection.h"
+#include "kbus/broker/control_requests.h"
+#include "kbus/broker/reply_guard.h"
+#include "kbus/broker/session.h"
+
+namespace kbusd {
+namespace {
+constexpr int kWaitMs = 1000;
+}  // namespace
+
+KBInputStreamNotifier* KBInputStreamNotifier::instance() {
+  static KBInputStreamNotifier notifier;
+  return &notifier;
+}
+
+KBOutputStreamNotifier* KBOutputStreamNotifier::instance() {
+  static KBOutputStreamNotifier notifier;
+  return &notifier;
+}
+
+void KBOutputStreamNotifier::schedule(KBBrokerSession* session) {
+  if (!session->outputScheduled.exchange(true)) queue_.push(session);
+}
+
+KBInputstreamHandler* KBInputstreamHandler::instance() {
+  static KBInputstreamHandler handler;
+  return &handler;
+}
+
+int KBInputstreamHandler::start() {
+  thread_ = std::thread([this] { worker(); });
+  return 0;
+}
+
+void KBInputstreamHandler::stop() {
+  KBInputStreamNotifier::instance()->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection) {
+  KBBrokerSession* session = connection->session();
+  for (;;) {
+    if (connection->closed()) break;
+    KBUS::kbus_requestMsg frame;
+    int result = connection->detect(frame);
+    if (result == KBUS_OK) {
+      // Only the connection that owns the session speaks for its client.
+      if (session && session->isOwnedBy(connection.get())) {
+        handleClientMsg(*session, frame);
+      } else {
+        busLogF(kLogWarn, "(%1% : %2%)连接已被新连接取代，消息'%3%'被丢弃", connection->socket(),
+                connection->clientId(), frame.getMsgId());
+      }
+    } else if (result == KBUS_ERR_MSG_FORMAT) {
+      continue;  // logged by the detector and dropped
+    } else if (result == KBConnection::kStreamBroken) {
+      connection->closeSocket();
+      break;
+    } else {
+      break;  // no complete frame stored
+    }
+  }
+  connection->resumeReading();
+}
+
+void KBInputstreamHandler::worker() {
+  busLog(kLogInfo, "启动输入流处理线程");
+  KBInputStreamNotifier* notifier = KBInputStreamNotifier::instance();
+  for (;;) {
+    std::shared_ptr<KBConnection> connection;
+    if (!notifier->pop(connection, kWaitMs)) {
+      if (notifier->stopped()) break;
+      continue;
+    }
+    try {
+      drain(connection);
+    } catch (const std::exception&) {
+      busLog(kLogError, "KBUS::KBInputstreamHandler::worker()发生了未知异常~~~");
+    }
+  }
+  busLog(kLogInfo, "结束输入流处理线程");
+}
+
+KBOutputstreamHandler* KBOutputstreamHandler::instance() {
+  static KBOutputstreamHandler handler;
+  return &handler;
+}
+
+int KBOutputstreamHandler::start() {
+  thread_ = std::thread([this] { worker(); });
+  return 0;
+}
+
+void KBOutputstreamHandler::stop() {
+  KBOutputStreamNotifier::instance()->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void KBOutputstreamHandler::deliver(KBBrokerSession* session) {
+  // Cleared first: a frame queued from now on schedules the session again.
+  session->outputScheduled.store(false);
+  KBClient* client = session->client();
+  KBSendQueue& queue = session->sendQueue();
+  std::shared_ptr<KBConnection> connection = session->connection();
+  if (!connection || connection->closed()) {
+    // qos-1 frames wait for the client's return; qos-0 frames were meant for an
+    // online receiver only.
+    if (std::size_t dropped = queue.dropQosZero()) {
+      busLogF(kLogWarn, "客户端%1%不在线，%2%条消息被丢弃", session->clientId(), dropped);
+    }
+    return;
+  }
+  KBUS::kbus_requestMsg frame;
+  while (connection->canTakeTopicFrames() && queue.pop(frame)) {
+    if (frame.getReply() != 0) KBReplyMsgGuard::instance()->put(client, frame);
+    if (connection->send(frame) != KBUS_OK) {
+      busLogF(kLogWarn, "客户端%1%连接被销毁了，'%2%'消息被丢弃", session->clientId(),
+              frame.getMsgId());
+      break;
+    }
+  }
+  // With frames left, the connection's write completions schedule the session again.
+}
+
+void KBOutputstreamHandler::worker() {
+  busLog(kLogInfo, "启动输出流处理线程");
+  KBOutputStreamNotifier* notifier = KBOutputStreamNotifier::instance();
+  for (;;) {
+    KBBrokerSession* session = nullptr;
+    if (!notifier->pop(session, kWaitMs)) {
+      if (notifier->stopped()) break;
+      continue;
+    }
+    try {
+      deliver(session);
+    } catch (const std::exception&) {
+      busLog(kLogError, "异常KBOutputstreamHandler::worker()");
+    }
+  }
+  busLog(kLogInfo, "结束输出流处理线程");
+}
+
+}  // namespace kbusd

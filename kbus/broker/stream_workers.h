@@ -1,0 +1,71 @@
+#pragma once
+// The broker's two stream workers and their queues. The input worker cuts frames
+// out of each connection's received bytes and dispatches them; the output worker
+// moves queued frames of each client to its connection, as fast as the
+// connection writes them.
+#include <memory>
+#include <thread>
+
+#include "kbus/broker/notified_queue.h"
+
+namespace kbusd {
+
+class KBBrokerSession;
+class KBConnection;
+
+// Connections with new input, in arrival order (a connection may be queued more
+// than once; the worker drains all its complete frames at each turn).
+class KBInputStreamNotifier {
+ public:
+  static KBInputStreamNotifier* instance();
+  void push(std::shared_ptr<KBConnection> connection) { queue_.push(std::move(connection)); }
+  bool pop(std::shared_ptr<KBConnection>& connection, int timeoutMs) {
+    return queue_.pop(connection, timeoutMs);
+  }
+  void stop() { queue_.stop(); }
+  bool stopped() const { return queue_.stopped(); }
+
+ private:
+  NotifiedQueue<std::shared_ptr<KBConnection>> queue_;
+};
+
+// Sessions with frames to write. Each session is queued at most once at a time.
+class KBOutputStreamNotifier {
+ public:
+  static KBOutputStreamNotifier* instance();
+  void schedule(KBBrokerSession* session);
+  bool pop(KBBrokerSession*& session, int timeoutMs) { return queue_.pop(session, timeoutMs); }
+  void stop() { queue_.stop(); }
+  bool stopped() const { return queue_.stopped(); }
+
+ private:
+  NotifiedQueue<KBBrokerSession*> queue_;
+};
+
+class KBInputstreamHandler {
+ public:
+  static KBInputstreamHandler* instance();
+  int start();
+  void stop();  // wakes and joins the worker
+  // Cuts and dispatches every complete frame stored for the connection.
+  static void drain(const std::shared_ptr<KBConnection>& connection);
+
+ private:
+  void worker();
+  std::thread thread_;
+};
+
+class KBOutputstreamHandler {
+ public:
+  static KBOutputstreamHandler* instance();
+  int start();
+  void stop();
+  // Writes the session's queued frames while its connection keeps up.
+  static void deliver(KBBrokerSession* session);
+
+ private:
+  void worker();
+  std::thread thread_;
+};
+
+}  // namespace kbusd

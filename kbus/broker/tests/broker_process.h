@@ -1,0 +1,74 @@
+#pragma once
+// Test support: a private home folder and a kbusd process started from a copy of the
+// program in that folder, with its own configuration, registry, INI folder, lock
+// folder and a dynamic port on 127.0.0.1.
+#include <sys/types.h>
+
+#include <string>
+
+namespace kbusd_test {
+
+inline constexpr const char* kUser = "tester";
+inline constexpr const char* kPassword = "secret";
+inline constexpr const char* kRegistryPath1 = "HKEY_CURRENT_USER\\Software\\FolioTest\\kbus";
+inline constexpr const char* kRegistryPath2 = "HKEY_LOCAL_MACHINE\\Software\\FolioTest\\kbus";
+inline constexpr const char* kIniFolder = "foliotest";
+
+// A fresh folder that HOME, XDG_*, APPDATA, TMPDIR and FOLIO_REGISTRY_DIR point into
+// for the life of the object; removed afterwards.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  const std::string& path() const { return path_; }
+  std::string iniFile() const;  // where the broker publishes its port
+
+ private:
+  std::string path_;
+};
+
+struct BrokerOptions {
+  bool fixedPort = false;
+  int port = 0;
+  std::string mutexName = "_test";
+  int logPrint = 8;
+  std::string limitsXml;  // e.g. "<limits><sendQueue>50</sendQueue></limits>"
+};
+
+// The configuration text for the options.
+std::string brokerConfigXml(const BrokerOptions& options);
+
+class BrokerProcess {
+ public:
+  // `folder`: where the program copy and its config/ live (created when missing).
+  explicit BrokerProcess(const std::string& folder);
+  ~BrokerProcess();
+
+  // Writes config/config.xml (unless `configText` is null: no file at all).
+  void writeConfig(const char* configText);
+  // Starts the program; returns false when it could not be started.
+  bool spawn();
+  // spawn() after writing the options' configuration, then waits until the port is
+  // published in the registry. False when the broker exited or timed out instead.
+  bool start(const BrokerOptions& options = BrokerOptions());
+  // Waits for the process to end on its own; its exit code, or -1 on time-out.
+  int waitExit(int timeoutMs = 10000);
+  // SIGTERM, then the exit code (-1 when it had to be killed).
+  int stop();
+  bool running();
+
+  int port() const { return port_; }
+  std::string logText() const;  // the broker's log file
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::string folder_;
+  std::string program_;
+  pid_t pid_ = -1;
+  int port_ = -1;
+};
+
+// The port published under a registry path, -1 when none.
+int publishedRegistryPort(const std::string& registryPath);
+
+}  // namespace kbusd_test
