@@ -86,7 +86,10 @@ void track_besutifier::beaut_third_end_brush(BeautPoint e, PointList& out) {
     }
     if (len > 0.0f) {
         float r = d1 / len;
-        previous_.w = anchor_.w - r * r * (anchor_.w - e.w);
+        // The tail's control width is taken before the end width is limited;
+        // it gets the same limits, or a long tail dips far below the min
+        // width, down to negative widths.
+        previous_.w = clamp_width(anchor_.w - r * r * (anchor_.w - e.w), w_min, w_max);
     }
     e.w = clamp_width(e.w, w_min, w_max);
     smooth_curve_end_brush(steps_for(len, 0.0f), anchor_, previous_, e, out);

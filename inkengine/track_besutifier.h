@@ -37,6 +37,8 @@ public:
     int32_t stage() const { return stage_; }
 
 private:
+    friend struct BeautifierProbe;  // tests reach the passes and builders
+
     // Per-point passes.
     int32_t calcu_rst_pencil(EngineInputPoint pt, PointList& out);
     int32_t calcu_rst_brush(EngineInputPoint pt, PointList& out);
