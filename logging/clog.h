@@ -5,6 +5,7 @@
 // to the next file of a ring of ten when the current one reaches 16 MiB.
 // gLog is the process-wide instance, writing log_0.log ... log_9.log in the folder
 // that was current when the program started.
+#include <atomic>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -58,7 +59,7 @@ class CLog : public Runnable {
   int32_t index() const { return index_; }
 
  private:
-  int append(const char* prefix, const char* fmt, va_list args);
+  int append(int min_level, const char* prefix, const char* fmt, va_list args);
   void open_file(bool truncate);
   void close_file();
   void write_batch(const std::string& text);
@@ -70,7 +71,7 @@ class CLog : public Runnable {
   bool stop_ = false;
   std::condition_variable wake_;
   FILE* file_ = stdout;
-  int level_ = 1;
+  std::atomic<int> level_{1};
   int64_t last_write_ms_ = 0;
   int32_t index_ = 0;
   int32_t file_count_;

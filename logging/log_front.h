@@ -44,6 +44,8 @@ void log_warn(Log_App_Logger* logger, const char* fmt, ...) LOG_PRINTF(2, 3);
 void log_info(Log_App_Logger* logger, const char* fmt, ...) LOG_PRINTF(2, 3);
 void log_verbose(Log_App_Logger* logger, const char* fmt, ...) LOG_PRINTF(2, 3);
 void log_debug(Log_App_Logger* logger, const char* fmt, ...) LOG_PRINTF(2, 3);
+// Wide twins: the format is wide; as everywhere on Linux, "%ls" takes a wide string
+// and "%s" a narrow one.
 void log_error_w(Log_App_Logger* logger, const wchar_t* fmt, ...);
 void log_warn_w(Log_App_Logger* logger, const wchar_t* fmt, ...);
 void log_info_w(Log_App_Logger* logger, const wchar_t* fmt, ...);

@@ -9,6 +9,7 @@
 // Two instantiations exist (see the aliases at the end): the ink engine's logger
 // (one process, thread lock) and the application-level logger (lock shared by name
 // across processes). Code reaches them through logging/log_front.h.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,23 +79,32 @@ class Log_Impl_T {
   void flush();
 
   const CFG& config() const { return cfg_; }
-  IO* output() const { return io_; }
+  Log_IO* output() const { return io_; }
+  // The masks in force (a settings reload may change them while lines are written).
+  uint32_t output_mask() const { return output_.load(std::memory_order_relaxed); }
+  uint32_t level_mask() const { return level_.load(std::memory_order_relaxed); }
   // Time and id sources; null restores the real ones. Set before open.
   void set_env(const Log_Env* env) { env_ = env ? env : &log_system_env(); }
 
  private:
   void write_text(const char* text);  // puts, or wide when charset is 2
   bool passes_filter(const char* subject, const char* text) const;
-  void emit(uint32_t level, const char* line, size_t length);
+  int log_line(const char* subject, uint32_t level, uint32_t style, const char* text,
+               bool wide);
+  void sync_masks();
 
   CFG cfg_;
-  IO* io_ = nullptr;
+  // Copies of the configuration's masks, read by writers without the lock.
+  std::atomic<uint32_t> output_{0};
+  std::atomic<uint32_t> level_{0};
+  std::atomic<uint32_t> style_{0};
+  std::atomic<uint32_t> console_level_{0};
+  std::atomic<bool> flush_{false};
+  Log_IO* io_ = nullptr;
   bool io_owned_ = true;
   Log_Mutex* lock_ = nullptr;
   bool lock_owned_ = false;
-  int64_t last_reload_check_ = 0;
-  int rotation_seq_ = 0;  // copies made within the same second get a counter
-  int64_t rotation_second_ = -1;
+  std::atomic<int64_t> last_reload_check_{0};
   const Log_Env* env_;
 };
 

@@ -123,6 +123,7 @@ class Log_IO_FILE : public Log_IO {
   std::string path_;
   Log_Mutex* lock_ = nullptr;
   const Log_Cfg* owner_ = nullptr;
+  size_t pending_ = 0;  // bytes in the stream's buffer
 };
 
 // A distinct output type per token, so each process-wide logger has its own type.
@@ -144,6 +145,11 @@ size_t normalize_path_separators(std::string& path, char sep);
 std::string module_path(Log_Module module);
 // module_path normalised to "/" and cut after the last "/" (the "/" is kept).
 std::string module_dir(Log_Module module);
+// Absolute: begins with "/" or two backslashes, or contains ":".
+bool path_is_absolute(const std::string& path);
+// A relative path put behind module_dir(module) (path_append with "/"); an absolute
+// path unchanged; empty when the result would be too long.
+std::string path_make_absolute(const std::string& path, Log_Module module);
 // Appends `part` to `base` (both normalised); false when the result would be longer
 // than LOG_MAX_PATH. An empty base takes the part; otherwise the part's leading
 // separator is dropped (the base is expected to end in one).
