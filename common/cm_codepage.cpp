@@ -118,6 +118,11 @@ void cm_utf8_to_ansi_buf(std::string& target, const char* bytes, size_t length) 
 }
 
 // ---- GBK <-> UTF-8 ----------------------------------------------------------
+
+namespace {
+// First byte of a double-byte GBK character; 0x80 and 0xFF stand alone.
+bool is_gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+}  // namespace
 // Both directions first cut the input into whole characters (never looking past the
 // end), then convert the lot in one pass; only when that pass rejects a character
 // are the characters converted one by one, with "?" for those that fail.
@@ -129,7 +134,7 @@ void cm_gbk_to_utf8_buf(std::string& target, const char* bytes, size_t length) {
   std::string whole;
   whole.reserve(end);
   for (size_t i = 0; i < end;) {
-    if (in[i] < 0x80) {
+    if (!is_gbk_lead(in[i])) {
       whole += static_cast<char>(in[i++]);
     } else if (i + 1 < end) {
       whole.append(bytes + i, 2);
@@ -142,18 +147,17 @@ void cm_gbk_to_utf8_buf(std::string& target, const char* bytes, size_t length) {
   target.clear();
   const unsigned char* w = reinterpret_cast<const unsigned char*>(whole.data());
   for (size_t i = 0; i < whole.size();) {
-    if (w[i] < 0x80) {
-      target += whole[i++];
-      continue;
-    }
+    // Lead bytes always have their second byte in `whole`; a second byte below 0x40
+    // cannot belong to a pair and is a character of its own.
+    size_t n = is_gbk_lead(w[i]) && w[i + 1] >= 0x40 ? 2 : 1;
     std::string utf8;
-    if (w[i + 1] >= 0x40 && platform::gbk_to_utf8(whole.substr(i, 2), utf8)) {
+    if (w[i] < 0x80)
+      target += whole[i];
+    else if (platform::gbk_to_utf8(whole.substr(i, n), utf8))
       target += utf8;
-      i += 2;
-    } else {
+    else
       target += '?';
-      i += w[i + 1] < 0x40 ? 1 : 2;  // a second byte below 0x40 is a character of its own
-    }
+    i += n;
   }
 }
 
