@@ -2,59 +2,62 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
+
+#include "logging/log_cfg.h"
+#include "logging/log_front.h"
 
 namespace inkengine {
 
 namespace {
-std::mutex g_mutex;
-FILE* g_file = nullptr;
-int g_mask = 0;
 
-void write_line(int level, const char* tag, const char* fmt, va_list ap) {
-    std::lock_guard<std::mutex> g(g_mutex);
-    if (!g_file || !(g_mask & level)) return;
-    char buf[65536];
+// Lines are at most this long, as the engine logger's front ends allow.
+constexpr size_t kMaxLine = 65535;
+
+Log_Engine_Logger* logger() { return *ihwb_log_instance(); }
+
+void write(int (*front)(Log_Engine_Logger*, const char*, ...), const char* fmt, va_list ap) {
+    Log_Engine_Logger* l = logger();
+    if (!l) return;
+    char buf[kMaxLine + 1];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
-    std::fprintf(g_file, "[%s] %s\n", tag, buf);
-    std::fflush(g_file);
+    front(l, "%s", buf);
 }
+
 }  // namespace
 
 void engine_log_open(const std::string& file, int log_level) {
-    std::lock_guard<std::mutex> g(g_mutex);
-    if (g_file) return;
-    g_file = std::fopen(file.c_str(), "a");
-    g_mask = log_level == 0 ? 14 : log_level == 1 ? 6 : 2;
+    Log_Cfg_T cfg("orvo.log", "Running Information", 0, 0);
+    uint32_t mask = log_level == 0 ? (LOG_LEVEL_ERROR | LOG_LEVEL_WARN | LOG_LEVEL_INFO)
+                    : log_level == 1 ? (LOG_LEVEL_ERROR | LOG_LEVEL_WARN)
+                                     : LOG_LEVEL_ERROR;
+    cfg.set_level(mask);
+    cfg.set_file(file.c_str());
+    cfg.set_output(LOG_OUTPUT_FILE);
+    ihwb_log_open(cfg, nullptr, 0);  // an already open logger keeps its settings
 }
 
-void engine_log_release() {
-    std::lock_guard<std::mutex> g(g_mutex);
-    if (g_file) std::fclose(g_file);
-    g_file = nullptr;
-}
+void engine_log_release() { ihwb_log_release(); }
 
-bool engine_log_is_open() {
-    std::lock_guard<std::mutex> g(g_mutex);
-    return g_file != nullptr;
-}
+bool engine_log_is_open() { return logger() != nullptr; }
 
 void elog_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    write_line(2, "ERR", fmt, ap);
+    write(&ihwb_log_error, fmt, ap);
     va_end(ap);
 }
+
 void elog_warn(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    write_line(4, "WAN", fmt, ap);
+    write(&ihwb_log_warn, fmt, ap);
     va_end(ap);
 }
+
 void elog_info(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    write_line(8, "INF", fmt, ap);
+    write(&ihwb_log_info, fmt, ap);
     va_end(ap);
 }
 

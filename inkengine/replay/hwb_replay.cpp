@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
                          p.second.c_str(), ret);
     }
     Collected c;
+    ret = 0;
     if (o.batch) {
         if (!samples.empty()) ret = run_call(inst, samples, 0, samples.size(), o, c);
     } else {
