@@ -8,7 +8,7 @@
 namespace kbusd {
 
 void handleKeepAlive(KBBrokerSession& session, const KBUS::kbus_requestMsg& frame) {
-  const int headType = kFrameKeepAlive + 1000;
+  const int headType = 1010;  // head type of every answer to this request
   KBUS::__KeepAliveMsg__ body;
   if (!body.ParseFromString(frame.getMsgBody())) {
     busLogF(kLogError, "(%1% : %2%)保活消息格式不合法：%3%", session.socket(), session.clientId(),

@@ -10,7 +10,7 @@
 namespace kbusd {
 
 void handleRequestPersistentTopic(KBBrokerSession& session, const KBUS::kbus_requestMsg& frame) {
-  const int headType = kFramePersistentTopic + 1000;
+  const int headType = 1009;  // head type of every answer to this request
   KBUS::__RequestPersistentTopicMsg__ body;
   if (!body.ParseFromString(frame.getMsgBody())) {
     busLogF(kLogError, "(%1% : %2%)获取持久化主题消息格式不合法：%3%", session.socket(),
