@@ -1,5 +1,8 @@
 #include "common/desktop/cm_launcher.h"
 
+#include "common/cm_file.h"
+#include "common/cm_string.h"
+
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/process/process.h"
@@ -10,18 +13,6 @@
 const char* const kCmRegDefaultValue = "@";
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string ascii_upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // %NAME% is replaced by the variable's value; unknown names stay as written.
 std::string expand_environment(const std::string& text) {
@@ -103,16 +94,6 @@ bool is_image_extension(const std::string& lower_ext) {
   return lower_ext == ".jpg" || lower_ext == ".jpeg" || lower_ext == ".bmp" || lower_ext == ".png";
 }
 
-// The extension from the last ".", lower-cased; empty when there is none or when
-// the "." belongs to a folder name.
-std::string document_extension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return std::string();
-  const std::string ext = path.substr(dot);
-  if (ext.find('/') != std::string::npos || ext.find('\\') != std::string::npos) return std::string();
-  return ascii_lower(ext);
-}
-
 const char kMusicPlayer[] = "Netease/CloudMusic/cloudmusic.exe";
 const char kDesktopOpener[] = "xdg-open";
 
@@ -153,7 +134,7 @@ std::string cm_office_prog_id(CmOfficeKind kind) {
 std::string cm_program_for_extension(const std::wstring& extension) {
   const std::string prog_id = cm_reg_default_value(extension);
   CmOfficeKind kind;
-  if (office_kind_of(ascii_upper(platform::wide_to_utf8(extension)), kind)) {
+  if (office_kind_of(cm_to_upper(platform::wide_to_utf8(extension)), kind)) {
     const std::string office = cm_prog_id_program(cm_office_prog_id(kind));
     // Without any Office program, the program registered for the extension
     // still opens the document.
@@ -173,7 +154,8 @@ int cm_open_document(std::string& program, const std::string& document, const in
     return -1;
   }
   const bool use_explorer = explorer && *explorer != 0;
-  const std::string ext = document_extension(document);
+  // Empty when the last "." belongs to a folder name.
+  const std::string ext = cm_to_lower(cm_file_extension(document));
   const bool image = is_image_extension(ext);
 
   std::string found;

@@ -41,6 +41,9 @@ class XvfbEnvironment : public ::testing::Environment {
       setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
       setenv("XDG_RUNTIME_DIR", made, 1);
     }
+    // No desktop session bus: the tests need none, and libdbus keeps memory
+    // that the leak checker would report.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     static XvfbDisplay display;
     if (!display.start(kScreenWidth, kScreenHeight)) return;
     g_display = &display;
