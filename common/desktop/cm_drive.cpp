@@ -26,26 +26,30 @@ CmDriveProvider& cm_drive_provider() {
 
 void cm_set_drive_provider(CmDriveProvider* provider) { g_provider.store(provider); }
 
+CmDriveType CmDriveProvider::drive_type(const std::string& root) const {
+  for (const auto& d : drives())
+    if (d.root == root) return d.type;
+  return CmDriveType::NoRootDir;
+}
+
 std::vector<std::string> cm_list_drives(CmDriveType type) {
   std::vector<std::string> out;
-  const CmDriveProvider& drives = cm_drive_provider();
-  for (const auto& root : drives.roots()) {
-    if (!examined(root) || drives.drive_type(root) != type) continue;
+  const CmDriveProvider& provider = cm_drive_provider();
+  for (const auto& d : provider.drives()) {
+    if (!examined(d.root) || d.type != type) continue;
     std::string label;
-    if (drives.volume_information(root, label)) out.push_back(root);
+    if (provider.volume_information(d.root, label)) out.push_back(d.root);
   }
   return out;
 }
 
 void cm_list_local_drives(std::vector<std::string>& fixed, std::vector<std::string>& removable) {
-  const CmDriveProvider& drives = cm_drive_provider();
-  for (const auto& root : drives.roots()) {
-    if (!examined(root)) continue;
-    const CmDriveType type = drives.drive_type(root);
-    if (type != CmDriveType::Fixed && type != CmDriveType::Removable) continue;
+  const CmDriveProvider& provider = cm_drive_provider();
+  for (const auto& d : provider.drives()) {
+    if (!examined(d.root) || (d.type != CmDriveType::Fixed && d.type != CmDriveType::Removable)) continue;
     std::string label;
-    if (!drives.volume_information(root, label)) continue;
-    (type == CmDriveType::Fixed ? fixed : removable).push_back(root);
+    if (!provider.volume_information(d.root, label)) continue;
+    (d.type == CmDriveType::Fixed ? fixed : removable).push_back(d.root);
   }
 }
 
@@ -59,16 +63,10 @@ void CmFakeDrives::add(const std::string& root, CmDriveType type, bool readable,
   drives_.push_back(Drive{root, type, readable, label});
 }
 
-std::vector<std::string> CmFakeDrives::roots() const {
-  std::vector<std::string> out;
-  for (const auto& d : drives_) out.push_back(d.root);
+std::vector<CmDriveEntry> CmFakeDrives::drives() const {
+  std::vector<CmDriveEntry> out;
+  for (const auto& d : drives_) out.push_back(CmDriveEntry{d.root, d.type});
   return out;
-}
-
-CmDriveType CmFakeDrives::drive_type(const std::string& root) const {
-  for (const auto& d : drives_)
-    if (d.root == root) return d.type;
-  return CmDriveType::NoRootDir;
 }
 
 bool CmFakeDrives::volume_information(const std::string& root, std::string& label) const {

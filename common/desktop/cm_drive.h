@@ -20,15 +20,20 @@ enum class CmDriveType {
   RamDisk = 6,
 };
 
+struct CmDriveEntry {
+  std::string root;
+  CmDriveType type = CmDriveType::Unknown;
+};
+
 class CmDriveProvider {
  public:
   virtual ~CmDriveProvider() = default;
-  // Candidate roots, in the order they are examined.
-  virtual std::vector<std::string> roots() const = 0;
-  // NoRootDir for a root the provider does not know.
-  virtual CmDriveType drive_type(const std::string& root) const = 0;
+  // The drives with their types, in the order they are examined.
+  virtual std::vector<CmDriveEntry> drives() const = 0;
   // True when the volume can be read; `label` receives its label ("" for none).
   virtual bool volume_information(const std::string& root, std::string& label) const = 0;
+  // NoRootDir for a root the provider does not know.
+  CmDriveType drive_type(const std::string& root) const;
 };
 
 // Drives of the mount table. Block devices are Fixed, Removable (the disk's
@@ -42,20 +47,16 @@ class CmMountTableDrives : public CmDriveProvider {
   explicit CmMountTableDrives(std::string mounts = "/proc/self/mounts",
                               std::string sys_block = "/sys/block",
                               std::string labels = "/dev/disk/by-label");
-  std::vector<std::string> roots() const override;
-  CmDriveType drive_type(const std::string& root) const override;
+  std::vector<CmDriveEntry> drives() const override;
   bool volume_information(const std::string& root, std::string& label) const override;
 
+ private:
   struct Mount {
     std::string device;
     std::string root;
-    std::string fs_type;
     CmDriveType type = CmDriveType::Unknown;
   };
-  // The drives of the table, one per device, with their types.
-  std::vector<Mount> drives() const;
-
- private:
+  std::vector<Mount> mounts() const;
   CmDriveType classify(const std::string& device, const std::string& fs_type) const;
   std::string mounts_;
   std::string sys_block_;
@@ -66,8 +67,7 @@ class CmMountTableDrives : public CmDriveProvider {
 class CmFakeDrives : public CmDriveProvider {
  public:
   void add(const std::string& root, CmDriveType type, bool readable = true, const std::string& label = "");
-  std::vector<std::string> roots() const override;
-  CmDriveType drive_type(const std::string& root) const override;
+  std::vector<CmDriveEntry> drives() const override;
   bool volume_information(const std::string& root, std::string& label) const override;
 
  private:

@@ -111,7 +111,7 @@ CmDriveType CmMountTableDrives::classify(const std::string& device, const std::s
   return CmDriveType::Unknown;
 }
 
-std::vector<CmMountTableDrives::Mount> CmMountTableDrives::drives() const {
+std::vector<CmMountTableDrives::Mount> CmMountTableDrives::mounts() const {
   std::vector<Mount> out;
   std::set<std::string> devices;
   std::ifstream in(mounts_);
@@ -119,10 +119,11 @@ std::vector<CmMountTableDrives::Mount> CmMountTableDrives::drives() const {
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     Mount m;
-    if (!(fields >> m.device >> m.root >> m.fs_type)) continue;
+    std::string fs_type;
+    if (!(fields >> m.device >> m.root >> fs_type)) continue;
     m.device = decode_octal(m.device);
     m.root = decode_octal(m.root);
-    m.type = classify(m.device, m.fs_type);
+    m.type = classify(m.device, fs_type);
     const bool block = m.type == CmDriveType::Fixed || m.type == CmDriveType::Removable ||
                        m.type == CmDriveType::CdRom;
     // A disk is also bind-mounted onto single files (a container's /etc/hosts);
@@ -136,22 +137,16 @@ std::vector<CmMountTableDrives::Mount> CmMountTableDrives::drives() const {
   return out;
 }
 
-std::vector<std::string> CmMountTableDrives::roots() const {
-  std::vector<std::string> out;
-  for (const auto& m : drives()) out.push_back(m.root);
+std::vector<CmDriveEntry> CmMountTableDrives::drives() const {
+  std::vector<CmDriveEntry> out;
+  for (const auto& m : mounts()) out.push_back(CmDriveEntry{m.root, m.type});
   return out;
-}
-
-CmDriveType CmMountTableDrives::drive_type(const std::string& root) const {
-  for (const auto& m : drives())
-    if (m.root == root) return m.type;
-  return CmDriveType::NoRootDir;
 }
 
 bool CmMountTableDrives::volume_information(const std::string& root, std::string& label) const {
   std::string device;
   bool known = false;
-  for (const auto& m : drives()) {
+  for (const auto& m : mounts()) {
     if (m.root == root) {
       device = m.device;
       known = true;

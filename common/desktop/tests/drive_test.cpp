@@ -94,6 +94,7 @@ TEST(Drives, MountTableGivesOneDrivePerDeviceWithItsType) {
 }
 
 TEST(Drives, RealMountTableIsReadable) {
-  const Roots roots = CmMountTableDrives().roots();
-  EXPECT_NE(std::find(roots.begin(), roots.end(), "/"), roots.end());
+  const auto drives = CmMountTableDrives().drives();
+  EXPECT_NE(std::find_if(drives.begin(), drives.end(), [](const CmDriveEntry& d) { return d.root == "/"; }),
+            drives.end());
 }
