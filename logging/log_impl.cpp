@@ -57,6 +57,19 @@ void appendf(std::string& out, const char* fmt, ...) {
   out += big;
 }
 
+// "[%-8.8s]" counted in characters: cut or padded to eight of them.
+void append_subject(std::string& out, const char* subject) {
+  out += '[';
+  int chars = 0;
+  for (const char* p = subject; *p && chars < 8; ++chars) {
+    do {
+      out += *p++;
+    } while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80);
+  }
+  out.append(static_cast<size_t>(8 - chars), ' ');
+  out += ']';
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -271,7 +284,7 @@ int Log_Impl_T<IO, LOCK, CFG, FLAVOR>::log_line(const char* subject, uint32_t le
   }
   if (style & LOG_STYLE_PROCESS) appendf(line, "[Px%04x]", static_cast<unsigned>(env_->pid()));
   if (style & LOG_STYLE_THREAD) appendf(line, "[Tx%04x]", static_cast<unsigned>(env_->tid()));
-  if ((style & LOG_STYLE_SUBJECT) && subject) appendf(line, "[%-8.8s]", subject);
+  if ((style & LOG_STYLE_SUBJECT) && subject) append_subject(line, subject);
   if (!line.empty()) line += ' ';
   const size_t room = FLAVOR::kMaxLine > line.size() + 1 ? FLAVOR::kMaxLine - line.size() - 1 : 0;
   const size_t text_len = std::strlen(text);

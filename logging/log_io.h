@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -124,6 +125,7 @@ class Log_IO_FILE : public Log_IO {
   Log_Mutex* lock_ = nullptr;
   const Log_Cfg* owner_ = nullptr;
   size_t pending_ = 0;  // bytes in the stream's buffer
+  std::unique_ptr<char[]> buffer_;
 };
 
 // A distinct output type per token, so each process-wide logger has its own type.

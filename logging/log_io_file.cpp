@@ -68,7 +68,8 @@ int Log_IO_FILE::open(const char* path, Log_Mutex* lock, int kind, int) {
     ::close(fd);
     return err;
   }
-  setvbuf(stream, nullptr, _IOFBF, kBufferSize);
+  buffer_.reset(new char[kBufferSize]);
+  setvbuf(stream, buffer_.get(), _IOFBF, kBufferSize);
   stream_ = stream;
   pending_ = 0;
   if (kind == 0) {
