@@ -10,15 +10,15 @@
 
 namespace {
 
-void queue_request(int kind, platform::MessageTarget* hwnd, uint32_t message, const std::string& path,
-                   std::vector<ApiParam> params) {
+ApiRequest* new_request(int kind, platform::MessageTarget* hwnd, uint32_t message, const std::string& path,
+                        std::vector<ApiParam> params) {
   auto* request = new ApiRequest;
   request->kind = kind;
   request->hwnd = hwnd;
   request->message = message;
   request->path = path;
   request->params = std::move(params);
-  CHttpRequestTool::instance().enqueue(request);
+  return request;
 }
 
 bool parse_object(const char* text, Json::Value& root) {
@@ -68,14 +68,14 @@ const Json::Value& member_object(const Json::Value& object, const char* name, bo
 
 }  // namespace
 
-void request_upload_prepare(platform::MessageTarget* hwnd) {
-  queue_request(SignedGet, hwnd, WM_UPLOAD_PREPARE_REPLY,
+ApiRequest* make_upload_prepare_request(platform::MessageTarget* hwnd) {
+  return new_request(SignedGet, hwnd, WM_UPLOAD_PREPARE_REPLY,
                 "/nextroom/resourceServer/resource/upload/prepare", {{"extension", "png", 0}});
 }
 
-void request_upload_file(platform::MessageTarget* hwnd, const UploadTicket& ticket,
-                         const std::string& localFile) {
-  queue_request(Upload, hwnd, WM_UPLOAD_FILE_REPLY, ticket.host,
+ApiRequest* make_upload_file_request(platform::MessageTarget* hwnd, const UploadTicket& ticket,
+                                     const std::string& localFile) {
+  return new_request(Upload, hwnd, WM_UPLOAD_FILE_REPLY, ticket.host,
                 {{"appKey", ticket.appKey, 0},
                  {"token", ticket.token, 0},
                  {"contextId", ticket.contextId, 0},
@@ -95,10 +95,24 @@ std::string share_file_paths_json(const std::vector<std::string>& urls) {
   return Json::writeString(builder, array) + "\n";
 }
 
+ApiRequest* make_share_file_request(platform::MessageTarget* hwnd, const std::vector<std::string>& urls,
+                                    const std::string& userId) {
+  return new_request(SignedPost, hwnd, WM_SHARE_REPLY, "/nextroom/share/shareFile",
+                {{"userId", userId, 0}, {"filePaths", share_file_paths_json(urls), 0}});
+}
+
+void request_upload_prepare(platform::MessageTarget* hwnd) {
+  CHttpRequestTool::instance().enqueue(make_upload_prepare_request(hwnd));
+}
+
+void request_upload_file(platform::MessageTarget* hwnd, const UploadTicket& ticket,
+                         const std::string& localFile) {
+  CHttpRequestTool::instance().enqueue(make_upload_file_request(hwnd, ticket, localFile));
+}
+
 void request_share_file(platform::MessageTarget* hwnd, const std::vector<std::string>& urls,
                         const std::string& userId) {
-  queue_request(SignedPost, hwnd, WM_SHARE_REPLY, "/nextroom/share/shareFile",
-                {{"userId", userId, 0}, {"filePaths", share_file_paths_json(urls), 0}});
+  CHttpRequestTool::instance().enqueue(make_share_file_request(hwnd, urls, userId));
 }
 
 bool parse_upload_prepare_response(const char* text, UploadTicket& ticket) {

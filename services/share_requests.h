@@ -19,6 +19,16 @@ struct UploadTicket {
   std::string appKey, token, contextId, expires;
 };
 
+struct ApiRequest;
+
+// The requests as queued (new objects, owned by the caller until enqueued).
+ApiRequest* make_upload_prepare_request(platform::MessageTarget* hwnd);
+ApiRequest* make_upload_file_request(platform::MessageTarget* hwnd, const UploadTicket& ticket,
+                                     const std::string& localFile);
+ApiRequest* make_share_file_request(platform::MessageTarget* hwnd, const std::vector<std::string>& urls,
+                                    const std::string& userId);
+
+// Queue the requests on the process-wide web-API tool.
 void request_upload_prepare(platform::MessageTarget* hwnd);
 void request_upload_file(platform::MessageTarget* hwnd, const UploadTicket& ticket,
                          const std::string& localFile);
