@@ -1,0 +1,42 @@
+#include "board/canvas/ink_data_settings.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_userId;
+std::string g_prefix;
+ScreenMetrics g_screen;
+
+}  // namespace
+
+std::string inkDataUserId() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_userId;
+}
+
+void setInkDataUserId(const std::string& id) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_userId = id;
+}
+
+std::string collectorPrefix() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_prefix;
+}
+
+void setCollectorPrefix(const std::string& prefix) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_prefix = prefix;
+}
+
+ScreenMetrics inkDataScreen() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_screen;
+}
+
+void setInkDataScreen(const ScreenMetrics& screen) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_screen = screen;
+}

@@ -1,0 +1,149 @@
+#include "board/canvas/ink_engine.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdlib>
+
+#include "common/cm_string.h"
+#include "logging/clog.h"
+
+namespace {
+
+const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateInst, iHWBSetParam,
+                                  iHWBGetParam,   iHWBInput,        iHWBGetResult,  iHWBGetVersion};
+
+std::atomic<const InkEngineApi*> g_api{&kLibraryApi};
+
+const InkEngineApi& api() { return *g_api.load(); }
+
+}  // namespace
+
+void InkEngine::setApi(const InkEngineApi* a) { g_api.store(a ? a : &kLibraryApi); }
+
+int InkEngine::initialize(const std::string& params) {
+    const int rc = api().initialize(params.c_str(), 0);
+    if (rc != 0) gLog.debug("HWBInitialize failed------>>%d", rc);
+    return rc;
+}
+
+int InkEngine::uninitialize() {
+    const int rc = api().uninitialize();
+    if (rc != 0) gLog.debug("Uninitialize failed:%d", rc);
+    return rc;
+}
+
+int InkEngine::createInstance() {
+    HWBInst inst = nullptr;
+    const int rc = api().createInst(&inst, 0);
+    if (rc != 0) {
+        gLog.debug("CreateInstance failed: %d", rc);
+        return rc;
+    }
+    handle_ = inst;
+    return 0;
+}
+
+int InkEngine::setParam(const std::string& key, const std::string& value) {
+    const int rc = api().setParam(handle_, key.c_str(), value.c_str());
+    if (rc != 0) gLog.debug("SetParam key = %s value = %s, falied: %d", key.c_str(), value.c_str(), rc);
+    return rc;
+}
+
+std::string InkEngine::getVersion() {
+    const char* text = nullptr;
+    const int rc = api().getVersion(&text);
+    if (rc != 0) {
+        gLog.debug("Get Version failed:%d", rc);
+        return std::string();
+    }
+    return text ? std::string(text) : std::string();
+}
+
+int InkEngine::input(int dataType, const std::string& text) {
+    const int rc = api().input(handle_, 0, dataType, text.c_str(), 1, "");
+    if (rc != 0) gLog.debug("Input dataType = %d, failed = %d", dataType, rc);
+    return rc;
+}
+
+int InkEngine::getResult(int resultType, void** data, int* count, void** reserved) {
+    // The engine is a library of our own that reports its failures as codes;
+    // a fault inside it is not something this caller can recover from on
+    // Linux, so the call is made directly.
+    return api().getResult(handle_, resultType, data, count, reserved);
+}
+
+int InkEngine::feedPoint(const InkPoint& point, bool last) {
+    int status = last ? 0 : 1;
+    if (point.w == 2.0f) status = 2;
+
+    int rc = input(HWB_DATA_X, cm_format_string("%f", point.x));
+    if (rc != 0) {
+        gLog.debug("Input Xdata = %f, failed: %d", point.x, rc);
+        return rc;
+    }
+    rc = input(HWB_DATA_Y, cm_format_string("%f", point.y));
+    if (rc != 0) {
+        gLog.debug("Input Ydata = %f, failed: %d", point.y, rc);
+        return rc;
+    }
+    rc = input(HWB_DATA_POINT_ID, cm_format_string("%d", point.id));
+    if (rc != 0) {
+        gLog.debug("Input point id = %d, failed: %d", point.id, rc);
+        return rc;
+    }
+    rc = input(HWB_DATA_STATUS, cm_format_string("%d", status));
+    if (rc != 0) {
+        gLog.debug("Input status =%d, failed: %d", status, rc);
+        return rc;
+    }
+    rc = input(HWB_DATA_TIME, cm_format_string("%" PRId64, point.time));
+    if (rc != 0) {
+        gLog.debug("Input time =%" PRId64 ", failed: %d", point.time, rc);
+        return rc;
+    }
+    rc = input(HWB_DATA_PRESSURE, cm_format_string("%f", 0.0));
+    if (rc != 0) {
+        gLog.debug("Input pressure =%0.6f, failed: %d", 0.0, rc);
+        return rc;
+    }
+    return 0;
+}
+
+int InkEngine::processPoint(const InkPoint& point, bool last, std::vector<InkPoint>& out) {
+    const int rc = feedPoint(point, last);
+    if (rc != 0) return rc;
+    const char* text = nullptr;
+    int brushType = 0;
+    if (api().getParam(handle_, "brush_type", &text) == 0 && text) brushType = std::atoi(text);
+    return collectResult(brushType, out);
+}
+
+int InkEngine::collectResult(int brushType, std::vector<InkPoint>& out) {
+    const bool envelope = brushType == HWB_BRUSH_FOUNTAIN_PEN || brushType == HWB_BRUSH_NIB;
+    void* data = nullptr;
+    int count = 0;
+    void* reserved = nullptr;
+    const int rc = getResult(envelope ? HWB_RESULT_ENVELOPE_ARRAY : HWB_RESULT_POINT_ARRAY, &data, &count, &reserved);
+    if (rc != 0) {
+        gLog.debug("Get Result failed:%d", rc);
+        return rc;
+    }
+    if (!data || count <= 0) {
+        gLog.debug("Not return data");
+        return rc;
+    }
+    const float* f = static_cast<const float*>(data);
+    const int group = envelope ? 3 : 4;
+    for (int i = 0; i + group <= count; i += group) {
+        InkPoint p;
+        p.x = f[i];
+        p.y = f[i + 1];
+        if (envelope) {
+            p.end = static_cast<int>(f[i + 2]) == 0;
+        } else {
+            p.w = f[i + 2];
+        }
+        out.push_back(p);
+    }
+    return rc;
+}
