@@ -10,7 +10,7 @@ namespace {
 // A curve never gets more pieces than this: far beyond any screen (tens of
 // metres at the curve step), it keeps a hostile coordinate jump from
 // producing billions of points.
-constexpr int32_t kMaxCurveSteps = 16384;
+constexpr int32_t kMaxCurveSteps = 8192;
 }  // namespace
 
 float beaut_distance(float dx, float dy) {

@@ -109,7 +109,7 @@ void track_besutifier::beaut_third_end_founpen(BeautPoint e, PointList& out) {
         } else if (b > n) {
             k = b > 0.0 ? static_cast<float>(1.0 - n / b) : kHookExtension;
             extend = true;
-            n = b < 16384.0 ? static_cast<int32_t>(b) : 16384;
+            n = b < 8192.0 ? static_cast<int32_t>(b) : 8192;
         }
         if (extend) {
             if (at_prev) {

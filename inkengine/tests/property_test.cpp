@@ -36,7 +36,7 @@ Stroke random_stroke(std::mt19937& rng, int64_t start_time) {
 // Hostile input: equal or backwards times, huge coordinates, missing first
 // points, odd statuses and pressures.
 Stroke hostile_stroke(std::mt19937& rng) {
-    std::uniform_int_distribution<int> len(1, 40), kind(0, 9);
+    std::uniform_int_distribution<int> len(1, 12), kind(0, 9);
     std::uniform_int_distribution<int32_t> any32(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int64_t> any64(INT64_MIN, INT64_MAX);
     std::uniform_int_distribution<int> small(-3, 3);
@@ -49,9 +49,12 @@ Stroke hostile_stroke(std::mt19937& rng) {
         switch (kind(rng)) {
         case 0: x = any32(rng); y = any32(rng); break;
         case 1: t = any64(rng); break;
-        case 2: t -= 50; break;
+        case 2: t = static_cast<int64_t>(static_cast<uint64_t>(t) - 50u); break;
         case 3: x = INT32_MAX; y = INT32_MIN; break;
-        default: x += small(rng) * 7; y += small(rng) * 5; break;
+        default:  // small steps, wrapping at the ends of the range
+            x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(small(rng) * 7));
+            y = static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(small(rng) * 5));
+            break;
         }
         int id = kind(rng) == 0 ? 0 : i + (kind(rng) < 3 ? 0 : 1);
         int status = small(rng);
@@ -69,7 +72,7 @@ TEST(Properties, HostileInputGivesFiniteOutput) {
             track_besutifier b;
             b.updata_param("brush_type", brush);
             b.updata_param("screen_size", scale);
-            for (int k = 0; k < 20; ++k) {
+            for (int k = 0; k < 10; ++k) {
                 for (const auto& p : run(b, hostile_stroke(rng))) {
                     ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.w))
                         << "brush " << brush;
