@@ -31,6 +31,16 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
+// The key leaves the set just after the sink has been called.
+bool key_released(const std::string& url, const std::string& path) {
+  const std::string key = CAyncHttpPrvd::downloadKey(url, path);
+  for (int i = 0; i < 500; ++i) {
+    if (!CAyncHttpPrvd::instance().hasDownloadKey(key)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -68,6 +78,7 @@ TEST(HttpDownload, FailedTransferLeavesPartialFileThatTheNextOneResumes) {
   EXPECT_FALSE(first->results()[0].ok);
   EXPECT_EQ(read_file(path + ".tmp"), file.substr(0, 40));
   EXPECT_FALSE(exists(path));
+  ASSERT_TRUE(key_released(server.url("/f"), path));
 
   Held<RecordingGetSink> second;
   ASSERT_EQ(CAyncHttpPrvd::instance().download(server.url("/f"), path, "tag", second.sink), 0);
@@ -127,7 +138,7 @@ TEST(HttpDownload, DuplicateIsRefusedWhileTheFirstRuns) {
   server.release();
   ASSERT_TRUE(first->wait(1));
   ASSERT_TRUE(other->wait(1));
-  EXPECT_FALSE(CAyncHttpPrvd::instance().hasDownloadKey(key));
+  EXPECT_TRUE(key_released(url, "dup.bin"));
   EXPECT_EQ(CAyncHttpPrvd::instance().download(url, "dup.bin", "", second.sink), 0);
   ASSERT_TRUE(second->wait(1));
 }
