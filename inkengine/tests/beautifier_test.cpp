@@ -237,6 +237,27 @@ TEST(FountainPen, StartCurveWidensAlongSquareRoot) {
     EXPECT_EQ(t[5].w, w);
 }
 
+TEST(FountainPen, SlowEndDrawsTailOnlyAfterAnEarlierHook) {
+    // Kept as it is: without a hook the end reuses the tail decision of the
+    // instance's previous stroke end.
+    auto slow_stroke = [](track_besutifier& b) {
+        run(b, {pt(0, 100, 0, 1, 100), pt(20, 100, 1, 1, 200), pt(40, 100, 2, 1, 300),
+                pt(60, 100, 3, 1, 400)});
+        return run(b, {pt(70, 100, 4, 0, 100000)});
+    };
+    track_besutifier fresh, after_hook;
+    for (track_besutifier* b : {&fresh, &after_hook}) {
+        unit_scale(*b);
+        b->updata_param("brush_type", "2");
+    }
+    EXPECT_TRUE(slow_stroke(fresh).empty());
+    // A quick end: speed 20 per time unit makes a hook.
+    run(after_hook, {pt(0, 0, 0, 1, 0), pt(20, 0, 1, 1, 10), pt(40, 0, 2, 1, 20),
+                     pt(60, 0, 3, 1, 30)});
+    EXPECT_FALSE(run(after_hook, {pt(80, 0, 4, 0, 31)}).empty());
+    EXPECT_FALSE(slow_stroke(after_hook).empty());
+}
+
 // True when (x, y) lies on the nib ellipse of scale w centred at (cx, cy).
 bool on_nib(float x, float y, float cx, float cy, float w, float tol = 1e-3f) {
     const double th = 135 * 3.1415926 / 180;
