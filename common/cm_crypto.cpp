@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/paths.h"
+
 namespace {
 void wipe(void* p, size_t n) { OPENSSL_cleanse(p, n); }
 }  // namespace
@@ -204,7 +206,7 @@ std::string finish_hex(ICmDigest* digest) {
 int cm_file_digest(std::string& out, const char* path, const char* name) {
   out.clear();
   if (!path) return -1;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = std::fopen(platform::to_slash(path).c_str(), "rb");
   if (!f) return -1;
   ICmDigest* digest = cm_create_digest(name);
   if (!digest) {

@@ -75,11 +75,13 @@ TEST(CmPriorityQueue, RejectsBadItemsWithoutTouchingTheirCount) {
   std::atomic<int> destroyed{0};
   Item* bad = make(4, 1, &destroyed);
   EXPECT_EQ(queue.pushBack(bad), CCmPriorityQueue::kBadArgument);
-  EXPECT_EQ(queue.pushFront(make(-1, 1, &destroyed)), CCmPriorityQueue::kBadArgument);
+  Item* negative = make(-1, 1, &destroyed);
+  EXPECT_EQ(queue.pushFront(negative), CCmPriorityQueue::kBadArgument);
   EXPECT_EQ(queue.pushBack(nullptr), CCmPriorityQueue::kBadArgument);
   EXPECT_EQ(queue.count(), 0);
   bad->Release();
-  EXPECT_EQ(destroyed.load(), 1);  // only the creator's reference was held
+  negative->Release();
+  EXPECT_EQ(destroyed.load(), 2);  // only the creators' references were held
 }
 
 TEST(CmPriorityQueue, CountsAgreeAndSizesCannotDrift) {
