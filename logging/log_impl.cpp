@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,36 @@
 
 int64_t Log_Env::wall_seconds() const { return static_cast<int64_t>(time(nullptr)); }
 uint32_t Log_Env::tick_ms() const { return static_cast<uint32_t>(platform::monotonic_ms()); }
-int Log_Env::pid() const { return platform::current_pid(); }
-uint32_t Log_Env::tid() const { return platform::current_tid(); }
+namespace {
+
+// Process and thread ids asked for with every line are cached per thread; a fork
+// starts a new generation, so a child never reports its parent's ids.
+std::atomic<unsigned> g_fork_generation{0};
+
+struct Ids {
+  unsigned generation = ~0u;
+  int pid = 0;
+  uint32_t tid = 0;
+};
+
+const Ids& current_ids() {
+  static const bool registered =
+      pthread_atfork(nullptr, nullptr, [] { g_fork_generation.fetch_add(1); }) == 0;
+  (void)registered;
+  thread_local Ids ids;
+  const unsigned generation = g_fork_generation.load(std::memory_order_relaxed);
+  if (ids.generation != generation) {
+    ids.pid = platform::current_pid();
+    ids.tid = platform::current_tid();
+    ids.generation = generation;
+  }
+  return ids;
+}
+
+}  // namespace
+
+int Log_Env::pid() const { return current_ids().pid; }
+uint32_t Log_Env::tid() const { return current_ids().tid; }
 void Log_Env::sleep_ms(int ms) const { usleep(static_cast<useconds_t>(ms) * 1000); }
 
 const Log_Env& log_system_env() {
@@ -296,7 +325,12 @@ int Log_Impl_T<IO, LOCK, CFG, FLAVOR>::log_line(const char* subject, uint32_t le
     if (lock_) lock_->lock(-1);
     try {
       if (io_) {
-        if (io_->size() + line.size() > cfg_.maxsize()) backup();
+        if (io_->size() + line.size() > cfg_.maxsize()) {
+          // The size seen since the last flush may be stale (another process may
+          // have rotated the file): rotate only on the size the file has now.
+          io_->flush();
+          if (io_->size() + line.size() > cfg_.maxsize()) backup();
+        }
         if (cfg_.encode() != 0) {
           std::string coded = line;
           encode(&coded[0], coded.size());

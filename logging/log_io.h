@@ -65,7 +65,7 @@ class Log_Win32_Process_Mutex : public Log_Mutex {
  private:
   int fd_ = -1;
   char name_[252] = {};
-  std::timed_mutex in_process_;
+  std::mutex in_process_;
   std::thread::id owner_;
 };
 
@@ -82,6 +82,8 @@ class Log_IO {
   virtual int puts(const char* text) = 0;
   virtual int truncate() = 0;
   virtual void flush() = 0;
+  // Bytes in the file including what is still buffered; other writers' appends
+  // count from the next flush on.
   virtual uint64_t size() = 0;
   // Copies the live file to `dest` (replacing it) and truncates the live file; with
   // `dest` equal to the own path (any letter case) it only truncates. 0, or an error
@@ -124,7 +126,8 @@ class Log_IO_FILE : public Log_IO {
   std::string path_;
   Log_Mutex* lock_ = nullptr;
   const Log_Cfg* owner_ = nullptr;
-  size_t pending_ = 0;  // bytes in the stream's buffer
+  size_t pending_ = 0;     // bytes in the stream's buffer
+  int64_t disk_size_ = -1;  // file size at the last flush; -1: read it again
   std::unique_ptr<char[]> buffer_;
 };
 

@@ -72,6 +72,7 @@ int Log_IO_FILE::open(const char* path, Log_Mutex* lock, int kind, int) {
   setvbuf(stream, buffer_.get(), _IOFBF, kBufferSize);
   stream_ = stream;
   pending_ = 0;
+  disk_size_ = -1;
   if (kind == 0) {
     // New lines never continue an old last line.
     struct stat st;
@@ -97,6 +98,7 @@ size_t Log_IO_FILE::write(const void* bytes, size_t length) {
   if (pending_ + length > kBufferSize) {
     fflush(stream_);
     pending_ = 0;
+    disk_size_ = -1;
   }
   if (length >= kBufferSize) {
     // Too big for the buffer: one direct append.
@@ -110,6 +112,7 @@ size_t Log_IO_FILE::write(const void* bytes, size_t length) {
       }
       done += static_cast<size_t>(w);
     }
+    disk_size_ = -1;
     return done;
   }
   const size_t n = fwrite(bytes, 1, length, stream_);
@@ -132,6 +135,7 @@ int Log_IO_FILE::truncate() {
   if (!stream_) return -1;
   fflush(stream_);
   pending_ = 0;
+  disk_size_ = -1;
   return ftruncate(fileno(stream_), 0) == 0 ? 0 : -1;
 }
 
@@ -139,15 +143,18 @@ void Log_IO_FILE::flush() {
   if (!stream_) return;
   fflush(stream_);
   pending_ = 0;
+  disk_size_ = -1;
 }
 
 uint64_t Log_IO_FILE::size() {
   if (!stream_) return 0;
   // The file as it is on disk (other processes' lines included) plus what this
-  // object still holds in its buffer.
-  struct stat st;
-  if (fstat(fileno(stream_), &st) != 0) return pending_;
-  return static_cast<uint64_t>(st.st_size) + pending_;
+  // object still holds in its buffer. The disk size is read again at every flush.
+  if (disk_size_ < 0) {
+    struct stat st;
+    disk_size_ = fstat(fileno(stream_), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  }
+  return static_cast<uint64_t>(disk_size_) + pending_;
 }
 
 int Log_IO_FILE::backup_to(const char* dest) {
@@ -155,6 +162,7 @@ int Log_IO_FILE::backup_to(const char* dest) {
   if (stream_) {
     fflush(stream_);
     pending_ = 0;
+    disk_size_ = -1;
   }
   if (strcasecmp(d.c_str(), path_.c_str()) != 0) {
     const int err = copy_file(path_, d);

@@ -69,8 +69,11 @@ int Log_Win32_Process_Mutex::lock(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   if (timeout_ms < 0) {
     in_process_.lock();
-  } else if (!in_process_.try_lock_until(deadline)) {
-    return ETIMEDOUT;
+  } else {
+    while (!in_process_.try_lock()) {
+      if (Clock::now() >= deadline) return ETIMEDOUT;
+      usleep(500);
+    }
   }
   if (fd_ >= 0) {
     for (;;) {

@@ -32,6 +32,10 @@ TEST_P(SettingsTable, ReadsWordsNumbersAndFloors) {
   EXPECT_EQ(c.maxsize, cfg.maxsize()) << c.keys;
 }
 
+std::string case_name(const ::testing::TestParamInfo<SettingsCase>& info) {
+  return "case" + std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Logger, SettingsTable,
     ::testing::Values(
@@ -52,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"style=0x80", 7, 7, 128, 0xA00000},
         SettingsCase{"maxsize=1000", 7, 7, 255, 65536},
         SettingsCase{"maxsize=0x200000", 7, 7, 255, 2097152},
-        SettingsCase{"maxsize=", 7, 7, 255, 0xA00000}));  // empty is absent
+        SettingsCase{"maxsize=", 7, 7, 255, 0xA00000}),  // empty is absent
+    case_name);
 
 TEST(LogCfg, BooleansAndCharsetFollowTheFile) {
   TempDir dir;

@@ -17,7 +17,9 @@ const std::string kRule(61, '=');
 // A logger on a file in a scratch folder, with fixed time and ids.
 class LoggerTest : public ::testing::Test {
  protected:
-  std::string title() const { return "Logger Test " + std::to_string(getpid()); }
+  // Fixed when the fixture is made, so forked children share the lock name.
+  const std::string title_ = "Logger Test " + std::to_string(getpid());
+  const std::string& title() const { return title_; }
 
   Log_Cfg_T config(uint32_t style, uint32_t level = 0xFFFFFFFFu, bool head = false) {
     Log_Cfg_T cfg(path.c_str(), title().c_str(), 0);

@@ -55,15 +55,18 @@ TEST(LogIoFile, SizeCountsBufferedAndForeignBytes) {
   ASSERT_EQ(0, io.open(path.c_str(), nullptr, 0, 0));
   io.puts("12345");
   EXPECT_EQ(5u, io.size());
-  // Another writer appends to the same file: its bytes count, ours still land at the end.
+  // Another writer appends to the same file: its bytes count once ours are flushed.
   Log_IO_FILE other;
   ASSERT_EQ(0, other.open(path.c_str(), nullptr, 1, 0));
   other.puts("abc");
   other.flush();
+  io.flush();
   EXPECT_EQ(8u, io.size());
+  io.puts("6");
+  EXPECT_EQ(9u, io.size());
   io.write_w(L"\u00e9!");  // wide text is written as UTF-8
   io.flush();
-  EXPECT_EQ("abc12345\xC3\xA9!", read_file(path));
+  EXPECT_EQ("abc123456\xC3\xA9!", read_file(path));
 }
 
 TEST(LogIoFile, BackupCopiesThenTruncates) {
