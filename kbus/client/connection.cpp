@@ -232,16 +232,18 @@ void KBConnection::finishAttempt(int code) {
   std::string text = getErrorText(code);
   if (kbus_callback* cb = cache.callback()) cb->onConnectFailure(id, code, text);
   closeSocket();
+  session_->setConnection(nullptr);
   KBConnector::instance().reconnect();
 }
 
 void KBConnection::broken() {
   if (done_.exchange(true)) return;
   closeSocket();
-  session_->setAlive(false);
+  if (session_) session_->setAlive(false);
   busLog(kLogWarn, who() + "网络连接断开");
   GlobalCache& cache = GlobalCache::instance();
   const bool wasRegistering = registering_.exchange(false);
+  if (session_) session_->setConnection(nullptr);
   if (registered_.load()) {
     cache.setStatus(0);
     // Let the session thread drain what is left and release the session.

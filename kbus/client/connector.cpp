@@ -52,16 +52,22 @@ void KBConnector::resetBackoff() {
   delayMs_ = kFirstRetryMs;
 }
 
+void KBConnector::cancelRetries() {
+  generation_.fetch_add(1);
+  resetBackoff();
+}
+
 void KBConnector::schedule(bool discover) {
   if (GlobalCache::instance().isLoggingOut()) return;
+  const uint64_t generation = generation_.load();
   int64_t delay = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     delay = delayMs_;
     delayMs_ = std::min(delayMs_ * 2, kMaxRetryMs);
   }
-  proactor().schedule(delay, [this, discover] {
-    if (GlobalCache::instance().isLoggingOut()) return;
+  proactor().schedule(delay, [this, discover, generation] {
+    if (GlobalCache::instance().isLoggingOut() || generation != generation_.load()) return;
     int result = KBUS_OK;
     if (discover) {
       result = KBEngine::instance().connect();

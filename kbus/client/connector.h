@@ -4,6 +4,7 @@
 // tight loop. Retries stop while the logout flag is set.
 #include "kbus/net/connector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ class KBConnector : public kbnet::AsynchConnector {
   void retryWithDiscovery();
   // Called when a login succeeded: the next failure retries after the first delay.
   void resetBackoff();
+  // Forgets scheduled retries (a new login by the host, logout, shutdown).
+  void cancelRetries();
   int attempts();
   int64_t nextDelayMs();
 
@@ -43,6 +46,7 @@ class KBConnector : public kbnet::AsynchConnector {
   uint16_t port_ = 0;
   int attempts_ = 0;
   int64_t delayMs_ = kFirstRetryMs;
+  std::atomic<uint64_t> generation_{0};
 };
 
 }  // namespace KBUS

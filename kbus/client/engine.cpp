@@ -75,6 +75,7 @@ int KBEngine::login(const std::string& serverAddr, int port, const std::string& 
   GlobalCache& cache = GlobalCache::instance();
   cache.setLogin(serverAddr, port, loginName, loginPassword, clientId);
   cache.setLogoutFlag(false);
+  KBConnector::instance().cancelRetries();
   return connect();
 }
 
@@ -100,6 +101,7 @@ int KBEngine::connect() {
 
 void KBEngine::fini() {
   std::lock_guard<std::mutex> lock(mutex_);
+  KBConnector::instance().cancelRetries();
   KBReplyMsgGuard& guard = KBReplyMsgGuard::instance();
   KBSessionManager& sessions = KBSessionManager::instance();
   guard.stop();

@@ -2,6 +2,7 @@
 
 #include "kbus/client/bus_log.h"
 #include "kbus/client/connection.h"
+#include "kbus/client/connector.h"
 #include "kbus/client/engine.h"
 #include "kbus/client/global_cache.h"
 #include "kbus/client/msg_generator.h"
@@ -30,7 +31,10 @@ kbus_client_impl::kbus_client_impl(const std::string& configPath, kbus_callback*
 
 int kbus_client_impl::init() { return KBEngine::instance().init(configPath_, callback_); }
 
-int kbus_client_impl::login() { return KBEngine::instance().connect(); }
+int kbus_client_impl::login() {
+  KBConnector::instance().cancelRetries();  // this attempt replaces any pending retry
+  return KBEngine::instance().connect();
+}
 
 int kbus_client_impl::login(const std::string& serverAddr, int port, const std::string& loginName,
                             const std::string& loginPassword, const std::string& clientId) {
@@ -55,6 +59,7 @@ int kbus_client_impl::logout() {
     return KBUS_ERR_NOT_CONNECTED;
   }
   GlobalCache::instance().setLogoutFlag(true);
+  KBConnector::instance().cancelRetries();
   connection->sendLogoutMsg();
   return KBUS_OK;
 }

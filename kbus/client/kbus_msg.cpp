@@ -64,12 +64,16 @@ kbus_requestMsg& kbus_requestMsg::operator=(const kbus_requestMsg&) = default;
 kbus_requestMsg& kbus_requestMsg::operator=(kbus_requestMsg&&) noexcept = default;
 kbus_requestMsg::~kbus_requestMsg() = default;
 
-static std::string header(const kbus_requestMsg& m, int msgLen, const std::string& magic,
-                          const std::string& id, const std::string& topic, const std::string& protocol) {
+// The header with the true total length of the frame being written (the stored
+// length may be stale after setTopic or setMsgBody, and a wrong length field would
+// break the receiver's framing).
+static std::string header(const kbus_requestMsg& m, const std::string& magic, const std::string& id,
+                          const std::string& topic, const std::string& protocol, std::size_t bodyLen) {
+  const std::size_t msgLen = kFrameHeaderLen + topic.size() + bodyLen;
   std::string s;
   s.reserve(kFrameHeaderLen + topic.size());
   s += magic;
-  s += toHexString(static_cast<uint32_t>(msgLen), 8);
+  s += toHexString(static_cast<int64_t>(msgLen), 8);
   s += id;
   s += toHexString(static_cast<uint32_t>(m.getMsgType()), 4);
   s += toHexString(static_cast<int64_t>(topic.size()), 2);
@@ -81,13 +85,13 @@ static std::string header(const kbus_requestMsg& m, int msgLen, const std::strin
 }
 
 std::string kbus_requestMsg::toString() const {
-  std::string s = header(*this, msgLen, magic, msgId, topic, protocol);
+  std::string s = header(*this, magic, msgId, topic, protocol, body.size());
   s += body;
   return s;
 }
 
 std::string kbus_requestMsg::toLogString() const {
-  std::string s = header(*this, msgLen, magic, msgId, topic, protocol);
+  std::string s = header(*this, magic, msgId, topic, protocol, body.size());
   s += utf8ToAnsi(body);
   return s;
 }
@@ -95,8 +99,8 @@ std::string kbus_requestMsg::toLogString() const {
 bool kbus_requestMsg::isWritable() const {
   return magic == kMagic && msgId.size() == 36 && msgType >= 0 && msgType <= 0xffff &&
          !topic.empty() && topic.size() <= static_cast<std::size_t>(kMaxTopicLen) &&
-         (reply == 0 || reply == 1) && (qos == 0 || qos == 1) && protocol.size() == 4 &&
-         static_cast<std::size_t>(msgLen) == kFrameHeaderLen + topic.size() + body.size();
+         (reply == 0 || reply == 1) && (qos == 0 || qos == 1) &&
+         (protocol == kProtocolProtobuf || protocol == kProtocolJson);
 }
 
 namespace {

@@ -77,7 +77,8 @@ class KBUS_API kbus_requestMsg : public kbus_msg {
   std::string getProtocol() const { return protocol; }
   void setProtocol(const std::string& v) { protocol = v; }
 
-  // The frame text: the stored fields as they are (the length is not recomputed).
+  // The frame text: the stored fields, with the total length field computed from
+  // what is written (62 + topic + body).
   std::string toString() const;
   // Reads one frame from `text`; 0, or 13 when the text is not a valid frame. The
   // fields read before a failure are stored in `msg`.
@@ -85,8 +86,7 @@ class KBUS_API kbus_requestMsg : public kbus_msg {
   // The frame text with the body converted for log lines.
   std::string toLogString() const;
   // True when the frame can be written as a valid frame: magic, 36-character id,
-  // type 0..0xffff, topic 1..255 bytes, reply and qos 0 or 1, a 4-character protocol,
-  // and a stored length equal to 62 + topic + body.
+  // type 0..0xffff, topic 1..255 bytes, reply and qos 0 or 1, protocol "0201" or "0101".
   bool isWritable() const;
 
  protected:

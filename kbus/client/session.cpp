@@ -23,7 +23,7 @@ std::shared_ptr<KBSession> KBSession::createStopMarker() {
 
 std::shared_ptr<KBConnection> KBSession::connection() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return connection_.lock();
+  return connection_;
 }
 
 void KBSession::setConnection(const std::shared_ptr<KBConnection>& connection) {

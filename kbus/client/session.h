@@ -3,7 +3,9 @@
 // their input and hands them to the dispatcher.
 //
 // Sessions are shared: the manager's map, the notifier's queue and the connection
-// each hold one, so a session is never freed while it is still queued.
+// each hold one, so a session is never freed while it is still queued. A session
+// keeps its connection alive until the connection ends (broken, refused or closed),
+// which unlinks them.
 #include "kbus/client/frame_detector.h"
 #include "kbus/client/input_stream.h"
 #include "kbus/client/notifier.h"
@@ -40,7 +42,7 @@ class KBSession {
  private:
   KBSession(int handle, bool alive, bool stopMarker);
   mutable std::mutex mutex_;
-  std::weak_ptr<KBConnection> connection_;
+  std::shared_ptr<KBConnection> connection_;  // cleared when the connection ends
   std::string clientId_;
   int handle_;
   std::atomic<bool> alive_;
