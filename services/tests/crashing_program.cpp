@@ -1,4 +1,5 @@
 // Crashes on purpose: "crash" installs the crash handler first, "plain" does not.
+#include <cstdint>
 #include <cstring>
 
 #include "services/crash_dump.h"
@@ -6,7 +7,8 @@
 int main(int argc, char** argv) {
   appProcessName = "crashdemo";
   install_crash_handler(argc > 1 && std::strcmp(argv[1], "crash") == 0);
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
+  // An unmapped address just above null: a real fault, not a null store.
+  volatile uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
   return 0;
 }

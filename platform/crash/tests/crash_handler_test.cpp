@@ -92,8 +92,8 @@ void name_by_thread(char* out, size_t size, const platform::CrashTime& t, void*)
 TEST_F(CrashHandlerTest, SegfaultWritesDumpThenDiesBySignal) {
   int status = run_child([&] {
     platform::install_crash_handler(options());
-    volatile int* p = nullptr;
-    *p = 1;
+    volatile uintptr_t where = 16;
+    *reinterpret_cast<volatile int*>(where) = 1;
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -104,7 +104,7 @@ TEST_F(CrashHandlerTest, SegfaultWritesDumpThenDiesBySignal) {
   EXPECT_EQ(names[0].size(), std::string("platform_crash_test_20240305_070809.dmp").size());
   std::string dump = read(dir_ + "/" + names[0]);
   EXPECT_NE(dump.find("signal: 11 (SIGSEGV)"), std::string::npos);
-  EXPECT_NE(dump.find("fault address: 0x0\n"), std::string::npos);
+  EXPECT_NE(dump.find("fault address: 0x10\n"), std::string::npos);
   EXPECT_NE(dump.find("thread id: "), std::string::npos);
   EXPECT_NE(dump.find("backtrace:\n0x"), std::string::npos);
   EXPECT_NE(dump.find("maps:\n"), std::string::npos);
@@ -136,8 +136,8 @@ TEST_F(CrashHandlerTest, TwoThreadsCrashingAtOnceWriteOneDump) {
       ready.fetch_add(1);
       while (ready.load() < 2) {
       }
-      volatile int* p = nullptr;
-      *p = 1;
+      volatile uintptr_t where = 16;
+      *reinterpret_cast<volatile int*>(where) = 1;
     };
     std::thread a(crash), b(crash);
     a.join();
