@@ -108,13 +108,17 @@ void HttpStub::handle(int fd) {
     }
     req.body = data.substr(headerEnd + 4, contentLength);
 
+    // Recorded before the answer goes out, so a client that has its answer
+    // finds its request here.
     int status;
     std::string body;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         status = status_;
         body = body_;
+        requests_.push_back(req);
     }
+    arrived_.notify_all();
     const std::string reply = "HTTP/1.1 " + std::to_string(status) + " Stub\r\nContent-Type: application/json\r\n" +
                               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
                               body;
@@ -124,9 +128,4 @@ void HttpStub::handle(int fd) {
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(req);
-    }
-    arrived_.notify_all();
 }
