@@ -57,7 +57,9 @@ using THREAD_HANDLE = unsigned long;
 //
 // Two ownership patterns: a heap object whose on_exit() deletes it (nobody else stops
 // or deletes it), or an owned object that its owner stops or destroys. stop() and the
-// destructor wait until the worker has left the object, on_exit() included.
+// destructor wait until the worker has left the object, on_exit() included. A subclass
+// whose body uses the subclass's own members calls stop() in its destructor, before
+// those members go.
 class CCmThread {
  public:
   CCmThread();
