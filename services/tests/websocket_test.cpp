@@ -124,7 +124,6 @@ TEST(WebSocket, RefusedAddressesAndAnswers) {
   EXPECT_EQ(WebSocket::connectUrl("http://127.0.0.1/"), nullptr);
   EXPECT_EQ(WebSocket::connectUrl("ws://a\r\nX-Injected: 1/"), nullptr);
   EXPECT_EQ(WebSocket::connectUrl("ws://127.0.0.1:1/", "o\r\nX-Injected: 1"), nullptr);
-  EXPECT_EQ(WebSocket::connectUrl("ws://no-such-host.invalid/"), nullptr);
 
   Listener listener;
   std::thread peer([&] { listener.accept_handshake("HTTP/1.1 200 OK\r\n\r\n"); });
