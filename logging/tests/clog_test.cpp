@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <cctype>
 #include <thread>
 
 #include "logging/tests/log_test_util.h"
@@ -19,6 +19,18 @@ bool wait_until(F ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// "[YYYY-MM-DD hh:mm:ss.mmm] " followed by `rest`.
+bool stamped(const std::string& line, const std::string& rest) {
+  const std::string shape = "[dddd-dd-dd dd:dd:dd.ddd] ";
+  if (line.size() != shape.size() + rest.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool ok = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                                    : line[i] == shape[i];
+    if (!ok) return false;
+  }
+  return line.compare(shape.size(), std::string::npos, rest) == 0;
 }
 
 class CLogTest : public ::testing::Test {
@@ -58,12 +70,11 @@ TEST_F(CLogTest, LineFormatLevelsAndTruncation) {
     EXPECT_EQ(0, log.debug("%s", std::string(20000, 'x').c_str()));
   }  // the destructor writes what is pending
   const std::vector<std::string> lines = lines_of(read_file(file(0)));
-  const std::string stamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] )";
   const char* expected[] = {"Debug:page 3", "Warn:ends in newline", "Error:", "plain",
                             "Debug:", "Warn:kept", "print ignores the level"};
   ASSERT_EQ(8u, lines.size());
   for (size_t i = 0; i < 7; ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], std::regex(stamp + expected[i]))) << lines[i];
+    EXPECT_TRUE(stamped(lines[i], expected[i])) << lines[i];
   EXPECT_EQ(10239u, lines[7].size());  // with its newline: 10,240 bytes
   EXPECT_EQ(std::string::npos, lines[7].find_first_not_of('x', 34));
 }

@@ -93,6 +93,15 @@ TEST_F(FrontTest, RelativeFileLandsBesideTheModuleWithCreatedBanner) {
   EXPECT_NE(std::string::npos, text.find(" End-Time: "));
 }
 
+TEST_F(FrontTest, WithoutSettingsFileTheRecordIsKept) {
+  Log_Cfg_T cfg = config(dir.file("app.log"), 15);
+  cfg.set_flush(true);
+  ASSERT_EQ(0, log_open_file(cfg));
+  EXPECT_TRUE((*log_instance())->config().flush());
+  log_info(*log_instance(), "on disk at once");
+  EXPECT_EQ("[INF] on disk at once\n", read_file(dir.file("app.log")));
+}
+
 TEST_F(FrontTest, SettingsFileOverlaysTheRecord) {
   const std::string ini = dir.file("log.ini");
   write_file(ini, "[app]\nlevel=debug\nstyle=none\n");

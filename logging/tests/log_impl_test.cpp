@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <sys/wait.h>
 #include <thread>
 
@@ -211,6 +212,30 @@ TEST_F(LoggerTest, TwoRotationsInOneSecondKeepBothCopies) {
   EXPECT_EQ(std::string(65000, 'a'), read_file(names[0]));
   EXPECT_EQ(std::string(65000, 'b'), read_file(names[1]));
   EXPECT_EQ(std::string(600, 'c'), contents());
+}
+
+TEST_F(LoggerTest, CopyOfAFileWithoutExtensionStaysInItsFolder) {
+  mkdir(dir.file("logs.d").c_str(), 0755);
+  path = dir.file("logs.d/app");
+  Log_Cfg_T cfg = config(LOG_STYLE_NONE);
+  cfg.set_maxsize(65536);
+  Log_App_Logger logger;
+  open(logger, cfg);
+  for (int i = 0; i < 66; ++i) logger.log_msg(8, std::string(1000, 'x').c_str());
+  logger.close();
+  EXPECT_TRUE(exists(dir.file("logs.d/app_2024-01-02_10-11-12.log")));
+}
+
+TEST_F(LoggerTest, OpenLeavesTheProcessLocaleAlone) {
+  const std::string before = setlocale(LC_ALL, nullptr);
+  for (const char* locale : {".ACP", "empty", "null", "C.UTF-8", "skip"}) {
+    Log_Cfg_T cfg = config(126);
+    cfg.set_locale(locale);
+    Log_App_Logger logger;
+    open(logger, cfg);
+    logger.close();
+    EXPECT_EQ(before, setlocale(LC_ALL, nullptr)) << locale;
+  }
 }
 
 TEST_F(LoggerTest, OverwriteRotationRestartsWithContinuedBanner) {
