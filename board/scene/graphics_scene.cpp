@@ -1,0 +1,569 @@
+#include "board/scene/graphics_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBrush>
+#include <QPainter>
+#include <QTimer>
+
+#include "board/canvas/canvas_message.h"
+#include "board/canvas/spirits.h"
+#include "board/scene/board_link.h"
+#include "board/scene/graphics_view.h"
+#include "board/scene/path_item.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tool_state.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_manager.h"
+#include "common/cm_string.h"
+
+using VirtualCanvas::CStrokeSpirit;
+
+namespace {
+
+constexpr int kHoldMs = 50;
+constexpr int kMergeLimit = 100;   // from this many pieces on a stroke is not merged
+constexpr double kEraserStep = 5.0;
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 10.0;
+constexpr float kHoldState = 2.0f;
+constexpr int kFountainPen = 4;
+
+VirtualCanvas::CRectF canvasRectOf(const QRectF& r) {
+    return VirtualCanvas::CRectF(static_cast<float>(r.x()), static_cast<float>(r.y()),
+                                 static_cast<float>(r.x() + r.width()), static_cast<float>(r.y() + r.height()));
+}
+
+// The painter path of one graph of a spirit; empty for kinds not drawn.
+QPainterPath graphPath(const VirtualCanvas::CGraphList& graphs, std::size_t i) {
+    using namespace VirtualCanvas;
+    QPainterPath path;
+    switch (graphs.kindAt(i)) {
+        case Ellipse: {
+            const auto* e = static_cast<const CEllipseF*>(graphs.at(i));
+            path.addEllipse(QRectF(e->cx - e->rx, e->cy - e->ry, 2 * e->rx, 2 * e->ry));
+            break;
+        }
+        case Curve: {
+            const auto* c = static_cast<const CCurveF*>(graphs.at(i));
+            if (c->points.empty()) break;
+            path.setFillRule(Qt::WindingFill);
+            path.moveTo(c->points.front().x, c->points.front().y);
+            for (std::size_t k = 1; k < c->points.size(); ++k) path.lineTo(c->points[k].x, c->points[k].y);
+            break;
+        }
+        case Rect: {
+            const auto* r = static_cast<const CRectF*>(graphs.at(i));
+            path.addRect(QRectF(r->x1, r->y1, r->x2 - r->x1, r->y2 - r->y1));
+            break;
+        }
+        default: break;
+    }
+    return path;
+}
+
+bool usageEnabled() { return ToolState::instance()->text() == QLatin1String("folioboard"); }
+
+}  // namespace
+
+QPainterPath roundedEraserPath(const QRectF& rect) {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    QPainterPath p;
+    p.setFillRule(Qt::WindingFill);
+    p.moveTo(x, y + h / 10);
+    p.quadTo(x, y, x + w / 10, y);
+    p.lineTo(x + 9 * w / 10, y);
+    p.quadTo(x + w, y, x + w, y + h / 10);
+    p.lineTo(x + w, y + 9 * h / 10);
+    p.quadTo(x + w, y + h, x + 9 * w / 10, y + h);
+    p.lineTo(x + w / 10, y + h);
+    p.quadTo(x, y + h, x, y + 0.9 * h);
+    p.lineTo(x, y + h / 10);
+    return p;
+}
+
+GraphicsScene::GraphicsScene(double x, double y, double width, double height, QObject* parent)
+    : QGraphicsScene(parent) {
+    sceneTools_ = new SceneTools(this);
+    setCanvasRect(x, y, width, height, false);  // the vector page comes when the page is shown
+    setUp();
+}
+
+void GraphicsScene::setUp() {
+    holdTimer_ = new QTimer;
+    holdTimer_->setSingleShot(false);
+    holdTimer_->setInterval(kHoldMs);
+    connect(holdTimer_, &QTimer::timeout, this, &GraphicsScene::onTimeout);
+
+    QGraphicsItem* tools[] = {sceneTools_->eraserItem(), sceneTools_->selectItem(),
+                              sceneTools_->transformController()};
+    for (QGraphicsItem* item : tools) {
+        if (item->scene() != this) addItem(item);
+    }
+    sceneTools_->eraserItem()->deactivate();
+    sceneTools_->selectItem()->deactivate();
+    sceneTools_->transformController()->deactivate();
+
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+    panOffset_ = QPointF();
+    groups_.clear();
+    setBackgroundBrush(QBrush(ToolState::instance()->background(), Qt::SolidPattern));
+    keptCommands_.clear();
+    pinchItems_.clear();
+}
+
+GraphicsScene::~GraphicsScene() {
+    holdTimer_->stop();
+    delete holdTimer_;
+    deleteUntakenRecords();
+    // Groups that an undo or a clear took off the page belong to nobody else.
+    for (GraphicsStrokeItem* g : madeGroups_) {
+        if (!g->scene()) delete g;
+    }
+    madeGroups_.clear();
+    delete sceneTools_;
+    sceneTools_ = nullptr;
+    dropCommands();
+}
+
+void GraphicsScene::dropCommands() {
+    for (const auto& c : keptCommands_) {
+        c->setObsolete(true);
+        UndoManager::instance()->removeCommand(c);
+    }
+    keptCommands_.clear();
+}
+
+void GraphicsScene::deleteUntakenRecords() {
+    qDeleteAll(eraseRecords_);
+    eraseRecords_.clear();
+}
+
+void GraphicsScene::sendUsage(const char* eventId, const std::string& ext) {
+    if (usageEnabled()) sendUsageEvent(eventId, ext);
+}
+
+void GraphicsScene::keepCommand(const std::shared_ptr<QUndoCommand>& command) { keptCommands_.push_back(command); }
+
+void GraphicsScene::pushKept(const std::shared_ptr<QUndoCommand>& command) {
+    UndoManager::instance()->push(command);
+    keptCommands_.push_back(command);
+}
+
+// ---- input ---------------------------------------------------------------
+
+void GraphicsScene::pressAt(const QPointF& point, int /*touchId*/) {
+    ToolState* ts = ToolState::instance();
+    if (ts->isBusy()) return;
+    pointCounter_ = 0;
+    spiritId_.clear();
+    strokeItems_.clear();
+    lastPoint_ = point;
+    switch (ts->tool()) {
+        case ToolMode::Pen:
+            ts->setBusy(true);
+            sendStrokePoint(point, false, PenPoint, 0.0f);
+            break;
+        case ToolMode::Select:
+            sceneTools_->selectItem()->setStartPoint(point);
+            sceneTools_->selectItem()->setEndPoint(point);
+            break;
+        case ToolMode::Eraser: {
+            ts->setBusy(true);
+            deleteUntakenRecords();
+            GraphicsEraserItem* eraser = sceneTools_->eraserItem();
+            eraser->setPos(point - QPointF(eraser->eraserWidth() / 2.0, eraser->eraserHeight() / 2.0));
+            eraserLastPoint_ = point;
+            eraser->activate();
+            eraseAt(point, false);
+            break;
+        }
+        case ToolMode::Transform: {
+            ItemTransformController* frame = sceneTools_->transformController();
+            if (frame->frameRect().contains(point)) return;  // the frame takes the press itself
+            frame->deactivate();
+            sceneTools_->selectItem()->setStartPoint(point);
+            sceneTools_->selectItem()->setEndPoint(point);
+            ts->setTool(ToolMode::Select);
+            break;
+        }
+        default: break;
+    }
+}
+
+void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
+    switch (ToolState::instance()->tool()) {
+        case ToolMode::Pen:
+            // Every move restarts the hold countdown.
+            if (holdTimer_->isActive()) holdTimer_->stop();
+            pendingPoint_ = point;
+            pending_ = true;
+            holdTimer_->start();
+            sendStrokePoint(point, false, PenPoint, 0.0f);
+            break;
+        case ToolMode::Select:
+            sceneTools_->selectItem()->dragTo(point);
+            lastPoint_ = point;
+            break;
+        case ToolMode::Eraser: {
+            if (QLineF(lastPoint_, point).length() < kEraserStep) return;
+            sceneTools_->eraserItem()->moveBy(point.x() - eraserLastPoint_.x(), point.y() - eraserLastPoint_.y());
+            eraserLastPoint_ = point;
+            eraseAt(point, false);
+            break;
+        }
+        default: lastPoint_ = point; break;
+    }
+}
+
+void GraphicsScene::releaseAt(const QPointF& point, int /*touchId*/) {
+    ToolState* ts = ToolState::instance();
+    switch (ts->tool()) {
+        case ToolMode::Pen:
+            pending_ = false;
+            holdTimer_->stop();
+            finishStroke(point);
+            ts->setBusy(false);
+            break;
+        case ToolMode::Select: {
+            GraphicsSelectItem* band = sceneTools_->selectItem();
+            band->dragTo(point);
+            QList<GraphicsStrokeItem*> hit;
+            for (GraphicsStrokeItem* g : groups_) {
+                if (band->collidesWithItem(g, Qt::IntersectsItemShape)) hit.append(g);
+            }
+            band->deactivate();
+            if (hit.isEmpty()) return;
+            sceneTools_->transformController()->selectGroups(hit);
+            break;
+        }
+        case ToolMode::Eraser:
+            sceneTools_->eraserItem()->deactivate();
+            if (!eraseRecords_.isEmpty()) {
+                pushKept(std::make_shared<UndoRedo::ItemEraseCommand>(this, eraseRecords_));
+                eraseRecords_.clear();  // the command owns them now
+            }
+            ts->setBusy(false);
+            sendUsage("00000003", cm_format_string("{\"info\":{\"eraserid\":\"%d\"}}", ts->eraserIndex()));
+            break;
+        default: break;
+    }
+    spiritId_.clear();
+}
+
+void GraphicsScene::onTimeout() {
+    if (pending_) {
+        sendStrokePoint(pendingPoint_, false, PenPoint, kHoldState);
+        holdTimer_->stop();
+    }
+}
+
+// ---- pen -----------------------------------------------------------------
+
+void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int messageType, float state) {
+    ToolState* ts = ToolState::instance();
+    InkPoint p;
+    p.x = static_cast<float>(point.x());
+    p.y = static_cast<float>(point.y());
+    p.w = state;
+    p.time = boardClock().now_ms();
+    p.id = pointCounter_++;
+    const std::string remembered = spiritId_;
+    bool lastFlag = last;
+    auto* spirit = static_cast<CStrokeSpirit*>(sendCanvasMessage(messageType, &p, &lastFlag, &spiritId_));
+    if (!spirit) {
+        if (GraphicsView* view = ts->view()) view->reportEngineError(boardFacade().lastError());
+        return;
+    }
+    if (spiritId_.empty()) spiritId_ = spirit->id();
+
+    const VirtualCanvas::CGraphList& graphs = spirit->graphs();
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        const int kind = graphs.kindAt(i);
+        if (kind != VirtualCanvas::Ellipse && kind != VirtualCanvas::Curve && kind != VirtualCanvas::Rect) continue;
+        const QPainterPath path = graphPath(graphs, i);
+        auto* item = new GraphicsPathItem;
+        item->setPath(path);
+        addItem(item);
+        // With the fountain pen only the first curve of an answer stays in
+        // the stroke while drawing; the others are shown until it ends.
+        const bool tail = kind == VirtualCanvas::Curve && ts->brushType() == kFountainPen && i != 0 &&
+                          !last && state != kHoldState && pointCounter_ >= 4;
+        (tail ? tailItems_ : strokeItems_).append(item);
+    }
+    // A returned id equal to the one sent marks a spirit made for this point
+    // alone; any other is the page's stored stroke.
+    if (!remembered.empty() && remembered == spirit->id()) delete spirit;
+}
+
+void GraphicsScene::finishStroke(const QPointF& point) {
+    sendStrokePoint(point, true, PenPoint, 0.0f);
+    auto* group = new GraphicsStrokeItem;
+    group->setType(GraphicsStrokeItem::Type);
+    madeGroups_.insert(group);
+    if (strokeItems_.size() >= kMergeLimit) {
+        for (QGraphicsItem* item : strokeItems_) {
+            removeItem(item);
+            group->addToGroup(item);
+        }
+    } else {
+        QPainterPath united;
+        united.setFillRule(Qt::WindingFill);
+        for (QGraphicsItem* item : strokeItems_) {
+            united = united.united(static_cast<GraphicsPathItem*>(item)->path());
+            removeItem(item);
+            delete item;
+        }
+        auto* merged = new GraphicsPathItem;
+        merged->setPath(united);
+        group->addToGroup(merged);
+    }
+    strokeItems_.clear();
+    qDeleteAll(tailItems_);
+    tailItems_.clear();
+    pushKept(std::make_shared<UndoRedo::ItemGroupAddCommand>(group, this));
+
+    const ToolState* ts = ToolState::instance();
+    const QColor c = ts->penColour();
+    sendUsage("00000002", cm_format_string("{\"info\":{\"penid\":\"%d\",\"color\":\"#%02x%02x%02x\",\"widthid\":\"%d\"}}",
+                                           ts->penKind(), c.red(), c.green(), c.blue(), ts->widthIndex()));
+}
+
+void GraphicsScene::cancelStroke() {
+    holdTimer_->stop();
+    for (QGraphicsItem* item : strokeItems_) {
+        removeItem(item);
+        delete item;
+    }
+    strokeItems_.clear();
+    sendCanvasMessage(RemoveSpirit, &spiritId_);
+    spiritId_.clear();
+    ToolState::instance()->setBusy(false);
+}
+
+// ---- eraser --------------------------------------------------------------
+
+void GraphicsScene::eraseAt(const QPointF& point, bool last) {
+    InkPoint p;
+    p.x = static_cast<float>(point.x());
+    p.y = static_cast<float>(point.y());
+    p.w = 0.0f;
+    p.time = boardClock().now_ms();
+    p.id = pointCounter_++;
+    const std::string remembered = spiritId_;
+    bool lastFlag = last;
+    auto* spirit = static_cast<CStrokeSpirit*>(sendCanvasMessage(ErasePoint, &p, &lastFlag, &spiritId_));
+    if (!spirit) return;
+    if (spiritId_.empty()) spiritId_ = spirit->id();
+
+    const VirtualCanvas::CGraphList& graphs = spirit->graphs();
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        if (graphs.kindAt(i) == VirtualCanvas::Curve) {
+            const auto* c = static_cast<const VirtualCanvas::CCurveF*>(graphs.at(i));
+            if (c->points.empty()) continue;
+            QPainterPath e;
+            e.setFillRule(Qt::WindingFill);
+            e.moveTo(c->points.front().x, c->points.front().y);
+            for (const auto& pt : c->points) e.lineTo(pt.x, pt.y);
+            eraseHitItems(items(e, Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform()), e);
+        } else if (graphs.kindAt(i) == VirtualCanvas::Rect) {
+            const auto* r = static_cast<const VirtualCanvas::CRectF*>(graphs.at(i));
+            const QRectF rect(r->x1, r->y1, r->x2 - r->x1, r->y2 - r->y1);
+            eraseHitItems(items(rect, Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform()),
+                          roundedEraserPath(rect));
+        }
+    }
+    // Same rule as the pen: only a spirit made for this point is ours.
+    if (!remembered.empty() && remembered == spirit->id()) delete spirit;
+}
+
+void GraphicsScene::eraseHitItems(const QList<QGraphicsItem*>& hits, const QPainterPath& eraser) {
+    for (QGraphicsItem* hit : hits) {
+        if (hit->type() != GraphicsStrokeItem::Type) continue;
+        auto* group = static_cast<QGraphicsItemGroup*>(hit);
+        for (QGraphicsItem* child : group->childItems()) {
+            // Every child of a touched group is recorded, reached or not, so
+            // that undo restores the whole group.
+            if (!eraseRecords_.contains(child)) {
+                eraseRecords_.insert(child, new EraseRecord{group, child, erasableGeometry(child)});
+            }
+            const QPainterPath local = child->mapFromScene(eraser);
+            if (!child->collidesWithPath(local, Qt::IntersectsItemShape)) continue;
+            if (child->type() != GraphicsPathItem::Type) continue;
+            auto* item = static_cast<GraphicsPathItem*>(child);
+            item->setPath(item->path().subtracted(local));
+            item->setGroup(group);
+        }
+    }
+}
+
+// ---- gestures ------------------------------------------------------------
+
+void GraphicsScene::pinchItems(double step, double cx, double cy, const gesture::Input& input) {
+    if (step == 0 || !std::isfinite(step)) return;
+    ToolState* ts = ToolState::instance();
+    if (ts->tool() == ToolMode::Eraser) {
+        sceneTools_->eraserItem()->deactivate();
+        return;
+    }
+    const QPointF c(cx, cy);
+    ItemTransformController* frame = sceneTools_->transformController();
+    if (ts->tool() == ToolMode::Transform && frame->frameRect().contains(c) && pinchItems_.isEmpty()) {
+        pinchItems_ = frame->selectedGroups();
+    } else if (pinchItems_.isEmpty()) {
+        pinchItems_ = groups_;
+    }
+    const float s = std::sqrt(static_cast<float>(step));
+    if ((zoomFactor_ < kMinZoom && s < 1) || (zoomFactor_ > kMaxZoom && s > 1)) return;
+    zoomFactor_ *= s;
+    if (zoomFactor_ > kMaxZoom) {
+        zoomFactor_ = kMaxZoom;
+        return;
+    }
+    if (zoomFactor_ < kMinZoom) {
+        zoomFactor_ = kMinZoom;
+        return;
+    }
+    if (input.state == gesture::Finished) {
+        pushKept(std::make_shared<UndoRedo::ItemGroupResizeCommand>(
+            this, pinchItems_, ts->tool() == ToolMode::Transform ? frame : nullptr,
+            static_cast<float>(gestureScale_), 1.0f, c));
+        for (GraphicsStrokeItem* g : pinchItems_) {
+            g->multiplyScale(gestureScale_);
+            g->setMoveOffset(0, 0, true);
+        }
+        pinchItems_.clear();
+        sendUsage(gestureScale_ >= 1 ? "00000014" : "00000013");
+        gestureScale_ = 1.0;
+        return;
+    }
+    for (GraphicsStrokeItem* g : pinchItems_) g->scaleChildren(s, s, c);
+    if (ts->tool() == ToolMode::Transform) frame->scaleFrame(s, s, c);
+    gestureScale_ *= s;
+}
+
+void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
+    if (ToolState::instance()->tool() == ToolMode::Eraser) {
+        sceneTools_->eraserItem()->deactivate();
+        return;
+    }
+    const QRectF r = sceneRect();
+    panOffset_ += QPointF(dx, dy);
+    if (input.state != gesture::Finished) {
+        moveOrigin(r.x() - dx, r.y() - dy);
+        return;
+    }
+    pushKept(std::make_shared<UndoRedo::PageMoveCommand>(this, r.topLeft() + panOffset_, r.topLeft()));
+    panOffset_ = QPointF();
+    sendUsage("00000012");
+}
+
+// ---- clearing ------------------------------------------------------------
+
+void GraphicsScene::clearItems() {
+    pushKept(std::make_shared<UndoRedo::ItemGroupDeleteCommand>(this, groups_));
+    groups_.clear();
+    spiritId_.clear();
+}
+
+void GraphicsScene::clearPage() {
+    // Not undoable: the page's history goes with its strokes, so that no
+    // command is left pointing at a deleted stroke.
+    dropCommands();
+    sceneTools_->transformController()->clearSelection();
+    for (GraphicsStrokeItem* g : groups_) {
+        removeItem(g);
+        madeGroups_.remove(g);
+        delete g;
+    }
+    groups_.clear();
+    for (auto it = madeGroups_.begin(); it != madeGroups_.end();) {
+        if (!(*it)->scene()) {
+            delete *it;
+            it = madeGroups_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    spiritId_.clear();
+    sendCanvasMessage(ClearCanvas, &pageId_);
+}
+
+// ---- page ----------------------------------------------------------------
+
+void GraphicsScene::setCanvasRect(double x, double y, double width, double height, bool synchronise) {
+    canvasRect_ = QRectF(x, y, width, height);
+    setSceneRect(canvasRect_);
+    if (synchronise) syncCanvasPage();
+}
+
+void GraphicsScene::moveOrigin(double x, double y) {
+    canvasRect_ = QRectF(QPointF(x, y), canvasRect_.size());
+    setSceneRect(canvasRect_);
+    syncCanvasPage();
+}
+
+void GraphicsScene::syncCanvasPage() {
+    VirtualCanvas::CRectF rect = canvasRectOf(sceneRect());
+    if (pageId_.empty()) {
+        if (auto* id = static_cast<std::string*>(sendCanvasMessage(CreateCanvas, &rect))) pageId_ = *id;
+    } else {
+        sendCanvasMessage(SelectCanvas, &pageId_, &rect);
+    }
+    sceneTools_->eraserItem()->deactivate();
+}
+
+void GraphicsScene::setBackgroundColor(const QColor& colour) {
+    backgroundColor_ = colour;
+    setBackgroundBrush(QBrush(colour, Qt::SolidPattern));
+}
+
+void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
+    if (group->scene() != this) addItem(group);
+    groups_.append(group);
+}
+
+void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
+    if (group->scene() == this) removeItem(group);
+    groups_.removeOne(group);
+}
+
+void GraphicsScene::applyTool() {
+    const ToolMode tool = ToolState::instance()->tool();
+    const bool selectable = tool == ToolMode::None || tool == ToolMode::Select || tool == ToolMode::MoveGroup;
+    for (GraphicsStrokeItem* g : groups_) {
+        if (g->type() == GraphicsStrokeItem::Type) g->setSelectable(selectable);
+    }
+    if (tool != ToolMode::Eraser) sceneTools_->eraserItem()->deactivate();
+    sceneTools_->transformController()->deactivate();
+}
+
+void GraphicsScene::addEraserItem() {
+    GraphicsEraserItem* eraser = sceneTools_->eraserItem();
+    if (eraser->scene() != this) addItem(eraser);
+    eraser->deactivate();
+    const ToolState* ts = ToolState::instance();
+    float size[2] = {static_cast<float>(ts->eraserWidth()), static_cast<float>(ts->eraserHeight())};
+    sendCanvasMessage(SetEraserSize, size);
+}
+
+void GraphicsScene::updateEraserItem() { sceneTools_->eraserItem()->updatePixmap(); }
+
+QPixmap GraphicsScene::renderPixmap(float scale) {
+    const float t = std::min(1.0f, std::max(0.05f, scale));
+    const QRectF r = sceneRect();
+    const int w = static_cast<int>(r.width() * t);
+    const int h = static_cast<int>(r.height() * t);
+    if (w <= 0 || h <= 0) return QPixmap();
+    QPixmap pixmap(w, h);
+    // A fresh pixmap holds whatever memory it got: fill it before drawing.
+    const QBrush background = backgroundBrush();
+    const bool hasBackground = background.style() != Qt::NoBrush && background.color().isValid();
+    pixmap.fill(hasBackground ? background.color() : QColor(Qt::white));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    render(&painter, QRectF(pixmap.rect()), r, Qt::KeepAspectRatio);
+    return pixmap;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// One board page. The view hands it pointer positions in scene coordinates
+// and gesture steps; it acts according to the current tool: pen points go to
+// the page's vector model and come back as beautified outline pieces that are
+// drawn at once and gathered into one stroke group at the release; the eraser
+// cuts its swept area out of the strokes it touches; the rubber band selects;
+// pinch and pan scale the strokes and move the page. Every undo command the
+// page creates is kept here, so that the commands die with the page.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QMap>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QUndoCommand>
+
+#include "board/scene/gesture.h"
+#include "board/scene/undo_commands.h"
+
+class GraphicsStrokeItem;
+class SceneTools;
+class QTimer;
+struct InkPoint;
+
+namespace VirtualCanvas {
+class CStrokeSpirit;
+}
+
+class GraphicsScene : public QGraphicsScene {
+    Q_OBJECT
+
+ public:
+    GraphicsScene(double x, double y, double width, double height, QObject* parent = nullptr);
+    ~GraphicsScene() override;
+
+    void pressAt(const QPointF& point, int touchId = 0);
+    void moveAt(const QPointF& point, int touchId = 0);
+    void releaseAt(const QPointF& point, int touchId = 0);
+    void pinchItems(double step, double cx, double cy, const gesture::Input& input);
+    void panPage(double dx, double dy, const gesture::Input& input);
+    void cancelStroke();
+    void clearItems();
+    void clearPage();
+
+    void setCanvasRect(double x, double y, double width, double height, bool synchronise);
+    void moveOrigin(double x, double y);
+    QRectF canvasRect() const { return canvasRect_; }
+    void setBackgroundColor(const QColor& colour);
+    QColor backgroundColor() const { return backgroundColor_; }
+    void addGroup(GraphicsStrokeItem* group);
+    void removeGroup(GraphicsStrokeItem* group);
+    void applyTool();
+    void syncCanvasPage();
+    void addEraserItem();
+    void updateEraserItem();
+    void multiplyZoom(float factor) { zoomFactor_ *= factor; }
+    double zoomFactor() const { return zoomFactor_; }
+    QPixmap renderPixmap(float scale);
+    SceneTools* sceneTools() const { return sceneTools_; }
+    std::string pageId() const { return pageId_; }
+    void keepCommand(const std::shared_ptr<QUndoCommand>& command);
+
+    // State the board shell and the tests look at.
+    const QList<GraphicsStrokeItem*>& groups() const { return groups_; }
+    const QList<QGraphicsItem*>& strokeItems() const { return strokeItems_; }
+    const QList<QGraphicsItem*>& tailItems() const { return tailItems_; }
+    const std::string& spiritId() const { return spiritId_; }
+    QPointF lastPoint() const { return lastPoint_; }
+    double gestureScale() const { return gestureScale_; }
+    const EraseRecordMap& eraseRecords() const { return eraseRecords_; }
+    const std::vector<std::shared_ptr<QUndoCommand>>& keptCommands() const { return keptCommands_; }
+    QTimer* holdTimer() const { return holdTimer_; }
+
+ public slots:
+    void onTimeout();
+
+ private:
+    void setUp();
+    void sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
+    void finishStroke(const QPointF& point);
+    void eraseAt(const QPointF& point, bool last);
+    void eraseHitItems(const QList<QGraphicsItem*>& hits, const QPainterPath& eraser);
+    void pushKept(const std::shared_ptr<QUndoCommand>& command);
+    void dropCommands();
+    void sendUsage(const char* eventId, const std::string& ext = std::string());
+    void deleteUntakenRecords();
+
+    std::string spiritId_;
+    int pointCounter_ = 0;
+    QPointF lastPoint_;
+    QPointF pendingPoint_;
+    bool pending_ = false;
+    QList<QGraphicsItem*> strokeItems_;
+    QList<QGraphicsItem*> tailItems_;
+    QList<GraphicsStrokeItem*> groups_;
+    QList<GraphicsStrokeItem*> pinchItems_;
+    QRectF canvasRect_;
+    double gestureScale_ = 1.0;
+    double zoomFactor_ = 1.0;
+    SceneTools* sceneTools_ = nullptr;
+    std::string pageId_;
+    QPointF panOffset_;
+    EraseRecordMap eraseRecords_;
+    QColor backgroundColor_;
+    QPointF eraserLastPoint_;
+    QTimer* holdTimer_ = nullptr;
+    std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
+    // Every stroke group this page made and has not deleted: a group that an
+    // undo took off the page is owned by nobody else.
+    QSet<GraphicsStrokeItem*> madeGroups_;
+};
+
+// The rounded outline the eraser cuts with for a rectangle (corners a tenth
+// of the width and height).
+QPainterPath roundedEraserPath(const QRectF& rect);

@@ -1,0 +1,75 @@
+#pragma once
+// The widget that shows the board: it holds the pages (one scene each) in
+// page order, shows one of them, turns mouse input into the shown page's
+// press, move and release, and touch input into drawing, pinch and pan
+// through its gesture recogniser.
+#include <QCursor>
+#include <QGraphicsView>
+#include <QList>
+
+#include "board/scene/gesture.h"
+
+class GraphicsScene;
+
+class GraphicsView : public QGraphicsView {
+    Q_OBJECT
+
+ public:
+    explicit GraphicsView(QWidget* parent = nullptr);
+    ~GraphicsView() override;
+
+    GraphicsScene* graphicsScene() const;
+    GraphicsScene* currentScene() const { return graphicsScene(); }
+    bool addScene(GraphicsScene* scene);
+    bool appendScene(GraphicsScene* scene);
+    bool addPage();
+    GraphicsScene* switchToScene(int index);
+    // Deletes page `index`. When it is the page shown, the page at `next`
+    // (in the list after the removal) is shown and its vector page becomes
+    // the model's current one. The only page is never removed.
+    bool removeScene(int index, int current, int next);
+    int sceneCount() const { return scenes_.size(); }
+    GraphicsScene* sceneAt(int index) const;
+    int indexOfScene(GraphicsScene* scene) const { return scenes_.indexOf(scene); }
+    void setLimitRect(const QRectF& rect) { limitRect_ = rect; }
+    QRectF limitRect() const { return limitRect_; }
+    void reportEngineError(int code);
+    // A viewport point kept inside the drawing limit (whole pixels); unchanged
+    // without a limit.
+    QPointF clampToLimit(const QPointF& point) const;
+
+    bool isMouseDown() const { return mouseDown_; }
+    bool isTouchDrawing() const { return touchDrawing_; }
+    const gesture::Recognizer& recognizer() const { return recognizer_; }
+
+ signals:
+    void triggered(QObject* object);
+    void alg_error(int code);
+    void sceneChanged(int current, int pre);
+
+ protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+ private:
+    void handleTouch(QTouchEvent* event);
+    void onTouch(QTouchEvent* event);
+    void onPan(double distance, double dx, double dy, const gesture::Input& input);
+    void onPinch(double scale, double distance, double dx, double dy, double cx, double cy,
+                 const gesture::Input& input);
+    void showScene(GraphicsScene* scene);
+
+    QList<GraphicsScene*> scenes_;
+    gesture::Recognizer recognizer_;
+    gesture::Input startInput_;
+    bool idle_ = true;
+    gesture::TouchRecord firstTouch_;
+    QRectF limitRect_;
+    bool mouseDown_ = false;
+    bool touchDrawing_ = false;
+    QCursor savedCursor_;
+};

@@ -1,0 +1,91 @@
+#include "board/scene/page_manager.h"
+
+#include "board/scene/board_link.h"
+#include "board/scene/graphics_scene.h"
+#include "board/scene/graphics_view.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/transform_controller.h"
+
+namespace {
+const char* const kPageShown = "0000000D";
+const char* const kPageAdded = "0000000E";
+const char* const kPageDeleted = "00000010";
+}  // namespace
+
+QPixmap ShareThumbnailItem::render(float scale) const {
+    GraphicsScene* scene = PageManager::instance()->sceneAt(pageIndex);
+    return scene ? scene->renderPixmap(scale) : QPixmap();
+}
+
+QPixmap ShareThumbnailItem::smallPixmap() { return render(0.2f); }
+
+QPixmap ShareThumbnailItem::largePixmap() { return render(0.5f); }
+
+PageManager* PageManager::instance() {
+    static PageManager manager;  // GUI thread only
+    return &manager;
+}
+
+void PageManager::hideFrame() {
+    if (GraphicsScene* scene = currentScene()) scene->sceneTools()->transformController()->deactivate();
+}
+
+int PageManager::nextPage() {
+    if (view_) {
+        ++index_;
+        if (index_ < view_->sceneCount()) {
+            view_->switchToScene(index_);
+            sendUsageEvent(kPageShown);
+        } else {
+            view_->addPage();
+            index_ = view_->sceneCount() - 1;
+            sendUsageEvent(kPageAdded);
+        }
+    }
+    hideFrame();
+    return index_;
+}
+
+int PageManager::previousPage() {
+    if (index_ <= 0) return index_;
+    if (view_) {
+        --index_;
+        view_->switchToScene(index_);
+        sendUsageEvent(kPageShown);
+    }
+    hideFrame();
+    return index_;
+}
+
+void PageManager::setCurrentIndex(const int& index) {
+    index_ = index;
+    if (view_) view_->switchToScene(index);
+}
+
+bool PageManager::deletePage(const int& pageIndex, int newCurrent) {
+    if (!view_) return false;
+    const bool removed = view_->removeScene(pageIndex, index_, newCurrent);
+    // The stored index names the page actually shown.
+    const int shown = view_->indexOfScene(view_->graphicsScene());
+    index_ = shown >= 0 ? shown : newCurrent;
+    sendUsageEvent(kPageDeleted);
+    return removed;
+}
+
+GraphicsScene* PageManager::currentScene() const { return view_ ? view_->graphicsScene() : nullptr; }
+
+GraphicsScene* PageManager::sceneAt(int index) const { return view_ ? view_->sceneAt(index) : nullptr; }
+
+int PageManager::indexOfScene(GraphicsScene* scene) const { return view_ ? view_->indexOfScene(scene) : -1; }
+
+std::vector<std::unique_ptr<ShareThumbnailItem>> PageManager::shareThumbnails() const {
+    std::vector<std::unique_ptr<ShareThumbnailItem>> items;
+    const int count = view_ ? view_->sceneCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_unique<ShareThumbnailItem>();
+        item->pageNumber = i + 1;
+        item->pageIndex = i;
+        items.push_back(std::move(item));
+    }
+    return items;
+}

@@ -1,0 +1,77 @@
+#include "board/scene/scene_tools.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+
+#include "board/scene/graphics_scene.h"
+#include "board/scene/tool_state.h"
+#include "board/scene/transform_controller.h"
+
+// Resources of a static library are registered by hand.
+static void initSceneResources() { Q_INIT_RESOURCE(board_scene); }
+
+namespace {
+const char* const kEraserImage = ":/FolioBoard/Resources/images/eraser.png";
+}
+
+GraphicsEraserItem::GraphicsEraserItem() {
+    initSceneResources();
+    updatePixmap();
+    setShapeMode(QGraphicsPixmapItem::MaskShape);
+    setFlags(ItemIsMovable | ItemSendsGeometryChanges);
+    setZValue(kToolTopZ);
+}
+
+void GraphicsEraserItem::updatePixmap() {
+    const ToolState* ts = ToolState::instance();
+    eraserWidth_ = ts->eraserWidth();
+    eraserHeight_ = ts->eraserHeight();
+    const QPixmap image(QString::fromLatin1(kEraserImage));
+    setPixmap(image.scaled(eraserWidth_, eraserHeight_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+void GraphicsEraserItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QGraphicsPixmapItem::paint(painter, option, widget);
+}
+
+GraphicsSelectItem::GraphicsSelectItem() {
+    const QColor colour(QStringLiteral("#a7a7aa"));
+    setPen(QPen(QBrush(colour), 3, Qt::DashDotLine));
+    setBrush(QBrush(colour, Qt::SolidPattern));
+    setZValue(kToolTopZ);
+}
+
+void GraphicsSelectItem::setStartPoint(const QPointF& point) {
+    startPoint_ = point;
+    activate();
+}
+
+void GraphicsSelectItem::setEndPoint(const QPointF& point) {
+    endPoint_ = point;
+    setRect(QRectF(startPoint_, QSizeF(point.x() - startPoint_.x(), point.y() - startPoint_.y())));
+}
+
+void GraphicsSelectItem::dragTo(const QPointF& point) {
+    setRect(QRectF(startPoint_, point).normalized());
+}
+
+void GraphicsSelectItem::deactivate() {
+    setStartPoint(QPointF());
+    setEndPoint(QPointF());
+    setOpacity(0);
+}
+
+SceneTools::SceneTools(GraphicsScene* scene)
+    : scene_(scene),
+      eraserItem_(new GraphicsEraserItem),
+      selectItem_(new GraphicsSelectItem),
+      transformController_(new ItemTransformController(scene)) {}
+
+SceneTools::~SceneTools() {
+    delete eraserItem_;
+    delete selectItem_;
+    delete transformController_;
+}

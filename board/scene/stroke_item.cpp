@@ -1,0 +1,103 @@
+#include "board/scene/stroke_item.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
+
+#include "board/scene/graphics_scene.h"
+#include "board/scene/graphics_view.h"
+#include "board/scene/path_item.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/tool_state.h"
+#include "board/scene/transform_controller.h"
+
+namespace {
+
+SceneTools* shownSceneTools() {
+    GraphicsView* view = ToolState::instance()->view();
+    GraphicsScene* scene = view ? view->graphicsScene() : nullptr;
+    return scene ? scene->sceneTools() : nullptr;
+}
+
+}  // namespace
+
+GraphicsStrokeItem::GraphicsStrokeItem() {
+    setFlags(ItemSendsGeometryChanges);
+    setZValue(ToolState::instance()->strokeZ());
+}
+
+QPainterPath GraphicsStrokeItem::shape() const {
+    QPainterPath path;
+    for (QGraphicsItem* child : childItems()) path.addPath(child->mapToParent(child->shape()));
+    return path;
+}
+
+void GraphicsStrokeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    // No selection outline: a selected stroke is marked by the frame instead.
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state = QStyle::State_None;
+    QGraphicsItemGroup::paint(painter, &plain, widget);
+}
+
+void GraphicsStrokeItem::setSelectable(bool selectable) {
+    if (selectable) {
+        setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    } else {
+        setFlags(ItemSendsGeometryChanges);
+    }
+}
+
+void GraphicsStrokeItem::scaleChildren(double sx, double sy, const QPointF& centre) {
+    for (QGraphicsItem* child : childItems()) {
+        if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->scaleAbout(sx, sy, centre);
+        child->setGroup(this);  // the group's bounds follow the new geometry
+    }
+}
+
+void GraphicsStrokeItem::translateChildren(double dx, double dy) {
+    for (QGraphicsItem* child : childItems()) {
+        if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->translateBy(dx, dy);
+        child->setGroup(this);
+    }
+}
+
+void GraphicsStrokeItem::setMoveOffset(double x, double y, bool absolute) {
+    if (absolute) {
+        moveOffset_ = QPointF(x, y);
+    } else {
+        moveOffset_ += QPointF(x, y);
+    }
+}
+
+void GraphicsStrokeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    ToolState* ts = ToolState::instance();
+    if (ts->tool() == ToolMode::Select) {
+        ts->setTool(ToolMode::MoveGroup);
+        if (SceneTools* tools = shownSceneTools()) tools->selectItem()->deactivate();
+        moveOffset_ = QPointF();
+        pressPos_ = event->scenePos();
+    }
+    QGraphicsItemGroup::mousePressEvent(event);
+}
+
+void GraphicsStrokeItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { QGraphicsItemGroup::mouseMoveEvent(event); }
+
+void GraphicsStrokeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    ToolState* ts = ToolState::instance();
+    if (ts->tool() == ToolMode::MoveGroup) {
+        // The displacement goes into the children's geometry; the group
+        // itself returns to where it was.
+        moveOffset_ = event->scenePos() - pressPos_;
+        translateChildren(moveOffset_.x(), moveOffset_.y());
+        moveBy(-moveOffset_.x(), -moveOffset_.y());
+        moveOffset_ = QPointF();
+        pressPos_ = QPointF();
+        if (SceneTools* tools = shownSceneTools()) tools->transformController()->selectStroke(this);
+        ts->setTool(ToolMode::Transform);
+    }
+    QGraphicsItemGroup::mouseReleaseEvent(event);
+}
+
+QVariant GraphicsStrokeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    return QGraphicsItemGroup::itemChange(change, value);
+}

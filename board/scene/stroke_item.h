@@ -1,0 +1,40 @@
+#pragma once
+// One finished pen stroke on a page: an item group whose children are the
+// path items of the stroke's outline. The scene adds, removes, erases in and
+// scales it as a unit; with the selection tool it can be dragged directly.
+#include <QGraphicsItemGroup>
+#include <QPointF>
+
+class GraphicsStrokeItem : public QGraphicsItemGroup {
+ public:
+    enum { Type = 11 };
+
+    GraphicsStrokeItem();
+    ~GraphicsStrokeItem() override = default;
+
+    void setType(int type) { typeValue_ = type; }
+    int type() const override { return typeValue_; }
+    // The children's shapes one after the other: hit tests see the drawn ink.
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void setSelectable(bool selectable);
+    void scaleChildren(double sx, double sy, const QPointF& centre);
+    void translateChildren(double dx, double dy);
+    void multiplyScale(double factor) { scale_ *= factor; }
+    double scaleValue() const { return scale_; }
+    void setMoveOffset(double x, double y, bool absolute);
+    QPointF moveOffset() const { return moveOffset_; }
+
+ protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+ private:
+    double scale_ = 1.0;
+    int typeValue_ = Type;
+    QPointF pressPos_;
+    QPointF moveOffset_;
+};

@@ -1,0 +1,138 @@
+#include "board/scene/undo_commands.h"
+
+#include "board/scene/graphics_scene.h"
+#include "board/scene/page_manager.h"
+#include "board/scene/path_item.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tool_state.h"
+#include "board/scene/transform_controller.h"
+
+QPainterPath erasableGeometry(const QGraphicsItem* item) {
+    if (item->type() == GraphicsPathItem::Type) return static_cast<const GraphicsPathItem*>(item)->path();
+    return item->shape();
+}
+
+namespace UndoRedo {
+
+bool PageCommand::enterPage() const {
+    PageManager* pages = PageManager::instance();
+    const int index = pages->indexOfScene(scene_);
+    if (index < 0) return false;
+    // Compared with the page actually shown, not a remembered index.
+    if (pages->currentScene() != scene_) pages->setCurrentIndex(index);
+    return true;
+}
+
+ItemGroupAddCommand::ItemGroupAddCommand(GraphicsStrokeItem* group, GraphicsScene* scene, QUndoCommand* parent)
+    : PageCommand(scene, parent), group_(group) {}
+
+void ItemGroupAddCommand::undo() {
+    if (enterPage()) scene_->removeGroup(group_);
+}
+
+void ItemGroupAddCommand::redo() {
+    if (enterPage()) scene_->addGroup(group_);
+}
+
+ItemGroupDeleteCommand::ItemGroupDeleteCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
+                                               QUndoCommand* parent)
+    : PageCommand(scene, parent), groups_(groups) {}
+
+void ItemGroupDeleteCommand::undo() {
+    if (!enterPage()) return;
+    for (GraphicsStrokeItem* g : groups_) scene_->addGroup(g);
+    scene_->setBackgroundColor(ToolState::instance()->background());
+}
+
+void ItemGroupDeleteCommand::redo() {
+    if (!enterPage()) return;
+    for (GraphicsStrokeItem* g : groups_) scene_->removeGroup(g);
+    scene_->setBackgroundColor(ToolState::instance()->background());
+}
+
+ItemGroupMoveCommand::ItemGroupMoveCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
+                                           const QPointF& offset)
+    : PageCommand(scene), groups_(groups), offset_(offset) {}
+
+void ItemGroupMoveCommand::undo() {
+    if (!enterPage()) return;
+    for (GraphicsStrokeItem* g : groups_) g->translateChildren(-offset_.x(), -offset_.y());
+    scene_->sceneTools()->transformController()->deactivate();
+}
+
+void ItemGroupMoveCommand::redo() {
+    if (!enterPage()) return;
+    for (GraphicsStrokeItem* g : groups_) g->translateChildren(offset_.x(), offset_.y());
+}
+
+ItemGroupResizeCommand::ItemGroupResizeCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
+                                               ItemTransformController* frame, float factor, float applied,
+                                               const QPointF& centre, QUndoCommand* parent)
+    : PageCommand(scene, parent), groups_(groups), centre_(centre), factor_(factor), frame_(frame), applied_(applied) {}
+
+void ItemGroupResizeCommand::scaleAll(double f) {
+    for (GraphicsStrokeItem* g : groups_) g->scaleChildren(f, f, centre_);
+    scene_->multiplyZoom(static_cast<float>(f));
+    if (frame_) frame_->scaleFrame(f, f, centre_);
+}
+
+void ItemGroupResizeCommand::undo() {
+    if (!enterPage()) return;
+    scaleAll(1.0 / factor_);
+    applied_ = factor_;
+}
+
+void ItemGroupResizeCommand::redo() {
+    if (!enterPage()) return;
+    // The gesture scaled the strokes live; the redo run by the push changes nothing.
+    if (applied_ == 1.0f) return;
+    scaleAll(factor_);
+}
+
+PageMoveCommand::PageMoveCommand(GraphicsScene* scene, const QPointF& before, const QPointF& after,
+                                 QUndoCommand* parent)
+    : PageCommand(scene, parent), before_(before), after_(after) {}
+
+void PageMoveCommand::undo() {
+    if (enterPage()) scene_->moveOrigin(before_.x(), before_.y());
+}
+
+void PageMoveCommand::redo() {
+    if (enterPage()) scene_->moveOrigin(after_.x(), after_.y());
+}
+
+ItemEraseCommand::ItemEraseCommand(GraphicsScene* scene, const EraseRecordMap& records)
+    : PageCommand(scene), before_(records) {}
+
+ItemEraseCommand::~ItemEraseCommand() {
+    qDeleteAll(before_);
+    qDeleteAll(after_);
+}
+
+void ItemEraseCommand::undo() {
+    if (!enterPage()) return;
+    qDeleteAll(after_);
+    after_.clear();
+    for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
+        QGraphicsItem* item = it.key();
+        const EraseRecord* r = it.value();
+        after_.insert(item, new EraseRecord{r->group, item, erasableGeometry(item)});
+        if (item->type() != GraphicsPathItem::Type) continue;
+        static_cast<GraphicsPathItem*>(item)->setPath(r->path);
+        item->setGroup(r->group);
+    }
+}
+
+void ItemEraseCommand::redo() {
+    if (!enterPage()) return;
+    // Empty at the push: the erase is already on the page.
+    for (auto it = after_.cbegin(); it != after_.cend(); ++it) {
+        QGraphicsItem* item = it.key();
+        if (item->type() != GraphicsPathItem::Type) continue;
+        static_cast<GraphicsPathItem*>(item)->setPath(it.value()->path);
+        item->setGroup(it.value()->group);
+    }
+}
+
+}  // namespace UndoRedo

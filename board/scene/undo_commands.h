@@ -1,0 +1,119 @@
+#pragma once
+// The undoable edits of a board page. Each command belongs to the page whose
+// scene it stores; undo and redo first show that page, and do nothing when
+// the page is gone.
+#include <QList>
+#include <QMap>
+#include <QPainterPath>
+#include <QPointF>
+#include <QUndoCommand>
+
+class GraphicsScene;
+class GraphicsStrokeItem;
+class ItemTransformController;
+class QGraphicsItem;
+class QGraphicsItemGroup;
+
+// One child item touched by an eraser stroke: its group and its geometry.
+struct EraseRecord {
+    QGraphicsItemGroup* group = nullptr;
+    QGraphicsItem* item = nullptr;
+    QPainterPath path;
+};
+using EraseRecordMap = QMap<QGraphicsItem*, EraseRecord*>;
+
+// The geometry an erase record keeps of an item: a path item's own path,
+// otherwise its shape.
+QPainterPath erasableGeometry(const QGraphicsItem* item);
+
+namespace UndoRedo {
+
+class PageCommand : public QUndoCommand {
+ public:
+    explicit PageCommand(GraphicsScene* scene, QUndoCommand* parent = nullptr) : QUndoCommand(parent), scene_(scene) {}
+    GraphicsScene* scene() const { return scene_; }
+
+ protected:
+    // Shows the command's page; false when that page no longer exists.
+    bool enterPage() const;
+    GraphicsScene* scene_;
+};
+
+class ItemGroupAddCommand : public PageCommand {
+ public:
+    ItemGroupAddCommand(GraphicsStrokeItem* group, GraphicsScene* scene, QUndoCommand* parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+ private:
+    GraphicsStrokeItem* group_;
+};
+
+class ItemGroupDeleteCommand : public PageCommand {
+ public:
+    ItemGroupDeleteCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
+                           QUndoCommand* parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+ private:
+    QList<GraphicsStrokeItem*> groups_;
+};
+
+class ItemGroupMoveCommand : public PageCommand {
+ public:
+    ItemGroupMoveCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups, const QPointF& offset);
+    void undo() override;
+    void redo() override;
+    QPointF offset() const { return offset_; }
+
+ private:
+    QList<GraphicsStrokeItem*> groups_;
+    QPointF offset_;
+};
+
+class ItemGroupResizeCommand : public PageCommand {
+ public:
+    ItemGroupResizeCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
+                           ItemTransformController* frame, float factor, float applied, const QPointF& centre,
+                           QUndoCommand* parent = nullptr);
+    void undo() override;
+    void redo() override;
+    float factor() const { return factor_; }
+
+ private:
+    void scaleAll(double f);
+
+    QList<GraphicsStrokeItem*> groups_;
+    QPointF centre_;
+    float factor_;
+    ItemTransformController* frame_;
+    float applied_;
+};
+
+class PageMoveCommand : public PageCommand {
+ public:
+    PageMoveCommand(GraphicsScene* scene, const QPointF& before, const QPointF& after, QUndoCommand* parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+ private:
+    QPointF before_;
+    QPointF after_;
+};
+
+class ItemEraseCommand : public PageCommand {
+ public:
+    // Takes over the records of the map (the scene hands its records on).
+    ItemEraseCommand(GraphicsScene* scene, const EraseRecordMap& records);
+    ~ItemEraseCommand() override;
+    void undo() override;
+    void redo() override;
+    const EraseRecordMap& before() const { return before_; }
+
+ private:
+    EraseRecordMap before_;
+    EraseRecordMap after_;
+};
+
+}  // namespace UndoRedo

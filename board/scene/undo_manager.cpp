@@ -1,0 +1,62 @@
+#include "board/scene/undo_manager.h"
+
+#include <algorithm>
+
+#include "board/scene/graphics_scene.h"
+#include "board/scene/page_manager.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/transform_controller.h"
+
+UndoManager* UndoManager::instance() {
+    static UndoManager manager;  // GUI thread only
+    return &manager;
+}
+
+void UndoManager::append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c) {
+    list.push_back(c);
+    while (static_cast<int>(list.size()) > kLimit) list.pop_front();
+}
+
+void UndoManager::hideShownFrame() {
+    if (GraphicsScene* scene = PageManager::instance()->currentScene()) {
+        scene->sceneTools()->transformController()->deactivate();
+    }
+}
+
+void UndoManager::push(const std::shared_ptr<QUndoCommand>& command) {
+    if (!command) return;
+    command->redo();
+    append(undoList_, command);
+    redoList_.clear();
+}
+
+void UndoManager::undo() {
+    hideShownFrame();
+    while (!undoList_.empty()) {
+        std::shared_ptr<QUndoCommand> c = undoList_.back();
+        undoList_.pop_back();
+        if (c->isObsolete()) continue;
+        c->undo();
+        append(redoList_, c);
+        return;
+    }
+}
+
+void UndoManager::redo() {
+    hideShownFrame();
+    while (!redoList_.empty()) {
+        std::shared_ptr<QUndoCommand> c = redoList_.back();
+        redoList_.pop_back();
+        if (c->isObsolete()) continue;
+        c->redo();
+        append(undoList_, c);
+        return;
+    }
+}
+
+void UndoManager::removeCommand(const std::shared_ptr<QUndoCommand>& command) {
+    for (auto* list : {&undoList_, &redoList_}) {
+        auto it = std::find(list->begin(), list->end(), command);
+        if (it != list->end()) list->erase(it);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The board's history of edits across all pages: two bounded lists of shared
+// commands. A command is also held by the scene of its page, which marks it
+// obsolete and takes it out of the lists when the page goes away.
+#include <deque>
+#include <memory>
+
+#include <QUndoCommand>
+
+class UndoManager {
+ public:
+    static constexpr int kLimit = 30;
+
+    static UndoManager* instance();
+
+    // Runs the command's redo and appends it to the undo list; the redo list
+    // is emptied, as a new edit makes the undone ones inapplicable.
+    void push(const std::shared_ptr<QUndoCommand>& command);
+    void undo();
+    void redo();
+    void removeCommand(const std::shared_ptr<QUndoCommand>& command);
+
+    int undoCount() const { return static_cast<int>(undoList_.size()); }
+    int redoCount() const { return static_cast<int>(redoList_.size()); }
+    const std::deque<std::shared_ptr<QUndoCommand>>& undoList() const { return undoList_; }
+    const std::deque<std::shared_ptr<QUndoCommand>>& redoList() const { return redoList_; }
+
+ private:
+    UndoManager() = default;
+    static void append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c);
+    static void hideShownFrame();
+
+    std::deque<std::shared_ptr<QUndoCommand>> undoList_;
+    std::deque<std::shared_ptr<QUndoCommand>> redoList_;
+};
