@@ -24,7 +24,7 @@ CanvasMessage msg(int type, void* p = nullptr, void* q = nullptr, void* extra = 
     return m;
 }
 
-class Facade : public ::testing::Test {
+class CanvasFacadeTest : public ::testing::Test {
  protected:
     void SetUp() override { setInkDataUserId(""); }
 
@@ -60,7 +60,7 @@ class Facade : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Facade, CommandsWithMissingOperandsDoNothing) {
+TEST_F(CanvasFacadeTest, CommandsWithMissingOperandsDoNothing) {
     const std::string pageId = createPage();
     setPen(3, 10);
     std::string strokeId;
@@ -96,7 +96,7 @@ TEST_F(Facade, CommandsWithMissingOperandsDoNothing) {
     (void)t;
 }
 
-TEST_F(Facade, TypesWithoutACommandAnswerNull) {
+TEST_F(CanvasFacadeTest, TypesWithoutACommandAnswerNull) {
     createPage();
     setPen(3, 10);
     std::string id;
@@ -110,7 +110,7 @@ TEST_F(Facade, TypesWithoutACommandAnswerNull) {
     EXPECT_EQ(facade.manager().pageCount(), 1);
 }
 
-TEST_F(Facade, ObjectCommandsLogButChangeNothing) {
+TEST_F(CanvasFacadeTest, ObjectCommandsLogButChangeNothing) {
     createPage();
     setPen(3, 10);
     std::string id;
@@ -126,7 +126,7 @@ TEST_F(Facade, ObjectCommandsLogButChangeNothing) {
     EXPECT_EQ(page().history().size(), 1u);
 }
 
-TEST_F(Facade, PenSpiritsBelongToThePageOrToTheCallerByTheirId) {
+TEST_F(CanvasFacadeTest, PenSpiritsBelongToThePageOrToTheCallerByTheirId) {
     createPage();
     setPen(3, 10);
     std::string id;
@@ -145,7 +145,7 @@ TEST_F(Facade, PenSpiritsBelongToThePageOrToTheCallerByTheirId) {
     EXPECT_EQ(static_cast<CStrokeSpirit*>(page().spirits()[0])->inputPoints().size(), 3u);
 }
 
-TEST_F(Facade, EraserSpiritsFollowTheSameIdRule) {
+TEST_F(CanvasFacadeTest, EraserSpiritsFollowTheSameIdRule) {
     createPage();
     setPen(3, 10);
     std::string penId;
@@ -172,14 +172,14 @@ TEST_F(Facade, EraserSpiritsFollowTheSameIdRule) {
     EXPECT_EQ(page().spirits().size(), 1u);
 }
 
-TEST_F(Facade, PointsWithoutAPageFail) {
+TEST_F(CanvasFacadeTest, PointsWithoutAPageFail) {
     std::string id;
     EXPECT_EQ(pen(1, 1, false, id), nullptr);
     EXPECT_EQ(erase(1, 1, false, id), nullptr);
     EXPECT_EQ(facade.handleMessage(msg(Undo)), nullptr);
 }
 
-TEST_F(Facade, CreateCanvasWithoutAnEngineGivesNoPageAndTriesAgain) {
+TEST_F(CanvasFacadeTest, CreateCanvasWithoutAnEngineGivesNoPageAndTriesAgain) {
     engine.createResult = HWB_ERR_NOT_INIT;
     CRectF rect(0, 0, 100, 100);
     EXPECT_EQ(facade.handleMessage(msg(CreateCanvas, &rect)), nullptr);
@@ -198,7 +198,7 @@ TEST_F(Facade, CreateCanvasWithoutAnEngineGivesNoPageAndTriesAgain) {
     EXPECT_EQ(engine.createCalls, 2);
 }
 
-TEST_F(Facade, PagesInheritPenSettingsAndSwitchBetweenPages) {
+TEST_F(CanvasFacadeTest, PagesInheritPenSettingsAndSwitchBetweenPages) {
     float width = 10;
     facade.handleMessage(msg(SetPenWidth, &width));  // no page yet: not remembered
     std::string first = createPage();
@@ -230,7 +230,7 @@ TEST_F(Facade, PagesInheritPenSettingsAndSwitchBetweenPages) {
     EXPECT_EQ(facade.manager().currentIndex(), 1);
 }
 
-TEST_F(Facade, ClearUndoRedoReachTheCurrentPage) {
+TEST_F(CanvasFacadeTest, ClearUndoRedoReachTheCurrentPage) {
     std::string pageId = createPage();
     setPen(3, 10);
     std::string id;
@@ -243,7 +243,7 @@ TEST_F(Facade, ClearUndoRedoReachTheCurrentPage) {
     EXPECT_TRUE(page().spirits().empty());
 }
 
-TEST(FacadeInstance, IsOneObjectForEveryCaller) {
+TEST(CanvasFacadeInstance, IsOneObjectForEveryCaller) {
     // Without a configuration beside the program the process-wide facade's
     // store is "persist.db" in the current folder: keep it in a scratch one.
     ScratchDir dir;

@@ -18,7 +18,7 @@ InkPoint pt(float x, float y, int64_t time = 0) {
     return p;
 }
 
-class Page : public ::testing::Test {
+class CanvasPage : public ::testing::Test {
  protected:
     void SetUp() override {
         ASSERT_EQ(client.createInstance(), 0);
@@ -55,7 +55,7 @@ class Page : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Page, StartedStrokeIsStoredAndContinuationsAreFreshSegments) {
+TEST_F(CanvasPage, StartedStrokeIsStoredAndContinuationsAreFreshSegments) {
     CStrokeSpirit* first = nullptr;
     int rc = -1;
     ASSERT_TRUE(page.penPoint("", pt(1, 1, 1000), false, first, rc));
@@ -81,7 +81,7 @@ TEST_F(Page, StartedStrokeIsStoredAndContinuationsAreFreshSegments) {
     EXPECT_TRUE(page.owns(other));
 }
 
-TEST_F(Page, SampleWithoutOutputStartsNothing) {
+TEST_F(CanvasPage, SampleWithoutOutputStartsNothing) {
     engine.emptyResults = true;
     CStrokeSpirit* s = nullptr;
     int rc = -1;
@@ -93,7 +93,7 @@ TEST_F(Page, SampleWithoutOutputStartsNothing) {
     EXPECT_TRUE(page.penPoint("", pt(1, 1), false, s, rc));
 }
 
-TEST_F(Page, LastKeptSampleCarriesTheEndMark) {
+TEST_F(CanvasPage, LastKeptSampleCarriesTheEndMark) {
     const std::string id = stroke(0);
     auto* s = static_cast<CStrokeSpirit*>(page.findSpirit(id));
     ASSERT_EQ(s->inputPoints().size(), 3u);
@@ -112,7 +112,7 @@ TEST_F(Page, LastKeptSampleCarriesTheEndMark) {
     EXPECT_TRUE(first->inputPoints()[0].end);
 }
 
-TEST_F(Page, PenWidthSendsMaximumAndDerivedMinimum) {
+TEST_F(CanvasPage, PenWidthSendsMaximumAndDerivedMinimum) {
     struct Case {
         int brush;
         const char* min;
@@ -128,7 +128,7 @@ TEST_F(Page, PenWidthSendsMaximumAndDerivedMinimum) {
     EXPECT_EQ(page.engineVersion(), "9.9.9");
 }
 
-TEST_F(Page, BrushTypeWithoutAStrokeClassFailsEverySample) {
+TEST_F(CanvasPage, BrushTypeWithoutAStrokeClassFailsEverySample) {
     page.setBrushType(6);
     CStrokeSpirit* s = nullptr;
     int rc = 0;
@@ -136,7 +136,7 @@ TEST_F(Page, BrushTypeWithoutAStrokeClassFailsEverySample) {
     EXPECT_TRUE(engine.inputs.empty());
 }
 
-TEST_F(Page, EraserPathsStoreTheirStartAndReturnSweptSegments) {
+TEST_F(CanvasPage, EraserPathsStoreTheirStartAndReturnSweptSegments) {
     CStrokeSpirit* s = nullptr;
     EXPECT_FALSE(page.erasePoint("", pt(0, 0), false, s));  // nothing to erase on an empty page
     EXPECT_EQ(s, nullptr);
@@ -167,7 +167,7 @@ TEST_F(Page, EraserPathsStoreTheirStartAndReturnSweptSegments) {
     EXPECT_EQ(round->graphs().kinds(), (std::vector<int>{RoundRect, Curve, RoundRect}));
 }
 
-TEST_F(Page, UndoHidesAndRedoShowsStrokesInOrder) {
+TEST_F(CanvasPage, UndoHidesAndRedoShowsStrokesInOrder) {
     stroke(0);
     stroke(50);
     page.undo();
@@ -186,7 +186,7 @@ TEST_F(Page, UndoHidesAndRedoShowsStrokesInOrder) {
     EXPECT_EQ(page.position(), 1);
 }
 
-TEST_F(Page, PanAndZoomAreRecordedAndSwitchedByUndo) {
+TEST_F(CanvasPage, PanAndZoomAreRecordedAndSwitchedByUndo) {
     page.pan(CTranslateMatrix(5, 5));
     EXPECT_TRUE(page.history().empty());  // no spirit, nothing recorded
 
@@ -213,7 +213,7 @@ TEST_F(Page, PanAndZoomAreRecordedAndSwitchedByUndo) {
     EXPECT_EQ(active(), (std::vector<bool>{true, false}));
 }
 
-TEST_F(Page, RemoveAndClearDestroySpirits) {
+TEST_F(CanvasPage, RemoveAndClearDestroySpirits) {
     const std::string a = stroke(0);
     stroke(50);
     page.removeSpirit("unknown");

@@ -20,7 +20,7 @@ struct Config {
     bool enable = true;
 };
 
-class CollectorTest : public ::testing::Test {
+class CanvasCollector : public ::testing::Test {
  protected:
     std::string appDir() const { return dir.file("app"); }
 
@@ -89,7 +89,7 @@ using Rows = std::vector<std::pair<int, int>>;
 
 }  // namespace
 
-TEST_F(CollectorTest, ABatchGoesOutOnlyAtTheThreshold) {
+TEST_F(CanvasCollector, ABatchGoesOutOnlyAtTheThreshold) {
     auto c = make(Config{});
     EXPECT_EQ(c->dbPath(), appDir() + "/Prepersist.db");
     header(*c, "u1");
@@ -120,7 +120,7 @@ TEST_F(CollectorTest, ABatchGoesOutOnlyAtTheThreshold) {
     EXPECT_EQ(second["logData"]["page"][0]["rect"]["w"].asInt(), 100);
 }
 
-TEST_F(CollectorTest, OnlyStatus200And201MarkRowsSent) {
+TEST_F(CanvasCollector, OnlyStatus200And201MarkRowsSent) {
     struct Case {
         int status;
         const char* body;
@@ -143,7 +143,7 @@ TEST_F(CollectorTest, OnlyStatus200And201MarkRowsSent) {
     EXPECT_EQ(stub.requests().size(), 4u);
 }
 
-TEST_F(CollectorTest, NoAnswerAtAllKeepsRowsUnsent) {
+TEST_F(CanvasCollector, NoAnswerAtAllKeepsRowsUnsent) {
     dir.write("app/config/upload_config.json",
               "{\"persist_db\":\"p.db\",\"upload_url\":\"http://127.0.0.1:1/x\",\"threshold_record_count\":3,"
               "\"upload_check_interval\":1,\"enable\":true}");
@@ -158,7 +158,7 @@ TEST_F(CollectorTest, NoAnswerAtAllKeepsRowsUnsent) {
     EXPECT_EQ(table(c), (Rows{{0, 0}, {1, 0}, {2, 0}}));
 }
 
-TEST_F(CollectorTest, ASecondHeaderEndsTheBatchAndNothingIsKeptBack) {
+TEST_F(CanvasCollector, ASecondHeaderEndsTheBatchAndNothingIsKeptBack) {
     auto c = make(Config{6, 1});
     header(*c, "first");
     c->setPage(0, 0, 0, 10, 10);
@@ -174,7 +174,7 @@ TEST_F(CollectorTest, ASecondHeaderEndsTheBatchAndNothingIsKeptBack) {
     EXPECT_EQ(table(*c), (Rows{{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}}));
 }
 
-TEST_F(CollectorTest, ABatchWithoutStrokesIsMarkedWithoutPosting) {
+TEST_F(CanvasCollector, ABatchWithoutStrokesIsMarkedWithoutPosting) {
     auto c = make(Config{3, 1});
     header(*c, "u");
     c->setPage(0, 0, 0, 10, 10);
@@ -187,7 +187,7 @@ TEST_F(CollectorTest, ABatchWithoutStrokesIsMarkedWithoutPosting) {
     EXPECT_EQ(table(*c), (Rows{{0, 0}, {1, 1}, {1, 0}}));
 }
 
-TEST_F(CollectorTest, TheBodyCarriesTheAppConfigAndTheBatch) {
+TEST_F(CanvasCollector, TheBodyCarriesTheAppConfigAndTheBatch) {
     auto c = make(Config{3, 1});
     header(*c, "user-9");
     c->setPage(2, 1, 2, 11, 22);
@@ -214,7 +214,7 @@ TEST_F(CollectorTest, TheBodyCarriesTheAppConfigAndTheBatch) {
     EXPECT_EQ(b["logData"]["screen_resolution"].asString(), "1920*1080");
 }
 
-TEST_F(CollectorTest, AutoDeleteRemovesSentRows) {
+TEST_F(CanvasCollector, AutoDeleteRemovesSentRows) {
     auto c = make(Config{3, 1, true});
     header(*c, "u");
     strokes(*c, 1);
@@ -223,7 +223,7 @@ TEST_F(CollectorTest, AutoDeleteRemovesSentRows) {
     EXPECT_EQ(table(*c), (Rows{{0, 0}, {1, 0}}));
 }
 
-TEST_F(CollectorTest, SettingsFallBackAndAreClamped) {
+TEST_F(CanvasCollector, SettingsFallBackAndAreClamped) {
     {
         CollectorEnvironment env;
         env.programDir = dir.file("nowhere");
@@ -241,7 +241,7 @@ TEST_F(CollectorTest, SettingsFallBackAndAreClamped) {
     EXPECT_EQ(c->uploadCheckInterval(), 1);
 }
 
-TEST_F(CollectorTest, DisabledCollectorQueuesNothingButCreatesTheTable) {
+TEST_F(CanvasCollector, DisabledCollectorQueuesNothingButCreatesTheTable) {
     Config cfg;
     cfg.enable = false;
     auto c = make(cfg, true);  // no thread starts
@@ -253,7 +253,7 @@ TEST_F(CollectorTest, DisabledCollectorQueuesNothingButCreatesTheTable) {
     c->stop();
 }
 
-TEST_F(CollectorTest, ThreadsStoreUploadAndStopOnRequest) {
+TEST_F(CanvasCollector, ThreadsStoreUploadAndStopOnRequest) {
     auto c = make(Config{3, 1}, true);
     header(*c, "u");
     strokes(*c, 1);
@@ -264,7 +264,7 @@ TEST_F(CollectorTest, ThreadsStoreUploadAndStopOnRequest) {
     EXPECT_EQ(table(*c), (Rows{{0, 0}, {1, 0}, {2, 1}}));
 }
 
-TEST(DeviceId, FirstAdapterThatIsUpWithAnEthernetAddress) {
+TEST(CanvasDeviceId, FirstAdapterThatIsUpWithAnEthernetAddress) {
     auto adapter = [](bool up, bool loopback, int type, std::vector<uint8_t> addr) {
         NetAdapter a;
         a.up = up;

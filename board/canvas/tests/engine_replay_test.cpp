@@ -10,7 +10,7 @@
 
 namespace {
 
-class EngineReplay : public ::testing::Test {
+class CanvasEngineReplay : public ::testing::Test {
  protected:
     static void SetUpTestSuite() { ASSERT_EQ(InkEngine::initialize("log_on=0,log_level=0"), 0); }
     static void TearDownTestSuite() { CanvasFacade::uninitEngine(); }
@@ -34,7 +34,7 @@ class EngineReplay : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(EngineReplay, EveryBrushDrawsTheStroke) {
+TEST_F(CanvasEngineReplay, EveryBrushDrawsTheStroke) {
     for (int brush : {1, 2, 3, 4}) {
         SCOPED_TRACE(brush);
         CanvasFacade facade(std::make_unique<CanvasManager>(quietCollector()));
@@ -52,7 +52,7 @@ TEST_F(EngineReplay, EveryBrushDrawsTheStroke) {
     }
 }
 
-TEST_F(EngineReplay, FinishedStrokeIsStoredForTheUser) {
+TEST_F(CanvasEngineReplay, FinishedStrokeIsStoredForTheUser) {
     setInkDataUserId("user-1");
     CanvasFacade facade(std::make_unique<CanvasManager>(quietCollector()));
     ReplayPicture picture;
@@ -72,7 +72,7 @@ TEST_F(EngineReplay, FinishedStrokeIsStoredForTheUser) {
     EXPECT_EQ(rows[2]["log"]["s"][t.size() - 1].asInt(), 0);
 }
 
-TEST(ReplayFile, RejectsLinesThatAreNotSamples) {
+TEST(CanvasReplayFile, RejectsLinesThatAreNotSamples) {
     ScratchDir dir;
     dir.write("bad.csv", "x,y\n1,2,0,1,5,0\nabc\n");
     std::vector<ReplaySample> out;

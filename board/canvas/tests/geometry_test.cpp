@@ -30,28 +30,28 @@ void expectPoints(const CCurveF& c, const std::vector<CPointF>& want) {
 
 }  // namespace
 
-TEST(Outline, TwoPointsGiveRightSideThenLeftSideReversed) {
+TEST(CanvasOutline, TwoPointsGiveRightSideThenLeftSideReversed) {
     CGraphList g;
     g.addOutline({pt(0, 0, 1), pt(10, 0, 2)});
     // Moving along +x the left side lies at +y.
     expectPoints(curveAt(g, 0), {{0, -1}, {10, -2}, {10, 2}, {0, 1}});
 }
 
-TEST(Outline, InnerPointAppearsOncePerSegmentOnEachSide) {
+TEST(CanvasOutline, InnerPointAppearsOncePerSegmentOnEachSide) {
     CGraphList g;
     g.addOutline({pt(0, 0, 1), pt(10, 0, 1), pt(10, 10, 1)});
     // Segment 1 runs along +x, segment 2 along +y (left side at -x).
     expectPoints(curveAt(g, 0), {{0, -1}, {10, -1}, {11, 0}, {11, 10}, {9, 10}, {9, 0}, {10, 1}, {0, 1}});
 }
 
-TEST(Outline, FewerThanTwoPointsGiveAnEmptyCurve) {
+TEST(CanvasOutline, FewerThanTwoPointsGiveAnEmptyCurve) {
     CGraphList g;
     g.addOutline({pt(3, 4, 1)});
     ASSERT_EQ(g.size(), 1u);
     EXPECT_TRUE(curveAt(g, 0).points.empty());
 }
 
-TEST(Polyline, EmptyAddsNothingOnePointAddsOneCurve) {
+TEST(CanvasPolyline, EmptyAddsNothingOnePointAddsOneCurve) {
     CGraphList g;
     g.addPolyline({});
     EXPECT_EQ(g.size(), 0u);
@@ -60,7 +60,7 @@ TEST(Polyline, EmptyAddsNothingOnePointAddsOneCurve) {
     expectPoints(curveAt(g, 0), {{1, 2}});
 }
 
-TEST(Dot, IsAnEllipseWithTheWidthAsRadius) {
+TEST(CanvasDot, IsAnEllipseWithTheWidthAsRadius) {
     CGraphList g;
     g.addDot(pt(5, 6, 0));
     ASSERT_EQ(g.kindAt(0), Ellipse);
@@ -80,9 +80,9 @@ struct BandCase {
     std::vector<CPointF> corners;
 };
 
-class Band : public ::testing::TestWithParam<BandCase> {};
+class CanvasBand : public ::testing::TestWithParam<BandCase> {};
 
-TEST_P(Band, CornersFollowTheDirection) {
+TEST_P(CanvasBand, CornersFollowTheDirection) {
     const BandCase& c = GetParam();
     EXPECT_EQ(octant(pt(0, 0), pt(c.bx, c.by)), c.octant);
     CGraphList g;
@@ -91,7 +91,7 @@ TEST_P(Band, CornersFollowTheDirection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllDirections, Band,
+    CanvasAllDirections, CanvasBand,
     ::testing::Values(BandCase{"left", -10, 0, 0, {{-1, 1}, {-9, 1}, {-9, -1}, {-1, -1}}},
                       BandCase{"up-left", -10, -10, 1, {{-1, 1}, {-11, -9}, {-9, -11}, {1, -1}}},
                       BandCase{"up", 0, -10, 2, {{-1, -1}, {-1, -9}, {1, -9}, {1, -1}}},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(Rect, CentreAndSizeGiveCorners) {
+TEST(CanvasRect, CentreAndSizeGiveCorners) {
     const CRectF r = makeRect(pt(60, 45), {100, 50});
     EXPECT_EQ(r.x1, 10);
     EXPECT_EQ(r.y1, 20);

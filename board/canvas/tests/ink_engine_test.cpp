@@ -17,7 +17,7 @@ InkPoint sample(float x, float y, float w, int64_t time, int id) {
     return p;
 }
 
-class EngineClient : public ::testing::Test {
+class CanvasEngineClient : public ::testing::Test {
  protected:
     void SetUp() override { ASSERT_EQ(client.createInstance(), 0); }
     FakeEngine engine;
@@ -26,7 +26,7 @@ class EngineClient : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(EngineClient, SampleIsSixColumnsInOrderWithTheStatusOfItsPlace) {
+TEST_F(CanvasEngineClient, SampleIsSixColumnsInOrderWithTheStatusOfItsPlace) {
     struct Case {
         float w;
         bool last;
@@ -43,7 +43,7 @@ TEST_F(EngineClient, SampleIsSixColumnsInOrderWithTheStatusOfItsPlace) {
     for (std::size_t i = 0; i < engine.inputs.size(); ++i) EXPECT_EQ(engine.inputs[i].first, int(i % 6));
 }
 
-TEST_F(EngineClient, FirstFailingColumnStopsTheSample) {
+TEST_F(CanvasEngineClient, FirstFailingColumnStopsTheSample) {
     engine.failInputColumn = HWB_DATA_POINT_ID;
     EXPECT_EQ(client.feedPoint(sample(1, 2, 0, 0, 1), false), HWB_ERR_ARGUMENT);
     EXPECT_EQ(engine.inputs.size(), 3u);
@@ -52,7 +52,7 @@ TEST_F(EngineClient, FirstFailingColumnStopsTheSample) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST_F(EngineClient, PointArrayIsReadInWholeQuadruples) {
+TEST_F(CanvasEngineClient, PointArrayIsReadInWholeQuadruples) {
     engine.params["brush_type"] = "3";
     std::vector<InkPoint> out;
     engine.queuedResults = {{1, 2, 3, 1, 4, 5, 6, 0}};
@@ -75,7 +75,7 @@ TEST_F(EngineClient, PointArrayIsReadInWholeQuadruples) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST_F(EngineClient, EnvelopeTriplesFollowTheEnginesBrushNotThePages) {
+TEST_F(CanvasEngineClient, EnvelopeTriplesFollowTheEnginesBrushNotThePages) {
     for (const char* brush : {"2", "4"}) {
         engine.params["brush_type"] = brush;
         std::vector<InkPoint> out;
@@ -95,7 +95,7 @@ TEST_F(EngineClient, EnvelopeTriplesFollowTheEnginesBrushNotThePages) {
     EXPECT_EQ(engine.lastResultType, HWB_RESULT_POINT_ARRAY);
 }
 
-TEST_F(EngineClient, FailuresAreReturnedAndLeaveNoOutput) {
+TEST_F(CanvasEngineClient, FailuresAreReturnedAndLeaveNoOutput) {
     engine.getResultCode = 1020;
     std::vector<InkPoint> out;
     EXPECT_EQ(client.processPoint(sample(0, 0, 0, 0, 1), false, out), 1020);

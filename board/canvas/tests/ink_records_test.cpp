@@ -13,7 +13,7 @@ using namespace VirtualCanvas;
 
 namespace {
 
-class Records : public ::testing::Test {
+class CanvasInkRecords : public ::testing::Test {
  protected:
     void SetUp() override { setInkDataUserId("user-1"); }
     void TearDown() override { setInkDataUserId(""); }
@@ -72,7 +72,7 @@ class Records : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Records, NothingIsWrittenWithoutAUserId) {
+TEST_F(CanvasInkRecords, NothingIsWrittenWithoutAUserId) {
     setInkDataUserId("");
     createPage();
     setPen(3, 10);
@@ -80,7 +80,7 @@ TEST_F(Records, NothingIsWrittenWithoutAUserId) {
     EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(Records, HeaderAndPagePrecedeTheFirstStrokeOnly) {
+TEST_F(CanvasInkRecords, HeaderAndPagePrecedeTheFirstStrokeOnly) {
     createPage();
     setPen(3, 10);
     stroke({1000, 1016, 1033});
@@ -117,7 +117,7 @@ TEST_F(Records, HeaderAndPagePrecedeTheFirstStrokeOnly) {
     EXPECT_EQ(rs[3].second["id"].asInt(), 1);
 }
 
-TEST_F(Records, SwitchingPagesWritesThePageBeforeTheNextStroke) {
+TEST_F(CanvasInkRecords, SwitchingPagesWritesThePageBeforeTheNextStroke) {
     const std::string first = createPage();
     createPage(0, 0, 100, 100);
     setPen(3, 10);
@@ -130,7 +130,7 @@ TEST_F(Records, SwitchingPagesWritesThePageBeforeTheNextStroke) {
     EXPECT_EQ(rs[3].second["id"].asInt(), 0);
 }
 
-TEST_F(Records, TheRecordIsTheFinishedStrokesOwnAndOnlyForPenStrokes) {
+TEST_F(CanvasInkRecords, TheRecordIsTheFinishedStrokesOwnAndOnlyForPenStrokes) {
     createPage();
     setPen(3, 10);
     mgr().setEraserSize(10, 10);
@@ -162,7 +162,7 @@ TEST_F(Records, TheRecordIsTheFinishedStrokesOwnAndOnlyForPenStrokes) {
     EXPECT_EQ(rs[2].second["t"].size(), 2u);
 }
 
-TEST_F(Records, UnknownUserInTheHeaderIsReplacedOnceTheIdIsKnown) {
+TEST_F(CanvasInkRecords, UnknownUserInTheHeaderIsReplacedOnceTheIdIsKnown) {
     setInkDataUserId("FFFFFFFF");
     createPage();
     setInkDataUserId("user-2");
@@ -173,7 +173,7 @@ TEST_F(Records, UnknownUserInTheHeaderIsReplacedOnceTheIdIsKnown) {
     EXPECT_EQ(rs[0].second["user_id"].asString(), "user-2");
 }
 
-TEST_F(Records, LongTextsAreKeptWhole) {
+TEST_F(CanvasInkRecords, LongTextsAreKeptWhole) {
     const std::string longId(64, 'u');
     setInkDataUserId(longId);
     createPage();

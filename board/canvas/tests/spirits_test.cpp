@@ -19,7 +19,7 @@ InkPoint pt(float x, float y, bool end = false) {
 
 }  // namespace
 
-TEST(StrokeSpirit, OnePointIsADotThreePointsADotAnOutlineAndADot) {
+TEST(CanvasStrokeSpirit, OnePointIsADotThreePointsADotAnOutlineAndADot) {
     CStrokeSpirit one;
     EXPECT_FALSE(one.buildGraphs({}));
     ASSERT_TRUE(one.buildGraphs({pt(0, 0)}));
@@ -31,7 +31,7 @@ TEST(StrokeSpirit, OnePointIsADotThreePointsADotAnOutlineAndADot) {
     EXPECT_EQ(static_cast<const CCurveF*>(three.graphs().at(1))->points.size(), 8u);
 }
 
-TEST(EllipseStrokeSpirit, EachEndMarkClosesAContourAndTheRestIsDropped) {
+TEST(CanvasEllipseSpirit, EachEndMarkClosesAContourAndTheRestIsDropped) {
     CEllipseStrokeSpirit s;
     ASSERT_TRUE(s.buildGraphs({pt(0, 0), pt(1, 0), pt(2, 0, true), pt(3, 0), pt(4, 0, true), pt(5, 0)}));
     ASSERT_EQ(s.graphs().kinds(), (std::vector<int>{Curve, Curve}));
@@ -41,7 +41,7 @@ TEST(EllipseStrokeSpirit, EachEndMarkClosesAContourAndTheRestIsDropped) {
     EXPECT_EQ(second->points[0].x, 3);
 }
 
-TEST(StrokeSpirit, ProcessPointMarksOnlyTheLastOutputOfAFinishedStroke) {
+TEST(CanvasStrokeSpirit, ProcessPointMarksOnlyTheLastOutputOfAFinishedStroke) {
     FakeEngine engine;
     InkEngine client;
     client.createInstance();
@@ -73,7 +73,7 @@ TEST(StrokeSpirit, ProcessPointMarksOnlyTheLastOutputOfAFinishedStroke) {
     EXPECT_EQ(out[1].x, 7);
 }
 
-TEST(EllipseStrokeSpirit, ProcessPointRepeatsTheFirstPointOfAContour) {
+TEST(CanvasEllipseSpirit, ProcessPointRepeatsTheFirstPointOfAContour) {
     FakeEngine engine;
     InkEngine client;
     client.createInstance();
@@ -90,7 +90,7 @@ TEST(EllipseStrokeSpirit, ProcessPointRepeatsTheFirstPointOfAContour) {
     EXPECT_EQ(s.processPoint(pt(0, 0), false, client, rc).size(), 1u);
 }
 
-TEST(EraseSpirit, ShapesAtEveryCentreJoinedByBands) {
+TEST(CanvasEraseSpirit, ShapesAtEveryCentreJoinedByBands) {
     CRectEraseSpirit rect(10, 10);
     EXPECT_FALSE(rect.buildEraseGraphs());
     for (float x : {0.f, 30.f, 60.f}) rect.addCentre(pt(x, 0), false);
@@ -109,7 +109,7 @@ TEST(EraseSpirit, ShapesAtEveryCentreJoinedByBands) {
     EXPECT_FALSE(plain.buildEraseGraphs());
 }
 
-TEST(StrokeSpirit, BrushTypeChoosesTheClass) {
+TEST(CanvasStrokeSpirit, BrushTypeChoosesTheClass) {
     struct Case {
         int brush;
         bool ellipse;

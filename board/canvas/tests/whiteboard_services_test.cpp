@@ -18,7 +18,7 @@ struct RecordingServices : WhiteboardServices {
 
 }  // namespace
 
-TEST(WhiteboardServices, InstalledServicesServeTheBoardUntilRemoved) {
+TEST(CanvasWhiteboardServices, InstalledServicesServeTheBoardUntilRemoved) {
     whiteboardServices().datacollect("e", "m", "o", "");  // the default drops it
     EXPECT_EQ(whiteboardServices().currentUserId(), "");
     EXPECT_EQ(whiteboardServices().appProcessName(), "boardcanvas_model_test");
