@@ -36,6 +36,12 @@ std::string compact(const Json::Value& v) {
     return Json::writeString(b, v);
 }
 
+// Settings read leniently: a value of the wrong kind reads like a missing one
+// (empty text, 0, false) instead of throwing.
+std::string textOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
+int intOf(const Json::Value& v) { return v.isInt() ? v.asInt() : 0; }
+bool boolOf(const Json::Value& v) { return v.isBool() ? v.asBool() : (v.isInt() && v.asInt() != 0); }
+
 int64_t currentTimeMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -71,12 +77,12 @@ void Collector::loadConfig(const std::string& prefix) {
     Json::Value cfg;
     if (!dir.empty() && readJsonFile(dir + "/config/upload_config.json", cfg) && cfg.isObject()) {
         config_ = cfg;
-        dbPath_ = dir + "/" + prefix + cfg["persist_db"].asString();
-        uploadUrl_ = cfg["upload_url"].asString();
-        uploadCheckInterval_ = cfg["upload_check_interval"].asInt();
-        thresholdRecordCount_ = cfg["threshold_record_count"].asInt();
-        autoDel_ = cfg["auto_del"].asBool();
-        enable_ = cfg["enable"].asBool();
+        dbPath_ = dir + "/" + prefix + textOf(cfg["persist_db"]);
+        uploadUrl_ = textOf(cfg["upload_url"]);
+        uploadCheckInterval_ = intOf(cfg["upload_check_interval"]);
+        thresholdRecordCount_ = intOf(cfg["threshold_record_count"]);
+        autoDel_ = boolOf(cfg["auto_del"]);
+        enable_ = boolOf(cfg["enable"]);
     }
     // Zero or negative values would spin the upload thread or stall batching.
     if (uploadCheckInterval_ < kMinIntervalSeconds) uploadCheckInterval_ = kMinIntervalSeconds;

@@ -239,6 +239,21 @@ TEST_F(CanvasCollector, SettingsFallBackAndAreClamped) {
     auto c = make(Config{0, -5});
     EXPECT_EQ(c->thresholdRecordCount(), 3);
     EXPECT_EQ(c->uploadCheckInterval(), 1);
+
+    // Values of the wrong kind read as missing ones instead of throwing.
+    dir.write("app/config/upload_config.json",
+              "{\"persist_db\":7,\"upload_url\":[],\"threshold_record_count\":\"12\","
+              "\"upload_check_interval\":1e20,\"auto_del\":\"yes\",\"enable\":1}");
+    CollectorEnvironment env;
+    env.programDir = appDir();
+    env.startThreads = false;
+    Collector odd("", env);
+    EXPECT_EQ(odd.thresholdRecordCount(), 3);
+    EXPECT_EQ(odd.uploadCheckInterval(), 1);
+    EXPECT_EQ(odd.uploadUrl(), "");
+    EXPECT_FALSE(odd.autoDel());
+    EXPECT_TRUE(odd.enabled());
+    EXPECT_EQ(odd.dbPath(), appDir() + "/");
 }
 
 TEST_F(CanvasCollector, DisabledCollectorQueuesNothingButCreatesTheTable) {
