@@ -70,6 +70,15 @@ int brokerMain() {
     return KBUS_ERR_ACE_INIT;
   }
 
+  // Ending signals are taken over before the port is published, so that whoever
+  // sees the port can end the broker in order.
+  boost::asio::signal_set signals(proactor->context(), SIGINT, SIGTERM);
+  signals.async_wait([proactor](const boost::system::error_code& ec, int signal) {
+    if (ec) return;
+    busLogF(kLogInfo, "收到信号%1%，消息服务器退出", signal);
+    proactor->end_event_loop();
+  });
+
   KBAcceptor* acceptor = KBAcceptor::instance();
   rc = acceptor->open();
   if (rc != KBUS_OK) {
@@ -88,13 +97,6 @@ int brokerMain() {
     stopWorkers();
     return KBUS_ERR_START_SERVER;
   }
-
-  boost::asio::signal_set signals(proactor->context(), SIGINT, SIGTERM);
-  signals.async_wait([proactor](const boost::system::error_code& ec, int signal) {
-    if (ec) return;
-    busLogF(kLogInfo, "收到信号%1%，消息服务器退出", signal);
-    proactor->end_event_loop();
-  });
 
   busLog(kLogInfo, "启动消息循环线程");
   std::string error;

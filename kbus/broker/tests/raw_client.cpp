@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/client/frame_detector.h"
-#include "kbus/client/msg_generator.h"
+#include <cstdlib>
 
 namespace kbusd_test {
 namespace {
@@ -60,15 +58,6 @@ bool RawClient::sendText(const std::string& text) {
   return true;
 }
 
-bool RawClient::login(int port, const std::string& clientId) {
-  if (!connect(port)) return false;
-  clientId_ = clientId;
-  if (!send(KBUS::msgGenerator::createLoginMsg(clientId, kUser, kPassword))) return false;
-  KBUS::kbus_requestMsg answer;
-  if (!readFrame(answer)) return false;
-  return answer.getMsgType() == 1000 && ackResult(answer) == 0;
-}
-
 bool RawClient::fill(int timeoutMs) {
   pollfd p{fd_, POLLIN, 0};
   if (::poll(&p, 1, timeoutMs) <= 0) return false;
@@ -83,7 +72,11 @@ bool RawClient::readFrame(KBUS::kbus_requestMsg& frame, int timeoutMs) {
   const int64_t deadline = nowMs() + timeoutMs;
   for (;;) {
     if (buffer_.size() >= 14) {
-      int length = KBUS::parseMsgLen(buffer_.data());
+      // The 8 hexadecimal digits after the magic.
+      char* end = nullptr;
+      const std::string digits = buffer_.substr(6, 8);
+      long length = std::strtol(digits.c_str(), &end, 16);
+      if (buffer_.compare(0, 6, "{kbus!") != 0 || end != digits.c_str() + 8) return false;
       if (length <= 0) return false;
       if (buffer_.size() >= static_cast<size_t>(length)) {
         std::string text = buffer_.substr(0, length);
@@ -126,31 +119,11 @@ bool RawClient::quietFor(int ms) {
   return !readFrame(frame, ms);
 }
 
-bool RawClient::subscribe(const std::string& topic, bool persistent) {
-  if (!send(KBUS::msgGenerator::createSubscribeMsg(clientId_, topic, persistent))) return false;
-  KBUS::kbus_requestMsg answer;
-  return readFrameOfType(answer, 1000, topic) && ackResult(answer) == 0;
-}
-
 bool RawClient::publish(const std::string& topic, const std::string& body, int qos, int reply,
                         int type, std::string* msgId) {
   KBUS::kbus_requestMsg frame = makeFrame(type, topic, body, reply, qos);
   if (msgId) *msgId = frame.getMsgId();
   return send(frame);
-}
-
-bool parseAck(const KBUS::kbus_requestMsg& frame, KBUS::__CommonMsgAck__& ack) {
-  return frame.getMsgType() == 1000 && ack.ParseFromString(frame.getMsgBody());
-}
-
-int ackResult(const KBUS::kbus_requestMsg& frame) {
-  KBUS::__CommonMsgAck__ ack;
-  if (!parseAck(frame, ack)) return -1;
-  try {
-    return std::stoi(ack.result());
-  } catch (...) {
-    return -1;
-  }
 }
 
 KBUS::kbus_requestMsg makeFrame(int type, const std::string& topic, const std::string& body,

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "kbus/client/command/__kbusMessage__.pb.h"
 #include "kbus/client/kbus_msg.h"
+
+namespace KBUS {
+class __CommonMsgAck__;
+}
 
 namespace kbusd_test {
 
@@ -37,7 +40,7 @@ class RawClient {
   // Reads nothing for `ms` milliseconds: true when no frame arrived meanwhile.
   bool quietFor(int ms);
 
-  // Requests as the client library builds them.
+  // Requests as the client library builds them (raw_requests.cpp).
   bool subscribe(const std::string& topic, bool persistent);
   bool publish(const std::string& topic, const std::string& body, int qos = 0, int reply = 0,
                int type = 100, std::string* msgId = nullptr);
@@ -53,7 +56,7 @@ class RawClient {
   std::string clientId_;
 };
 
-// Parses the body of an answer (type 1000).
+// Parses the body of an answer (type 1000) (raw_requests.cpp).
 bool parseAck(const KBUS::kbus_requestMsg& frame, KBUS::__CommonMsgAck__& ack);
 int ackResult(const KBUS::kbus_requestMsg& frame);  // -1 when unreadable
 

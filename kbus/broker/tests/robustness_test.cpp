@@ -1,8 +1,6 @@
 // Bad input from one client, and a client that does not read, never hurt the others.
 #include <sys/socket.h>
 
-#include <thread>
-
 #include "kbus/broker/tests/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
@@ -75,19 +73,19 @@ TEST_F(KbusdRobustnessTest, SlowSubscriberIsCappedWithoutHurtingOthers) {
   int small = 4096;
   ::setsockopt(slow.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
 
-  // "slow" never reads: far more than its queue, socket buffers and write backlog hold.
+  // "slow" never reads. The publisher waits for "fast" to get each frame before it
+  // sends the next, so only "slow" ever has frames piling up: far more than its
+  // queue, the socket buffers and the write backlog together hold.
   const int count = 600;
   const std::string body(64 * 1024, 'p');
-  std::thread sender([&] {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(pub.publish("feed", std::to_string(i) + body));
-  });
   int received = 0;
   kbus_requestMsg frame;
-  while (received < count && fast.readFrame(frame, 10000)) {
-    ASSERT_EQ(frame.getMsgBody(), std::to_string(received) + body);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(pub.publish("feed", std::to_string(i) + body));
+    ASSERT_TRUE(fast.readFrame(frame, 10000)) << "frame " << i;
+    ASSERT_EQ(frame.getMsgBody(), std::to_string(i) + body);
     ++received;
   }
-  sender.join();
   EXPECT_EQ(received, count);
   EXPECT_NE(broker.logText().find("发送缓冲区已满"), std::string::npos);
   expectOthersWork("after");
