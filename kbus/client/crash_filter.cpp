@@ -1,5 +1,8 @@
 #include "kbus/client/crash_filter.h"
 
+#include "platform/crash/crash_handler.h"
+
+#include <cstring>
 #include <mutex>
 
 namespace KBUS {
@@ -13,6 +16,13 @@ std::string& prefixText() {
   static std::string p;
   return p;
 }
+// Read inside the signal handler: a fixed buffer filled at install time.
+char gDumpPrefix[256];
+
+// "<prefix>-YYYYMMDD-hhmmss.dmp"; async-signal-safe.
+void dumpName(char* out, size_t size, const platform::CrashTime& time, void*) {
+  platform::crash_format_name(out, size, gDumpPrefix, '-', time);
+}
 }  // namespace
 
 std::string crashDumpPrefix() {
@@ -23,7 +33,12 @@ std::string crashDumpPrefix() {
 void installCrashHandler(const std::string& prefix) {
   std::lock_guard<std::mutex> lock(prefixMutex());
   prefixText() = prefix;
-  // TODO(kbusclient): hand over to the shared signal-handling core once it exists.
+  std::strncpy(gDumpPrefix, prefix.c_str(), sizeof gDumpPrefix - 1);
+  gDumpPrefix[sizeof gDumpPrefix - 1] = '\0';
+  platform::CrashHandlerOptions options;
+  options.folder.clear();  // the dump goes into the current folder
+  options.file_name = &dumpName;
+  platform::install_crash_handler(options);  // replaces whatever the host installed
 }
 
 }  // namespace KBUS

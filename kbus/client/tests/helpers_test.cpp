@@ -1,4 +1,5 @@
 #include "kbus/client/bus_log.h"
+#include "kbus/client/crash_filter.h"
 #include "kbus/client/notifier.h"
 #include "kbus/client/registry.h"
 #include "kbus/client/text_helpers.h"
@@ -6,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -87,6 +94,34 @@ TEST(BusLog, EchoesEveryLineAndFiltersByThreshold) {
   ASSERT_EQ(echoed.size(), 2u);
   EXPECT_EQ(echoed[0], "T> x\r\n");
   EXPECT_FALSE(KBUS::configureBusLog(12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrashFilter, WritesANamedDumpIntoTheCurrentFolder) {
+  const std::string dir = ::testing::TempDir() + "/kbus-crash-" + std::to_string(::getpid());
+  ::mkdir(dir.c_str(), 0755);
+  EXPECT_EXIT(
+      {
+        if (::chdir(dir.c_str()) != 0) std::_Exit(3);
+        KBUS::installCrashHandler("kbuscrash");
+        std::raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  bool found = false;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      // kbuscrash-YYYYMMDD-hhmmss.dmp
+      if (name.rfind("kbuscrash-", 0) == 0 && name.size() == 10 + 8 + 1 + 6 + 4 && name.substr(name.size() - 4) == ".dmp")
+        found = true;
+    }
+    ::closedir(d);
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(KBUS::crashDumpPrefix(), "");  // only the child installed it
 }
 
 }  // namespace
