@@ -92,21 +92,21 @@ void KBConnection::open(std::shared_ptr<kbnet::Channel> channel) {
   postReadRequest();
 }
 
-// Posts one read when the input buffer has room for a whole read; otherwise pauses
-// reading until the input worker has taken frames out (back-pressure instead of
-// dropped bytes). Main thread only.
+// Posts one read of at most the room left in the input buffer; with a full buffer
+// reading pauses until the input worker has taken frames out (back-pressure instead
+// of dropped bytes). A frame is never longer than the buffer holds, so a full buffer
+// always holds a complete frame. Main thread only.
 int KBConnection::postReadRequest() {
   if (closed_.load()) return KBUS_ERR_POST_READ;
+  int room = 0;
   {
     std::lock_guard<std::mutex> lock(readLock_);
-    if (input_.freeSpace() < static_cast<int>(kReadSize)) {
-      readPaused_ = true;
-      return 0;
-    }
-    readPaused_ = false;
+    room = std::min(input_.freeSpace(), static_cast<int>(kReadSize));
+    readPaused_ = room <= 0;
+    if (readPaused_) return 0;
   }
   busDebugEcho(kfmt("(%1% : %2% : %3%)投递读请求", threadText(), addr(this), clientId()));
-  int rc = readStream_.read(readBuffer_.get(), kReadSize);
+  int rc = readStream_.read(readBuffer_.get(), static_cast<std::size_t>(room));
   if (rc != 0) {
     busLogF(kLogError, "(%1% : %2%)投递读请求失败,此连接将会被关闭，错误原因：%3%", socket_,
             clientId(), std::strerror(rc));
@@ -120,7 +120,7 @@ int KBConnection::postReadRequest() {
 void KBConnection::resumeReading() {
   {
     std::lock_guard<std::mutex> lock(readLock_);
-    if (!readPaused_ || input_.freeSpace() < static_cast<int>(kReadSize)) return;
+    if (!readPaused_ || input_.freeSpace() <= 0) return;
     readPaused_ = false;
   }
   auto me = self();
@@ -136,7 +136,7 @@ void KBConnection::handle_read_stream(const kbnet::ReadResult& result) {
       return;
     }
     const int n = static_cast<int>(result.bytes_transferred);
-    // Room for a whole read was checked before the read was posted.
+    // The read was no larger than the room left in the buffer.
     if (!input_.write(result.data, n)) {
       busLogF(kLogError, "(%1% : %2%)将消息'%3%'放入输入缓冲区失败,消息长度(%4% : %5%)", socket_,
               clientId(), std::string(result.data, n), input_.size(), n);

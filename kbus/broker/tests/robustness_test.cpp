@@ -63,6 +63,23 @@ TEST_F(KbusdRobustnessTest, MalformedFrameIsDroppedNotEchoed) {
   EXPECT_TRUE(c.quietFor(200));
 }
 
+TEST_F(KbusdRobustnessTest, FramesNearTheInputBufferCapacityAreDelivered) {
+  RawClient pub, sub;
+  ASSERT_TRUE(pub.login(port(), "pub"));
+  ASSERT_TRUE(sub.login(port(), "sub"));
+  ASSERT_TRUE(sub.subscribe("big", false));
+  // The largest frame the broker's 1,000,000-byte input buffer holds, twice in a row:
+  // reading must pause while the first one fills the buffer, and resume after it.
+  const std::string body1(999999 - 62 - 3, 'a'), body2(999999 - 62 - 3, 'b');
+  ASSERT_TRUE(pub.sendText(makeFrame(100, "big", body1).toString() +
+                           makeFrame(100, "big", body2).toString()));
+  kbus_requestMsg frame;
+  ASSERT_TRUE(sub.readFrame(frame, 10000));
+  EXPECT_EQ(frame.getMsgBody(), body1);
+  ASSERT_TRUE(sub.readFrame(frame, 10000));
+  EXPECT_EQ(frame.getMsgBody(), body2);
+}
+
 TEST_F(KbusdRobustnessTest, SlowSubscriberIsCappedWithoutHurtingOthers) {
   RawClient pub, fast, slow;
   ASSERT_TRUE(pub.login(port(), "pub"));
