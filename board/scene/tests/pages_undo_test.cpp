@@ -1,0 +1,220 @@
+// Pages and the edit history: navigation with its usage reports, deleting
+// pages (also the one shown), thumbnails, and undo/redo across pages with
+// its limits.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "board/scene/page_manager.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_manager.h"
+
+namespace {
+
+class Pages : public BoardTest {
+ protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        tools()->setTool(ToolMode::Pen);
+    }
+    PageManager* pages() { return PageManager::instance(); }
+    UndoManager* history() { return UndoManager::instance(); }
+    // Adds pages until there are `count`, then shows `index`.
+    void makePages(int count, int index) {
+        while (view->sceneCount() < count) pages()->nextPage();
+        pages()->setCurrentIndex(index);
+        services.reports.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(Pages, NextAndPreviousMoveOrAppendWithTheirReports) {
+    makePages(3, 2);
+    QSignalSpy changed(view, &GraphicsView::sceneChanged);
+    EXPECT_EQ(pages()->nextPage(), 3);
+    EXPECT_EQ(view->sceneCount(), 4);
+    EXPECT_EQ(scene(), view->sceneAt(3));
+    EXPECT_FALSE(scene()->pageId().empty());
+    EXPECT_EQ(modelPage()->id(), scene()->pageId());
+    EXPECT_EQ(changed.size(), 0) << "an appended page is not announced";
+
+    pages()->setCurrentIndex(1);
+    EXPECT_EQ(pages()->nextPage(), 2);
+    EXPECT_EQ(scene(), view->sceneAt(2));
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.back().at(0).toInt(), 2);
+    EXPECT_EQ(changed.back().at(1).toInt(), 1);
+    EXPECT_EQ(modelPage()->id(), scene()->pageId());
+
+    EXPECT_EQ(pages()->previousPage(), 1);
+    EXPECT_EQ(services.eventIds(), (std::vector<std::string>{"0000000E", "0000000D", "0000000D"}));
+    EXPECT_EQ(services.reports.front().moduleId, "0000001C");
+    EXPECT_EQ(services.reports.front().oid, "u-42");
+}
+
+TEST_F(Pages, NavigationHidesTheFrameOfThePageItLandsOn) {
+    makePages(2, 0);
+    GraphicsStrokeItem* g = addRectGroup({QRectF(10, 10, 10, 10)});
+    ItemTransformController* frame = scene()->sceneTools()->transformController();
+    frame->selectStroke(g);
+    EXPECT_EQ(pages()->previousPage(), 0);
+    EXPECT_EQ(frame->opacity(), 1) << "nothing happens on the first page";
+    EXPECT_TRUE(services.reports.empty());
+    pages()->setCurrentIndex(0);
+    EXPECT_EQ(frame->opacity(), 1);
+    pages()->nextPage();
+    pages()->previousPage();
+    EXPECT_EQ(frame->opacity(), 0);
+}
+
+TEST_F(Pages, SetCurrentIndexBeyondTheLastPageOnlyStoresIt) {
+    makePages(2, 1);
+    pages()->setCurrentIndex(2);
+    EXPECT_EQ(pages()->currentIndex(), 2);
+    EXPECT_EQ(scene(), view->sceneAt(1));
+}
+
+TEST_F(Pages, DeletingTheShownPageSwitchesTheModelToThePageNowShown) {
+    makePages(3, 1);
+    GraphicsScene* page0 = view->sceneAt(0);
+    GraphicsScene* page2 = view->sceneAt(2);
+    ASSERT_TRUE(pages()->deletePage(1, 1));
+    EXPECT_EQ(view->sceneCount(), 2);
+    EXPECT_EQ(scene(), page2);
+    EXPECT_EQ(pages()->currentIndex(), 1);
+    EXPECT_EQ(modelPage()->id(), page2->pageId());
+
+    // The next stroke goes into the shown page's vector page.
+    drawPieces(3);
+    EXPECT_EQ(page2->groups().size(), 1);
+    EXPECT_EQ(modelPage()->spirits().size(), 1u);
+    EXPECT_EQ(services.eventIds(), (std::vector<std::string>{"00000010", "00000002"}));
+
+    // Deleting a page that is not shown keeps the shown one.
+    ASSERT_TRUE(pages()->deletePage(0, 0));
+    EXPECT_EQ(scene(), page2);
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    (void)page0;
+
+    // The only page stays, and an index beyond the last page removes nothing.
+    EXPECT_FALSE(pages()->deletePage(0, 0));
+    EXPECT_FALSE(pages()->deletePage(5, 0));
+    EXPECT_EQ(view->sceneCount(), 1);
+    EXPECT_EQ(scene(), page2);
+    EXPECT_EQ(services.reports.back().eventId, "00000010");
+}
+
+TEST_F(Pages, ThumbnailsShowTheCurrentPagesFilledWithTheirBackground) {
+    makePages(2, 0);
+    tools()->setPenColour(Qt::red);
+    addRectGroup({QRectF(100, 100, 50, 50)});
+    scene()->setBackgroundColor(Qt::blue);
+
+    auto thumbs = pages()->shareThumbnails();
+    ASSERT_EQ(thumbs.size(), 2u);
+    EXPECT_EQ(thumbs[1]->pageNumber, 2);
+    EXPECT_EQ(thumbs[1]->pageIndex, 1);
+    const QImage small = thumbs[0]->smallPixmap().toImage();
+    EXPECT_EQ(small.size(), QSize(160, 120));
+    EXPECT_EQ(QColor(small.pixel(2, 2)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(small.pixel(25, 25)), QColor(Qt::red)) << "the stroke at (125, 125)";
+    EXPECT_EQ(thumbs[0]->largePixmap().size(), QSize(400, 300));
+
+    // Without a background brush the picture is white, never left unfilled.
+    view->sceneAt(1)->setBackgroundBrush(Qt::NoBrush);
+    const QImage blank = thumbs[1]->smallPixmap().toImage();
+    for (QPoint p : {QPoint(0, 0), QPoint(80, 60), QPoint(159, 119)}) {
+        EXPECT_EQ(blank.pixel(p), qRgb(255, 255, 255)) << p.x();
+    }
+
+    EXPECT_EQ(scene()->renderPixmap(0.01f).size(), QSize(40, 30));
+    EXPECT_EQ(scene()->renderPixmap(2.0f).size(), QSize(800, 600));
+
+    ASSERT_TRUE(pages()->deletePage(1, 0));
+    EXPECT_TRUE(thumbs[1]->smallPixmap().isNull());
+    EXPECT_TRUE(thumbs[1]->largePixmap().isNull());
+}
+
+TEST_F(Pages, UndoShowsThePageOfTheCommand) {
+    makePages(3, 0);
+    drawPieces(3);
+    GraphicsScene* page0 = scene();
+    pages()->nextPage();
+    pages()->nextPage();
+    ASSERT_EQ(scene(), view->sceneAt(2));
+
+    history()->undo();
+    EXPECT_EQ(scene(), page0);
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    EXPECT_TRUE(page0->groups().isEmpty());
+    EXPECT_EQ(modelPage()->id(), page0->pageId());
+    pages()->nextPage();
+    history()->redo();
+    EXPECT_EQ(scene(), page0);
+    EXPECT_EQ(page0->groups().size(), 1);
+}
+
+TEST_F(Pages, HistoryKeepsThirtyAndANewEditDropsTheUndoneOnes) {
+    for (int i = 0; i < 31; ++i) drawPieces(2, QPointF(10, 10 + 15 * i));
+    EXPECT_EQ(history()->undoCount(), 30);
+    for (int i = 0; i < 31; ++i) history()->undo();
+    EXPECT_EQ(scene()->groups().size(), 1) << "the first stroke can no longer be undone";
+    EXPECT_EQ(history()->redoCount(), 30);
+
+    history()->redo();
+    EXPECT_EQ(scene()->groups().size(), 2);
+    drawPieces(2, QPointF(400, 400));
+    EXPECT_EQ(history()->redoCount(), 0);
+    history()->redo();
+    EXPECT_EQ(scene()->groups().size(), 3) << "nothing undone is re-applied over the new stroke";
+    history()->undo();
+    EXPECT_EQ(scene()->groups().size(), 2);
+}
+
+TEST_F(Pages, DeletedPageTakesItsCommandsAlong) {
+    makePages(2, 0);
+    drawPieces(2, QPointF(10, 10));
+    pages()->nextPage();
+    drawPieces(2, QPointF(10, 10));
+    drawPieces(2, QPointF(10, 40));
+    ASSERT_EQ(history()->undoCount(), 3);
+    ASSERT_TRUE(pages()->deletePage(1, 0));
+    EXPECT_EQ(history()->undoCount(), 1);
+    history()->undo();
+    EXPECT_TRUE(view->sceneAt(0)->groups().isEmpty());
+}
+
+TEST_F(Pages, ClearIsUndoneWithItsBackground) {
+    drawPieces(2, QPointF(10, 10));
+    drawPieces(2, QPointF(10, 40));
+    tools()->setBackground(1, Qt::darkGreen);
+    scene()->clearItems();
+    EXPECT_TRUE(scene()->groups().isEmpty());
+    EXPECT_EQ(looseItems(11), 0);
+    EXPECT_EQ(modelPage()->spirits().size(), 2u) << "the vector page keeps its strokes";
+    history()->undo();
+    EXPECT_EQ(scene()->groups().size(), 2);
+    EXPECT_EQ(scene()->backgroundColor(), QColor(Qt::darkGreen));
+    history()->redo();
+    EXPECT_TRUE(scene()->groups().isEmpty());
+}
+
+TEST_F(Pages, ImmediateClearDropsThePageHistory) {
+    drawPieces(2, QPointF(10, 10));
+    drawPieces(2, QPointF(10, 40));
+    history()->undo();  // one stroke off the page, held only by its command
+    GraphicsStrokeItem* g = scene()->groups().front();
+    scene()->sceneTools()->transformController()->selectStroke(g);
+    scene()->clearPage();
+    EXPECT_TRUE(scene()->groups().isEmpty());
+    EXPECT_EQ(looseItems(11), 0);
+    EXPECT_TRUE(modelPage()->spirits().empty());
+    EXPECT_EQ(history()->undoCount() + history()->redoCount(), 0);
+    EXPECT_TRUE(scene()->sceneTools()->transformController()->selectedGroups().isEmpty());
+    history()->redo();  // nothing left that points at a deleted stroke
+    history()->undo();
+}

@@ -1,0 +1,118 @@
+// The eraser on a page: what it cuts, what it records for undo, and what it
+// leaves alone.
+#include <gtest/gtest.h>
+
+#include "board/scene/path_item.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/undo_commands.h"
+#include "board/scene/undo_manager.h"
+
+namespace {
+
+class Eraser : public BoardTest {
+ protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        // The vector page answers eraser points only once it holds a stroke.
+        tools()->setTool(ToolMode::Pen);
+        drawPieces(2, QPointF(700, 550));
+        UndoManager::instance()->undo();  // the stroke leaves the page but stays in the model
+        tools()->setEraserWidth(20);
+        tools()->setEraserHeight(20);
+        tools()->setTool(ToolMode::Eraser);
+        scene()->updateEraserItem();
+        // Group A: two bars; group B far away.
+        groupA = addRectGroup({QRectF(100, 100, 100, 20), QRectF(100, 200, 100, 20)});
+        groupB = addRectGroup({QRectF(500, 100, 100, 20)});
+        services.reports.clear();
+    }
+
+    GraphicsPathItem* child(GraphicsStrokeItem* g, int i) {
+        return static_cast<GraphicsPathItem*>(g->childItems().at(i));
+    }
+
+    GraphicsStrokeItem* groupA = nullptr;
+    GraphicsStrokeItem* groupB = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Eraser, CutsTheTouchedPathAndRecordsEveryChildOfItsGroup) {
+    GraphicsScene* s = scene();
+    s->pressAt({150, 110});
+    EXPECT_TRUE(tools()->isBusy());
+    EXPECT_EQ(s->sceneTools()->eraserItem()->opacity(), 1);
+    EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(140, 100)) << "cursor centred on the point";
+
+    EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(150, 110))) << "a hole where the eraser was";
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(105, 110)));
+    EXPECT_TRUE(child(groupA, 1)->path().contains(QPointF(150, 210))) << "the other bar is not reached";
+    ASSERT_EQ(s->eraseRecords().size(), 2);
+    EXPECT_TRUE(s->eraseRecords().contains(child(groupA, 1)));
+    EXPECT_EQ(s->eraseRecords().value(child(groupA, 0))->group, groupA);
+    EXPECT_TRUE(s->eraseRecords().value(child(groupA, 0))->path.contains(QPointF(150, 110)));
+
+    s->moveAt({152, 112});  // closer than 5 to the press point: ignored
+    EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(140, 100));
+    s->moveAt({175, 110});
+    EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(165, 100));
+    EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(165, 110))) << "the swept band is cut";
+
+    s->releaseAt({175, 110});
+    EXPECT_FALSE(tools()->isBusy());
+    EXPECT_EQ(s->sceneTools()->eraserItem()->opacity(), 0);
+    EXPECT_TRUE(s->eraseRecords().isEmpty());
+    ASSERT_EQ(UndoManager::instance()->undoCount(), 1);
+    auto* command = dynamic_cast<UndoRedo::ItemEraseCommand*>(UndoManager::instance()->undoList().back().get());
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->before().size(), 2);
+    EXPECT_EQ(services.eventIds(), std::vector<std::string>{"00000003"});
+
+    UndoManager::instance()->undo();
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(150, 110)));
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(165, 110)));
+    UndoManager::instance()->redo();
+    EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(150, 110)));
+    EXPECT_TRUE(child(groupA, 1)->path().contains(QPointF(150, 210)));
+    EXPECT_TRUE(child(groupB, 0)->path().contains(QPointF(550, 110)));
+}
+
+TEST_F(Eraser, StrokeThatTouchesNothingPushesNothing) {
+    scene()->pressAt({350, 400});
+    scene()->moveAt({380, 400});
+    scene()->releaseAt({380, 400});
+    EXPECT_EQ(UndoManager::instance()->undoCount(), 0);
+    EXPECT_EQ(services.eventIds(), std::vector<std::string>{"00000003"});
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(150, 110)));
+}
+
+TEST_F(Eraser, PinchAndPanOnlyHideTheCursor) {
+    GraphicsScene* s = scene();
+    s->sceneTools()->eraserItem()->activate();
+    gesture::Input in;
+    in.state = gesture::Moving;
+    const QRectF before = s->sceneRect();
+    s->panPage(10, 10, in);
+    EXPECT_EQ(s->sceneTools()->eraserItem()->opacity(), 0);
+    EXPECT_EQ(s->sceneRect(), before);
+    s->sceneTools()->eraserItem()->activate();
+    s->pinchItems(4.0, 150, 110, in);
+    EXPECT_EQ(s->sceneTools()->eraserItem()->opacity(), 0);
+    EXPECT_EQ(s->zoomFactor(), 1.0);
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(195, 110)));
+    EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(250, 110)));
+}
+
+TEST_F(Eraser, CursorFollowsTheEraserSize) {
+    GraphicsEraserItem* cursor = scene()->sceneTools()->eraserItem();
+    EXPECT_EQ(cursor->pixmap().size(), QSize(20, 20));
+    tools()->setEraserWidth(40);
+    tools()->setEraserHeight(60);
+    scene()->updateEraserItem();
+    EXPECT_EQ(cursor->pixmap().size(), QSize(40, 60));
+    EXPECT_EQ(cursor->eraserWidth(), 40);
+    EXPECT_FALSE(cursor->pixmap().isNull());
+    EXPECT_TRUE(cursor->pixmap().hasAlphaChannel());
+}

@@ -1,0 +1,174 @@
+// The rubber band, the selection frame and its drag, the direct drag of one
+// stroke, and the geometry operations of stroke groups and path items.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include "board/scene/path_item.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_commands.h"
+#include "board/scene/undo_manager.h"
+
+namespace {
+
+class Selection : public BoardTest {
+ protected:
+    void mouse(QEvent::Type type, QPoint pos) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, pos, view->viewport()->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &e);
+    }
+    void drag(QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, (from + to) / 2);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+    }
+    static QRectF bounds(GraphicsStrokeItem* g) {
+        QRectF r;
+        for (QGraphicsItem* c : g->childItems()) r |= static_cast<GraphicsPathItem*>(c)->path().boundingRect();
+        return r;
+    }
+    GraphicsSelectItem* band() { return scene()->sceneTools()->selectItem(); }
+    ItemTransformController* frame() { return scene()->sceneTools()->transformController(); }
+};
+
+}  // namespace
+
+TEST_F(Selection, RubberBandSpansStartAndPointer) {
+    tools()->setTool(ToolMode::Select);
+    scene()->pressAt({10, 20});
+    EXPECT_EQ(band()->rect(), QRectF(10, 20, 0, 0));
+    EXPECT_DOUBLE_EQ(band()->opacity(), 0.15);
+
+    struct Case {
+        QPointF to;
+        QRectF rect;
+    };
+    const Case cases[] = {{{40, 160}, {40, 100, 60, 60}}, {{160, 40}, {100, 40, 60, 60}},
+                          {{40, 40}, {40, 40, 60, 60}},   {{40, 100}, {40, 100, 60, 0}},
+                          {{100, 40}, {100, 40, 0, 60}}};
+    for (const Case& c : cases) {
+        band()->setStartPoint({100, 100});
+        band()->dragTo(c.to);
+        EXPECT_EQ(band()->rect(), c.rect) << c.to.x() << "," << c.to.y();
+    }
+    band()->deactivate();
+    EXPECT_EQ(band()->rect(), QRectF(0, 0, 0, 0));
+    EXPECT_EQ(band()->opacity(), 0);
+}
+
+TEST_F(Selection, BandSelectsTheGroupsItTouchesAndFramesThem) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(0, 0, 50, 50)});
+    GraphicsStrokeItem* b = addRectGroup({QRectF(100, 100, 50, 20)});
+    GraphicsStrokeItem* c = addRectGroup({QRectF(600, 500, 10, 10)});
+    tools()->setTool(ToolMode::Select);
+    scene()->pressAt({20, 20});
+    scene()->moveAt({120, 110});
+    scene()->releaseAt({120, 110});
+
+    EXPECT_EQ(tools()->tool(), ToolMode::Transform);
+    EXPECT_EQ(frame()->selectedGroups(), (QList<GraphicsStrokeItem*>{a, b}));
+    EXPECT_EQ(frame()->frameRect(), QRectF(0, 0, 150, 120));
+    EXPECT_EQ(frame()->leftTop()->pos(), QPointF(0, 0));
+    EXPECT_EQ(frame()->rightTop()->pos(), QPointF(150, 0));
+    EXPECT_EQ(frame()->leftBottom()->pos(), QPointF(0, 120));
+    EXPECT_EQ(frame()->rightBottom()->pos(), QPointF(150, 120));
+    EXPECT_EQ(frame()->opacity(), 1);
+    EXPECT_EQ(a->parentItem(), frame()->container());
+    EXPECT_EQ(c->parentItem(), nullptr);
+    EXPECT_EQ(band()->opacity(), 0);
+
+    // A band that catches nothing leaves the tool alone.
+    tools()->setTool(ToolMode::Select);
+    scene()->pressAt({400, 10});
+    scene()->releaseAt({450, 20});
+    EXPECT_EQ(tools()->tool(), ToolMode::Select);
+}
+
+TEST_F(Selection, DraggedFrameMovesTheStrokesWithOneUndoableCommand) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(100, 100, 50, 50)});
+    GraphicsStrokeItem* b = addRectGroup({QRectF(200, 200, 50, 50)});
+    frame()->selectGroups({a, b});
+    ASSERT_EQ(tools()->tool(), ToolMode::Transform);
+
+    drag({175, 175}, {205, 165});
+    ASSERT_EQ(UndoManager::instance()->undoCount(), 1);
+    auto* move = dynamic_cast<UndoRedo::ItemGroupMoveCommand*>(UndoManager::instance()->undoList()[0].get());
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->offset(), QPointF(30, -10));
+    EXPECT_EQ(bounds(a), QRectF(130, 90, 50, 50));
+    EXPECT_EQ(a->childItems().front()->sceneBoundingRect(), QRectF(130, 90, 50, 50))
+        << "the container is back at the origin";
+    EXPECT_EQ(frame()->frameRect(), QRectF(130, 90, 150, 150));
+    EXPECT_EQ(frame()->opacity(), 1);
+
+    UndoManager::instance()->undo();
+    EXPECT_EQ(bounds(a), QRectF(100, 100, 50, 50));
+    EXPECT_EQ(bounds(b), QRectF(200, 200, 50, 50));
+    EXPECT_EQ(frame()->opacity(), 0);
+}
+
+TEST_F(Selection, CornerHandleSwallowsThePress) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(100, 100, 50, 50)});
+    frame()->selectStroke(a);
+    drag({100, 100}, {160, 160});
+    EXPECT_EQ(UndoManager::instance()->undoCount(), 0);
+    EXPECT_EQ(bounds(a), QRectF(100, 100, 50, 50));
+    EXPECT_EQ(frame()->frameRect(), QRectF(100, 100, 50, 50));
+}
+
+TEST_F(Selection, SelectToolDragsOneStrokeDirectly) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(100, 100, 50, 50)});
+    tools()->setTool(ToolMode::Select);  // makes the page's strokes movable
+    drag({120, 120}, {150, 120});
+    EXPECT_EQ(a->pos(), QPointF(0, 0));
+    EXPECT_EQ(bounds(a), QRectF(130, 100, 50, 50));
+    EXPECT_EQ(tools()->tool(), ToolMode::Transform);
+    EXPECT_EQ(frame()->selectedGroups(), QList<GraphicsStrokeItem*>{a});
+    EXPECT_EQ(UndoManager::instance()->undoCount(), 0) << "a direct drag is not undoable";
+
+    tools()->setTool(ToolMode::Pen);
+    mouse(QEvent::MouseButtonPress, {140, 120});
+    EXPECT_EQ(tools()->tool(), ToolMode::Pen) << "only the selection tool drags";
+    mouse(QEvent::MouseButtonRelease, {140, 120});
+    EXPECT_EQ(a->pos(), QPointF(0, 0));
+    EXPECT_EQ(scene()->groups().size(), 2) << "the press drew instead";
+}
+
+TEST_F(Selection, StrokeGroupShapeIsItsInkAndPathsMoveWithTheirControlPoints) {
+    GraphicsStrokeItem* g = addRectGroup({QRectF(0, 0, 10, 10), QRectF(20, 0, 10, 10)});
+    QPainterPath expected;
+    expected.addPath(static_cast<GraphicsPathItem*>(g->childItems()[0])->path());
+    expected.addPath(static_cast<GraphicsPathItem*>(g->childItems()[1])->path());
+    EXPECT_EQ(g->shape(), expected);
+    EXPECT_FALSE(g->shape().contains(QPointF(15, 5)));
+    EXPECT_TRUE(GraphicsStrokeItem().shape().isEmpty());
+
+    struct Case {
+        const char* op;
+        QPointF point, control;
+    };
+    const Case cases[] = {{"scaleAbout", {30, 50}, {10, 10}}, {"scaleBy", {40, 60}, {20, 20}},
+                          {"translateBy", {25, 25}, {15, 5}}};
+    for (const Case& c : cases) {
+        GraphicsPathItem item;
+        QPainterPath p;
+        p.moveTo(0, 0);
+        p.cubicTo(10, 10, 15, 20, 20, 30);
+        item.setPath(p);
+        if (std::string(c.op) == "scaleAbout") item.scaleAbout(2, 2, {10, 10});
+        if (std::string(c.op) == "scaleBy") item.scaleBy(2, 2);
+        if (std::string(c.op) == "translateBy") item.translateBy(5, -5);
+        EXPECT_EQ(QPointF(item.path().elementAt(3)), c.point) << c.op;
+        EXPECT_EQ(QPointF(item.path().elementAt(1)), c.control) << c.op;
+    }
+
+    g->scaleChildren(2, 2, {10, 10});
+    EXPECT_EQ(static_cast<GraphicsPathItem*>(g->childItems()[1])->path().boundingRect(), QRectF(30, -10, 20, 20));
+}
