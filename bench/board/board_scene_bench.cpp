@@ -1,0 +1,188 @@
+// Costs of the board's page scene, each measured against its own baseline in
+// the same run:
+// - PenSample/N: one pen sample (the scene's share and the ink engine's) on a
+//   page that already holds N finished strokes; should not grow with N.
+// - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
+//   pieces are united into one outline (P below 100).
+// - EraserSample/N: one eraser sample sweeping across a page of N strokes.
+// Pen and eraser run on the real ink engine; the merge uses a scripted engine
+// that answers every sample with exactly one piece.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+
+#include "board/canvas/canvas_facade.h"
+#include "board/canvas/collector.h"
+#include "board/canvas/tests/fake_engine.h"
+#include "board/scene/board_link.h"
+#include "board/scene/graphics_scene.h"
+#include "board/scene/graphics_view.h"
+#include "board/scene/page_manager.h"
+#include "board/scene/tool_state.h"
+#include "board/scene/undo_manager.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// One page in a view over its own vector model.
+class Board {
+ public:
+    explicit Board(int brush) {
+        CollectorEnvironment env;
+        env.defaultDbPath = ":memory:";
+        env.startThreads = false;
+        facade_ = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(std::make_unique<Collector>("", env)));
+        setBoardFacade(facade_.get());
+        setBoardClock(&clock_);
+        ToolState* ts = ToolState::instance();
+        ts->setBusy(false);
+        ts->setTool(ToolMode::None);
+        view_ = new GraphicsView;
+        view_->resize(kWidth, kHeight);
+        scene_ = new GraphicsScene(0, 0, kWidth, kHeight);
+        view_->appendScene(scene_);
+        scene_->addEraserItem();
+        ts->setView(view_);
+        PageManager::instance()->setView(view_);
+        PageManager::instance()->setCurrentIndex(0);
+        ts->setBrushType(brush);
+        ts->setPenWidth(6);
+        ts->setEraserWidth(40);
+        ts->setEraserHeight(60);
+        ts->setTool(ToolMode::Pen);
+    }
+    ~Board() {
+        delete view_;
+        setBoardClock(nullptr);
+        setBoardFacade(nullptr);
+    }
+
+    GraphicsScene* scene() const { return scene_; }
+
+    void press(QPointF p) { scene_->pressAt(p); }
+    void move(QPointF p) {
+        clock_.advance(8);
+        scene_->moveAt(p);
+    }
+    void release(QPointF p) {
+        clock_.advance(8);
+        scene_->releaseAt(p);
+    }
+
+    // `count` finished wavy strokes of 30 samples laid out over the page.
+    void fill(int count) {
+        ToolState::instance()->setTool(ToolMode::Pen);
+        for (int s = 0; s < count; ++s) {
+            const double x0 = 40 + (s % 20) * 90;
+            const double y0 = 40 + (s / 20 % 50) * 20;
+            press({x0, y0});
+            for (int i = 1; i < 29; ++i) move({x0 + 2.5 * i, y0 + 6 * std::sin(i * 0.4)});
+            release({x0 + 72, y0});
+        }
+    }
+
+ private:
+    platform::FakeClock clock_{1000};
+    std::unique_ptr<CanvasFacade> facade_;
+    GraphicsView* view_ = nullptr;
+    GraphicsScene* scene_ = nullptr;
+};
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "board_scene_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+void initEngine() {
+    static const int rc = InkEngine::initialize("log_level=0");
+    (void)rc;
+}
+
+void PenSample(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    board.fill(static_cast<int>(state.range(0)));
+    constexpr int kSamples = 64;
+    for (auto _ : state) {
+        board.press({900, 900});
+        const auto t0 = Clock::now();
+        for (int i = 1; i <= kSamples; ++i) board.move({900 + 3.0 * i, 900 + 20 * std::sin(i * 0.2)});
+        const auto t1 = Clock::now();
+        board.scene()->cancelStroke();  // the page keeps exactly N strokes
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSamples,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PenSample)->Arg(0)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void MergeAtRelease(benchmark::State& state) {
+    FakeEngine engine;  // one closed piece per sample
+    Board board(4);
+    const int pieces = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        board.press({100, 500});
+        for (int i = 1; i + 1 < pieces; ++i) board.move({100 + 2.0 * i, 500 + 10 * std::sin(i * 0.3)});
+        if (board.scene()->strokeItems().size() != pieces - 1) state.SkipWithError("unexpected piece count");
+        const auto t0 = Clock::now();
+        board.release({100 + 2.0 * pieces, 500});
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t0, t1));
+        board.scene()->clearPage();
+    }
+}
+BENCHMARK(MergeAtRelease)->Arg(10)->Arg(50)->Arg(99)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void EraserSample(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    board.fill(static_cast<int>(state.range(0)));
+    ToolState::instance()->setTool(ToolMode::Eraser);
+    constexpr int kSamples = 24;
+    for (auto _ : state) {
+        // A sweep through the middle of the page, then undone so that every
+        // round cuts the same strokes.
+        const auto t0 = Clock::now();
+        board.press({300, 60});
+        for (int i = 1; i <= kSamples; ++i) board.move({300 + 60.0 * i, 60 + 25.0 * i});
+        const auto t1 = Clock::now();
+        board.release({300 + 60.0 * kSamples, 60 + 25.0 * kSamples});
+        UndoManager::instance()->undo();
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * (kSamples + 1),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Each sweep leaves an eraser path in the vector page, so the rounds are few
+// and fixed in number.
+BENCHMARK(EraserSample)->Arg(0)->Arg(100)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensureApplication();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
