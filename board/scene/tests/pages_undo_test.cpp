@@ -203,6 +203,25 @@ TEST_F(Pages, ClearIsUndoneWithItsBackground) {
     EXPECT_TRUE(scene()->groups().isEmpty());
 }
 
+TEST_F(Pages, ClearOfASelectionTakesTheStrokesOutOfTheFrame) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(10, 10, 20, 20)});
+    GraphicsStrokeItem* b = addRectGroup({QRectF(50, 10, 20, 20)});
+    ItemTransformController* frame = scene()->sceneTools()->transformController();
+    frame->selectGroups({a, b});
+    scene()->clearItems();
+    EXPECT_EQ(a->scene(), nullptr);
+    EXPECT_EQ(a->parentItem(), nullptr);
+    EXPECT_TRUE(frame->container()->childItems().isEmpty());
+    history()->undo();
+    EXPECT_EQ(a->scene(), scene());
+    EXPECT_EQ(b->parentItem(), nullptr);
+    EXPECT_EQ(scene()->groups(), (QList<GraphicsStrokeItem*>{a, b}));
+    // A new selection dissolves the old container without bringing cleared strokes back.
+    history()->redo();
+    frame->selectStroke(addRectGroup({QRectF(200, 200, 20, 20)}));
+    EXPECT_EQ(a->scene(), nullptr);
+}
+
 TEST_F(Pages, ImmediateClearDropsThePageHistory) {
     drawPieces(2, QPointF(10, 10));
     drawPieces(2, QPointF(10, 40));
