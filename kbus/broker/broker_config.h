@@ -43,8 +43,6 @@ class GlobalCache {
   void publishBrokerPort(int port);
   bool writeIniPort(int port);
   bool writeRegistryPort(const std::string& registryPath, int port);
-  // The INI file the port goes to: <appdata>/<portIniFolder>/vzt.ini.
-  std::string iniFilePath() const;
 
   std::string configPath() const { return model_.configPath; }
   int acceptorPort() const { return model_.acceptorPort; }
@@ -60,9 +58,6 @@ class GlobalCache {
   int logReport() const { return model_.logReport; }
   std::size_t sendQueueLimit() const { return model_.sendQueueLimit; }
   std::size_t retainedLimit() const { return model_.retainedLimit; }
-
-  // Replaces the whole model (tests that run broker parts without a file).
-  void setModel(const BrokerConfigModel& model) { model_ = model; }
 
  private:
   BrokerConfigModel model_;

@@ -18,8 +18,6 @@
 
 namespace kbusd {
 
-std::atomic<int> KBConnection::live_{0};
-
 namespace {
 
 std::string threadText() {
@@ -32,11 +30,10 @@ const void* addr(const void* p) { return p; }
 
 }  // namespace
 
-KBConnection::KBConnection() : readBuffer_(new char[kReadSize]) { live_.fetch_add(1); }
+KBConnection::KBConnection() : readBuffer_(new char[kReadSize]) {}
 
 KBConnection::~KBConnection() {
   if (channel_) channel_->close();
-  live_.fetch_sub(1);
 }
 
 std::shared_ptr<KBConnection> KBConnection::self() {

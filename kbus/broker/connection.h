@@ -60,10 +60,6 @@ class KBConnection : public kbnet::ServiceHandler {
   void resumeReading();
   // True while the write backlog is small enough for more topic frames.
   bool canTakeTopicFrames() const;
-  std::size_t backlogBytes() const { return backlog_.load(); }
-
-  // Live connection objects in this process (diagnostics).
-  static int liveCount() { return live_.load(); }
 
  private:
   std::shared_ptr<KBConnection> self();
@@ -91,8 +87,6 @@ class KBConnection : public kbnet::ServiceHandler {
   std::atomic<std::size_t> backlog_{0};
   std::mutex readLock_;
   bool readPaused_ = false;
-
-  static std::atomic<int> live_;
 };
 
 }  // namespace kbusd

@@ -43,11 +43,6 @@ class NotifiedQueue {
   }
   bool stopped() const { return stopped_.load(); }
 
-  std::size_t size() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
-  }
-
  private:
   mutable std::mutex mutex_;
   std::deque<T> entries_;

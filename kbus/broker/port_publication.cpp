@@ -107,10 +107,6 @@ bool writeIniString(const std::string& file, const std::string& section, const s
   return true;
 }
 
-std::string GlobalCache::iniFilePath() const {
-  return platform::appdata_dir() + "/" + platform::to_slash(model_.portIniFolder) + "/vzt.ini";
-}
-
 bool GlobalCache::writeIniPort(int port) {
   const std::string folder = platform::appdata_dir() + "/" + platform::to_slash(model_.portIniFolder);
   bool ok = ensureFolder(folder) && writeIniString(folder + "/vzt.ini", "mq", "mq_listen_port", port);

@@ -44,17 +44,6 @@ void KBReplyMsgGuard::remove(KBClient* client, const std::string& msgId) {
   if (it->second.empty()) clients_.erase(it);
 }
 
-void KBReplyMsgGuard::removeClient(KBClient* client) {
-  std::lock_guard<std::mutex> lock(lock_);
-  clients_.erase(client);
-}
-
-std::size_t KBReplyMsgGuard::count(KBClient* client) const {
-  std::lock_guard<std::mutex> lock(lock_);
-  auto it = clients_.find(client);
-  return it == clients_.end() ? 0 : it->second.size();
-}
-
 int KBReplyMsgGuard::resendDue() {
   std::map<KBClient*, std::map<std::string, KBReplyMsgItem>> copy;
   {

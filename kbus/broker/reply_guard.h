@@ -39,9 +39,6 @@ class KBReplyMsgGuard {
   void put(KBClient* client, const KBUS::kbus_requestMsg& frame);
   // The answer of `client` for `msgId`: stops the resending of that entry.
   void remove(KBClient* client, const std::string& msgId);
-  // Forgets every entry of the client.
-  void removeClient(KBClient* client);
-  std::size_t count(KBClient* client) const;
 
   // One pass: writes every entry older than kResendAgeMs to its client's connection
   // when the client's session is active. Returns the number written.

@@ -56,11 +56,6 @@ std::size_t KBSendQueue::count() const {
   return frames_.size();
 }
 
-void KBSendQueue::setLimit(std::size_t limit) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  limit_ = limit;
-}
-
 KBBrokerSession::KBBrokerSession(KBClient* client, std::string clientId, std::size_t sendQueueLimit)
     : client_(client), clientId_(std::move(clientId)), sendQueue_(sendQueueLimit) {}
 

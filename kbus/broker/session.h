@@ -33,13 +33,12 @@ class KBSendQueue {
   std::size_t dropQosZero();
   std::size_t count() const;
   std::uint64_t dropped() const { return dropped_.load(); }
-  void setLimit(std::size_t limit);
 
  private:
   mutable std::mutex mutex_;
   std::deque<KBUS::kbus_requestMsg> frames_;
   std::size_t bytes_ = 0;
-  std::size_t limit_;
+  const std::size_t limit_;
   std::atomic<std::uint64_t> dropped_{0};
 };
 

@@ -90,12 +90,6 @@ std::vector<KBUS::kbus_requestMsg> KBTopicManager::getRetainedMsgs(const std::st
   return std::vector<KBUS::kbus_requestMsg>(it->second.begin(), it->second.end());
 }
 
-KBTopic* KBTopicManager::findTopic(const std::string& topic) const {
-  std::unique_lock<std::shared_mutex> lock(lock_);
-  auto it = topics_.find(topic);
-  return it == topics_.end() ? nullptr : it->second.get();
-}
-
 int routeBusinessMsg(KBBrokerSession& session, const KBUS::kbus_requestMsg& frame) {
   KBTopicManager::instance()->publish(session.client(), frame);
   return 0;

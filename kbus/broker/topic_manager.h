@@ -54,7 +54,6 @@ class KBTopicManager {
   // topic's subscribers other than the sender.
   void publish(KBClient* sender, const KBUS::kbus_requestMsg& frame);
   std::vector<KBUS::kbus_requestMsg> getRetainedMsgs(const std::string& topic) const;
-  KBTopic* findTopic(const std::string& topic) const;
 
   // Most frames a persistent topic keeps for qos-1 publications; the oldest go first.
   void setRetainedLimit(std::size_t limit);
