@@ -119,10 +119,10 @@ GraphicsScene::~GraphicsScene() {
     delete holdTimer_;
     deleteUntakenRecords();
     // Groups that an undo or a clear took off the page belong to nobody else.
-    for (GraphicsStrokeItem* g : madeGroups_) {
+    for (GraphicsStrokeItem* g : ownGroups_) {
         if (!g->scene()) delete g;
     }
-    madeGroups_.clear();
+    ownGroups_.clear();
     delete sceneTools_;
     sceneTools_ = nullptr;
     dropCommands();
@@ -302,7 +302,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
     sendStrokePoint(point, true, PenPoint, 0.0f);
     auto* group = new GraphicsStrokeItem;
     group->setType(GraphicsStrokeItem::Type);
-    madeGroups_.insert(group);
+    ownGroups_.insert(group);
     if (strokeItems_.size() >= kMergeLimit) {
         for (QGraphicsItem* item : strokeItems_) {
             removeItem(item);
@@ -475,14 +475,14 @@ void GraphicsScene::clearPage() {
     sceneTools_->transformController()->clearSelection();
     for (GraphicsStrokeItem* g : groups_) {
         removeItem(g);
-        madeGroups_.remove(g);
+        ownGroups_.remove(g);
         delete g;
     }
     groups_.clear();
-    for (auto it = madeGroups_.begin(); it != madeGroups_.end();) {
+    for (auto it = ownGroups_.begin(); it != ownGroups_.end();) {
         if (!(*it)->scene()) {
             delete *it;
-            it = madeGroups_.erase(it);
+            it = ownGroups_.erase(it);
         } else {
             ++it;
         }
@@ -521,6 +521,7 @@ void GraphicsScene::setBackgroundColor(const QColor& colour) {
 }
 
 void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
+    ownGroups_.insert(group);
     if (group->scene() != this) addItem(group);
     groups_.append(group);
 }

@@ -111,9 +111,9 @@ class GraphicsScene : public QGraphicsScene {
     QPointF eraserLastPoint_;
     QTimer* holdTimer_ = nullptr;
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
-    // Every stroke group this page made and has not deleted: a group that an
-    // undo took off the page is owned by nobody else.
-    QSet<GraphicsStrokeItem*> madeGroups_;
+    // Every stroke group this page made or was given and has not deleted: a
+    // group that an undo or a clear took off the page is owned by nobody else.
+    QSet<GraphicsStrokeItem*> ownGroups_;
 };
 
 // The rounded outline the eraser cuts with for a rectangle (corners a tenth
