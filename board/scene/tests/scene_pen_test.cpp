@@ -119,8 +119,9 @@ TEST_F(PenStroke, HoldingStillResendsTheLastPointOnce) {
     EXPECT_EQ(s->holdTimer()->interval(), 50);
     const std::size_t before = engine.inputs.size();
 
-    // Held for longer than the countdown: the point is sent again once.
-    QTest::qWait(160);
+    // Held for longer than the countdown: the point is sent again, once (the
+    // timer stops with it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.inputs.size() > before; }, 5000));
     ASSERT_EQ(engine.inputs.size(), before + 6);
     const auto resent = engine.sampleColumns(before / 6);
     EXPECT_EQ(resent[0].substr(0, 2), "20");
