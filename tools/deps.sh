@@ -14,6 +14,8 @@ PACKAGES=(
   # Qt 5 and a display for GUI tests
   qtbase5-dev libqt5svg5-dev
   xvfb xauth
+  # brokers and their client libraries for the bus benchmark (bench/kbus)
+  mosquitto libmosquitto-dev nats-server libnats-dev redis-server libhiredis-dev
 )
 
 missing=()
