@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "inkengine/curve_math.h"
 #include "inkengine/engine_log.h"
 #include "inkengine/track_besutifier.h"
 
@@ -18,10 +19,6 @@ float clamp_width(float w, float lo, float hi) {
 
 float pow_f(float base, double exponent) {
     return static_cast<float>(std::pow(static_cast<double>(base), exponent));
-}
-
-bool within_min_move(const BeautPoint& a, const BeautPoint& b) {
-    return std::fabs(a.x - b.x) < kMinMove && std::fabs(a.y - b.y) < kMinMove;
 }
 
 }  // namespace

@@ -4,36 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "inkengine/curve_math.h"
 #include "inkengine/engine_log.h"
 #include "inkengine/track_besutifier.h"
 
 namespace inkengine {
-
-namespace {
-
-bool within_min_move(const BeautPoint& a, const BeautPoint& b) {
-    return std::fabs(a.x - b.x) < kMinMove && std::fabs(a.y - b.y) < kMinMove;
-}
-
-float control(float p, float a, float c) {
-    return p + static_cast<float>(0.1 * static_cast<double>(c - a));
-}
-
-float bezier(float a, float k, float c, float t) {
-    float u = 1.0f - t;
-    return u * u * a + 2.0f * t * u * k + t * t * c;
-}
-
-BeautPoint vertex(float w, float x, float y, int32_t status) {
-    BeautPoint p;
-    p.w = w;
-    p.x = x;
-    p.y = y;
-    p.status = status;
-    return p;
-}
-
-}  // namespace
 
 float track_besutifier::speed_from(const BeautPoint& p, const BeautPoint& ref) const {
     float d = beaut_distance(p.x - ref.x, p.y - ref.y);
@@ -50,22 +25,23 @@ void track_besutifier::smooth_curve_end_founpen(int32_t n, const BeautPoint& a,
                                                 PointList& out) {
     if (n < 3) return;
     const float w_max = prm_.max_width;
-    float kx = control(p.x, a.x, e.x), ky = control(p.y, a.y, e.y);
+    float kx = bezier_control(p.x, a.x, e.x), ky = bezier_control(p.y, a.y, e.y);
     if (plain_end_ == 0) {
         float wt = (1.0f - static_cast<float>(n) / (kTipLength * w_max)) * w_max;
         if (wt < prm_.min_width) wt = prm_.min_width;
         for (int32_t i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(n);
-            out.push_back(vertex(a.w - t * t * (a.w - wt), bezier(a.x, kx, e.x, t),
-                                 bezier(a.y, ky, e.y, t), 1));
+            out.push_back(beaut_point(a.w - t * t * (a.w - wt), bezier_at(a.x, kx, e.x, t),
+                                      bezier_at(a.y, ky, e.y, t), 1));
         }
-        out.push_back(vertex(wt, e.x, e.y, 0));
+        out.push_back(beaut_point(wt, e.x, e.y, 0));
     } else {
         for (int32_t i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(n);
-            out.push_back(vertex(w_max, bezier(a.x, kx, e.x, t), bezier(a.y, ky, e.y, t), 1));
+            out.push_back(
+                beaut_point(w_max, bezier_at(a.x, kx, e.x, t), bezier_at(a.y, ky, e.y, t), 1));
         }
-        out.push_back(vertex(e.w, e.x, e.y, 0));
+        out.push_back(beaut_point(e.w, e.x, e.y, 0));
     }
 }
 
@@ -133,8 +109,8 @@ void track_besutifier::beaut_third_end_founpen(BeautPoint e, PointList& out) {
 }
 
 int32_t track_besutifier::calcu_rst_founpen(EngineInputPoint pt, PointList& out) {
-    BeautPoint p = vertex(prm_.max_width, static_cast<float>(pt.x), static_cast<float>(pt.y),
-                          pt.status);
+    BeautPoint p =
+        beaut_point(prm_.max_width, static_cast<float>(pt.x), static_cast<float>(pt.y), pt.status);
     p.time = pt.time;
     p.speed = 1.0f;
 
@@ -230,25 +206,27 @@ void track_besutifier::smooth_curve_end_nib(int32_t n, const BeautPoint& a, cons
         int32_t i = 0;
         for (; static_cast<float>(i) / static_cast<float>(n) < r; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(n);
-            s1.push_back(vertex(w, bezier(a.x, kx, e.x, t), bezier(a.y, ky, e.y, t), 1));
+            s1.push_back(beaut_point(w, bezier_at(a.x, kx, e.x, t), bezier_at(a.y, ky, e.y, t), 1));
         }
-        BeautPoint mid = vertex(w, bezier(a.x, kx, e.x, r), bezier(a.y, ky, e.y, r), 1);
+        BeautPoint mid = beaut_point(w, bezier_at(a.x, kx, e.x, r), bezier_at(a.y, ky, e.y, r), 1);
         s1.push_back(mid);
         s2.push_back(mid);
         for (; i < n; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(n);
-            if (t > r) s2.push_back(vertex(w, bezier(a.x, kx, e.x, t), bezier(a.y, ky, e.y, t), 1));
+            if (t > r)
+                s2.push_back(
+                    beaut_point(w, bezier_at(a.x, kx, e.x, t), bezier_at(a.y, ky, e.y, t), 1));
         }
-        s2.push_back(vertex(e.w, e.x, e.y, 0));
+        s2.push_back(beaut_point(e.w, e.x, e.y, 0));
         return;
     }
-    float kx = control(p.x, a.x, e.x), ky = control(p.y, a.y, e.y);
+    float kx = bezier_control(p.x, a.x, e.x), ky = bezier_control(p.y, a.y, e.y);
     for (int32_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / static_cast<float>(n);
-        s1.push_back(vertex(w, bezier(a.x, kx, e.x, t), bezier(a.y, ky, e.y, t), 1));
+        s1.push_back(beaut_point(w, bezier_at(a.x, kx, e.x, t), bezier_at(a.y, ky, e.y, t), 1));
     }
     if (plain_end_ == 0) s1.push_back(s1.back());
-    s1.push_back(vertex(e.w, e.x, e.y, 0));
+    s1.push_back(beaut_point(e.w, e.x, e.y, 0));
 }
 
 void track_besutifier::beaut_third_end_founpen_nib(BeautPoint e) {
@@ -288,8 +266,8 @@ void track_besutifier::beaut_third_end_founpen_nib(BeautPoint e) {
 }
 
 int32_t track_besutifier::calcu_rst_founpen_nib(EngineInputPoint pt, PointList& out) {
-    BeautPoint p = vertex(prm_.max_width, static_cast<float>(pt.x), static_cast<float>(pt.y),
-                          pt.status);
+    BeautPoint p =
+        beaut_point(prm_.max_width, static_cast<float>(pt.x), static_cast<float>(pt.y), pt.status);
     p.time = pt.time;
     p.speed = 1.0f;
 
@@ -363,7 +341,7 @@ int32_t track_besutifier::process_founpen_nib_envelope(PointList& out) {
         PointList run;
         run.reserve(settled_segments_.front().size());
         for (const BeautPoint& q : settled_segments_.front())
-            run.push_back(vertex(w_max, q.x, q.y, q.status));
+            run.push_back(beaut_point(w_max, q.x, q.y, q.status));
         settled_segments_.pop_front();
         if ((ret = caclu_founpen_envelope(std::move(run), out)) != 0) return ret;
     }
@@ -382,7 +360,7 @@ int32_t track_besutifier::process_founpen_nib_envelope(PointList& out) {
                                                    std::pow(k, 2.0) / std::pow(big_n, 2.0));
                 }
                 if (w < w_min) w = w_min;
-                run.push_back(vertex(w, seg[j].x, seg[j].y, seg[j].status));
+                run.push_back(beaut_point(w, seg[j].x, seg[j].y, seg[j].status));
             }
             if ((ret = caclu_founpen_envelope(std::move(run), out)) != 0) return ret;
             i0 += static_cast<int64_t>(seg.size()) - 1;
