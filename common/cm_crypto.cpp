@@ -29,26 +29,26 @@ int CCmPlainText::decrypt(unsigned char*, int length) { return length; }
 
 // ---- RC4 --------------------------------------------------------------------
 
-struct CCmRC4::State {
-  RC4_KEY work;
-  RC4_KEY keyed;
+struct CCmRC4Keyed::State {
+  RC4_KEY keyed;  // as set up from the key (RC4Ex: the running key stream)
+  RC4_KEY work;   // RC4: the stream of the current block
 };
 
-CCmRC4::CCmRC4() : m_state(new State) { wipe(m_state, sizeof *m_state); }
+CCmRC4Keyed::CCmRC4Keyed() : m_state(new State) { wipe(m_state, sizeof *m_state); }
 
-CCmRC4::~CCmRC4() {
+CCmRC4Keyed::~CCmRC4Keyed() {
   wipe(m_state, sizeof *m_state);
   delete m_state;
 }
 
-int CCmRC4::setKey(const unsigned char* key, int length) {
+int CCmRC4Keyed::setKey(const unsigned char* key, int length) {
   if (!key || length != 16) return -4;
   RC4_set_key(&m_state->keyed, length, key);
   m_key_set = true;
   return 0;
 }
 
-void CCmRC4::clearKey() {
+void CCmRC4Keyed::clearKey() {
   wipe(m_state, sizeof *m_state);
   m_key_set = false;
 }
@@ -62,40 +62,11 @@ int CCmRC4::encrypt(unsigned char* buffer, int length) {
   return length;
 }
 
-int CCmRC4::decrypt(unsigned char* buffer, int length) { return encrypt(buffer, length); }
-
-// ---- RC4Ex ------------------------------------------------------------------
-
-struct CCmRC4Ex::State {
-  RC4_KEY key;
-};
-
-CCmRC4Ex::CCmRC4Ex() : m_state(new State) { wipe(m_state, sizeof *m_state); }
-
-CCmRC4Ex::~CCmRC4Ex() {
-  wipe(m_state, sizeof *m_state);
-  delete m_state;
-}
-
-int CCmRC4Ex::setKey(const unsigned char* key, int length) {
-  if (!key || length != 16) return -4;
-  RC4_set_key(&m_state->key, length, key);
-  m_key_set = true;
-  return 0;
-}
-
-void CCmRC4Ex::clearKey() {
-  wipe(m_state, sizeof *m_state);
-  m_key_set = false;
-}
-
 int CCmRC4Ex::encrypt(unsigned char* buffer, int length) {
   if (!m_key_set || !buffer || length < 0) return 0;
-  RC4(&m_state->key, static_cast<size_t>(length), buffer, buffer);
+  RC4(&m_state->keyed, static_cast<size_t>(length), buffer, buffer);
   return length;
 }
-
-int CCmRC4Ex::decrypt(unsigned char* buffer, int length) { return encrypt(buffer, length); }
 
 // ---- XOR --------------------------------------------------------------------
 

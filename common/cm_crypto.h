@@ -45,44 +45,39 @@ class CCmPlainText : public ISymCipher {
   int decrypt(unsigned char* buffer, int length) override;
 };
 
-// RC4 restarted for every full 16-byte block; a shorter tail stays plain. 16-byte key.
-class CCmRC4 : public ISymCipher {
+// Key handling shared by the two RC4 ciphers: a 16-byte key set up once, wiped by
+// clearKey() and on destruction; decryption is the same as encryption.
+class CCmRC4Keyed : public ISymCipher {
  public:
-  CCmRC4();
-  ~CCmRC4() override;
+  ~CCmRC4Keyed() override;
   int setKey(const unsigned char* key, int length) override;
   void clearKey() override;
-  int typeId() const override { return CM_CIPHER_RC4; }
-  const char* name() const override { return "RC4"; }
-  uint16_t keyLength() const override { return 16; }
   int outputLength(int n) const override { return n; }
-  int encrypt(unsigned char* buffer, int length) override;
-  int decrypt(unsigned char* buffer, int length) override;
+  int decrypt(unsigned char* buffer, int length) override { return encrypt(buffer, length); }
 
- private:
+ protected:
+  CCmRC4Keyed();
   struct State;
   State* m_state;
   bool m_key_set = false;
 };
 
-// One continuous RC4 key stream over all data, continued across calls. 16-byte key.
-class CCmRC4Ex : public ISymCipher {
+// RC4 restarted for every full 16-byte block; a shorter tail stays plain. 16-byte key.
+class CCmRC4 : public CCmRC4Keyed {
  public:
-  CCmRC4Ex();
-  ~CCmRC4Ex() override;
-  int setKey(const unsigned char* key, int length) override;
-  void clearKey() override;
+  int typeId() const override { return CM_CIPHER_RC4; }
+  const char* name() const override { return "RC4"; }
+  uint16_t keyLength() const override { return 16; }
+  int encrypt(unsigned char* buffer, int length) override;
+};
+
+// One continuous RC4 key stream over all data, continued across calls. 16-byte key.
+class CCmRC4Ex : public CCmRC4Keyed {
+ public:
   int typeId() const override { return CM_CIPHER_RC4EX; }
   const char* name() const override { return "RC4Ex"; }
   uint16_t keyLength() const override { return 0; }
-  int outputLength(int n) const override { return n; }
   int encrypt(unsigned char* buffer, int length) override;
-  int decrypt(unsigned char* buffer, int length) override;
-
- private:
-  struct State;
-  State* m_state;
-  bool m_key_set = false;
 };
 
 // Repeating 16-byte XOR: byte i combined with key byte i mod 16.
