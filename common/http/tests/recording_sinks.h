@@ -9,21 +9,41 @@
 
 #include "common/http/cm_http.h"
 
-class CountedRefs {
+// The part both sinks share: the references taken by the provider, the results
+// reported so far and a wait for a number of them.
+template <typename Result>
+class ResultRecord {
  public:
   int refs() const { return refs_.load(); }
+  bool wait(size_t count, int ms = 10000) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return results_.size() >= count; });
+  }
+  std::vector<Result> results() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return results_;
+  }
 
  protected:
+  void add(Result r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    results_.push_back(std::move(r));
+    cv_.notify_all();
+  }
   std::atomic<int> refs_{0};
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Result> results_;
 };
 
-class RecordingPostSink : public IHttpRequest_Post_Sink, public CountedRefs {
+struct PostResult {
+  bool ok = false;
+  std::string url, response, tag;
+  int code = 0;
+};
+
+class RecordingPostSink : public IHttpRequest_Post_Sink, public ResultRecord<PostResult> {
  public:
-  struct Result {
-    bool ok = false;
-    std::string url, response, tag;
-    int code = 0;
-  };
   void AddRef() override {
     ++refs_;
     IHttpRequest_Post_Sink::AddRef();
@@ -39,33 +59,16 @@ class RecordingPostSink : public IHttpRequest_Post_Sink, public CountedRefs {
   void onHttpPostFailed(const std::string& response, const std::string& tag, int code) override {
     add({false, "", response, tag, code});
   }
-  bool wait(size_t count, int ms = 10000) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return results_.size() >= count; });
-  }
-  std::vector<Result> results() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return results_;
-  }
-
- private:
-  void add(Result r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    results_.push_back(std::move(r));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Result> results_;
 };
 
-class RecordingGetSink : public IHttpRequest_Get_Sink, public CountedRefs {
+struct GetResult {
+  bool ok = false;
+  std::string first, second;
+  double size = 0;
+};
+
+class RecordingGetSink : public IHttpRequest_Get_Sink, public ResultRecord<GetResult> {
  public:
-  struct Result {
-    bool ok = false;
-    std::string first, second;
-    double size = 0;
-  };
   void AddRef() override {
     ++refs_;
     IHttpRequest_Get_Sink::AddRef();
@@ -84,28 +87,12 @@ class RecordingGetSink : public IHttpRequest_Get_Sink, public CountedRefs {
   void onHttpGetFailed(const std::string& first, const std::string& second) override {
     add({false, first, second, 0});
   }
-  bool wait(size_t count, int ms = 10000) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return results_.size() >= count; });
-  }
-  std::vector<Result> results() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return results_;
-  }
   std::vector<int> progress() {
     std::lock_guard<std::mutex> lock(mutex_);
     return progress_;
   }
 
  private:
-  void add(Result r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    results_.push_back(std::move(r));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Result> results_;
   std::vector<int> progress_;
 };
 
