@@ -1,5 +1,3 @@
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,19 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "services/api_config.h"
+#include "services/tests/reference_signature.h"
 
 namespace {
-
-// HMAC-SHA256 and base64 through OpenSSL, independent of the code under test.
-std::string reference_signature(const std::string& key, const std::string& text) {
-  unsigned char mac[32];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &len);
-  unsigned char out[64] = {0};
-  EVP_EncodeBlock(out, mac, static_cast<int>(len));
-  return reinterpret_cast<char*>(out);
-}
 
 ApiConfig config(const std::string& app_id = "A1") {
   ApiConfig c;

@@ -1,5 +1,3 @@
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "common/http/tests/loopback_http_server.h"
 #include "services/http_request_tool.h"
 #include "services/share_requests.h"
+#include "services/tests/reference_signature.h"
 #include "services/tests/reply_recorder.h"
 
 using testhttp::Request;
@@ -19,16 +18,6 @@ using testhttp::Response;
 using testhttp::Server;
 
 namespace {
-
-std::string hmac_b64(const std::string& key, const std::string& text) {
-  unsigned char mac[32];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &len);
-  unsigned char out[64] = {0};
-  EVP_EncodeBlock(out, mac, static_cast<int>(len));
-  return reinterpret_cast<char*>(out);
-}
 
 class WebApiTest : public ::testing::Test {
  protected:
@@ -70,7 +59,7 @@ class WebApiTest : public ::testing::Test {
     EXPECT_EQ(req.header("content-type"), "application/x-www-form-urlencoded;charset=UTF-8");
     const std::string text =
         signed_path + "|" + req.header("s-auth-nonce") + "|" + req.header("s-auth-timestamp") + "|A1";
-    EXPECT_EQ(req.header("s-auth-signature"), hmac_b64("secret", text));
+    EXPECT_EQ(req.header("s-auth-signature"), reference_signature("secret", text));
   }
 
   int status_ = 200;
