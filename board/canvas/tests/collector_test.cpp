@@ -6,10 +6,11 @@
 #include <net/if_arp.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "board/canvas/collector.h"
-#include "board/canvas/tests/http_stub.h"
 #include "board/canvas/tests/test_support.h"
+#include "common/http/tests/loopback_http_server.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class CanvasCollector : public ::testing::Test {
 
     void writeConfig(const Config& c) {
         dir.write("app/config/upload_config.json",
-                  "{\"persist_db\":\"persist.db\",\"upload_url\":\"" + stub.url() +
+                  "{\"persist_db\":\"persist.db\",\"upload_url\":\"" + stub.url("/upload") +
                       "\",\"upload_check_interval\":" + std::to_string(c.interval) +
                       ",\"threshold_record_count\":" + std::to_string(c.threshold) +
                       ",\"auto_del\":" + (c.autoDel ? "true" : "false") +
@@ -72,7 +73,7 @@ class CanvasCollector : public ::testing::Test {
         return out;
     }
 
-    static Json::Value body(const HttpStub::Request& r) {
+    static Json::Value body(const testhttp::Request& r) {
         Json::Value v;
         Json::CharReaderBuilder b;
         std::string errors;
@@ -81,8 +82,25 @@ class CanvasCollector : public ::testing::Test {
         return v;
     }
 
+    // Every upload is answered with the status and JSON body set last.
+    void answer(int status, const std::string& body) {
+        std::lock_guard<std::mutex> lock(replyLock);
+        reply.status = status;
+        reply.body = body;
+    }
+
     ScratchDir dir;
-    HttpStub stub;
+    std::mutex replyLock;
+    testhttp::Response reply = [] {
+        testhttp::Response r;
+        r.headers = {{"Content-Type", "application/json"}};
+        r.body = "{\"code\":0}";
+        return r;
+    }();
+    testhttp::Server stub{[this](const testhttp::Request&) {
+        std::lock_guard<std::mutex> lock(replyLock);
+        return reply;
+    }};
 };
 
 using Rows = std::vector<std::pair<int, int>>;
@@ -131,7 +149,7 @@ TEST_F(CanvasCollector, OnlyStatus200And201MarkRowsSent) {
         SCOPED_TRACE(k.status);
         std::remove(dir.file("app/Prepersist.db").c_str());
         auto c = make(Config{3, 1});
-        stub.answer(k.status, k.body);
+        answer(k.status, k.body);
         header(*c, "u");
         c->setPage(0, 0, 0, 10, 10);
         strokes(*c, 1);
@@ -195,9 +213,9 @@ TEST_F(CanvasCollector, TheBodyCarriesTheAppConfigAndTheBatch) {
     c->flushQueue();
     c->uploadOnce();
     ASSERT_EQ(stub.requests().size(), 1u);
-    const HttpStub::Request r = stub.requests()[0];
+    const testhttp::Request r = stub.requests()[0];
     EXPECT_EQ(r.method, "POST");
-    EXPECT_EQ(r.path, "/upload");
+    EXPECT_EQ(r.target, "/upload");
     EXPECT_EQ(r.headers.at("content-type"), "application/json;charset=UTF-8");
     const Json::Value b = body(r);
     EXPECT_EQ(b["appid"].asString(), "folio");
@@ -272,7 +290,7 @@ TEST_F(CanvasCollector, ThreadsStoreUploadAndStopOnRequest) {
     auto c = make(Config{3, 1}, true);
     header(*c, "u");
     strokes(*c, 1);
-    ASSERT_TRUE(stub.waitForRequests(1));  // the upload thread checks every second
+    ASSERT_TRUE(stub.wait_for_requests(1, 5000));  // the upload thread checks every second
     const auto start = std::chrono::steady_clock::now();
     c->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
