@@ -1,5 +1,5 @@
 #include "common/desktop/cm_bitmap.h"
-#include "common/desktop/tests/temp_folder.h"
+#include "common/tests/temp_dir.h"
 
 #include <cstdint>
 #include <fstream>
@@ -33,7 +33,7 @@ CCmImage make_image(int w, int h) {
 }  // namespace
 
 TEST(BitmapFile, HeaderRowsAndPaddingFollowTheFormat) {
-  TempFolder folder;
+  TempDir folder;
   struct Case {
     int width, height;
     uint32_t row_bytes, file_size;
@@ -73,7 +73,7 @@ TEST(BitmapFile, HeaderRowsAndPaddingFollowTheFormat) {
 }
 
 TEST(BitmapFile, ReplacesAnExistingFile) {
-  TempFolder folder;
+  TempDir folder;
   const std::string path = folder.path() + "/shot.bmp";
   { std::ofstream(path) << std::string(100000, 'x'); }
   ASSERT_TRUE(cm_save_bitmap_file(make_image(2, 2), path));
@@ -81,7 +81,7 @@ TEST(BitmapFile, ReplacesAnExistingFile) {
 }
 
 TEST(BitmapFile, FailuresAreReported) {
-  TempFolder folder;
+  TempDir folder;
   EXPECT_FALSE(cm_save_bitmap_file(make_image(4, 4), folder.path() + "/missing/shot.bmp"));
   // The file opens but the data cannot be written: large enough to fail while
   // writing, and small enough to fail only when the buffer is flushed.

@@ -1,5 +1,5 @@
 #include "common/desktop/cm_drive.h"
-#include "common/desktop/tests/temp_folder.h"
+#include "common/tests/temp_dir.h"
 
 #include <algorithm>
 #include <fstream>
@@ -47,7 +47,7 @@ TEST(Drives, LettersCtoZByTypeWhenReadable) {
 }
 
 TEST(Drives, MountTableGivesOneDrivePerDeviceWithItsType) {
-  TempFolder t;
+  TempDir t;
   const std::string p = t.path();
   for (const char* d : {"/dev", "/sys", "/sys/sda", "/sys/sda/sda1", "/sys/sdb", "/sys/sdb/sdb1", "/sys/sr0",
                         "/labels", "/root", "/USB STICK", "/again", "/net", "/ram", "/cd", "/proc"})

@@ -1,5 +1,5 @@
 #include "common/desktop/cm_launcher.h"
-#include "common/desktop/tests/temp_folder.h"
+#include "common/tests/temp_dir.h"
 
 #include "platform/process/process.h"
 #include "platform/registry.h"
@@ -39,7 +39,7 @@ class Launcher : public ::testing::Test {
   }
   void TearDown() override { platform::set_process_launcher(nullptr); }
 
-  TempFolder folder_;
+  TempDir folder_;
   platform::RecordingLauncher recorder_;
 };
 
@@ -132,7 +132,7 @@ TEST_F(Launcher, OpenDocumentCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder registry;
+    TempDir registry;
     setenv("FOLIO_REGISTRY_DIR", registry.path().c_str(), 1);
     c.setup();
     recorder_.clear();
