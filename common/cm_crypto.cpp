@@ -73,7 +73,7 @@ int CCmRC4Ex::encrypt(unsigned char* buffer, int length) {
 CCmXOR::~CCmXOR() { wipe(m_key, sizeof m_key); }
 
 int CCmXOR::setKey(const unsigned char* key, int length) {
-  if (!key || length != m_key_length) return -4;
+  if (!key || length != kKeyLength) return -4;
   std::memcpy(m_key, key, sizeof m_key);
   m_key_set = true;
   return 0;
@@ -86,7 +86,7 @@ void CCmXOR::clearKey() {
 
 int CCmXOR::encrypt(unsigned char* buffer, int length) {
   if (!m_key_set || !buffer || length < 0) return 0;
-  for (int i = 0; i < length; ++i) buffer[i] ^= m_key[i & m_index_mask];
+  for (int i = 0; i < length; ++i) buffer[i] ^= m_key[i & (kKeyLength - 1)];
   return length;
 }
 

@@ -88,15 +88,14 @@ class CCmXOR : public ISymCipher {
   void clearKey() override;
   int typeId() const override { return CM_CIPHER_XOR; }
   const char* name() const override { return "XOR"; }
-  uint16_t keyLength() const override { return m_key_length; }
+  uint16_t keyLength() const override { return kKeyLength; }
   int outputLength(int n) const override { return n; }
   int encrypt(unsigned char* buffer, int length) override;
   int decrypt(unsigned char* buffer, int length) override;
 
  private:
-  uint16_t m_key_length = 16;
-  uint16_t m_index_mask = 15;
-  unsigned char m_key[16] = {};
+  static constexpr uint16_t kKeyLength = 16;  // a power of two: i & (kKeyLength - 1) is i mod 16
+  unsigned char m_key[kKeyLength] = {};
   bool m_key_set = false;
 };
 
