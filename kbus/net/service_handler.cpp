@@ -2,6 +2,7 @@
 
 
 #include <cerrno>
+#include <vector>
 
 namespace kbnet {
 
@@ -78,54 +79,71 @@ std::size_t WriteStream::pending() const {
   return state_->queue.size();
 }
 
-// Writes the rest of the queue's front, starting at `offset`; called with `writing`
-// set. Each step is one write_some under the channel's lock (so no socket call ever
-// runs outside that lock); a short write continues with the rest of the buffer.
+// Writes the queued buffers, the front one from `offset` on; called with `writing`
+// set. One write_some takes up to kGatherBuffers queued buffers at once (fewer
+// system calls when frames queue up faster than the socket takes them). Each step
+// runs under the channel's lock (so no socket call ever runs outside that lock); a
+// short write continues with the rest. The handler hears of every buffer written
+// completely, in order, with that buffer's size.
 void WriteStream::start_next(const std::shared_ptr<State>& state) {
-  const char* data = nullptr;
-  std::size_t left = 0;
+  constexpr std::size_t kGatherBuffers = 64;
+  constexpr std::size_t kGatherBytes = 256u << 10;
+  std::vector<asio::const_buffer> buffers;
   {
     std::lock_guard<std::mutex> lock(state->mutex);
-    const std::string& front = state->queue.front();  // deque elements stay put on push_back
-    data = front.data() + state->offset;
-    left = front.size() - state->offset;
+    std::size_t bytes = 0;
+    std::size_t skip = state->offset;
+    // Deque elements stay put on push_back, and only this write's completion pops them.
+    for (const std::string& queued : state->queue) {
+      if (buffers.size() == kGatherBuffers || (bytes >= kGatherBytes && !buffers.empty())) break;
+      buffers.emplace_back(queued.data() + skip, queued.size() - skip);
+      bytes += queued.size() - skip;
+      skip = 0;
+    }
   }
   auto on_some = [state](const boost::system::error_code& ec, std::size_t n) {
-    bool finished = false;
+    std::vector<std::size_t> completed;  // sizes of the buffers written completely
     bool more = false;
-    std::size_t total = 0;
     {
       std::lock_guard<std::mutex> lock(state->mutex);
-      state->offset += n;
-      total = state->offset;
       if (ec) {
         state->failed = true;
         state->queue.clear();
         state->offset = 0;
         state->writing = false;
-        finished = true;
-      } else if (state->offset >= state->queue.front().size()) {
-        state->queue.pop_front();
-        state->offset = 0;
+      } else {
+        while (n > 0 && !state->queue.empty()) {
+          const std::size_t left = state->queue.front().size() - state->offset;
+          if (n < left) {
+            state->offset += n;
+            break;
+          }
+          n -= left;
+          completed.push_back(state->queue.front().size());
+          state->queue.pop_front();
+          state->offset = 0;
+        }
         more = !state->queue.empty();
         state->writing = more;
-        finished = true;
-      } else {
-        more = true;  // the rest of the same buffer
       }
     }
-    if (finished) {
-      if (auto handler = state->handler.lock()) {
+    if (auto handler = state->handler.lock()) {
+      if (ec) {
         WriteResult result;
         result.error = ec;
-        result.bytes_transferred = total;
+        result.bytes_transferred = 0;
+        handler->handle_write_stream(result);
+      }
+      for (std::size_t size : completed) {
+        WriteResult result;
+        result.bytes_transferred = size;
         handler->handle_write_stream(result);
       }
     }
     if (more) WriteStream::start_next(state);
   };
   bool posted = state->channel->with_socket([&](tcp::socket& socket) {
-    socket.async_write_some(asio::buffer(data, left), std::move(on_some));
+    socket.async_write_some(buffers, std::move(on_some));
   });
   if (!posted) {
     {
