@@ -24,6 +24,15 @@ void track_besutifier::interpolate_segment(const BeautPoint& a, const BeautPoint
     out.push_back(beaut_point(b.w, b.x, b.y, b.status));
 }
 
+void track_besutifier::end_at_second_point(const BeautPoint& p, PointList& out) {
+    if (p.x == anchor_.x && p.y == anchor_.y) {
+        anchor_.status = 0;
+        out.push_back(anchor_);
+    } else {
+        interpolate_segment(anchor_, p, out);
+    }
+}
+
 void track_besutifier::smooth_curve_const(int32_t n, const BeautPoint& a, const BeautPoint& p,
                                           const BeautPoint& c, PointList& out) {
     if (n < 2) n = 2;
@@ -165,12 +174,7 @@ int32_t track_besutifier::calcu_rst_pencil(EngineInputPoint pt, PointList& out) 
     }
     if (pt.status < 1) {
         if (stage_ == 2) {
-            if (p.x == anchor_.x && p.y == anchor_.y) {
-                anchor_.status = 0;
-                out.push_back(anchor_);
-            } else {
-                interpolate_segment(anchor_, p, out);
-            }
+            end_at_second_point(p, out);
         } else {
             float len = beaut_distance(anchor_.x - previous_.x, anchor_.y - previous_.y) +
                         beaut_distance(previous_.x - p.x, previous_.y - p.y);

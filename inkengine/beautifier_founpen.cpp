@@ -129,12 +129,7 @@ int32_t track_besutifier::calcu_rst_founpen(EngineInputPoint pt, PointList& out)
                        ret);
         if (ret == 0) {
             if (stage_ == 2) {
-                if (p.x == anchor_.x && p.y == anchor_.y) {
-                    anchor_.status = 0;
-                    out.push_back(anchor_);
-                } else {
-                    interpolate_segment(anchor_, p, out);
-                }
+                end_at_second_point(p, out);
             } else {
                 beaut_third_end_founpen(p, out);
             }
@@ -286,12 +281,7 @@ int32_t track_besutifier::calcu_rst_founpen_nib(EngineInputPoint pt, PointList& 
                 "track_besutifier::calcu_rst_founpen_nib | record_point_roi faild, ret = %d!", ret);
         if (ret == 0) {
             if (stage_ == 2) {
-                if (p.x == anchor_.x && p.y == anchor_.y) {
-                    anchor_.status = 0;
-                    out.push_back(anchor_);
-                } else {
-                    interpolate_segment(anchor_, p, out);
-                }
+                end_at_second_point(p, out);
             } else {
                 beaut_third_end_founpen_nib(p);
             }

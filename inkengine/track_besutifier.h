@@ -58,6 +58,9 @@ private:
     // Curve builders.
     int32_t steps_for(float length, float step) const;
     void interpolate_segment(const BeautPoint& a, const BeautPoint& b, PointList& out);
+    // End of a stroke whose last point is its second: the first point again
+    // when they coincide, otherwise a straight segment to it.
+    void end_at_second_point(const BeautPoint& p, PointList& out);
     void smooth_curve_const(int32_t n, const BeautPoint& a, const BeautPoint& p,
                             const BeautPoint& c, PointList& out);
     void smooth_curve_brush(int32_t n, const BeautPoint& a, const BeautPoint& p,
