@@ -165,11 +165,9 @@ int32_t track_besutifier::calcu_rst_founpen(EngineInputPoint pt, PointList& out)
 
 void track_besutifier::push_live_segment(PointList seg) {
     if (live_segments_.size() >= static_cast<size_t>(kLiveSegmentLimit)) {
-        live_point_count_ -= static_cast<int32_t>(live_segments_.front().size());
         settled_segments_.push_back(std::move(live_segments_.front()));
         live_segments_.pop_front();
     }
-    live_point_count_ += static_cast<int32_t>(seg.size());
     live_segments_.push_back(std::move(seg));
 }
 
@@ -336,7 +334,9 @@ int32_t track_besutifier::process_founpen_nib_envelope(PointList& out) {
         if ((ret = caclu_founpen_envelope(std::move(run), out)) != 0) return ret;
     }
     if (segment_pending_) {
-        double big_n = static_cast<double>(live_point_count_) -
+        size_t live_points = 0;
+        for (const PointList& seg : live_segments_) live_points += seg.size();
+        double big_n = static_cast<double>(live_points) -
                        static_cast<double>(live_segments_.size()) + 1.0;
         int64_t i0 = 0;
         for (const PointList& seg : live_segments_) {
@@ -357,7 +357,6 @@ int32_t track_besutifier::process_founpen_nib_envelope(PointList& out) {
         }
     }
     if (stroke_ended_ || plain_end_) {
-        live_point_count_ = 0;
         live_segments_.clear();
         stroke_ended_ = 0;
         segment_pending_ = 0;

@@ -96,7 +96,6 @@ private:
     int32_t draw_tail_ = 0;
     int32_t stroke_ended_ = 0;
     int32_t segment_pending_ = 0;
-    int32_t live_point_count_ = 0;
     std::vector<EngineInputPoint> history_;
     std::deque<PointList> live_segments_;
     std::deque<PointList> settled_segments_;
