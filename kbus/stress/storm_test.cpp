@@ -31,6 +31,14 @@ using namespace kbusd_test;
 using Clock = std::chrono::steady_clock;
 using KBUS::kbus_requestMsg;
 
+// Under a sanitizer the broker keeps freed memory in quarantine: its RSS says nothing
+// about what it holds, so the memory ceiling is checked in ordinary builds only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryCeilingApplies = false;
+#else
+constexpr bool kMemoryCeilingApplies = true;
+#endif
+
 int envInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
@@ -213,7 +221,9 @@ TEST_F(KbusStress, StalledSubscriberKeepsMemoryBounded) {
   readThread.join();
   peak = std::max(peak, rssKiB(broker.pid()));
   EXPECT_EQ(received.load(), frames);
-  EXPECT_LT(peak - rssBefore, 64 * 1024) << "broker grew by " << (peak - rssBefore) << " KiB";
+  if (kMemoryCeilingApplies) {
+    EXPECT_LT(peak - rssBefore, 64 * 1024) << "broker grew by " << (peak - rssBefore) << " KiB";
+  }
   EXPECT_LT(worstLagMs.load(), 2000);
   std::printf("stalled subscriber: broker grew by %ld KiB; reader's worst lag %ld ms\n", peak - rssBefore,
               worstLagMs.load());
