@@ -23,7 +23,8 @@ class KBUS_API kbus_msg {
   kbus_msg(kbus_msg&&) noexcept;
   kbus_msg& operator=(const kbus_msg&);
   kbus_msg& operator=(kbus_msg&&) noexcept;
-  ~kbus_msg();
+  // Virtual: frames are held and deleted through base pointers.
+  virtual ~kbus_msg();
 
   virtual void setMsgLen(int len) = 0;
   virtual int getMsgLen() = 0;
@@ -60,7 +61,7 @@ class KBUS_API kbus_requestMsg : public kbus_msg {
   kbus_requestMsg(kbus_requestMsg&&) noexcept;
   kbus_requestMsg& operator=(const kbus_requestMsg&);
   kbus_requestMsg& operator=(kbus_requestMsg&&) noexcept;
-  ~kbus_requestMsg();
+  ~kbus_requestMsg() override;
 
   void setMsgLen(int len) override { msgLen = len; }
   int getMsgLen() override { return msgLen; }
