@@ -96,6 +96,22 @@ int msLeft(Clock::time_point end) {
   return ms < 0 ? 0 : static_cast<int>(ms);
 }
 
+}  // namespace
+
+bool WireClient::nextLine(std::string& line, Clock::time_point end) {
+  for (;;) {
+    size_t eol = in_.find("\r\n", pos_);
+    if (eol != std::string::npos) {
+      line = in_.substr(pos_, eol - pos_);
+      consume(eol + 2 - pos_);
+      return true;
+    }
+    if (!fill(msLeft(end))) return false;
+  }
+}
+
+namespace {
+
 // ---- our bus --------------------------------------------------------------------
 
 class KbusClient : public WireClient {
@@ -281,18 +297,6 @@ class NatsClient : public WireClient {
     }
   }
 
- private:
-  bool nextLine(std::string& line, Clock::time_point end) {
-    for (;;) {
-      size_t eol = in_.find("\r\n", pos_);
-      if (eol != std::string::npos) {
-        line = in_.substr(pos_, eol - pos_);
-        consume(eol + 2 - pos_);
-        return true;
-      }
-      if (!fill(msLeft(end))) return false;
-    }
-  }
   bool awaitPong(int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string line;
@@ -337,18 +341,6 @@ class RedisClient : public WireClient {
     return false;
   }
 
- private:
-  bool nextLine(std::string& line, Clock::time_point end) {
-    for (;;) {
-      size_t eol = in_.find("\r\n", pos_);
-      if (eol != std::string::npos) {
-        line = in_.substr(pos_, eol - pos_);
-        consume(eol + 2 - pos_);
-        return true;
-      }
-      if (!fill(msLeft(end))) return false;
-    }
-  }
   // A pushed array: its first element and its last bulk string.
   bool nextArray(std::string& kind, std::string& last, Clock::time_point end) {
     std::string line;

@@ -4,6 +4,7 @@
 // brokers are compared under identical client behaviour: our bus's frames, MQTT 3.1.1
 // at QoS 0, the NATS text protocol and Redis pub/sub over RESP.
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ class WireClient {
   bool fill(int timeoutMs);
   // Compacts the consumed part of the read buffer.
   void consume(size_t n);
+  // The next CRLF-terminated line of a text protocol, without its CRLF; false on
+  // time-out or close.
+  bool nextLine(std::string& line, std::chrono::steady_clock::time_point end);
   std::string in_;
   size_t pos_ = 0;
 
