@@ -8,9 +8,10 @@ namespace kbusd {
 KBClient::KBClient(const std::string& clientId, std::size_t sendQueueLimit)
     : clientId_(clientId), session_(new KBBrokerSession(this, clientId, sendQueueLimit)) {}
 
-void KBClient::update(const KBUS::kbus_requestMsg& frame) {
+void KBClient::update(const KBOutFramePtr& out) {
   KBSendQueue& queue = session_->sendQueue();
-  if (!queue.push(frame)) {
+  const KBUS::kbus_requestMsg& frame = out->frame;
+  if (!queue.push(out)) {
     // Log the first drop and then every thousandth, with the running count.
     std::uint64_t dropped = queue.dropped();
     if (dropped == 1 || dropped % 1000 == 0) {

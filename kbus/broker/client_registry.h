@@ -20,7 +20,7 @@ namespace kbusd {
 class KBObserver {
  public:
   virtual ~KBObserver() = default;
-  virtual void update(const KBUS::kbus_requestMsg& frame) = 0;
+  virtual void update(const KBOutFramePtr& frame) = 0;
 };
 
 class KBClient : public KBObserver {
@@ -33,7 +33,7 @@ class KBClient : public KBObserver {
   KBBrokerSession* session() const { return session_.get(); }
 
   // Queues the frame for this client and wakes the output worker.
-  void update(const KBUS::kbus_requestMsg& frame) override;
+  void update(const KBOutFramePtr& frame) override;
 
  private:
   const std::string clientId_;

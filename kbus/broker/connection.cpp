@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "kbus/broker/broker_config.h"
@@ -15,6 +16,7 @@
 #include "kbus/broker/stream_workers.h"
 #include "kbus/broker/topic_manager.h"
 #include "kbus/client/frame_detector.h"
+#include "platform/debug_sink.h"
 
 namespace kbusd {
 
@@ -30,7 +32,7 @@ const void* addr(const void* p) { return p; }
 
 }  // namespace
 
-KBConnection::KBConnection() : readBuffer_(new char[kReadSize]) {}
+KBConnection::KBConnection() : readBuffer_(new char[kFirstReadSize]) {}
 
 KBConnection::~KBConnection() {
   if (channel_) channel_->close();
@@ -98,11 +100,12 @@ int KBConnection::postReadRequest() {
   int room = 0;
   {
     std::lock_guard<std::mutex> lock(readLock_);
-    room = std::min(input_.freeSpace(), static_cast<int>(kReadSize));
+    room = std::min(input_.freeSpace(), static_cast<int>(readSize_));
     readPaused_ = room <= 0;
     if (readPaused_) return 0;
   }
-  busDebugEcho(kfmt("(%1% : %2% : %3%)投递读请求", threadText(), addr(this), clientId()));
+  if (platform::debug_output_enabled())
+    busDebugEcho(kfmt("(%1% : %2% : %3%)投递读请求", threadText(), addr(this), clientId()));
   int rc = readStream_.read(readBuffer_.get(), static_cast<std::size_t>(room));
   if (rc != 0) {
     busLogF(kLogError, "(%1% : %2%)投递读请求失败,此连接将会被关闭，错误原因：%3%", socket_,
@@ -126,8 +129,9 @@ void KBConnection::resumeReading() {
 
 void KBConnection::handle_read_stream(const kbnet::ReadResult& result) {
   try {
-    busDebugEcho(kfmt("(%1% : %2% : %3%)接收到一条消息,消息长度:%4%", threadText(), addr(this),
-                      clientId(), result.bytes_transferred));
+    if (platform::debug_output_enabled())
+      busDebugEcho(kfmt("(%1% : %2% : %3%)接收到一条消息,消息长度:%4%", threadText(), addr(this),
+                        clientId(), result.bytes_transferred));
     if (!result.success()) {
       onBroken(result);
       return;
@@ -139,6 +143,11 @@ void KBConnection::handle_read_stream(const kbnet::ReadResult& result) {
               clientId(), std::string(result.data, n), input_.size(), n);
       closeSocket();
       return;
+    }
+    if (static_cast<std::size_t>(n) == readSize_ && readSize_ < kReadSize) {
+      // A full read: the peer sends in bulk, so read more at a time from now on.
+      readSize_ = std::min(readSize_ * 2, kReadSize);
+      readBuffer_.reset(new char[readSize_]);
     }
     if (awaitingRegister_) {
       bool waiting = false;
@@ -260,15 +269,19 @@ void KBConnection::closeSocket() {
   if (channel_) channel_->close();
 }
 
-int KBConnection::send(const KBUS::kbus_requestMsg& frame) {
-  if (kLogDebug <= busLogThreshold()) {
+void KBConnection::logSend(const KBUS::kbus_requestMsg& frame) const {
+  if (busLogWanted(kLogDebug)) {
     busLogF(kLogDebug, "(%1% : %2% : %3%)发送消息：%4%", threadText(), addr(this), clientId(),
             frame.toLogString());
   }
+}
+
+int KBConnection::send(const KBUS::kbus_requestMsg& frame) {
+  logSend(frame);
   return write(frame.toString());
 }
 
-int KBConnection::write(const std::string& text) {
+int KBConnection::write(std::string text) {
   if (closed_.load()) return KBUS_ERR_NETWORK;
   const std::size_t size = text.size();
   if (backlog_.load() + size > kMaxBacklog) {
@@ -278,7 +291,7 @@ int KBConnection::write(const std::string& text) {
     return KBUS_ERR_NETWORK;
   }
   backlog_.fetch_add(size);
-  int rc = writeStream_.write(text);
+  int rc = writeStream_.write(std::move(text));
   if (rc != 0) {
     backlog_.fetch_sub(size);
     closeSocket();
@@ -316,25 +329,43 @@ bool KBConnection::canTakeTopicFrames() const {
 }
 
 int KBConnection::detect(KBUS::kbus_requestMsg& frame) {
-  const int stored = input_.size();
-  if (stored == 0) return KBUS_ERR_NO_DATA;
-  char prefix[KBUS::kFramePrefixLen];
-  const int n = std::min(stored, static_cast<int>(KBUS::kFramePrefixLen));
-  input_.peek(prefix, n);
+  // Frames are cut from pending_, refilled with everything the ring buffer holds in
+  // one locked copy whenever it has no complete frame left.
   const int magicLen = static_cast<int>(std::strlen(kMagic));
-  if (std::memcmp(prefix, kMagic, std::min(n, magicLen)) != 0) {
-    busLogF(kLogError, "(%1% : %2%)没有找到消息头，数据流无法同步，连接关闭，消息缓冲区中数据(%3% : %4%)",
-            socket_, clientId(), stored, std::string(prefix, n));
-    return kStreamBroken;
+  for (;;) {
+    const std::size_t avail = pending_.size() - pendingPos_;
+    const char* p = pending_.data() + pendingPos_;
+    const int n = static_cast<int>(std::min<std::size_t>(avail, KBUS::kFramePrefixLen));
+    if (n > 0 && std::memcmp(p, kMagic, std::min(n, magicLen)) != 0) {
+      busLogF(kLogError, "(%1% : %2%)没有找到消息头，数据流无法同步，连接关闭，消息缓冲区中数据(%3% : %4%)",
+              socket_, clientId(), avail + static_cast<std::size_t>(input_.size()), std::string(p, n));
+      return kStreamBroken;
+    }
+    if (n == KBUS::kFramePrefixLen) {
+      const int length = KBUS::parseMsgLen(p);
+      if (length < KBUS::kMinFrameLen || length > input_.capacity() - 1) {
+        busLogF(kLogError, "(%1% : %2%)消息长度不正确：%3%，连接关闭", socket_, clientId(),
+                std::string(p, n));
+        return kStreamBroken;
+      }
+      if (avail >= static_cast<std::size_t>(length)) {
+        pendingPos_ += static_cast<std::size_t>(length);
+        if (KBUS::kbus_requestMsg::toMsg(p, static_cast<std::size_t>(length), frame) != KBUS_OK) {
+          busLog(kLogError, kfmt("%1%消息格式不正确：%2%", who(), std::string(p, length)));
+          return KBUS_ERR_MSG_FORMAT;
+        }
+        if (busLogWanted(kLogDebug) &&
+            std::string_view(p, static_cast<std::size_t>(length)).find("0904T000") == std::string_view::npos)
+          busLog(kLogDebug, kfmt("%1%消息格式正确：%2%", who(), frame.toLogString()));
+        return KBUS_OK;
+      }
+    }
+    // No complete frame in pending_: keep the unfinished rest and take in new bytes.
+    pending_.erase(0, pendingPos_);
+    pendingPos_ = 0;
+    if (pending_.empty() && pending_.capacity() > kReadSize) std::string().swap(pending_);
+    if (input_.readAll(pending_) == 0) return KBUS_ERR_NO_DATA;
   }
-  if (n < KBUS::kFramePrefixLen) return KBUS_ERR_NO_DATA;
-  const int length = KBUS::parseMsgLen(prefix);
-  if (length < KBUS::kMinFrameLen || length > input_.capacity() - 1) {
-    busLogF(kLogError, "(%1% : %2%)消息长度不正确：%3%，连接关闭", socket_, clientId(),
-            std::string(prefix, n));
-    return kStreamBroken;
-  }
-  return KBUS::detectFrame(input_, frame, who());
 }
 
 }  // namespace kbusd

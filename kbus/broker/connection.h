@@ -22,7 +22,10 @@ class KBBrokerSession;
 
 class KBConnection : public kbnet::ServiceHandler {
  public:
-  static constexpr std::size_t kReadSize = 0x28000;  // one read: 163,840 bytes
+  // One read takes at most this many bytes: 163,840. The read buffer starts at
+  // kFirstReadSize and doubles each time a read fills it, so idle connections stay small.
+  static constexpr std::size_t kReadSize = 0x28000;
+  static constexpr std::size_t kFirstReadSize = 4096;
   // The output worker hands topic frames to a connection only while fewer bytes
   // than this wait to be written; control answers are always queued.
   static constexpr std::size_t kTopicBacklog = 256u << 10;
@@ -41,7 +44,9 @@ class KBConnection : public kbnet::ServiceHandler {
 
   // Writes the frame's text; 0, 2 (connection closed or broken) or 3.
   int send(const KBUS::kbus_requestMsg& frame);
-  int write(const std::string& text);
+  int write(std::string text);
+  // The detail-level line that records a frame sent on this connection.
+  void logSend(const KBUS::kbus_requestMsg& frame) const;
   // Shuts the socket down and closes it; only the first call does anything.
   void closeSocket();
   bool closed() const { return closed_.load(); }
@@ -77,7 +82,12 @@ class KBConnection : public kbnet::ServiceHandler {
   kbnet::ReadStream readStream_;
   kbnet::WriteStream writeStream_;
   std::unique_ptr<char[]> readBuffer_;
+  std::size_t readSize_ = kFirstReadSize;  // main thread only
   KBUS::KBInputStream input_;
+  // Received bytes taken out of input_ in one go for the input worker to cut into
+  // frames; pending_[pendingPos_..] is not consumed yet. Input worker only.
+  std::string pending_;
+  std::size_t pendingPos_ = 0;
   int socket_ = -1;
   mutable std::mutex idLock_;
   std::string clientId_;

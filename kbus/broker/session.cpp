@@ -5,44 +5,39 @@
 #include "kbus/client/error_codes.h"
 
 namespace kbusd {
-namespace {
-
-std::size_t frameBytes(const KBUS::kbus_requestMsg& frame) {
-  return 62 + frame.getTopic().size() + frame.getMsgBody().size();
-}
-
-}  // namespace
-
-bool KBSendQueue::push(const KBUS::kbus_requestMsg& frame) {
-  const std::size_t size = frameBytes(frame);
+bool KBSendQueue::push(KBOutFramePtr frame) {
+  const std::size_t size = frame->text.size();
   std::lock_guard<std::mutex> lock(mutex_);
   if (frames_.size() >= limit_ || bytes_ + size > kByteLimit) {
     dropped_.fetch_add(1);
     return false;
   }
-  frames_.push_back(frame);
+  frames_.push_back(std::move(frame));
   bytes_ += size;
   return true;
 }
 
-bool KBSendQueue::pop(KBUS::kbus_requestMsg& frame) {
+bool KBSendQueue::popBatch(std::vector<KBOutFramePtr>& out, std::size_t maxBytes) {
+  out.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (frames_.empty()) return false;
-  frame = std::move(frames_.front());
-  frames_.pop_front();
-  const std::size_t size = frameBytes(frame);
-  bytes_ = bytes_ > size ? bytes_ - size : 0;
-  return true;
+  std::size_t taken = 0;
+  while (!frames_.empty() && (out.empty() || taken + frames_.front()->text.size() <= maxBytes)) {
+    taken += frames_.front()->text.size();
+    out.push_back(std::move(frames_.front()));
+    frames_.pop_front();
+  }
+  bytes_ = bytes_ > taken ? bytes_ - taken : 0;
+  return !out.empty();
 }
 
 std::size_t KBSendQueue::dropQosZero() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::size_t before = frames_.size();
-  std::deque<KBUS::kbus_requestMsg> kept;
+  std::deque<KBOutFramePtr> kept;
   std::size_t bytes = 0;
   for (auto& f : frames_) {
-    if (f.getQos() != 0) {
-      bytes += frameBytes(f);
+    if (f->frame.getQos() != 0) {
+      bytes += f->text.size();
       kept.push_back(std::move(f));
     }
   }

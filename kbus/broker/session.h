@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "kbus/client/kbus_msg.h"
 
@@ -16,6 +17,15 @@ namespace kbusd {
 
 class KBClient;
 class KBConnection;
+
+// A routed frame: parsed once, its text made once and shared by the send queues of
+// all its subscribers.
+struct KBOutFrame {
+  explicit KBOutFrame(const KBUS::kbus_requestMsg& f) : frame(f), text(f.toString()) {}
+  KBUS::kbus_requestMsg frame;
+  std::string text;
+};
+using KBOutFramePtr = std::shared_ptr<const KBOutFrame>;
 
 // Bounded first-in first-out queue of frames for one subscriber. A frame that does
 // not fit (count or bytes) is dropped; drops are counted and logged.
@@ -27,8 +37,10 @@ class KBSendQueue {
   explicit KBSendQueue(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
   // False when the frame was dropped because the queue is full.
-  bool push(const KBUS::kbus_requestMsg& frame);
-  bool pop(KBUS::kbus_requestMsg& frame);
+  bool push(KBOutFramePtr frame);
+  // Moves the oldest frames into `out` (replacing its content), at least one and
+  // as many more as fit in `maxBytes` of text; false when the queue is empty.
+  bool popBatch(std::vector<KBOutFramePtr>& out, std::size_t maxBytes);
   // Drops queued frames with qos 0 (kept only for online receivers); returns how many.
   std::size_t dropQosZero();
   std::size_t count() const;
@@ -36,7 +48,7 @@ class KBSendQueue {
 
  private:
   mutable std::mutex mutex_;
-  std::deque<KBUS::kbus_requestMsg> frames_;
+  std::deque<KBOutFramePtr> frames_;
   std::size_t bytes_ = 0;
   const std::size_t limit_;
   std::atomic<std::uint64_t> dropped_{0};
@@ -62,6 +74,9 @@ class KBBrokerSession {
   void setActive(bool value) { active_.store(value); }
 
   KBSendQueue& sendQueue() { return sendQueue_; }
+  // Held while the session's queued frames are taken and written, so that frames
+  // leave in queue order whichever worker writes them.
+  std::mutex& deliverLock() { return deliverLock_; }
 
   // Set while the session waits in the output worker's queue, so that it is queued
   // at most once however many frames arrive.
@@ -72,6 +87,7 @@ class KBBrokerSession {
   const std::string clientId_;
   std::atomic<bool> active_{true};
   KBSendQueue sendQueue_;
+  std::mutex deliverLock_;
   mutable std::mutex connectionLock_;
   std::shared_ptr<KBConnection> connection_;
   std::atomic<int> socket_{-1};

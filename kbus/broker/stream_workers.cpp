@@ -1,6 +1,8 @@
 #include "kbus/broker/stream_workers.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "kbus/broker/broker_log.h"
 #include "kbus/broker/client_registry.h"
@@ -12,6 +14,35 @@
 namespace kbusd {
 namespace {
 constexpr int kWaitMs = 1000;
+// Most frame text gathered into one write by deliver().
+constexpr std::size_t kDeliverBatchBytes = 64u << 10;
+
+// While the input worker dispatches the frames of one connection, the sessions
+// that get frames are collected here instead of waking the output worker; the
+// input worker writes them out itself once the frames are dispatched (one write
+// per subscriber for the whole batch, and no thread hand-off on the way).
+thread_local std::vector<KBBrokerSession*>* t_collected = nullptr;
+
+class InlineDelivery {
+ public:
+  InlineDelivery() { t_collected = &sessions_; }
+  ~InlineDelivery() {
+    t_collected = nullptr;
+    // Left over only when dispatch threw: the output worker takes them.
+    for (KBBrokerSession* session : sessions_) KBOutputStreamNotifier::instance()->requeue(session);
+  }
+  void run() {
+    t_collected = nullptr;
+    while (!sessions_.empty()) {
+      KBBrokerSession* session = sessions_.back();
+      sessions_.pop_back();
+      KBOutputstreamHandler::deliver(session);
+    }
+  }
+
+ private:
+  std::vector<KBBrokerSession*> sessions_;
+};
 }  // namespace
 
 KBInputStreamNotifier* KBInputStreamNotifier::instance() {
@@ -25,8 +56,15 @@ KBOutputStreamNotifier* KBOutputStreamNotifier::instance() {
 }
 
 void KBOutputStreamNotifier::schedule(KBBrokerSession* session) {
-  if (!session->outputScheduled.exchange(true)) queue_.push(session);
+  if (session->outputScheduled.exchange(true)) return;
+  if (t_collected) {
+    t_collected->push_back(session);
+  } else {
+    queue_.push(session);
+  }
 }
+
+void KBOutputStreamNotifier::requeue(KBBrokerSession* session) { queue_.push(session); }
 
 KBInputstreamHandler* KBInputstreamHandler::instance() {
   static KBInputstreamHandler handler;
@@ -45,6 +83,7 @@ void KBInputstreamHandler::stop() {
 
 void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection) {
   KBBrokerSession* session = connection->session();
+  InlineDelivery delivery;
   for (;;) {
     if (connection->closed()) break;
     KBUS::kbus_requestMsg frame;
@@ -66,6 +105,7 @@ void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection
       break;  // no complete frame stored
     }
   }
+  delivery.run();
   connection->resumeReading();
 }
 
@@ -103,6 +143,7 @@ void KBOutputstreamHandler::stop() {
 }
 
 void KBOutputstreamHandler::deliver(KBBrokerSession* session) {
+  std::lock_guard<std::mutex> deliverLock(session->deliverLock());
   // Cleared first: a frame queued from now on schedules the session again.
   session->outputScheduled.store(false);
   KBClient* client = session->client();
@@ -116,12 +157,23 @@ void KBOutputstreamHandler::deliver(KBBrokerSession* session) {
     }
     return;
   }
-  KBUS::kbus_requestMsg frame;
-  while (connection->canTakeTopicFrames() && queue.pop(frame)) {
-    if (frame.getReply() != 0) KBReplyMsgGuard::instance()->put(client, frame);
-    if (connection->send(frame) != KBUS_OK) {
-      busLogF(kLogWarn, "客户端%1%连接被销毁了，'%2%'消息被丢弃", session->clientId(),
-              frame.getMsgId());
+  // Queued frames leave in batches: their texts joined into one write.
+  std::vector<KBOutFramePtr> batch;
+  while (connection->canTakeTopicFrames() && queue.popBatch(batch, kDeliverBatchBytes)) {
+    std::size_t bytes = 0;
+    for (const KBOutFramePtr& out : batch) bytes += out->text.size();
+    std::string text;
+    text.reserve(bytes);
+    for (const KBOutFramePtr& out : batch) {
+      if (out->frame.getReply() != 0) KBReplyMsgGuard::instance()->put(client, out->frame);
+      connection->logSend(out->frame);
+      text += out->text;
+    }
+    if (connection->write(std::move(text)) != KBUS_OK) {
+      for (const KBOutFramePtr& out : batch) {
+        busLogF(kLogWarn, "客户端%1%连接被销毁了，'%2%'消息被丢弃", session->clientId(),
+                out->frame.getMsgId());
+      }
       break;
     }
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The broker's two stream workers and their queues. The input worker cuts frames
-// out of each connection's received bytes and dispatches them; the output worker
-// moves queued frames of each client to its connection, as fast as the
-// connection writes them.
+// out of each connection's received bytes, dispatches them and writes the frames
+// they routed to subscribers; the output worker writes what is left queued for a
+// client when its connection catches up (write completions) or comes back.
 #include <memory>
 #include <thread>
 
@@ -33,7 +33,12 @@ class KBInputStreamNotifier {
 class KBOutputStreamNotifier {
  public:
   static KBOutputStreamNotifier* instance();
+  // Queues the session unless it is queued already. Called by the input worker
+  // while it dispatches, the session is written out by the input worker itself at
+  // the end of that connection's batch.
   void schedule(KBBrokerSession* session);
+  // Queues a session that is marked as scheduled already.
+  void requeue(KBBrokerSession* session);
   bool pop(KBBrokerSession*& session, int timeoutMs) { return queue_.pop(session, timeoutMs); }
   void stop() { queue_.stop(); }
   bool stopped() const { return queue_.stopped(); }

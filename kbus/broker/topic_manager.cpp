@@ -22,13 +22,14 @@ void KBTopic::detach(KBObserver* observer) {
   if (it != subscribers_.end()) subscribers_.erase(it);
 }
 
-int KBTopic::notify(KBObserver* sender, const KBUS::kbus_requestMsg& frame) {
+int KBTopic::notify(KBObserver* sender, const KBOutFramePtr& frame) {
   std::shared_lock<std::shared_mutex> lock(lock_);
   int updated = 0;
+  const bool qosZero = frame->frame.getQos() == 0;
   for (KBObserver* observer : subscribers_) {
     if (observer == sender) continue;
     auto* client = static_cast<KBClient*>(observer);
-    if (!client->online() && frame.getQos() == 0) continue;
+    if (!client->online() && qosZero) continue;
     observer->update(frame);
     ++updated;
   }
@@ -78,7 +79,8 @@ void KBTopicManager::publish(KBClient* sender, const KBUS::kbus_requestMsg& fram
            retainedLimit_, excess);
     }
   }
-  if (topic->notify(sender, frame) == 0) {
+  // One shared copy of the frame and its text for all subscribers.
+  if (topic->notify(sender, std::make_shared<const KBOutFrame>(frame)) == 0) {
     busLogF(kLogWarn, "主题'%1%'消息没有订阅者，消息被丢弃", name);
   }
 }

@@ -20,7 +20,7 @@ class KBTopicObservable {
   virtual int attach(KBObserver* observer) = 0;
   virtual void detach(KBObserver* observer) = 0;
   // Hands the frame to every eligible subscriber; the number that took it.
-  virtual int notify(KBObserver* sender, const KBUS::kbus_requestMsg& frame) = 0;
+  virtual int notify(KBObserver* sender, const KBOutFramePtr& frame) = 0;
 };
 
 class KBTopic : public KBTopicObservable {
@@ -34,7 +34,7 @@ class KBTopic : public KBTopicObservable {
   int attach(KBObserver* observer) override;
   void detach(KBObserver* observer) override;
   // Skips the sender; a qos-0 frame reaches only online subscribers.
-  int notify(KBObserver* sender, const KBUS::kbus_requestMsg& frame) override;
+  int notify(KBObserver* sender, const KBOutFramePtr& frame) override;
 
  private:
   const std::string name_;

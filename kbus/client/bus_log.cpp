@@ -43,7 +43,12 @@ void writeLine(int level, const std::string& line) {
 }
 }  // namespace
 
+bool busLogWanted(int level) {
+  return level <= state().threshold.load(std::memory_order_relaxed) || platform::debug_output_enabled();
+}
+
 void busDebugEcho(const std::string& text, const std::string& tag) {
+  if (!platform::debug_output_enabled()) return;
   platform::debug_output(currentTag(tag) + " " + text + "\r\n");
 }
 

@@ -22,10 +22,14 @@ int busLogThreshold();
 bool configureBusLog(int level);
 void busLogClose();
 
+// True when a line of this level reaches the log file or the debugger output; lines
+// that reach neither are not formatted at all.
+bool busLogWanted(int level);
+
 // busLog with "%1%" placeholders.
 template <typename... Args>
 void busLogF(int level, const std::string& pattern, const Args&... args) {
-  busLog(level, kfmt(pattern, args...));
+  if (busLogWanted(level)) busLog(level, kfmt(pattern, args...));
 }
 
 }  // namespace KBUS

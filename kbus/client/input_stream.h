@@ -1,10 +1,13 @@
 #pragma once
 // Per-connection input ring buffer: the I/O thread appends received bytes, the frame
 // detector peeks and takes frames. Every operation holds the buffer's lock. At most
-// capacity - 1 bytes are stored.
+// capacity - 1 bytes are stored. Memory is allocated as the stored bytes need it
+// (doubling from a small start, up to the capacity), so an idle connection costs
+// little however large its capacity.
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace KBUS {
 
@@ -30,6 +33,8 @@ class KBInputStream {
   int readCode(char* dest, int length);
   // Copies `length` bytes without consuming them; false when fewer are stored.
   bool peek(char* dest, int length);
+  // Moves every stored byte to the end of `dest` under one lock; returns how many.
+  int readAll(std::string& dest);
   // Drops `length` bytes (at most what is stored); returns how many were dropped.
   int skip(int length);
   // Drops bytes until the stored bytes begin with `magic`; true when they do. False
@@ -41,8 +46,12 @@ class KBInputStream {
   int capacity() const { return capacity_; }
 
  private:
+  static constexpr int kInitialAlloc = 4096;
   int storedLocked() const;
+  // Makes room for `more` bytes beyond those stored; the caller checked the capacity.
+  void reserveLocked(int more);
   std::unique_ptr<char[]> data_;
+  int alloc_ = 0;  // bytes allocated in data_; the ring wraps at alloc_
   const int capacity_;
   int read_ = 0;
   int write_ = 0;

@@ -4,9 +4,13 @@
 #include "kbus/client/error_codes.h"
 #include "kbus/client/text_helpers.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <mutex>
 #include <cstdio>
 #include <exception>
 #include <random>
@@ -23,25 +27,57 @@ kbus_msg& kbus_msg::operator=(const kbus_msg&) = default;
 kbus_msg& kbus_msg::operator=(kbus_msg&&) noexcept = default;
 kbus_msg::~kbus_msg() = default;
 
+namespace {
+// Random bytes for message ids, taken from the system in blocks rather than one
+// system call per id. A forked child must not hand out its parent's remaining
+// bytes again, so every fork invalidates the blocks of all threads.
+std::atomic<unsigned> g_forkGeneration{0};
+void onFork() { g_forkGeneration.fetch_add(1); }
+
+struct RandomBlock {
+  unsigned char bytes[4096];
+  std::size_t used = sizeof bytes;
+  unsigned generation = 0;
+};
+
+void randomBytes(unsigned char* out, std::size_t size) {
+  static std::once_flag atfork;
+  std::call_once(atfork, [] { ::pthread_atfork(nullptr, nullptr, onFork); });
+  static thread_local RandomBlock block;
+  const unsigned generation = g_forkGeneration.load();
+  if (block.generation != generation || block.used + size > sizeof block.bytes) {
+    std::size_t got = 0;
+    while (got < sizeof block.bytes) {
+      ssize_t n = ::getrandom(block.bytes + got, sizeof block.bytes - got, 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof block.bytes) {  // no system source: still unique enough for ids
+      static thread_local std::mt19937_64 gen{std::random_device{}()};
+      for (std::size_t i = got; i < sizeof block.bytes; ++i) block.bytes[i] = static_cast<unsigned char>(gen());
+    }
+    block.used = 0;
+    block.generation = generation;
+  }
+  std::memcpy(out, block.bytes + block.used, size);
+  std::memset(block.bytes + block.used, 0, size);  // each byte is handed out once
+  block.used += size;
+}
+}  // namespace
+
 std::string kbus_msg::createMsgId() {
   unsigned char b[16];
-  std::size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got < sizeof b) {  // no system source: still unique enough for ids
-    static thread_local std::mt19937_64 gen{std::random_device{}()};
-    for (auto& c : b) c = static_cast<unsigned char>(gen());
-  }
+  randomBytes(b, sizeof b);
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // variant
-  char out[37];
-  std::snprintf(out, sizeof out,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                b[15]);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out(36, '-');
+  std::size_t at = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;  // the dashes
+    out[at++] = kDigits[b[i] >> 4];
+    out[at++] = kDigits[b[i] & 15];
+  }
   return out;
 }
 
@@ -71,7 +107,7 @@ static std::string header(const kbus_requestMsg& m, const std::string& magic, co
                           const std::string& topic, const std::string& protocol, std::size_t bodyLen) {
   const std::size_t msgLen = kFrameHeaderLen + topic.size() + bodyLen;
   std::string s;
-  s.reserve(kFrameHeaderLen + topic.size());
+  s.reserve(msgLen);  // the body is appended by the caller
   s += magic;
   s += toHexString(static_cast<int64_t>(msgLen), 8);
   s += id;
@@ -105,15 +141,23 @@ bool kbus_requestMsg::isWritable() const {
 
 namespace {
 // Reads `width` bytes at `pos` as strict hexadecimal; throws on anything else.
-uint32_t hexField(const std::string& text, std::size_t pos, std::size_t width, const char* what) {
-  if (pos + width > text.size()) throw std::out_of_range(std::string(what) + " runs past the end");
+uint32_t hexField(const char* text, std::size_t size, std::size_t pos, std::size_t width,
+                  const char* what) {
+  if (pos + width > size) throw std::out_of_range(std::string(what) + " runs past the end");
   uint32_t v = 0;
-  if (!parseHex(text.substr(pos, width), v))
-    throw std::invalid_argument(std::string(what) + " is not hexadecimal");
+  for (std::size_t i = 0; i < width; ++i) {
+    const char c = text[pos + i];
+    int d = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) throw std::invalid_argument(std::string(what) + " is not hexadecimal");
+    v = (v << 4) | static_cast<uint32_t>(d);
+  }
   return v;
 }
-int digitField(const std::string& text, std::size_t pos, const char* what) {
-  if (pos >= text.size()) throw std::out_of_range(std::string(what) + " runs past the end");
+int digitField(const char* text, std::size_t size, std::size_t pos, const char* what) {
+  if (pos >= size) throw std::out_of_range(std::string(what) + " runs past the end");
   char c = text[pos];
   if (c < '0' || c > '9') throw std::invalid_argument(std::string(what) + " is not a digit");
   return c - '0';
@@ -121,37 +165,41 @@ int digitField(const std::string& text, std::size_t pos, const char* what) {
 }  // namespace
 
 int kbus_requestMsg::toMsg(const std::string& text, kbus_requestMsg& msg) {
+  return toMsg(text.data(), text.size(), msg);
+}
+
+int kbus_requestMsg::toMsg(const char* text, std::size_t size, kbus_requestMsg& msg) {
   try {
-    if (text.size() < static_cast<std::size_t>(kFrameHeaderLen)) return KBUS_ERR_MSG_FORMAT;
-    msg.magic = text.substr(0, 6);
+    if (size < static_cast<std::size_t>(kFrameHeaderLen)) return KBUS_ERR_MSG_FORMAT;
+    msg.magic.assign(text, 6);
     if (msg.magic != kMagic) return KBUS_ERR_MSG_FORMAT;
-    uint32_t len = hexField(text, 6, 8, "length");
+    uint32_t len = hexField(text, size, 6, 8, "length");
     msg.msgLen = static_cast<int>(len);
-    if (len > text.size() || len < static_cast<uint32_t>(kMinFrameLen)) return KBUS_ERR_MSG_FORMAT;
-    msg.msgId = text.substr(14, 36);
-    msg.msgType = static_cast<int>(hexField(text, 50, 4, "type"));
-    uint32_t topicLen = hexField(text, 54, 2, "topic length");
+    if (len > size || len < static_cast<uint32_t>(kMinFrameLen)) return KBUS_ERR_MSG_FORMAT;
+    msg.msgId.assign(text + 14, 36);
+    msg.msgType = static_cast<int>(hexField(text, size, 50, 4, "type"));
+    uint32_t topicLen = hexField(text, size, 54, 2, "topic length");
     msg.topicLen = static_cast<int>(topicLen);
     if (topicLen < 1 || topicLen > static_cast<uint32_t>(kMaxTopicLen)) return KBUS_ERR_MSG_FORMAT;
     std::size_t pos = 56;
-    if (pos + topicLen > text.size()) throw std::out_of_range("topic runs past the end");
-    msg.topic = text.substr(pos, topicLen);
+    if (pos + topicLen > size) throw std::out_of_range("topic runs past the end");
+    msg.topic.assign(text + pos, topicLen);
     pos += topicLen;
-    msg.reply = digitField(text, pos, "reply");
-    msg.qos = digitField(text, pos + 1, "qos");
+    msg.reply = digitField(text, size, pos, "reply");
+    msg.qos = digitField(text, size, pos + 1, "qos");
     if (msg.reply > 1 || msg.qos > 1) return KBUS_ERR_MSG_FORMAT;
     pos += 2;
-    if (pos + 4 > text.size()) throw std::out_of_range("protocol runs past the end");
-    msg.protocol = text.substr(pos, 4);
+    if (pos + 4 > size) throw std::out_of_range("protocol runs past the end");
+    msg.protocol.assign(text + pos, 4);
     if (msg.protocol != kProtocolJson && msg.protocol != kProtocolProtobuf) return KBUS_ERR_MSG_FORMAT;
     pos += 4;
     if (pos > len) return KBUS_ERR_MSG_FORMAT;  // the header does not fit the declared length
-    msg.body = text.substr(pos);
+    msg.body.assign(text + pos, size - pos);
     return KBUS_OK;
   } catch (const std::exception& e) {
-    busLog(kLogError, kfmt("解析%1%发生错误，错误原因：%2%", text, e.what()));
+    busLog(kLogError, kfmt("解析%1%发生错误，错误原因：%2%", std::string(text, size), e.what()));
   } catch (...) {
-    busLog(kLogError, kfmt("解析%1%发生未知错误", text));
+    busLog(kLogError, kfmt("解析%1%发生未知错误", std::string(text, size)));
   }
   return KBUS_ERR_MSG_FORMAT;
 }

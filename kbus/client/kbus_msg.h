@@ -6,6 +6,7 @@
 // reply digit | qos digit | protocol (4) | body. Total length = 62 + T + body.
 #include "kbus/client/kbus_export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -84,6 +85,7 @@ class KBUS_API kbus_requestMsg : public kbus_msg {
   // Reads one frame from `text`; 0, or 13 when the text is not a valid frame. The
   // fields read before a failure are stored in `msg`.
   static int toMsg(const std::string& text, kbus_requestMsg& msg);
+  static int toMsg(const char* text, std::size_t size, kbus_requestMsg& msg);
   // The frame text with the body converted for log lines.
   std::string toLogString() const;
   // True when the frame can be written as a valid frame: magic, 36-character id,

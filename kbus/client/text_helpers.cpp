@@ -24,11 +24,22 @@ std::wstring utf8ToWide(const std::string& text) {
 }
 
 std::string toHexString(int64_t value, int width) {
-  char buf[32];
+  // Lower-case digits, zero-padded to `width` (0..16), more digits when the value
+  // needs them; every frame header has three of these, so no printf here.
+  static const char kDigits[] = "0123456789abcdef";
   if (width < 0) width = 0;
   if (width > 16) width = 16;
-  std::snprintf(buf, sizeof buf, "%0*llx", width, static_cast<unsigned long long>(value));
-  return buf;
+  char buf[16];
+  int n = 0;
+  unsigned long long v = static_cast<unsigned long long>(value);
+  do {
+    buf[n++] = kDigits[v & 15u];
+    v >>= 4;
+  } while (v != 0);
+  while (n < width) buf[n++] = '0';
+  std::string out(static_cast<std::size_t>(n), '0');
+  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = buf[n - 1 - i];
+  return out;
 }
 
 static int hexDigit(char c) {

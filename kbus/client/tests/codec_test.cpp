@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kbus/client/error_codes.h"
 #include "kbus/client/kbus_msg.h"
 
@@ -95,14 +98,34 @@ TEST(FrameCodec, WriterAlwaysWritesTheTrueLength) {
 
 TEST(FrameCodec, MessageIdsAreFreshUuids) {
   std::set<std::string> ids;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {  // several blocks of random bytes
     std::string id = kbus_requestMsg::createMsgId();
     ASSERT_EQ(id.size(), 36u);
     for (std::size_t dash : {8u, 13u, 18u, 23u}) EXPECT_EQ(id[dash], '-');
     EXPECT_EQ(id[14], '4');
     ids.insert(id);
   }
-  EXPECT_EQ(ids.size(), 100u);
+  EXPECT_EQ(ids.size(), 1000u);
+}
+
+TEST(FrameCodec, ForkedChildDoesNotRepeatItsParentsIds) {
+  (void)kbus_requestMsg::createMsgId();  // the parent holds a partly used block
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string id = kbus_requestMsg::createMsgId();
+    ssize_t n = ::write(fds[1], id.data(), id.size());
+    ::_exit(n == 36 ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char child[36];
+  ASSERT_EQ(::read(fds[0], child, sizeof child), 36);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_NE(std::string(child, 36), kbus_requestMsg::createMsgId());
 }
 
 TEST(FrameCodec, WritabilityCheck) {
