@@ -2,7 +2,7 @@
 // loopback. Each server is started here on a free port, pinned to the same CPUs, and
 // driven by the same clients (wire_clients.h). Prints a Markdown table.
 //
-//   kbus_bench [--brokers kbus,mosquitto,nats,redis] [--quick]
+//   kbus_bench [--brokers kbus,mosquitto,nats,redis] [--quick] [--only 1|2|3|6]
 // The client-process memory figure comes from kbus_bench_client, beside this program.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -81,6 +82,9 @@ struct Payload {
 std::vector<int> serverCpus = {0, 1};
 std::vector<int> clientCpus = {2, 3, 4, 5};
 bool quick = false;
+int only = 0;  // --only N: just scenario N (1, 2, 3 or 6); 0 runs them all
+
+bool wanted(int scenario) { return only == 0 || only == scenario; }
 
 std::unique_ptr<WireClient> open(Kind kind, int port, const std::string& id) {
   auto c = makeClient(kind);
@@ -272,26 +276,33 @@ void runBroker(Kind kind, const char* self) {
   for (bool realistic : {true, false}) {
     const Payload payload{realistic};
     uint64_t lost = 0;
-    double rate = fanOut(kind, server.port(), payload, 1, n1, lost);
-    std::printf("| 1. 1→1 msgs/s | %s | %s | %s (lost %" PRIu64 ") |\n", payload.name(), kindName(kind),
-                num(rate).c_str(), lost);
-    std::fflush(stdout);
-    auto lat = latency(kind, server.port(), payload, 1000, quick ? 2 : 5);
-    std::printf("| 2. latency @1000/s p50/p99/p99.9 µs | %s | %s | %s / %s / %s |\n", payload.name(),
-                kindName(kind), pct(lat, 0.5).c_str(), pct(lat, 0.99).c_str(), pct(lat, 0.999).c_str());
-    std::fflush(stdout);
+    if (wanted(1)) {
+      double rate = fanOut(kind, server.port(), payload, 1, n1, lost);
+      std::printf("| 1. 1→1 msgs/s | %s | %s | %s (lost %" PRIu64 ") |\n", payload.name(), kindName(kind),
+                  num(rate).c_str(), lost);
+      std::fflush(stdout);
+    }
+    if (wanted(2)) {
+      auto lat = latency(kind, server.port(), payload, 1000, quick ? 2 : 5);
+      std::printf("| 2. latency @1000/s p50/p99/p99.9 µs | %s | %s | %s / %s / %s |\n", payload.name(),
+                  kindName(kind), pct(lat, 0.5).c_str(), pct(lat, 0.99).c_str(), pct(lat, 0.999).c_str());
+      std::fflush(stdout);
+    }
     for (int subs : {10, 100}) {
+      if (!wanted(3)) break;
       const uint64_t n = (quick ? 2000 : 20000) * 10 / subs;
-      rate = fanOut(kind, server.port(), payload, subs, n, lost);
+      double rate = fanOut(kind, server.port(), payload, subs, n, lost);
       std::printf("| 3. 1→%d deliveries/s | %s | %s | %s (lost %" PRIu64 " of %" PRIu64 ") |\n", subs,
                   payload.name(), kindName(kind), num(rate).c_str(), lost, n * subs);
       std::fflush(stdout);
     }
+    if (!wanted(6)) continue;
     double ms = lateSubscriber(kind, server.port(), payload);
     std::printf("| 6. late subscriber gets retained, ms | %s | %s | %s |\n", payload.name(), kindName(kind),
                 ms == -1 ? "n/a (no retained messages)" : num(ms, "%.2f").c_str());
     std::fflush(stdout);
   }
+  if (only != 0) return;
   double perClient = 0;
   double secs = connectMany(kind, server, 1000, perClient);
   std::printf("| 4. 1000 clients ready, ms | - | %s | %s |\n", kindName(kind), num(secs * 1000, "%.1f").c_str());
@@ -311,6 +322,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--quick") quick = true;
+    if (a == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
     if (a == "--brokers" && i + 1 < argc) {
       kinds.clear();
       std::string list = argv[++i];

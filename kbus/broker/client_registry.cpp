@@ -10,18 +10,19 @@ KBClient::KBClient(const std::string& clientId, std::size_t sendQueueLimit)
 
 void KBClient::update(const KBOutFramePtr& out) {
   KBSendQueue& queue = session_->sendQueue();
-  const KBUS::kbus_requestMsg& frame = out->frame;
   if (!queue.push(out)) {
     // Log the first drop and then every thousandth, with the running count.
     std::uint64_t dropped = queue.dropped();
     if (dropped == 1 || dropped % 1000 == 0) {
       busLogF(kLogWarn, "订阅者'%1%'发送缓冲区已满(%2%条)，主题消息'%3% : %4%'被丢弃，累计丢弃%5%条",
-           clientId_, queue.count(), frame.getTopic(), frame.getMsgId(), dropped);
+           clientId_, queue.count(), out->topic(), out->msgId(), dropped);
     }
     return;
   }
-  busLogF(kLogDebug, "将主题消息'%1% : %2%'放入订阅者'%3%'发送缓冲区中", frame.getTopic(),
-       frame.getMsgId(), clientId_);
+  if (busLogWanted(kLogDebug)) {
+    busLogF(kLogDebug, "将主题消息'%1% : %2%'放入订阅者'%3%'发送缓冲区中", out->topic(), out->msgId(),
+            clientId_);
+  }
   KBOutputStreamNotifier::instance()->schedule(session_.get());
 }
 

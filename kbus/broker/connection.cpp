@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "kbus/broker/broker_config.h"
 #include "kbus/broker/broker_frames.h"
@@ -30,7 +31,39 @@ std::string threadText() {
 
 const void* addr(const void* p) { return p; }
 
+// Buffers of finished writes, kept for the next batches. Only buffers of batch size
+// are kept, and only a few: at most kKeep * kMaxBytes bytes stay allocated.
+class WriteBufferPool {
+ public:
+  static WriteBufferPool& instance() {
+    static WriteBufferPool* pool = new WriteBufferPool();  // used until the process ends
+    return *pool;
+  }
+  std::string take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return std::string();
+    std::string buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+  void give(std::string&& buffer) {
+    if (buffer.capacity() < kMinBytes || buffer.capacity() > kMaxBytes) return;
+    buffer.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() < kKeep) free_.push_back(std::move(buffer));
+  }
+
+ private:
+  static constexpr std::size_t kKeep = 32;
+  static constexpr std::size_t kMinBytes = 4096;
+  static constexpr std::size_t kMaxBytes = 256u << 10;
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
+
 }  // namespace
+
+std::string KBConnection::takeWriteBuffer() { return WriteBufferPool::instance().take(); }
 
 KBConnection::KBConnection() : readBuffer_(new char[kFirstReadSize]) {}
 
@@ -88,6 +121,7 @@ void KBConnection::open(std::shared_ptr<kbnet::Channel> channel) {
     return;
   }
   busLogF(kLogInfo, "(%1% : )打开写成功", socket_);
+  writeStream_.set_recycler([](std::string&& buffer) { WriteBufferPool::instance().give(std::move(buffer)); });
   postReadRequest();
 }
 

@@ -45,6 +45,9 @@ class KBConnection : public kbnet::ServiceHandler {
   // Writes the frame's text; 0, 2 (connection closed or broken) or 3.
   int send(const KBUS::kbus_requestMsg& frame);
   int write(std::string text);
+  // An empty buffer for a write, with the memory of an earlier, finished write when
+  // one is free (fewer large allocations when frames are written in batches).
+  static std::string takeWriteBuffer();
   // The detail-level line that records a frame sent on this connection.
   void logSend(const KBUS::kbus_requestMsg& frame) const;
   // Shuts the socket down and closes it; only the first call does anything.

@@ -5,6 +5,19 @@
 #include "kbus/client/error_codes.h"
 
 namespace kbusd {
+std::string KBOutFrame::msgId() const { return text.substr(14, 36); }
+
+std::string KBOutFrame::topic() const {
+  KBUS::kbus_requestMsg parsed = frame();
+  return parsed.getTopic();
+}
+
+KBUS::kbus_requestMsg KBOutFrame::frame() const {
+  KBUS::kbus_requestMsg parsed;
+  KBUS::kbus_requestMsg::toMsg(text, parsed);  // the broker wrote this text itself
+  return parsed;
+}
+
 bool KBSendQueue::push(KBOutFramePtr frame) {
   const std::size_t size = frame->text.size();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -36,7 +49,7 @@ std::size_t KBSendQueue::dropQosZero() {
   std::deque<KBOutFramePtr> kept;
   std::size_t bytes = 0;
   for (auto& f : frames_) {
-    if (f->frame.getQos() != 0) {
+    if (f->qos != 0) {
       bytes += f->text.size();
       kept.push_back(std::move(f));
     }

@@ -18,12 +18,19 @@ namespace kbusd {
 class KBClient;
 class KBConnection;
 
-// A routed frame: parsed once, its text made once and shared by the send queues of
-// all its subscribers.
+// A routed frame: its text made once and shared by the send queues of all its
+// subscribers. Only the flags routing needs are kept beside the text; the rest is
+// read back from the text in the rare cases that need it.
 struct KBOutFrame {
-  explicit KBOutFrame(const KBUS::kbus_requestMsg& f) : frame(f), text(f.toString()) {}
-  KBUS::kbus_requestMsg frame;
-  std::string text;
+  explicit KBOutFrame(const KBUS::kbus_requestMsg& f)
+      : text(f.toString()), qos(f.getQos()), reply(f.getReply()) {}
+  std::string msgId() const;
+  std::string topic() const;
+  KBUS::kbus_requestMsg frame() const;
+
+  const std::string text;
+  const int qos;
+  const int reply;
 };
 using KBOutFramePtr = std::shared_ptr<const KBOutFrame>;
 

@@ -158,25 +158,26 @@ void KBOutputstreamHandler::deliver(KBBrokerSession* session) {
     return;
   }
   // Queued frames leave in batches: their texts joined into one write.
-  std::vector<KBOutFramePtr> batch;
+  static thread_local std::vector<KBOutFramePtr> batch;
   while (connection->canTakeTopicFrames() && queue.popBatch(batch, kDeliverBatchBytes)) {
     std::size_t bytes = 0;
     for (const KBOutFramePtr& out : batch) bytes += out->text.size();
-    std::string text;
+    std::string text = KBConnection::takeWriteBuffer();
     text.reserve(bytes);
     for (const KBOutFramePtr& out : batch) {
-      if (out->frame.getReply() != 0) KBReplyMsgGuard::instance()->put(client, out->frame);
-      connection->logSend(out->frame);
+      if (out->reply != 0) KBReplyMsgGuard::instance()->put(client, out->frame());
+      if (busLogWanted(kLogDebug)) connection->logSend(out->frame());
       text += out->text;
     }
     if (connection->write(std::move(text)) != KBUS_OK) {
       for (const KBOutFramePtr& out : batch) {
         busLogF(kLogWarn, "客户端%1%连接被销毁了，'%2%'消息被丢弃", session->clientId(),
-                out->frame.getMsgId());
+                out->msgId());
       }
       break;
     }
   }
+  batch.clear();
   // With frames left, the connection's write completions schedule the session again.
 }
 

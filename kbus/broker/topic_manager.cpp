@@ -25,7 +25,7 @@ void KBTopic::detach(KBObserver* observer) {
 int KBTopic::notify(KBObserver* sender, const KBOutFramePtr& frame) {
   std::shared_lock<std::shared_mutex> lock(lock_);
   int updated = 0;
-  const bool qosZero = frame->frame.getQos() == 0;
+  const bool qosZero = frame->qos == 0;
   for (KBObserver* observer : subscribers_) {
     if (observer == sender) continue;
     auto* client = static_cast<KBClient*>(observer);
@@ -61,6 +61,17 @@ void KBTopicManager::unsubscribe(KBClient* client, const std::string& topic) {
 
 void KBTopicManager::publish(KBClient* sender, const KBUS::kbus_requestMsg& frame) {
   const std::string name = frame.getTopic();
+  {
+    // Most topics keep nothing: route under the shared lock.
+    std::shared_lock<std::shared_mutex> lock(lock_);
+    auto it = topics_.find(name);
+    if (it != topics_.end() && !it->second->persistent()) {
+      if (it->second->notify(sender, std::make_shared<const KBOutFrame>(frame)) == 0) {
+        busLogF(kLogWarn, "主题'%1%'消息没有订阅者，消息被丢弃", name);
+      }
+      return;
+    }
+  }
   std::unique_lock<std::shared_mutex> lock(lock_);
   auto it = topics_.find(name);
   if (it == topics_.end()) {

@@ -49,6 +49,7 @@ struct WriteStream::State {
   std::size_t offset = 0;         // bytes of front() already written
   bool writing = false;
   bool failed = false;
+  std::function<void(std::string&&)> recycler;
 };
 
 int WriteStream::open(std::weak_ptr<ServiceHandler> handler, std::shared_ptr<Channel> channel) {
@@ -71,6 +72,10 @@ int WriteStream::write(std::string data) {
   }
   start_next(state);
   return 0;
+}
+
+void WriteStream::set_recycler(std::function<void(std::string&&)> recycler) {
+  if (state_) state_->recycler = std::move(recycler);
 }
 
 std::size_t WriteStream::pending() const {
@@ -103,6 +108,7 @@ void WriteStream::start_next(const std::shared_ptr<State>& state) {
   }
   auto on_some = [state](const boost::system::error_code& ec, std::size_t n) {
     std::vector<std::size_t> completed;  // sizes of the buffers written completely
+    std::vector<std::string> done;       // those buffers, for the recycler
     bool more = false;
     {
       std::lock_guard<std::mutex> lock(state->mutex);
@@ -120,6 +126,7 @@ void WriteStream::start_next(const std::shared_ptr<State>& state) {
           }
           n -= left;
           completed.push_back(state->queue.front().size());
+          if (state->recycler) done.push_back(std::move(state->queue.front()));
           state->queue.pop_front();
           state->offset = 0;
         }
@@ -140,6 +147,7 @@ void WriteStream::start_next(const std::shared_ptr<State>& state) {
         handler->handle_write_stream(result);
       }
     }
+    for (std::string& buffer : done) state->recycler(std::move(buffer));
     if (more) WriteStream::start_next(state);
   };
   bool posted = state->channel->with_socket([&](tcp::socket& socket) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +71,9 @@ class WriteStream {
   // Queues a copy of `data`. 0 when queued; ENOTCONN when the channel is closed or
   // an earlier write failed, EINVAL when not opened.
   int write(std::string data);
+  // Hands every completely written buffer to `recycler` instead of freeing it, so
+  // that its memory can be reused for a later write. Set before the first write.
+  void set_recycler(std::function<void(std::string&&)> recycler);
   // Buffers queued and not yet completely written.
   std::size_t pending() const;
 
