@@ -394,11 +394,12 @@ int KBConnection::detect(KBUS::kbus_requestMsg& frame) {
         return KBUS_OK;
       }
     }
-    // No complete frame in pending_: keep the unfinished rest and take in new bytes.
+    // No complete frame in pending_: keep the unfinished rest and take in new bytes,
+    // a bounded chunk at a time so that pending_ keeps one allocation.
     pending_.erase(0, pendingPos_);
     pendingPos_ = 0;
-    if (pending_.empty() && pending_.capacity() > kReadSize) std::string().swap(pending_);
-    if (input_.readAll(pending_) == 0) return KBUS_ERR_NO_DATA;
+    if (pending_.empty() && pending_.capacity() > 4 * kPendingChunk) std::string().swap(pending_);
+    if (input_.readInto(pending_, kPendingChunk) == 0) return KBUS_ERR_NO_DATA;
   }
 }
 

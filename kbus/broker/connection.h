@@ -87,8 +87,9 @@ class KBConnection : public kbnet::ServiceHandler {
   std::unique_ptr<char[]> readBuffer_;
   std::size_t readSize_ = kFirstReadSize;  // main thread only
   KBUS::KBInputStream input_;
-  // Received bytes taken out of input_ in one go for the input worker to cut into
+  // Received bytes taken out of input_ in chunks for the input worker to cut into
   // frames; pending_[pendingPos_..] is not consumed yet. Input worker only.
+  static constexpr int kPendingChunk = 64 << 10;
   std::string pending_;
   std::size_t pendingPos_ = 0;
   int socket_ = -1;

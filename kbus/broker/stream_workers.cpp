@@ -84,9 +84,9 @@ void KBInputstreamHandler::stop() {
 void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection) {
   KBBrokerSession* session = connection->session();
   InlineDelivery delivery;
+  KBUS::kbus_requestMsg frame;  // reused: its strings keep their memory from frame to frame
   for (;;) {
     if (connection->closed()) break;
-    KBUS::kbus_requestMsg frame;
     int result = connection->detect(frame);
     if (result == KBUS_OK) {
       // Only the connection that owns the session speaks for its client.

@@ -61,16 +61,30 @@ void KBTopicManager::unsubscribe(KBClient* client, const std::string& topic) {
 
 void KBTopicManager::publish(KBClient* sender, const KBUS::kbus_requestMsg& frame) {
   const std::string name = frame.getTopic();
-  {
-    // Most topics keep nothing: route under the shared lock.
+  // Topics are never removed and keep their kind, so the topic a thread found last
+  // stays valid: frames of one stream mostly go to one topic, and those skip the
+  // manager's lock and the name lookup.
+  struct LastTopic {
+    const KBTopicManager* manager = nullptr;
+    std::string name;
+    KBTopic* topic = nullptr;
+  };
+  thread_local LastTopic last;
+  KBTopic* topic = last.manager == this && last.name == name ? last.topic : nullptr;
+  if (!topic) {
     std::shared_lock<std::shared_mutex> lock(lock_);
     auto it = topics_.find(name);
-    if (it != topics_.end() && !it->second->persistent()) {
-      if (it->second->notify(sender, std::make_shared<const KBOutFrame>(frame)) == 0) {
-        busLogF(kLogWarn, "主题'%1%'消息没有订阅者，消息被丢弃", name);
-      }
-      return;
+    if (it != topics_.end()) {
+      topic = it->second.get();
+      last = LastTopic{this, name, topic};
     }
+  }
+  if (topic && !topic->persistent()) {
+    // Most topics keep nothing: no lock of the manager is needed to route.
+    if (topic->notify(sender, std::make_shared<const KBOutFrame>(frame)) == 0) {
+      busLogF(kLogWarn, "主题'%1%'消息没有订阅者，消息被丢弃", name);
+    }
+    return;
   }
   std::unique_lock<std::shared_mutex> lock(lock_);
   auto it = topics_.find(name);
@@ -78,7 +92,7 @@ void KBTopicManager::publish(KBClient* sender, const KBUS::kbus_requestMsg& fram
     busLogF(kLogWarn, "非持久化主题'%1%'消息没有订阅者，消息被丢弃", name);
     return;
   }
-  KBTopic* topic = it->second.get();
+  topic = it->second.get();
   if (topic->persistent()) {
     auto& kept = retained_[name];
     if (frame.getQos() != 1) kept.clear();

@@ -83,14 +83,14 @@ int KBInputStream::readCode(char* dest, int length) {
   return read(dest, length) == kReadDone ? KBUS_OK : KBUS_ERR_INPUT_BUFFER_READ;
 }
 
-int KBInputStream::readAll(std::string& dest) {
+int KBInputStream::readInto(std::string& dest, int maxBytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const int stored = storedLocked();
+  const int stored = std::min(storedLocked(), std::max(0, maxBytes));
   if (stored == 0) return 0;
   const int first = std::min(stored, alloc_ - read_);
   dest.append(data_.get() + read_, static_cast<std::size_t>(first));
   dest.append(data_.get(), static_cast<std::size_t>(stored - first));
-  read_ = write_;
+  read_ = (read_ + stored) % alloc_;
   return stored;
 }
 

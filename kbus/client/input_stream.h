@@ -33,8 +33,9 @@ class KBInputStream {
   int readCode(char* dest, int length);
   // Copies `length` bytes without consuming them; false when fewer are stored.
   bool peek(char* dest, int length);
-  // Moves every stored byte to the end of `dest` under one lock; returns how many.
-  int readAll(std::string& dest);
+  // Moves up to `maxBytes` stored bytes to the end of `dest` under one lock;
+  // returns how many.
+  int readInto(std::string& dest, int maxBytes);
   // Drops `length` bytes (at most what is stored); returns how many were dropped.
   int skip(int length);
   // Drops bytes until the stored bytes begin with `magic`; true when they do. False

@@ -100,6 +100,34 @@ kbus_requestMsg& kbus_requestMsg::operator=(const kbus_requestMsg&) = default;
 kbus_requestMsg& kbus_requestMsg::operator=(kbus_requestMsg&&) noexcept = default;
 kbus_requestMsg::~kbus_requestMsg() = default;
 
+namespace {
+// Appends `value` as `width` lower-case hex digits; a value that needs more digits
+// gets them (as toHexString writes it).
+void appendHex(std::string& s, int64_t value, int width) {
+  static const char kDigits[] = "0123456789abcdef";
+  const uint64_t v = static_cast<uint64_t>(value);
+  if (value < 0 || (v >> (4 * width)) != 0) {
+    s += toHexString(value, width);
+    return;
+  }
+  char buf[8];
+  uint64_t rest = v;
+  for (int i = width - 1; i >= 0; --i) {
+    buf[i] = kDigits[rest & 15u];
+    rest >>= 4;
+  }
+  s.append(buf, static_cast<std::size_t>(width));
+}
+
+void appendDigit(std::string& s, int value) {
+  if (value >= 0 && value <= 9) {
+    s += static_cast<char>('0' + value);
+  } else {
+    s += std::to_string(value);
+  }
+}
+}  // namespace
+
 // The header with the true total length of the frame being written (the stored
 // length may be stale after setTopic or setMsgBody, and a wrong length field would
 // break the receiver's framing).
@@ -109,13 +137,13 @@ static std::string header(const kbus_requestMsg& m, const std::string& magic, co
   std::string s;
   s.reserve(msgLen);  // the body is appended by the caller
   s += magic;
-  s += toHexString(static_cast<int64_t>(msgLen), 8);
+  appendHex(s, static_cast<int64_t>(msgLen), 8);
   s += id;
-  s += toHexString(static_cast<uint32_t>(m.getMsgType()), 4);
-  s += toHexString(static_cast<int64_t>(topic.size()), 2);
+  appendHex(s, static_cast<int64_t>(static_cast<uint32_t>(m.getMsgType())), 4);
+  appendHex(s, static_cast<int64_t>(topic.size()), 2);
   s += topic;
-  s += std::to_string(m.getReply());
-  s += std::to_string(m.getQos());
+  appendDigit(s, m.getReply());
+  appendDigit(s, m.getQos());
   s += protocol;
   return s;
 }
@@ -172,7 +200,7 @@ int kbus_requestMsg::toMsg(const char* text, std::size_t size, kbus_requestMsg& 
   try {
     if (size < static_cast<std::size_t>(kFrameHeaderLen)) return KBUS_ERR_MSG_FORMAT;
     msg.magic.assign(text, 6);
-    if (msg.magic != kMagic) return KBUS_ERR_MSG_FORMAT;
+    if (std::memcmp(text, kMagic, 6) != 0) return KBUS_ERR_MSG_FORMAT;
     uint32_t len = hexField(text, size, 6, 8, "length");
     msg.msgLen = static_cast<int>(len);
     if (len > size || len < static_cast<uint32_t>(kMinFrameLen)) return KBUS_ERR_MSG_FORMAT;
@@ -191,7 +219,8 @@ int kbus_requestMsg::toMsg(const char* text, std::size_t size, kbus_requestMsg& 
     pos += 2;
     if (pos + 4 > size) throw std::out_of_range("protocol runs past the end");
     msg.protocol.assign(text + pos, 4);
-    if (msg.protocol != kProtocolJson && msg.protocol != kProtocolProtobuf) return KBUS_ERR_MSG_FORMAT;
+    if (std::memcmp(text + pos, kProtocolJson, 4) != 0 && std::memcmp(text + pos, kProtocolProtobuf, 4) != 0)
+      return KBUS_ERR_MSG_FORMAT;
     pos += 4;
     if (pos > len) return KBUS_ERR_MSG_FORMAT;  // the header does not fit the declared length
     msg.body.assign(text + pos, size - pos);
