@@ -56,6 +56,10 @@ KBOutputStreamNotifier* KBOutputStreamNotifier::instance() {
 }
 
 void KBOutputStreamNotifier::schedule(KBBrokerSession* session) {
+  // A plain read first: during a batch the session is mostly scheduled already. A
+  // frame queued before this call is seen by the delivery that cleared the flag,
+  // because both go through the send queue's lock.
+  if (session->outputScheduled.load(std::memory_order_relaxed)) return;
   if (session->outputScheduled.exchange(true)) return;
   if (t_collected) {
     t_collected->push_back(session);
