@@ -123,6 +123,11 @@ int KBInputStream::size() {
   return storedLocked();
 }
 
+int KBInputStream::allocated() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return alloc_;
+}
+
 int KBInputStream::freeSpace() {
   std::lock_guard<std::mutex> lock(mutex_);
   return capacity_ - 1 - storedLocked();

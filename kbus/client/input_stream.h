@@ -45,6 +45,7 @@ class KBInputStream {
   int size();
   int freeSpace();  // bytes that can still be written
   int capacity() const { return capacity_; }
+  int allocated();  // bytes of memory held now
 
  private:
   static constexpr int kInitialAlloc = 4096;

@@ -53,6 +53,48 @@ TEST_F(KbusdRoutingTest, DeliveredToOtherSubscribersNotBackToSender) {
   EXPECT_TRUE(c.quietFor(50));   // not to a client that did not subscribe
 }
 
+// Thousands of frames in one write are cut and routed as a batch: every subscriber
+// gets its frames complete and in order, frames of two topics (one of them
+// persistent) can alternate, and the persistent topic keeps its last frame.
+TEST_F(KbusdRoutingTest, BurstAlternatingTopicsArrivesCompleteAndInOrder) {
+  RawClient pub, chatOnly, both, late;
+  ASSERT_TRUE(pub.login(port(), "pub"));
+  ASSERT_TRUE(chatOnly.login(port(), "chatOnly"));
+  ASSERT_TRUE(both.login(port(), "both"));
+  ASSERT_TRUE(late.login(port(), "late"));
+  ASSERT_TRUE(chatOnly.subscribe("chat", false));
+  ASSERT_TRUE(both.subscribe("chat", false));
+  ASSERT_TRUE(both.subscribe("board", true));
+
+  // Bodies of varying length, so that frames straddle every internal chunk boundary.
+  const int kFrames = 3000;
+  std::string burst;
+  std::vector<std::string> chat, all;
+  std::string lastBoard;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::string topic = i % 3 == 0 ? "board" : "chat";
+    const std::string body = std::to_string(i) + ":" + std::string(static_cast<std::size_t>(i * 37 % 500), 'x');
+    burst += makeFrame(100, topic, body, 0, 0).toString();
+    all.push_back(body);
+    if (topic == "chat") chat.push_back(body);
+    else lastBoard = body;
+  }
+  ASSERT_TRUE(pub.sendText(burst));
+
+  kbus_requestMsg frame;
+  for (const std::string& body : all) {
+    ASSERT_TRUE(both.readFrame(frame)) << "missing " << body.substr(0, body.find(':'));
+    ASSERT_EQ(frame.getMsgBody(), body);
+  }
+  for (const std::string& body : chat) {
+    ASSERT_TRUE(chatOnly.readFrame(frame)) << "missing " << body.substr(0, body.find(':'));
+    ASSERT_EQ(frame.getTopic(), "chat");
+    ASSERT_EQ(frame.getMsgBody(), body);
+  }
+  EXPECT_TRUE(chatOnly.quietFor(100));
+  EXPECT_EQ(retained(late, "board"), (std::vector<std::string>{lastBoard}));
+}
+
 TEST_F(KbusdRoutingTest, RetainedFramesOfPersistentTopics) {
   RawClient pub, sub, late;
   ASSERT_TRUE(pub.login(port(), "pub"));

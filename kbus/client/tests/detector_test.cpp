@@ -51,6 +51,34 @@ TEST(InputStream, RefusesWhatWouldFillItAndWraps) {
   EXPECT_EQ(in.readCode(out, 1), KBUS::KBUS_ERR_INPUT_BUFFER_READ);
 }
 
+TEST(InputStream, AllocatesAsItFillsAndKeepsBytesInOrder) {
+  KBInputStream in(KBUS::kSessionInputCapacity);
+  EXPECT_EQ(in.allocated(), 0);
+  EXPECT_TRUE(in.write("ab", 2));
+  EXPECT_LE(in.allocated(), 4096);
+  // Grow while the stored bytes wrap around the end of the allocation.
+  std::string expected = "ab";
+  std::string got;
+  for (int i = 0; i < 2000; ++i) {
+    std::string piece(static_cast<std::size_t>(i % 977 + 1), static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(in.write(piece.data(), static_cast<int>(piece.size())));
+    expected += piece;
+    if (i % 3 == 0) {
+      ASSERT_GT(in.readInto(got, 700), 0);
+    }
+  }
+  EXPECT_LE(in.allocated(), KBUS::kSessionInputCapacity);
+  while (in.readInto(got, 4096) > 0) {
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(in.size(), 0);
+  // The capacity still bounds what is stored, whatever is allocated.
+  std::string big(static_cast<std::size_t>(KBUS::kSessionInputCapacity - 1), 'z');
+  EXPECT_TRUE(in.write(big.data(), static_cast<int>(big.size())));
+  EXPECT_FALSE(in.write("z", 1));
+  EXPECT_EQ(in.allocated(), KBUS::kSessionInputCapacity);
+}
+
 TEST(FrameDetector, SplitFramesAreDeliveredOnceAfterTheLastPiece) {
   const std::string text = makeFrame(1, 20).toString();
   for (std::size_t cut = 1; cut < text.size(); ++cut) {
