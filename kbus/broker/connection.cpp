@@ -384,6 +384,8 @@ int KBConnection::detect(KBUS::kbus_requestMsg& frame) {
       }
       if (avail >= static_cast<std::size_t>(length)) {
         pendingPos_ += static_cast<std::size_t>(length);
+        lastText_ = p;
+        lastSize_ = static_cast<std::size_t>(length);
         if (KBUS::kbus_requestMsg::toMsg(p, static_cast<std::size_t>(length), frame) != KBUS_OK) {
           busLog(kLogError, kfmt("%1%消息格式不正确：%2%", who(), std::string(p, length)));
           return KBUS_ERR_MSG_FORMAT;

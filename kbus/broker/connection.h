@@ -64,6 +64,10 @@ class KBConnection : public kbnet::ServiceHandler {
   // 15 (nothing complete) or kStreamBroken (the bytes at a frame boundary are not a
   // frame start, or the declared length is out of bounds).
   int detect(KBUS::kbus_requestMsg& frame);
+  // The received bytes of the frame detect() returned last; valid until the next
+  // detect(). Input worker only.
+  const char* lastFrameText() const { return lastText_; }
+  std::size_t lastFrameSize() const { return lastSize_; }
   // Starts reading again when the read was paused for lack of input space.
   void resumeReading();
   // True while the write backlog is small enough for more topic frames.
@@ -92,6 +96,8 @@ class KBConnection : public kbnet::ServiceHandler {
   static constexpr int kPendingChunk = 64 << 10;
   std::string pending_;
   std::size_t pendingPos_ = 0;
+  const char* lastText_ = nullptr;
+  std::size_t lastSize_ = 0;
   int socket_ = -1;
   mutable std::mutex idLock_;
   std::string clientId_;

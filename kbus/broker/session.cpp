@@ -5,6 +5,38 @@
 #include "kbus/client/error_codes.h"
 
 namespace kbusd {
+namespace {
+struct ReceivedFrame {
+  const KBUS::kbus_requestMsg* frame = nullptr;
+  const char* text = nullptr;
+  std::size_t size = 0;
+};
+thread_local ReceivedFrame t_received;
+
+// toString() writes the hexadecimal fields (length, type, topic length) in lower
+// case; received bytes with upper-case digits there would differ.
+bool writtenAsToString(const char* text, std::size_t size) {
+  if (size < static_cast<std::size_t>(KBUS::kFrameHeaderLen)) return false;
+  for (std::size_t i : {6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 50u, 51u, 52u, 53u, 54u, 55u}) {
+    if (text[i] >= 'A' && text[i] <= 'F') return false;
+  }
+  return true;
+}
+}  // namespace
+
+ReceivedFrameScope::ReceivedFrameScope(const KBUS::kbus_requestMsg& frame, const char* text,
+                                       std::size_t size) {
+  t_received = ReceivedFrame{&frame, text, size};
+}
+
+ReceivedFrameScope::~ReceivedFrameScope() { t_received = ReceivedFrame{}; }
+
+std::string receivedText(const KBUS::kbus_requestMsg& frame) {
+  const ReceivedFrame& r = t_received;
+  if (r.frame == &frame && writtenAsToString(r.text, r.size)) return std::string(r.text, r.size);
+  return frame.toString();
+}
+
 std::string KBOutFrame::msgId() const { return text.substr(14, 36); }
 
 std::string KBOutFrame::topic() const {

@@ -18,12 +18,28 @@ namespace kbusd {
 class KBClient;
 class KBConnection;
 
+// While the input worker dispatches a frame it has just cut out of the received
+// bytes, those bytes are known here, so that routing can reuse them instead of
+// writing the frame anew.
+class ReceivedFrameScope {
+ public:
+  ReceivedFrameScope(const KBUS::kbus_requestMsg& frame, const char* text, std::size_t size);
+  ~ReceivedFrameScope();
+  ReceivedFrameScope(const ReceivedFrameScope&) = delete;
+  ReceivedFrameScope& operator=(const ReceivedFrameScope&) = delete;
+};
+// The frame's text: the received bytes when `frame` is the one being dispatched and
+// they read the same as toString() would write them, otherwise toString().
+std::string receivedText(const KBUS::kbus_requestMsg& frame);
+
 // A routed frame: its text made once and shared by the send queues of all its
 // subscribers. Only the flags routing needs are kept beside the text; the rest is
 // read back from the text in the rare cases that need it.
 struct KBOutFrame {
+  // The text is the frame as received when the input worker is dispatching it and
+  // its header is already in the form toString() writes; otherwise toString().
   explicit KBOutFrame(const KBUS::kbus_requestMsg& f)
-      : text(f.toString()), qos(f.getQos()), reply(f.getReply()) {}
+      : text(receivedText(f)), qos(f.getQos()), reply(f.getReply()) {}
   std::string msgId() const;
   std::string topic() const;
   KBUS::kbus_requestMsg frame() const;

@@ -95,6 +95,7 @@ void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection
     if (result == KBUS_OK) {
       // Only the connection that owns the session speaks for its client.
       if (session && session->isOwnedBy(connection.get())) {
+        ReceivedFrameScope received(frame, connection->lastFrameText(), connection->lastFrameSize());
         handleClientMsg(*session, frame);
       } else {
         busLogF(kLogWarn, "(%1% : %2%)连接已被新连接取代，消息'%3%'被丢弃", connection->socket(),
