@@ -184,6 +184,15 @@ uint32_t hexField(const char* text, std::size_t size, std::size_t pos, std::size
   }
   return v;
 }
+// Sets `field` to the `n` bytes at `p`. Frames of one stream mostly repeat their
+// magic, topic and protocol, and a frame object reused for the next frame then
+// keeps those without copying.
+void setField(std::string& field, const char* p, std::size_t n) {
+  if (field.size() == n && std::memcmp(field.data(), p, n) == 0) return;
+  field.clear();
+  field.append(p, n);
+}
+
 int digitField(const char* text, std::size_t size, std::size_t pos, const char* what) {
   if (pos >= size) throw std::out_of_range(std::string(what) + " runs past the end");
   char c = text[pos];
@@ -199,31 +208,32 @@ int kbus_requestMsg::toMsg(const std::string& text, kbus_requestMsg& msg) {
 int kbus_requestMsg::toMsg(const char* text, std::size_t size, kbus_requestMsg& msg) {
   try {
     if (size < static_cast<std::size_t>(kFrameHeaderLen)) return KBUS_ERR_MSG_FORMAT;
-    msg.magic.assign(text, 6);
+    setField(msg.magic, text, 6);
     if (std::memcmp(text, kMagic, 6) != 0) return KBUS_ERR_MSG_FORMAT;
     uint32_t len = hexField(text, size, 6, 8, "length");
     msg.msgLen = static_cast<int>(len);
     if (len > size || len < static_cast<uint32_t>(kMinFrameLen)) return KBUS_ERR_MSG_FORMAT;
-    msg.msgId.assign(text + 14, 36);
+    setField(msg.msgId, text + 14, 36);
     msg.msgType = static_cast<int>(hexField(text, size, 50, 4, "type"));
     uint32_t topicLen = hexField(text, size, 54, 2, "topic length");
     msg.topicLen = static_cast<int>(topicLen);
     if (topicLen < 1 || topicLen > static_cast<uint32_t>(kMaxTopicLen)) return KBUS_ERR_MSG_FORMAT;
     std::size_t pos = 56;
     if (pos + topicLen > size) throw std::out_of_range("topic runs past the end");
-    msg.topic.assign(text + pos, topicLen);
+    setField(msg.topic, text + pos, topicLen);
     pos += topicLen;
     msg.reply = digitField(text, size, pos, "reply");
     msg.qos = digitField(text, size, pos + 1, "qos");
     if (msg.reply > 1 || msg.qos > 1) return KBUS_ERR_MSG_FORMAT;
     pos += 2;
     if (pos + 4 > size) throw std::out_of_range("protocol runs past the end");
-    msg.protocol.assign(text + pos, 4);
+    setField(msg.protocol, text + pos, 4);
     if (std::memcmp(text + pos, kProtocolJson, 4) != 0 && std::memcmp(text + pos, kProtocolProtobuf, 4) != 0)
       return KBUS_ERR_MSG_FORMAT;
     pos += 4;
     if (pos > len) return KBUS_ERR_MSG_FORMAT;  // the header does not fit the declared length
-    msg.body.assign(text + pos, size - pos);
+    msg.body.clear();
+    msg.body.append(text + pos, size - pos);
     return KBUS_OK;
   } catch (const std::exception& e) {
     busLog(kLogError, kfmt("解析%1%发生错误，错误原因：%2%", std::string(text, size), e.what()));
