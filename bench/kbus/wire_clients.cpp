@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kbus/client/error_codes.h"
+#include "kbus/client/frame_detector.h"
 #include "kbus/client/kbus_msg.h"
 #include "kbus/client/msg_generator.h"
 
@@ -133,12 +134,11 @@ class KbusClient : public WireClient {
   }
   bool nextMessage(std::string& payload, int timeoutMs) override {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    KBUS::kbus_requestMsg frame;
     for (;;) {
-      int type = nextFrame(frame, end);
+      int type = nextFrame(frame_, end);
       if (type < 0) return false;
       if (type >= 100 && type <= 999) {
-        payload = frame.getMsgBody();
+        payload = frame_.getMsgBody();
         return true;
       }
     }
@@ -150,9 +150,10 @@ class KbusClient : public WireClient {
     for (;;) {
       if (in_.size() - pos_ >= 14) {
         if (in_.compare(pos_, 6, KBUS::kMagic) != 0) return -1;  // the broker never sends garbage
-        const size_t len = std::stoul(in_.substr(pos_ + 6, 8), nullptr, 16);
+        const size_t len = static_cast<size_t>(KBUS::parseMsgLen(in_.data() + pos_));
+        if (len == 0) return -1;
         if (in_.size() - pos_ >= len) {
-          KBUS::kbus_requestMsg::toMsg(in_.substr(pos_, len), frame);
+          KBUS::kbus_requestMsg::toMsg(in_.data() + pos_, len, frame);  // read in place
           consume(len);
           return frame.getMsgType();
         }
@@ -170,6 +171,7 @@ class KbusClient : public WireClient {
     }
   }
   std::string id_;
+  KBUS::kbus_requestMsg frame_;  // reused from message to message
 };
 
 // ---- MQTT 3.1.1, QoS 0 ------------------------------------------------------------

@@ -64,7 +64,8 @@ class ReadStream {
 // Queues writes on a channel. Buffers go out one at a time, each completely (a short
 // write continues with the rest), in the order they were queued, so frames written
 // from several threads never interleave. handle_write_stream() is called once per
-// buffer. After a failed write the stream refuses further writes.
+// buffer: on the writing thread when the socket took the buffer at once, otherwise
+// on the event loop's thread. After a failed write the stream refuses further writes.
 class WriteStream {
  public:
   int open(std::weak_ptr<ServiceHandler> handler, std::shared_ptr<Channel> channel);
@@ -80,6 +81,7 @@ class WriteStream {
  private:
   struct State;
   static void start_next(const std::shared_ptr<State>& state);
+  static bool finish(const std::shared_ptr<State>& state, const boost::system::error_code& ec, std::size_t n);
   std::shared_ptr<State> state_;
 };
 
