@@ -2,7 +2,7 @@
 // loopback. Each server is started here on a free port, pinned to the same CPUs, and
 // driven by the same clients (wire_clients.h). Prints a Markdown table.
 //
-//   kbus_bench [--brokers kbus,mosquitto,nats,redis] [--quick] [--only 1|2|3|6]
+//   kbus_bench [--brokers kbus,mosquitto,nats,redis] [--quick] [--only 1|2|3|6] [--runs N]
 // The client-process memory figure comes from kbus_bench_client, beside this program.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,7 @@ std::vector<int> serverCpus = {0, 1};
 std::vector<int> clientCpus = {2, 3, 4, 5};
 bool quick = false;
 int only = 0;  // --only N: just scenario N (1, 2, 3 or 6); 0 runs them all
+int runs = 5;  // --runs N: scenarios 1 and 3 report the median of N rounds
 
 bool wanted(int scenario) { return only == 0 || only == scenario; }
 
@@ -265,35 +267,73 @@ std::string num(double v, const char* fmt = "%.0f") {
   return b;
 }
 
+uint64_t messagesFor(int subscribers) {
+  if (subscribers == 1) return quick ? 20000 : 200000;
+  return static_cast<uint64_t>((quick ? 2000 : 20000) * 10 / subscribers);
+}
+
+// Scenarios 1 and 3 for all brokers at once: their servers run side by side and
+// each round runs every broker in turn, so that a slow spell of the machine falls
+// on all of them alike. Each figure is the median of `runs` rounds.
+void throughput(const std::vector<Kind>& kinds) {
+  if (!wanted(1) && !wanted(3)) return;
+  std::vector<std::unique_ptr<BrokerServer>> servers;
+  for (Kind kind : kinds) {
+    auto server = std::make_unique<BrokerServer>(kind, serverCpus);
+    if (!server->start()) {
+      std::printf("| %s | could not start |\n", kindName(kind));
+      server.reset();
+    } else {
+      std::fprintf(stderr, "== %s\n", server->describe().c_str());
+    }
+    servers.push_back(std::move(server));
+  }
+  for (bool realistic : {true, false}) {
+    const Payload payload{realistic};
+    for (int subs : {1, 10, 100}) {
+      if (!wanted(subs == 1 ? 1 : 3)) continue;
+      const uint64_t n = messagesFor(subs);
+      std::vector<std::vector<double>> rates(kinds.size());
+      std::vector<uint64_t> lost(kinds.size(), 0);
+      for (int round = 0; round < runs; ++round) {
+        for (size_t i = 0; i < kinds.size(); ++i) {
+          if (!servers[i]) continue;
+          uint64_t lostNow = 0;
+          rates[i].push_back(fanOut(kinds[i], servers[i]->port(), payload, subs, n, lostNow));
+          lost[i] += lostNow;
+        }
+      }
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        if (!servers[i]) continue;
+        std::sort(rates[i].begin(), rates[i].end());
+        const double median = rates[i][rates[i].size() / 2];
+        if (subs == 1) {
+          std::printf("| 1. 1→1 msgs/s | %s | %s | %s (lost %" PRIu64 ") |\n", payload.name(), kindName(kinds[i]),
+                      num(median).c_str(), lost[i]);
+        } else {
+          std::printf("| 3. 1→%d deliveries/s | %s | %s | %s (lost %" PRIu64 " of %" PRIu64 ") |\n", subs,
+                      payload.name(), kindName(kinds[i]), num(median).c_str(), lost[i], n * subs * runs);
+        }
+      }
+      std::fflush(stdout);
+    }
+  }
+}
+
+// Scenarios 2, 4, 5 and 6 for one broker.
 void runBroker(Kind kind, const char* self) {
+  if (only == 1 || only == 3) return;
   BrokerServer server(kind, serverCpus);
   if (!server.start()) {
     std::printf("| %s | could not start |\n", kindName(kind));
     return;
   }
-  std::fprintf(stderr, "== %s\n", server.describe().c_str());
-  const uint64_t n1 = quick ? 20000 : 200000;
   for (bool realistic : {true, false}) {
     const Payload payload{realistic};
-    uint64_t lost = 0;
-    if (wanted(1)) {
-      double rate = fanOut(kind, server.port(), payload, 1, n1, lost);
-      std::printf("| 1. 1→1 msgs/s | %s | %s | %s (lost %" PRIu64 ") |\n", payload.name(), kindName(kind),
-                  num(rate).c_str(), lost);
-      std::fflush(stdout);
-    }
     if (wanted(2)) {
       auto lat = latency(kind, server.port(), payload, 1000, quick ? 2 : 5);
       std::printf("| 2. latency @1000/s p50/p99/p99.9 µs | %s | %s | %s / %s / %s |\n", payload.name(),
                   kindName(kind), pct(lat, 0.5).c_str(), pct(lat, 0.99).c_str(), pct(lat, 0.999).c_str());
-      std::fflush(stdout);
-    }
-    for (int subs : {10, 100}) {
-      if (!wanted(3)) break;
-      const uint64_t n = (quick ? 2000 : 20000) * 10 / subs;
-      double rate = fanOut(kind, server.port(), payload, subs, n, lost);
-      std::printf("| 3. 1→%d deliveries/s | %s | %s | %s (lost %" PRIu64 " of %" PRIu64 ") |\n", subs,
-                  payload.name(), kindName(kind), num(rate).c_str(), lost, n * subs);
       std::fflush(stdout);
     }
     if (!wanted(6)) continue;
@@ -323,6 +363,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--quick") quick = true;
     if (a == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     if (a == "--brokers" && i + 1 < argc) {
       kinds.clear();
       std::string list = argv[++i];
@@ -333,9 +374,10 @@ int main(int argc, char** argv) {
   }
   ::signal(SIGPIPE, SIG_IGN);
   pinTo(clientCpus);
-  std::printf("CPUs: %u online; servers pinned to CPUs 0-1, clients to CPUs 2-5\n\n",
-              std::thread::hardware_concurrency());
+  std::printf("CPUs: %u online; servers pinned to CPUs 0-1, clients to CPUs 2-5; scenarios 1 and 3: median of %d rounds\n\n",
+              std::thread::hardware_concurrency(), runs);
   std::printf("| scenario | payload | broker | result |\n|---|---|---|---|\n");
+  throughput(kinds);
   for (Kind k : kinds) runBroker(k, argv[0]);
   return 0;
 }
