@@ -89,12 +89,14 @@ void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection
   KBBrokerSession* session = connection->session();
   InlineDelivery delivery;
   KBUS::kbus_requestMsg frame;  // reused: its strings keep their memory from frame to frame
+  // Only the connection that owns the session speaks for its client. A newer
+  // connection of the same client closes this one, which ends the loop below.
+  const bool owner = session && session->isOwnedBy(connection.get());
   for (;;) {
     if (connection->closed()) break;
     int result = connection->detect(frame);
     if (result == KBUS_OK) {
-      // Only the connection that owns the session speaks for its client.
-      if (session && session->isOwnedBy(connection.get())) {
+      if (owner) {
         ReceivedFrameScope received(frame, connection->lastFrameText(), connection->lastFrameSize());
         handleClientMsg(*session, frame);
       } else {
