@@ -181,7 +181,6 @@ std::vector<int64_t> latency(Kind kind, int port, const Payload& payload, int ra
     pub->drainInput();
   }
   r.thread.join();
-  std::sort(r.latencies.begin(), r.latencies.end());
   return r.latencies;
 }
 
@@ -272,11 +271,12 @@ uint64_t messagesFor(int subscribers) {
   return static_cast<uint64_t>((quick ? 2000 : 20000) * 10 / subscribers);
 }
 
-// Scenarios 1 and 3 for all brokers at once: their servers run side by side and
-// each round runs every broker in turn, so that a slow spell of the machine falls
-// on all of them alike. Each figure is the median of `runs` rounds.
-void throughput(const std::vector<Kind>& kinds) {
-  if (!wanted(1) && !wanted(3)) return;
+// Scenarios 1, 2 and 3 for all brokers at once: their servers run side by side
+// and each round runs every broker in turn, so that a slow spell of the machine
+// falls on all of them alike. Throughput figures are the median of `runs` rounds;
+// latency percentiles are taken over the samples of all rounds (one second each).
+void sideBySide(const std::vector<Kind>& kinds) {
+  if (!wanted(1) && !wanted(2) && !wanted(3)) return;
   std::vector<std::unique_ptr<BrokerServer>> servers;
   for (Kind kind : kinds) {
     auto server = std::make_unique<BrokerServer>(kind, serverCpus);
@@ -317,12 +317,29 @@ void throughput(const std::vector<Kind>& kinds) {
       }
       std::fflush(stdout);
     }
+    if (!wanted(2)) continue;
+    std::vector<std::vector<int64_t>> samples(kinds.size());
+    for (int round = 0; round < (quick ? 2 : 5); ++round) {
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        if (!servers[i]) continue;
+        auto lat = latency(kinds[i], servers[i]->port(), payload, 1000, 1);
+        samples[i].insert(samples[i].end(), lat.begin(), lat.end());
+      }
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      if (!servers[i]) continue;
+      auto& lat = samples[i];
+      std::sort(lat.begin(), lat.end());
+      std::printf("| 2. latency @1000/s p50/p99/p99.9 µs | %s | %s | %s / %s / %s |\n", payload.name(),
+                  kindName(kinds[i]), pct(lat, 0.5).c_str(), pct(lat, 0.99).c_str(), pct(lat, 0.999).c_str());
+    }
+    std::fflush(stdout);
   }
 }
 
-// Scenarios 2, 4, 5 and 6 for one broker.
+// Scenarios 4, 5 and 6 for one broker.
 void runBroker(Kind kind, const char* self) {
-  if (only == 1 || only == 3) return;
+  if (only != 0 && only != 6) return;
   BrokerServer server(kind, serverCpus);
   if (!server.start()) {
     std::printf("| %s | could not start |\n", kindName(kind));
@@ -330,13 +347,6 @@ void runBroker(Kind kind, const char* self) {
   }
   for (bool realistic : {true, false}) {
     const Payload payload{realistic};
-    if (wanted(2)) {
-      auto lat = latency(kind, server.port(), payload, 1000, quick ? 2 : 5);
-      std::printf("| 2. latency @1000/s p50/p99/p99.9 µs | %s | %s | %s / %s / %s |\n", payload.name(),
-                  kindName(kind), pct(lat, 0.5).c_str(), pct(lat, 0.99).c_str(), pct(lat, 0.999).c_str());
-      std::fflush(stdout);
-    }
-    if (!wanted(6)) continue;
     double ms = lateSubscriber(kind, server.port(), payload);
     std::printf("| 6. late subscriber gets retained, ms | %s | %s | %s |\n", payload.name(), kindName(kind),
                 ms == -1 ? "n/a (no retained messages)" : num(ms, "%.2f").c_str());
@@ -377,7 +387,7 @@ int main(int argc, char** argv) {
   std::printf("CPUs: %u online; servers pinned to CPUs 0-1, clients to CPUs 2-5; scenarios 1 and 3: median of %d rounds\n\n",
               std::thread::hardware_concurrency(), runs);
   std::printf("| scenario | payload | broker | result |\n|---|---|---|---|\n");
-  throughput(kinds);
+  sideBySide(kinds);
   for (Kind k : kinds) runBroker(k, argv[0]);
   return 0;
 }
