@@ -187,7 +187,7 @@ TEST_F(Client, AbsentBrokerIsRetriedWithoutCallbacks) {
   const int attempts = KBUS::KBConnector::instance().attempts() - before;
   EXPECT_GE(attempts, 2);
   EXPECT_LE(attempts, 5);
-  EXPECT_TRUE(cb.events().empty());
+  EXPECT_TRUE(cb.events().empty()) << ::testing::PrintToString(cb.events());
 }
 
 TEST_F(Client, UnpublishedPortCountsAsAFailedAttempt) {

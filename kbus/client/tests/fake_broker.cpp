@@ -17,14 +17,29 @@
 
 namespace kbustest {
 
-FakeBroker::FakeBroker() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+// A loopback TCP socket bound to `port` (0: a free one) with SO_REUSEPORT, so that a
+// second such socket can hold the port while the first closes.
+int boundSocket(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0)
-    throw std::runtime_error("fake broker cannot listen");
+  addr.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
+
+FakeBroker::FakeBroker() {
+  listenFd_ = boundSocket(0);
+  if (listenFd_ < 0 || ::listen(listenFd_, 16) != 0) throw std::runtime_error("fake broker cannot listen");
+  sockaddr_in addr{};
   socklen_t len = sizeof addr;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
@@ -39,6 +54,7 @@ FakeBroker::~FakeBroker() {
   thread_.join();
   for (auto& c : conns_) ::close(c.second.fd);
   if (listenFd_ >= 0) ::close(listenFd_);
+  if (reservedFd_ >= 0) ::close(reservedFd_);
   ::close(wakePipe_[0]);
   ::close(wakePipe_[1]);
 }
@@ -116,6 +132,12 @@ void FakeBroker::closeConnection(int conn) {
 
 void FakeBroker::stopListening() {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The port stays bound, without a listener: connects are refused, and no other
+  // test process running beside this one can take the port and answer them.
+  if (reservedFd_ < 0) reservedFd_ = boundSocket(port_);
+  // Shut down first: the loop thread may be polling the socket, and a close alone
+  // would leave it listening until that poll returns.
+  if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
   if (listenFd_ >= 0) ::close(listenFd_);
   listenFd_ = -1;
   (void)!::write(wakePipe_[1], "x", 1);

@@ -59,6 +59,7 @@ class FakeBroker {
   };
 
   int listenFd_ = -1;
+  int reservedFd_ = -1;  // holds the port after stopListening()
   uint16_t port_ = 0;
   int wakePipe_[2] = {-1, -1};
   std::atomic<bool> stop_{false};
