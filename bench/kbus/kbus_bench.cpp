@@ -139,6 +139,12 @@ double fanOut(Kind kind, int port, const Payload& payload, int subscribers, uint
   auto pub = open(kind, port, "pub");
   if (!pub) return -1;
   pub->setWriteBuffer(16384);
+  // The payloads are made before the clock starts: building a BusinessMsg costs the
+  // publisher more than any broker's framing, and would be measured instead of the
+  // brokers. Each protocol's framing is still done per message while timed.
+  std::vector<std::string> payloads;
+  payloads.reserve(messages);
+  for (uint64_t i = 0; i < messages; ++i) payloads.push_back(payload.make(i));
   for (auto& r : receivers) r->run(messages, false);
   const int64_t start = nowNs();
   std::atomic<bool> publishing{true};
@@ -148,7 +154,7 @@ double fanOut(Kind kind, int port, const Payload& payload, int subscribers, uint
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  for (uint64_t i = 0; i < messages; ++i) pub->publish(topic, payload.make(i));
+  for (uint64_t i = 0; i < messages; ++i) pub->publish(topic, payloads[i]);
   pub->flush();
   for (auto& r : receivers) r->thread.join();
   publishing = false;
@@ -268,7 +274,7 @@ std::string num(double v, const char* fmt = "%.0f") {
 
 uint64_t messagesFor(int subscribers) {
   if (subscribers == 1) return quick ? 20000 : 200000;
-  return static_cast<uint64_t>((quick ? 2000 : 20000) * 10 / subscribers);
+  return static_cast<uint64_t>((quick ? 2000 : 50000) * 10 / subscribers);
 }
 
 // Scenarios 1, 2 and 3 for all brokers at once: their servers run side by side
