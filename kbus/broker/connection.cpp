@@ -130,14 +130,19 @@ void KBConnection::open(std::shared_ptr<kbnet::Channel> channel) {
 // of dropped bytes). A frame is never longer than the buffer holds, so a full buffer
 // always holds a complete frame. Main thread only.
 int KBConnection::postReadRequest() {
-  if (closed_.load()) return KBUS_ERR_POST_READ;
-  int room = 0;
-  {
-    std::lock_guard<std::mutex> lock(readLock_);
-    room = std::min(input_.freeSpace(), static_cast<int>(readSize_));
-    readPaused_ = room <= 0;
-    if (readPaused_) return 0;
-  }
+  const int room = readRoom();
+  return room > 0 ? startRead(room) : 0;
+}
+
+int KBConnection::readRoom() {
+  if (closed_.load()) return 0;
+  std::lock_guard<std::mutex> lock(readLock_);
+  const int room = std::min(input_.freeSpace(), static_cast<int>(readSize_));
+  readPaused_ = room <= 0;
+  return readPaused_ ? 0 : room;
+}
+
+int KBConnection::startRead(int room) {
   if (platform::debug_output_enabled())
     busDebugEcho(kfmt("(%1% : %2% : %3%)投递读请求", threadText(), addr(this), clientId()));
   int rc = readStream_.read(readBuffer_.get(), static_cast<std::size_t>(room));
@@ -203,9 +208,17 @@ void KBConnection::handle_read_stream(const kbnet::ReadResult& result) {
         session->client()->setOnline(true);
       }
     }
-    // Decide about the next read before the input worker may look at the pause flag.
-    postReadRequest();
-    if (input_.size() > 0) KBInputStreamNotifier::instance()->push(self());
+    // The next read is sized (or paused) before the input worker may look at the pause
+    // flag, and started after the worker was woken, so that the worker cuts frames
+    // while this thread goes back to the socket. A little input while the worker is
+    // idle is cut and dispatched here: the lone message goes out without a hand-off.
+    const int room = readRoom();
+    const int stored = input_.size();
+    if (stored > 0 && !inputQueued_.exchange(true)) {
+      if (stored > kInlineInput || !KBInputstreamHandler::instance()->drainIfIdle(self()))
+        KBInputStreamNotifier::instance()->push(self());
+    }
+    if (room > 0 && !closed_.load()) startRead(room);
   } catch (const std::exception&) {
     busLogF(kLogError, "(%1% : %2%)调用handle_read_stream发生异常", socket_, clientId());
   }

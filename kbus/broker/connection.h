@@ -26,6 +26,9 @@ class KBConnection : public kbnet::ServiceHandler {
   // kFirstReadSize and doubles each time a read fills it, so idle connections stay small.
   static constexpr std::size_t kReadSize = 0x28000;
   static constexpr std::size_t kFirstReadSize = 4096;
+  // At most this much received input is cut into frames on the event loop itself
+  // when the input worker is idle; more goes to the worker.
+  static constexpr int kInlineInput = 8192;
   // The output worker hands topic frames to a connection only while fewer bytes
   // than this wait to be written; control answers are always queued.
   static constexpr std::size_t kTopicBacklog = 256u << 10;
@@ -70,12 +73,20 @@ class KBConnection : public kbnet::ServiceHandler {
   std::size_t lastFrameSize() const { return lastSize_; }
   // Starts reading again when the read was paused for lack of input space.
   void resumeReading();
+  // Called by the input worker before it cuts frames: bytes received from now on
+  // queue the connection for the worker again. Until then it is queued only once.
+  void beginDrain() { inputQueued_.store(false); }
+  // Held by whoever cuts this connection's frames: one thread at a time.
+  std::mutex& drainLock() { return drainLock_; }
   // True while the write backlog is small enough for more topic frames.
   bool canTakeTopicFrames() const;
 
  private:
   std::shared_ptr<KBConnection> self();
   int postReadRequest();
+  // Bytes the next read may take (0: reading pauses, or the connection is closed).
+  int readRoom();
+  int startRead(int room);
   void onBroken(const kbnet::ReadResult& result);
   // First frame of the connection; false when the connection is refused or the
   // frame is incomplete (then `waiting` is set).
@@ -107,6 +118,8 @@ class KBConnection : public kbnet::ServiceHandler {
   std::atomic<std::size_t> backlog_{0};
   std::mutex readLock_;
   bool readPaused_ = false;
+  std::atomic<bool> inputQueued_{false};  // waiting in the input worker's queue
+  std::mutex drainLock_;
 };
 
 }  // namespace kbusd

@@ -42,6 +42,10 @@ class NotifiedQueue {
     notifier_.notify();
   }
   bool stopped() const { return stopped_.load(); }
+  bool empty() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.empty();
+  }
 
  private:
   mutable std::mutex mutex_;

@@ -86,6 +86,20 @@ void KBInputstreamHandler::stop() {
 }
 
 void KBInputstreamHandler::drain(const std::shared_ptr<KBConnection>& connection) {
+  std::lock_guard<std::mutex> lock(connection->drainLock());
+  drainLocked(connection);
+}
+
+bool KBInputstreamHandler::drainIfIdle(const std::shared_ptr<KBConnection>& connection) {
+  if (busy_.load() || !KBInputStreamNotifier::instance()->empty()) return false;
+  std::unique_lock<std::mutex> lock(connection->drainLock(), std::try_to_lock);
+  if (!lock) return false;
+  drainLocked(connection);
+  return true;
+}
+
+void KBInputstreamHandler::drainLocked(const std::shared_ptr<KBConnection>& connection) {
+  connection->beginDrain();
   KBBrokerSession* session = connection->session();
   InlineDelivery delivery;
   KBUS::kbus_requestMsg frame;  // reused: its strings keep their memory from frame to frame
@@ -125,11 +139,13 @@ void KBInputstreamHandler::worker() {
       if (notifier->stopped()) break;
       continue;
     }
+    busy_.store(true);
     try {
       drain(connection);
     } catch (const std::exception&) {
       busLog(kLogError, "KBUS::KBInputstreamHandler::worker()发生了未知异常~~~");
     }
+    busy_.store(false);
   }
   busLog(kLogInfo, "结束输入流处理线程");
 }

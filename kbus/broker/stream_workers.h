@@ -3,6 +3,7 @@
 // out of each connection's received bytes, dispatches them and writes the frames
 // they routed to subscribers; the output worker writes what is left queued for a
 // client when its connection catches up (write completions) or comes back.
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -13,8 +14,8 @@ namespace kbusd {
 class KBBrokerSession;
 class KBConnection;
 
-// Connections with new input, in arrival order (a connection may be queued more
-// than once; the worker drains all its complete frames at each turn).
+// Connections with new input, in arrival order (a connection is queued once until
+// the worker begins to drain it; the worker drains all its complete frames at each turn).
 class KBInputStreamNotifier {
  public:
   static KBInputStreamNotifier* instance();
@@ -24,6 +25,7 @@ class KBInputStreamNotifier {
   }
   void stop() { queue_.stop(); }
   bool stopped() const { return queue_.stopped(); }
+  bool empty() const { return queue_.empty(); }
 
  private:
   NotifiedQueue<std::shared_ptr<KBConnection>> queue_;
@@ -54,10 +56,16 @@ class KBInputstreamHandler {
   void stop();  // wakes and joins the worker
   // Cuts and dispatches every complete frame stored for the connection.
   static void drain(const std::shared_ptr<KBConnection>& connection);
+  // The same on the calling thread, when the worker has nothing to do and nobody
+  // drains this connection now; false (nothing done) otherwise. Lets the event loop
+  // dispatch a lone frame without waking the worker.
+  bool drainIfIdle(const std::shared_ptr<KBConnection>& connection);
 
  private:
+  static void drainLocked(const std::shared_ptr<KBConnection>& connection);
   void worker();
   std::thread thread_;
+  std::atomic<bool> busy_{false};  // the worker holds a connection
 };
 
 class KBOutputstreamHandler {
