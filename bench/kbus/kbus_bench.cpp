@@ -280,7 +280,8 @@ uint64_t messagesFor(int subscribers) {
 // Scenarios 1, 2 and 3 for all brokers at once: their servers run side by side
 // and each round runs every broker in turn, so that a slow spell of the machine
 // falls on all of them alike. Throughput figures are the median of `runs` rounds;
-// latency percentiles are taken over the samples of all rounds (one second each).
+// latency percentiles are taken over the samples of all rounds (four seconds each,
+// so 20,000 samples per broker and payload).
 void sideBySide(const std::vector<Kind>& kinds) {
   if (!wanted(1) && !wanted(2) && !wanted(3)) return;
   std::vector<std::unique_ptr<BrokerServer>> servers;
@@ -328,7 +329,7 @@ void sideBySide(const std::vector<Kind>& kinds) {
     for (int round = 0; round < (quick ? 2 : 5); ++round) {
       for (size_t i = 0; i < kinds.size(); ++i) {
         if (!servers[i]) continue;
-        auto lat = latency(kinds[i], servers[i]->port(), payload, 1000, 1);
+        auto lat = latency(kinds[i], servers[i]->port(), payload, 1000, quick ? 1 : 4);
         samples[i].insert(samples[i].end(), lat.begin(), lat.end());
       }
     }
