@@ -170,24 +170,50 @@ double fanOut(Kind kind, int port, const Payload& payload, int subscribers, uint
   return delivered / ((last - start) / 1e9);
 }
 
-// Scenario 2: publish-to-deliver latency at `rate` messages per second.
-std::vector<int64_t> latency(Kind kind, int port, const Payload& payload, int rate, int seconds) {
+// Scenario 2: publish-to-deliver latency at `rate` messages per second, all brokers
+// at once. One publisher thread serves every broker in turn, each at its own offset
+// within the period (the order rotates each second), so that a slow spell of the
+// machine falls on all brokers alike instead of on whichever one runs at the time.
+// The servers share their CPUs, but at this rate each is idle almost all the time.
+std::vector<std::vector<int64_t>> latencyTogether(const std::vector<Kind>& kinds, const std::vector<int>& ports,
+                                                  const Payload& payload, int rate, int seconds) {
   const std::string topic = "bench.latency";
-  Receiver r;
-  r.client = open(kind, port, "lat-sub");
-  if (!r.client || !r.client->subscribe(topic, false)) return {};
-  auto pub = open(kind, port, "lat-pub");
-  if (!pub) return {};
-  const uint64_t messages = static_cast<uint64_t>(rate) * seconds;
-  r.run(messages, true);
-  const auto start = Clock::now();
-  for (uint64_t i = 0; i < messages; ++i) {
-    std::this_thread::sleep_until(start + std::chrono::nanoseconds(i * 1000000000ull / rate));
-    pub->publish(topic, payload.make(i));
-    pub->drainInput();
+  const size_t n = kinds.size();
+  std::vector<std::unique_ptr<Receiver>> receivers;
+  std::vector<std::unique_ptr<WireClient>> pubs;
+  for (size_t i = 0; i < n; ++i) {
+    receivers.push_back(std::make_unique<Receiver>());
+    pubs.push_back(nullptr);
+    if (ports[i] <= 0) continue;
+    receivers[i]->client = open(kinds[i], ports[i], "lat-sub");
+    if (!receivers[i]->client || !receivers[i]->client->subscribe(topic, false)) {
+      receivers[i]->client.reset();
+      continue;
+    }
+    pubs[i] = open(kinds[i], ports[i], "lat-pub");
   }
-  r.thread.join();
-  return r.latencies;
+  const uint64_t messages = static_cast<uint64_t>(rate) * seconds;
+  for (size_t i = 0; i < n; ++i)
+    if (pubs[i]) receivers[i]->run(messages, true);
+  const int64_t period = 1000000000ll / rate;
+  const auto start = Clock::now();
+  for (uint64_t m = 0; m < messages; ++m) {
+    const size_t rotation = (m / static_cast<uint64_t>(rate)) % n;
+    for (size_t slot = 0; slot < n; ++slot) {
+      const size_t i = (slot + rotation) % n;
+      if (!pubs[i]) continue;
+      std::this_thread::sleep_until(start + std::chrono::nanoseconds(m * period + slot * period / n));
+      pubs[i]->publish(topic, payload.make(m));
+      pubs[i]->drainInput();
+    }
+  }
+  std::vector<std::vector<int64_t>> result(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (!pubs[i]) continue;
+    receivers[i]->thread.join();
+    result[i] = std::move(receivers[i]->latencies);
+  }
+  return result;
 }
 
 // Scenarios 4 and 5: `count` clients connect and complete their hello; seconds until
@@ -280,8 +306,7 @@ uint64_t messagesFor(int subscribers) {
 // Scenarios 1, 2 and 3 for all brokers at once: their servers run side by side
 // and each round runs every broker in turn, so that a slow spell of the machine
 // falls on all of them alike. Throughput figures are the median of `runs` rounds;
-// latency percentiles are taken over the samples of all rounds (four seconds each,
-// so 20,000 samples per broker and payload).
+// latency is measured on all brokers at once for 20 seconds (20,000 samples each).
 void sideBySide(const std::vector<Kind>& kinds) {
   if (!wanted(1) && !wanted(2) && !wanted(3)) return;
   std::vector<std::unique_ptr<BrokerServer>> servers;
@@ -325,14 +350,9 @@ void sideBySide(const std::vector<Kind>& kinds) {
       std::fflush(stdout);
     }
     if (!wanted(2)) continue;
-    std::vector<std::vector<int64_t>> samples(kinds.size());
-    for (int round = 0; round < (quick ? 2 : 5); ++round) {
-      for (size_t i = 0; i < kinds.size(); ++i) {
-        if (!servers[i]) continue;
-        auto lat = latency(kinds[i], servers[i]->port(), payload, 1000, quick ? 1 : 4);
-        samples[i].insert(samples[i].end(), lat.begin(), lat.end());
-      }
-    }
+    std::vector<int> ports;
+    for (auto& server : servers) ports.push_back(server ? server->port() : 0);
+    auto samples = latencyTogether(kinds, ports, payload, 1000, quick ? 2 : 20);
     for (size_t i = 0; i < kinds.size(); ++i) {
       if (!servers[i]) continue;
       auto& lat = samples[i];
