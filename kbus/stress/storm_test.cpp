@@ -33,10 +33,13 @@ using KBUS::kbus_requestMsg;
 
 // Under a sanitizer the broker keeps freed memory in quarantine: its RSS says nothing
 // about what it holds, so the memory ceiling is checked in ordinary builds only.
+// Its code also runs several times slower there, so lag bounds are widened.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryCeilingApplies = false;
+constexpr long kLagBoundMs = 10000;
 #else
 constexpr bool kMemoryCeilingApplies = true;
+constexpr long kLagBoundMs = 2000;
 #endif
 
 int envInt(const char* name, int fallback) {
@@ -224,7 +227,7 @@ TEST_F(KbusStress, StalledSubscriberKeepsMemoryBounded) {
   if (kMemoryCeilingApplies) {
     EXPECT_LT(peak - rssBefore, 64 * 1024) << "broker grew by " << (peak - rssBefore) << " KiB";
   }
-  EXPECT_LT(worstLagMs.load(), 2000);
+  EXPECT_LT(worstLagMs.load(), kLagBoundMs);
   std::printf("stalled subscriber: broker grew by %ld KiB; reader's worst lag %ld ms\n", peak - rssBefore,
               worstLagMs.load());
 }
