@@ -186,11 +186,8 @@ std::vector<std::vector<int64_t>> latencyTogether(const std::vector<Kind>& kinds
     pubs.push_back(nullptr);
     if (ports[i] <= 0) continue;
     receivers[i]->client = open(kinds[i], ports[i], "lat-sub");
-    if (!receivers[i]->client || !receivers[i]->client->subscribe(topic, false)) {
-      receivers[i]->client.reset();
-      continue;
-    }
-    pubs[i] = open(kinds[i], ports[i], "lat-pub");
+    if (receivers[i]->client && receivers[i]->client->subscribe(topic, false))
+      pubs[i] = open(kinds[i], ports[i], "lat-pub");
   }
   const uint64_t messages = static_cast<uint64_t>(rate) * seconds;
   for (size_t i = 0; i < n; ++i)
@@ -408,6 +405,10 @@ int main(int argc, char** argv) {
                                 {"nats", Kind::Nats}, {"redis", Kind::Redis}})
         if (list.find(word) != std::string::npos) kinds.push_back(kind);
     }
+  }
+  if (kinds.empty()) {
+    std::fprintf(stderr, "kbus_bench: --brokers names none of kbus, mosquitto, nats, redis\n");
+    return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
   pinTo(clientCpus);
