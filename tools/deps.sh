@@ -11,9 +11,18 @@ PACKAGES=(
   libjsoncpp-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libmbedtls-dev
   libboost-dev libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  # Qt 5 and a display for GUI tests
-  qtbase5-dev libqt5svg5-dev
-  xvfb xauth
+  # Qt 5 (widgets, Qt Quick) and the CJK font the programs substitute
+  qtbase5-dev libqt5svg5-dev qtdeclarative5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
+  qml-module-qtquick-controls2 qml-module-qtquick-templates2
+  fonts-wqy-microhei
+  # X11 through xcb (window lists, key grabs, input shapes, synthetic input)
+  libxcb1-dev libx11-xcb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev
+  libxcb-shape0-dev libxcb-xtest0-dev libxtst-dev
+  # a display for GUI tests: X server, window manager, compositor, input
+  xvfb xauth openbox xcompmgr xdotool x11-utils
+  # slide-show overlay link and the stroke library's polygon clipping
+  libzmq3-dev cppzmq-dev libpolyclipping-dev
   # brokers and their client libraries for the bus benchmark (bench/kbus)
   mosquitto libmosquitto-dev nats-server libnats-dev redis-server libhiredis-dev
 )
