@@ -21,3 +21,23 @@ function(suite_add_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# The suite laid out as installed, under build/suite/: one folder per program, each
+# with its own config/ (never two programs' config/ in one folder). `./suite run` and
+# the process tests start programs from there.
+set(SUITE_LAYOUT_DIR ${CMAKE_BINARY_DIR}/suite)
+
+# suite_program(target folder): the program is built into build/suite/<folder>/.
+function(suite_program TARGET FOLDER)
+  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_LAYOUT_DIR}/${FOLDER})
+endfunction()
+
+# suite_layout_files(target dest file ...): copies files into build/suite/<dest>/
+# whenever the target is built (only when they changed).
+function(suite_layout_files TARGET DEST)
+  set(dir ${SUITE_LAYOUT_DIR}/${DEST})
+  add_custom_command(TARGET ${TARGET} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARGN} ${dir}
+    VERBATIM)
+endfunction()

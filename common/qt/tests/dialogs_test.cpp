@@ -1,7 +1,7 @@
 // The file dialogs on a real X server (Xvfb) without a window manager, so that the
 // position the dialog asked for is where the server puts it.
 #include "common/qt/cm_dialogs.h"
-#include "common/qt/tests/xvfb_display.h"
+#include "testsupport/x_session.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,7 +26,7 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-XvfbDisplay* g_display = nullptr;
+testsupport::XSession* g_display = nullptr;
 QApplication* g_app = nullptr;
 
 class XvfbEnvironment : public ::testing::Environment {
@@ -46,10 +46,9 @@ class XvfbEnvironment : public ::testing::Environment {
     // No desktop session bus: the tests need none, and libdbus keeps memory
     // that the leak checker would report.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    static XvfbDisplay display;
-    if (!display.start(kScreenWidth, kScreenHeight)) return;
+    static testsupport::XSession display;
+    if (!display.start({kScreenWidth, kScreenHeight, false, false})) return;
     g_display = &display;
-    setenv("DISPLAY", display.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;
     static char name[] = "cm_dialogs_tests";

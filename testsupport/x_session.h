@@ -1,0 +1,55 @@
+#pragma once
+// A private X desktop for the tests of one program: Xvfb (96 DPI) on a display number
+// it picks itself, with the openbox window manager and, where translucency matters,
+// the xcompmgr compositor. Each helper is waited for until it works (at most 10 s);
+// a tool that is missing or does not come up makes start() fail with a reason, and
+// the test fails: GUI tests never skip.
+#include <sys/types.h>
+
+#include <string>
+
+namespace testsupport {
+
+struct XSessionOptions {
+  int width = 1920;
+  int height = 1080;
+  bool windowManager = true;  // openbox
+  bool compositor = false;    // xcompmgr
+};
+
+class XSession {
+ public:
+  XSession() = default;
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+  ~XSession() { stop(); }
+
+  // Starts the server and the helpers asked for, and sets DISPLAY for this process
+  // (children inherit it). False with error() set when something did not come up.
+  bool start(const XSessionOptions& options = XSessionOptions());
+  void stop();
+
+  // The compositor can come and go during a test.
+  bool startCompositor();
+  void stopCompositor();
+  bool compositorRunning() const;
+
+  const std::string& display() const { return display_; }  // ":N"
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(const std::string& what);
+
+  pid_t xvfb_ = -1;
+  pid_t wm_ = -1;
+  pid_t compositor_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+// Runs `program` with `args` (no shell) under the session's display and waits for it;
+// returns its exit status, -1 when it could not run or took longer than timeout_ms.
+int runTool(const std::string& program, const std::initializer_list<std::string>& args,
+            int timeout_ms = 10000);
+
+}  // namespace testsupport
