@@ -46,3 +46,25 @@ TEST(Fonts, ChineseFamiliesResolveToAnInstalledCjkFont) {
 }
 
 }  // namespace
+
+#include <QTimer>
+#include <csignal>
+
+#include "platform/qt/quit_on_signals.h"
+
+namespace {
+
+TEST(QuitOnSignals, TerminationEndsTheEventLoopWithZeroAfterTheCallback) {
+  int argc = 1;
+  char name[] = "platform_qt_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  bool called = false;
+  platform::quit_on_termination_signals([&] { called = true; });
+  QTimer::singleShot(10, [] { raise(SIGTERM); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });  // bound
+  EXPECT_EQ(app.exec(), 0);
+  EXPECT_TRUE(called);
+}
+
+}  // namespace
