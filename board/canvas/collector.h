@@ -22,7 +22,7 @@
 struct CollectorEnvironment {
     std::string programDir;  // holds config/upload_config.json, ../package.json; empty: no files
     std::vector<NetAdapter> adapters;
-    ScreenMetrics screen;
+    InkScreenSize screen;
     bool startThreads = true;  // tests drive the loop bodies themselves
     // The store when the configuration names none (relative to the current
     // folder, which the board sets to its program folder).

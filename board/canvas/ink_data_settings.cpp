@@ -7,7 +7,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_userId;
 std::string g_prefix;
-ScreenMetrics g_screen;
+InkScreenSize g_screen;
 
 }  // namespace
 
@@ -31,12 +31,12 @@ void setCollectorPrefix(const std::string& prefix) {
     g_prefix = prefix;
 }
 
-ScreenMetrics inkDataScreen() {
+InkScreenSize inkDataScreen() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_screen;
 }
 
-void setInkDataScreen(const ScreenMetrics& screen) {
+void setInkDataScreen(const InkScreenSize& screen) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_screen = screen;
 }

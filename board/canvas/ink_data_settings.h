@@ -14,7 +14,7 @@ void setInkDataUserId(const std::string& id);
 std::string collectorPrefix();
 void setCollectorPrefix(const std::string& prefix);
 
-struct ScreenMetrics {
+struct InkScreenSize {
     int widthPx = 0;
     int heightPx = 0;
     float widthMm = 0;
@@ -22,5 +22,5 @@ struct ScreenMetrics {
 };
 
 // Set by the board before the canvas facade is first used.
-ScreenMetrics inkDataScreen();
-void setInkDataScreen(const ScreenMetrics& screen);
+InkScreenSize inkDataScreen();
+void setInkDataScreen(const InkScreenSize& screen);

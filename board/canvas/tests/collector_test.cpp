@@ -40,7 +40,7 @@ class CanvasCollector : public ::testing::Test {
         CollectorEnvironment env;
         env.programDir = appDir();
         env.startThreads = threads;
-        env.screen = ScreenMetrics{1920, 1080, 0, 0};
+        env.screen = InkScreenSize{1920, 1080, 0, 0};
         NetAdapter eth;
         eth.up = true;
         eth.hardwareType = ARPHRD_ETHER;

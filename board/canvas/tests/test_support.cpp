@@ -29,6 +29,6 @@ std::unique_ptr<Collector> quietCollector(const std::string& programDir) {
     env.programDir = programDir;
     env.defaultDbPath = ":memory:";
     env.startThreads = false;
-    env.screen = ScreenMetrics{1920, 1080, 531, 299};
+    env.screen = InkScreenSize{1920, 1080, 531, 299};
     return std::make_unique<Collector>("", env);
 }
