@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -103,6 +105,34 @@ bool compositorReady(xcb_connection_t* c, xcb_screen_t*) {
   return ok;
 }
 
+// The system's openbox configuration without its Super+D binding ("show desktop"):
+// the programs under test grab that chord themselves, and the X server refuses a key
+// another client holds. Written once per user (same bytes each time, renamed into
+// place); empty when there is no system configuration to start from.
+std::string openboxConfig() {
+  std::ifstream in("/etc/xdg/openbox/rc.xml");
+  if (!in) return "";
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string rc = text.str();
+  const std::size_t start = rc.find("<keybind key=\"W-d\">");
+  if (start != std::string::npos) {
+    const std::size_t end = rc.find("</keybind>", start);
+    if (end != std::string::npos) rc.erase(start, end + std::strlen("</keybind>") - start);
+  }
+  const char* tmp = getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  const std::string path = dir + "/xsession-openbox-" + std::to_string(getuid()) + ".xml";
+  const std::string part = path + "." + std::to_string(getpid());
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << rc;
+    if (!out) return "";
+  }
+  if (rename(part.c_str(), path.c_str()) != 0) return "";
+  return path;
+}
+
 }  // namespace
 
 bool XSession::fail(const std::string& what) {
@@ -152,7 +182,9 @@ bool XSession::start(const XSessionOptions& options) {
   setenv("DISPLAY", display_.c_str(), 1);
 
   if (options.windowManager) {
-    wm_ = spawnQuiet({"openbox", "--sm-disable"});
+    const std::string config = openboxConfig();
+    wm_ = config.empty() ? spawnQuiet({"openbox", "--sm-disable"})
+                         : spawnQuiet({"openbox", "--sm-disable", "--config-file", config});
     if (wm_ < 0) return fail("openbox could not be started (is openbox installed?)");
     if (!waitUntil(display_, wm_, windowManagerReady))
       return fail("openbox did not take the screen within 10 s");

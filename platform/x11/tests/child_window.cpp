@@ -1,0 +1,115 @@
+#include "platform/x11/tests/child_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace x11test {
+
+bool waitFor(const std::function<bool()>& ready, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::uint32_t ChildWindow::start(const std::string& className, const std::string& title,
+                                 const std::string& kind) {
+  stop();
+  int to[2], from[2];
+  if (pipe2(to, O_CLOEXEC) != 0) return 0;
+  if (pipe2(from, O_CLOEXEC) != 0) {
+    close(to[0]);
+    close(to[1]);
+    return 0;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+  std::vector<std::string> argv = {X11_TEST_WINDOW, className, title};
+  if (!kind.empty()) argv.push_back(kind);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to[0]);
+  close(from[1]);
+  in_ = to[1];
+  out_ = from[0];
+  if (rc != 0) {
+    pid_ = -1;
+    stop();
+    return 0;
+  }
+  std::string line;
+  if (!readLine(&line, 5000)) {
+    stop();
+    return 0;
+  }
+  id_ = static_cast<std::uint32_t>(std::stoul(line));
+  return id_;
+}
+
+bool ChildWindow::readLine(std::string* line, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::size_t nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      *line = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left < 0) return false;
+    pollfd fd = {out_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+    char buf[256];
+    const ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    buffer_.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+void ChildWindow::setTitle(const std::string& title) {
+  const std::string line = "title " + title + "\n";
+  if (write(in_, line.data(), line.size()) < 0) {
+  }
+}
+
+int ChildWindow::clicks() {
+  std::string line;
+  while (readLine(&line, 0))
+    if (line == "click") ++clicks_;
+  return clicks_;
+}
+
+void ChildWindow::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+  in_ = out_ = -1;
+  id_ = 0;
+  buffer_.clear();
+  clicks_ = 0;
+}
+
+}  // namespace x11test

@@ -1,0 +1,41 @@
+#pragma once
+// The x11_test_window program run as a child: a window of another process.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace x11test {
+
+class ChildWindow {
+ public:
+  ChildWindow() = default;
+  ChildWindow(const ChildWindow&) = delete;
+  ChildWindow& operator=(const ChildWindow&) = delete;
+  ~ChildWindow() { stop(); }
+
+  // Starts the program and waits (at most 5 s) for its window id; 0 on failure.
+  std::uint32_t start(const std::string& className, const std::string& title,
+                      const std::string& kind = "");
+  void setTitle(const std::string& title);
+  // Lines the program printed since the window id ("click" per button press).
+  int clicks();
+  void stop();  // kills the program; its window goes with its connection
+  std::uint32_t id() const { return id_; }
+
+ private:
+  bool readLine(std::string* line, int timeout_ms);
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::uint32_t id_ = 0;
+  std::string buffer_;
+  int clicks_ = 0;
+};
+
+// Polls `ready` every 20 ms until it holds or `timeout_ms` passes.
+bool waitFor(const std::function<bool()>& ready, int timeout_ms = 3000);
+
+}  // namespace x11test

@@ -1,0 +1,234 @@
+// The X11 layer on a private Xvfb desktop with openbox (and once without a window
+// manager), against windows of the x11_test_window program and of this process.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/debug_sink.h"
+#include "platform/x11/global_shortcut.h"
+#include "platform/x11/tests/child_window.h"
+#include "platform/x11/tests/test_window.h"
+#include "platform/x11/window_ops.h"
+#include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/x_session.h"
+
+namespace {
+
+using platform::DesktopWindow;
+using platform::DesktopWindows;
+using x11test::ChildWindow;
+using x11test::waitFor;
+
+const DesktopWindow* find(const std::vector<DesktopWindow>& list, std::uint64_t id) {
+  for (const auto& w : list)
+    if (w.id == id) return &w;
+  return nullptr;
+}
+
+int indexOf(const std::vector<DesktopWindow>& list, std::uint64_t id) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+// Whether `a` is listed above `b`.
+bool above(DesktopWindows& d, std::uint64_t a, std::uint64_t b) {
+  const auto list = d.topLevelWindows();
+  const int ia = indexOf(list, a), ib = indexOf(list, b);
+  return ia >= 0 && ib >= 0 && ia < ib;
+}
+
+bool mapped(std::uint32_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_get_window_attributes_reply_t* r =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool ok = r && r->map_state != XCB_MAP_STATE_UNMAPPED;
+  free(r);
+  xcb_disconnect(c);
+  return ok;
+}
+
+class XDesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = new testsupport::XSession;
+    ASSERT_TRUE(session_->start()) << session_->error();
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(session_->display().size()) << "no X session";
+    desktop_ = platform::make_x11_desktop_windows();
+    ASSERT_TRUE(desktop_);
+  }
+
+  static testsupport::XSession* session_;
+  std::unique_ptr<DesktopWindows> desktop_;
+};
+testsupport::XSession* XDesktopTest::session_ = nullptr;
+
+TEST_F(XDesktopTest, ListsClientsTopmostFirstWithClassTitleAndActivation) {
+  ChildWindow a, b;
+  ASSERT_NE(a.start("AlphaClass", "alpha"), 0u);
+  ASSERT_NE(b.start("screenClass", "SolvantaVexa-白板"), 0u);
+  // Mapped, managed and focused as a new window.
+  ASSERT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* wa = find(l, a.id());
+    const DesktopWindow* wb = find(l, b.id());
+    return wa && wb && wa->visible && wb->visible && indexOf(l, b.id()) < indexOf(l, a.id()) &&
+           desktop_->activeWindow() == b.id();
+  }));
+  const auto list = desktop_->topLevelWindows();
+  const DesktopWindow* wb = find(list, b.id());
+  ASSERT_TRUE(wb);
+  EXPECT_EQ(wb->className, "screenClass");
+  EXPECT_EQ(wb->title, "SolvantaVexa-白板");
+  EXPECT_TRUE(wb->visible);
+  EXPECT_FALSE(wb->minimised);
+  EXPECT_FALSE(wb->ownProcess);
+
+  EXPECT_TRUE(desktop_->restoreAndActivate(a.id()));
+  EXPECT_TRUE(waitFor([&] { return above(*desktop_, a.id(), b.id()); }));
+  EXPECT_TRUE(waitFor([&] { return desktop_->activeWindow() == a.id(); }));
+
+  EXPECT_TRUE(platform::bring_window_to_front(b.id()));
+  EXPECT_TRUE(waitFor([&] { return above(*desktop_, b.id(), a.id()); }));
+  EXPECT_TRUE(waitFor([&] { return desktop_->activeWindow() == b.id(); }));
+
+  b.setTitle("renamed");
+  EXPECT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, b.id());
+    return w && w->title == "renamed";
+  }));
+}
+
+TEST_F(XDesktopTest, IconifiedIsMinimisedUntilRestored) {
+  ChildWindow a;
+  ASSERT_NE(a.start("IconClass", "icon"), 0u);
+  ASSERT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, a.id());
+    return w && w->visible;
+  }));
+  ASSERT_EQ(testsupport::runTool("xdotool", {"windowminimize", std::to_string(a.id())}), 0);
+  EXPECT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, a.id());
+    return w && w->minimised && !w->visible;
+  }));
+  EXPECT_TRUE(desktop_->restoreAndActivate(a.id()));
+  EXPECT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, a.id());
+    return w && !w->minimised && w->visible && desktop_->activeWindow() == a.id();
+  }));
+}
+
+TEST_F(XDesktopTest, ExistsUntilDestroyed) {
+  ChildWindow a;
+  const std::uint32_t id = a.start("GoneClass", "gone");
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(desktop_->exists(id));
+  a.stop();
+  EXPECT_TRUE(waitFor([&] { return !desktop_->exists(id); }));
+  EXPECT_FALSE(desktop_->restoreAndActivate(id));
+  EXPECT_FALSE(platform::bring_window_to_front(id));
+  EXPECT_FALSE(desktop_->exists(0));
+}
+
+TEST_F(XDesktopTest, MinimiseOthersLeavesThisProcessesWindows) {
+  ChildWindow other;
+  ASSERT_NE(other.start("OtherClass", "other"), 0u);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  x11test::WindowSpec spec;
+  spec.className = "OwnClass";
+  spec.title = "own";
+  const xcb_window_t own = x11test::createWindow(c, spec);
+  ASSERT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    return find(l, own) && find(l, other.id());
+  }));
+  EXPECT_TRUE(find(desktop_->topLevelWindows(), own)->ownProcess);
+
+  desktop_->minimiseOthers();
+  EXPECT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, other.id());
+    return w && w->minimised;
+  }));
+  const auto l = desktop_->topLevelWindows();
+  ASSERT_TRUE(find(l, own));
+  EXPECT_FALSE(find(l, own)->minimised);
+  EXPECT_TRUE(find(l, own)->visible);
+  xcb_disconnect(c);
+}
+
+TEST_F(XDesktopTest, DocksAreUnlistedAndHiddenAndShown) {
+  EXPECT_FALSE(desktop_->showDocks(false));  // none yet
+  ChildWindow dock;
+  ASSERT_NE(dock.start("PanelClass", "panel", "dock"), 0u);
+  ASSERT_TRUE(waitFor([&] { return mapped(dock.id()); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // managed by now
+  EXPECT_FALSE(find(desktop_->topLevelWindows(), dock.id()));
+  EXPECT_TRUE(desktop_->showDocks(false));
+  EXPECT_TRUE(waitFor([&] { return !mapped(dock.id()); }));
+  EXPECT_TRUE(desktop_->showDocks(true));
+  EXPECT_TRUE(waitFor([&] { return mapped(dock.id()); }));
+}
+
+TEST_F(XDesktopTest, ShortcutActsOncePerPressAndASecondGrabIsRefused) {
+  std::atomic<int> acted{0};
+  auto shortcut = platform::make_x11_global_shortcut();
+  ASSERT_TRUE(shortcut->start("Super+D", [&] { ++acted; }));
+
+  std::string logged;
+  platform::set_debug_sink([&](const std::string& text) { logged += text; });
+  auto second = platform::make_x11_global_shortcut();
+  EXPECT_FALSE(second->start("Super+D", [] {}));
+  platform::set_debug_sink(nullptr);
+  EXPECT_NE(logged.find("refused"), std::string::npos) << logged;
+
+  ASSERT_EQ(testsupport::runTool("xdotool", {"key", "super+d"}), 0);
+  EXPECT_TRUE(waitFor([&] { return acted == 1; }));
+  // Held past the auto-repeat delay: repeats do not act again.
+  ASSERT_EQ(testsupport::runTool("xdotool", {"keydown", "super+d", "sleep", "0.9", "keyup",
+                                             "super+d"}),
+            0);
+  EXPECT_TRUE(waitFor([&] { return acted == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(acted, 2);
+  // NumLock on: still taken.
+  ASSERT_EQ(testsupport::runTool("xdotool", {"key", "Num_Lock", "super+d", "Num_Lock"}), 0);
+  EXPECT_TRUE(waitFor([&] { return acted == 3; }));
+  shortcut->stop();
+  ASSERT_EQ(testsupport::runTool("xdotool", {"key", "super+d"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(acted, 3);
+}
+
+TEST(XDesktopWithoutManager, ListsTheRootsChildrenTopmostFirst) {
+  testsupport::XSession session;
+  testsupport::XSessionOptions options;
+  options.windowManager = false;
+  ASSERT_TRUE(session.start(options)) << session.error();
+  auto desktop = platform::make_x11_desktop_windows();
+  ASSERT_TRUE(desktop);
+  ChildWindow a, b;
+  ASSERT_NE(a.start("AlphaClass", "alpha"), 0u);
+  ASSERT_NE(b.start("BetaClass", "beta"), 0u);
+  ASSERT_TRUE(waitFor([&] { return above(*desktop, b.id(), a.id()); }));
+  const auto list = desktop->topLevelWindows();
+  EXPECT_EQ(find(list, a.id())->className, "AlphaClass");
+  EXPECT_TRUE(find(list, a.id())->visible);
+  EXPECT_TRUE(platform::bring_window_to_front(a.id()));
+  EXPECT_TRUE(waitFor([&] { return above(*desktop, a.id(), b.id()); }));
+}
+
+}  // namespace
