@@ -1,6 +1,121 @@
-#include <QApplication>
+// folioboard: the full-screen whiteboard. One instance per user; a second start
+// brings the running board to the front. The bus comes up on its own thread while
+// the window is built; the board ends on the home application's logout or exit,
+// on SIGINT/SIGTERM (status 0), on a change of the screen size, or with status 1
+// when the bus cannot start.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <QWidget>
+
+#include "apps/boardshell/async_init_mq.h"
+#include "apps/boardshell/mq_manager.h"
+#include "apps/boardshell/screen_metrics.h"
+#include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/single_application.h"
+#include "apps/folioboard/src/theme.h"
+#include "board/canvas/ink_data_settings.h"
+#include "board/canvas/ink_engine.h"
+#include "board/canvas/whiteboard_services.h"
+#include "logging/clog.h"
+#include "platform/paths.h"
+#include "platform/qt/display_info.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/quit_on_signals.h"
+#include "services/crash_dump.h"
+
+namespace {
+
+long long nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+class BoardServices : public WhiteboardServices {
+ public:
+    void datacollect(const std::string& eventId, const std::string& moduleId, const std::string& oid,
+                     const std::string& ext) override {
+        MQManager::instance()->datacollect(eventId, moduleId, oid, ext);
+    }
+    std::string currentUserId() const override { return SingleApplication::currentUserId(); }
+    std::string appProcessName() const override { return "folioboard"; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    if (::chdir(platform::program_dir().c_str()) != 0)
+        std::perror("folioboard: cannot enter the program folder");
+    gLog.debug("folioBoard main start %lld", nowMs());
+
+    SingleApplication app(argc, argv);
+    qRegisterMetaType<FolioEnum::MsgSource>("FolioEnum::MsgSource");
+    qRegisterMetaType<FolioEnum::EnumAction>("FolioEnum::EnumAction");
+    qRegisterMetaType<FolioEnum::TopicAction>("FolioEnum::TopicAction");
+    qRegisterMetaType<Json::Value>("Json::Value");
+    if (app.isRunning())
+        return 0;
+
+    appProcessName = "folioboard";
+    install_crash_handler(true);
+    platform::substitute_cjk_fonts();
+    platform::quit_on_termination_signals();
+
+    // The drawing core's seams, before the first page exists.
+    BoardServices services;
+    setWhiteboardServices(&services);
+    InkEngine::initialize("log_level=0");
+    setCollectorPrefix("FolioBoard");
+    platform::DisplayInfo* display = platform::DisplayInfo::instance();
+    const QRect screen = display->geometry();
+    const QSizeF mm = display->physicalSizeMm();
+    setInkDataScreen(InkScreenSize{screen.width(), screen.height(), static_cast<float>(mm.width()),
+                                   static_cast<float>(mm.height())});
+
+    AsyncInitMQ busStart("folio_config.xml", &app);
+    busStart.start(QThread::InheritPriority);
+
+    setScreenRect(screen);
+    ScreenMetrics::process();
+    GTopic::White theme;
+    GTopic::setCurrent(&theme);
+    // Any change of the screen's size ends the board.
+    QObject::connect(display, &platform::DisplayInfo::changed, &app, [display, screen] {
+        if (display->geometry().size() != screen.size())
+            QCoreApplication::exit(0);
+    });
+    gLog.debug("folioBoard init %lld", nowMs());
+
+    QWidget owner;
+    int result = 0;
+    {
+        FolioBoard window(screen, &owner);
+        window.setAnimated(false);
+        window.setAppName(QStringLiteral("folioboard"));
+        app.setStandalone(false);
+        window.dropIn();
+        QCoreApplication::processEvents();
+        gLog.debug("folioBoard init end %lld", nowMs());
+
+        window.createFirstScene();
+        window.syncFirstPage();
+        app.setMainWindow(&window);
+        app.subscribeToolbarState();
+
+        result = busStart.failed() ? 1 : app.exec();
+
+        // Leave the bus before the window goes: no message reaches the handler
+        // afterwards, and the bus threads end before main returns.
+        MQManager* mq = MQManager::instance();
+        mq->setConnectHook({});
+        mq->setMessageCallback({});
+        busStart.wait();
+        mq->setMessageCallback({});
+        mq->shutdown();
+    }
+    GTopic::setCurrent(nullptr);
+    setWhiteboardServices(nullptr);
+    return result;
 }

@@ -1,0 +1,28 @@
+#include "apps/boardshell/async_init_mq.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "apps/boardshell/mq_manager.h"
+#include "logging/clog.h"
+#include "platform/paths.h"
+
+AsyncInitMQ::AsyncInitMQ(std::string configFileName, BusMessageHandler* handler, QObject* parent)
+    : QThread(parent), configFileName_(std::move(configFileName)), handler_(handler) {}
+
+std::string AsyncInitMQ::configPath() const { return platform::program_dir() + "/config/" + configFileName_; }
+
+void AsyncInitMQ::run() {
+    MQManager* mq = MQManager::instance();
+    if (!mq->init(configPath())) {
+        const std::string reason = mq->initError();
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        gLog.error("bus not started: %s", reason.c_str());
+        failed_ = true;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
+    BusMessageHandler* handler = handler_;
+    mq->setMessageCallback([handler](const std::string& key, Json::Value& value) { handler->onMessage(key, value); });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Brings the bus up on its own thread while the board builds its window: reads
+// <program folder>/config/<file name>, logs in, and installs the handler's
+// onMessage as the bus callback. When the bus cannot start the reason goes to
+// standard error and the text log and the application ends with status 1 (the
+// request is queued, so it also holds when it arrives before the event loop
+// runs; the program checks failed() once more right before it enters the loop).
+#include <atomic>
+#include <string>
+
+#include <QThread>
+
+#include <json/value.h>
+
+class BusMessageHandler {
+ public:
+    // Runs on the bus's session thread.
+    virtual void onMessage(const std::string& key, Json::Value& value) = 0;
+
+ protected:
+    ~BusMessageHandler() = default;
+};
+
+class AsyncInitMQ : public QThread {
+ public:
+    // The handler is borrowed and must stay until the callback is detached.
+    AsyncInitMQ(std::string configFileName, BusMessageHandler* handler, QObject* parent = nullptr);
+
+    bool failed() const { return failed_; }
+    // Where the configuration is looked for.
+    std::string configPath() const;
+
+ protected:
+    void run() override;
+
+ private:
+    std::string configFileName_;
+    BusMessageHandler* handler_;
+    std::atomic<bool> failed_{false};
+};

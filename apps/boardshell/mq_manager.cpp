@@ -1,0 +1,279 @@
+#include "apps/boardshell/mq_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "kbus/client/error_codes.h"
+#include "proto/kbusMsg.pb.h"
+
+namespace {
+
+thread_local bool t_inCallback = false;
+
+std::string toLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return value;
+}
+
+}  // namespace
+
+std::string jsonEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string compactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value) + "\n";
+}
+
+MQManager* MQManager::instance() {
+    static MQManager* manager = new MQManager;  // never destroyed: the bus threads may outlive main
+    return manager;
+}
+
+bool MQManager::init(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = "bus configuration file missing: " + path;
+        return false;
+    }
+    auto* client = new KBUS::kbus_client(path, this);  // lives as long as the process
+    client_ = client;
+    client->init();
+    const int rc = client->login();
+    if (rc != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = "bus login failed: " + KBUS::getErrorText(rc) + " (" + std::to_string(rc) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string MQManager::initError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}
+
+void MQManager::subscribe(const std::string& topic, int persistent) {
+    KBUS::kbus_client* client = client_;
+    if (connected_ && client)
+        client->subscribe(topic, persistent != 0);
+}
+
+void MQManager::getPersistentTopicMsgs(const std::string& topic) {
+    KBUS::kbus_client* client = client_;
+    if (connected_ && client)
+        client->getPersistentTopicMsgs(topic);
+}
+
+void MQManager::publish(const std::string& body, const std::string& topic, int reply) {
+    KBUS::kbus_client* client = client_;
+    if (!connected_ || !client)
+        return;
+    client->publish(KBUS::kbus_requestMsg(100, topic, body, reply, 0, "0201"), INT_MAX);
+}
+
+void MQManager::fillMsgHead(KBUS::MsgHead* head) {
+    head->set_msgtype("0064");
+    head->set_sourceid("inkSlate");
+    head->set_destid("unknow");
+    head->set_timestamp("");
+    head->set_checksum("");
+}
+
+void MQManager::sendBusinessMsg(const std::string& topic, const std::string& type, const std::string& data) {
+    if (!client_)
+        return;
+    KBUS::BusinessMsg msg;
+    fillMsgHead(msg.mutable_msghead());
+    msg.set_type(type);
+    msg.set_data(data);
+    std::string body;
+    msg.SerializeToString(&body);
+    publish(body, topic, 1);
+}
+
+std::string MQManager::userInfoRequestText(const std::string& clientId) {
+    return "{\"directives\":\"homeRequestUserInfo\",\"from\":\"" + jsonEscape(clientId) + "\"}";
+}
+
+void MQManager::requestUserInfo() {
+    KBUS::kbus_client* client = client_;
+    if (!client)
+        return;
+    sendBusinessMsg("shared-bussiness-0", "home", userInfoRequestText(client->getConfigModel().getClientId()));
+}
+
+void MQManager::openAIboard() {
+    Json::Value data;
+    data["directives"] = "openAIboard";
+    sendBusinessMsg("shared-bussiness-0", "AIboard", compactJson(data));
+}
+
+void MQManager::setToolbarVisible(bool visible) {
+    Json::Value data;
+    data["directives"] = "setToolbarVisible";
+    data["arg"]["visible"] = visible ? 1 : 0;
+    sendBusinessMsg("shared-bussiness-0", "toolbar", compactJson(data));
+}
+
+void MQManager::setToolbarState(bool state) {
+    Json::Value data;
+    data["directives"] = "setToolbarState";
+    data["arg"]["state"] = state;
+    sendBusinessMsg("shared-bussiness-0", "toolbar", compactJson(data));
+}
+
+std::string MQManager::usageEventText(const std::string& eventId, const std::string& moduleId, const std::string& ext,
+                                      const std::string& oid) {
+    return "{\"type\":\"trigger\",\"eventid\":\"" + jsonEscape(eventId) + "\",\"moduleid\":\"" +
+           jsonEscape(moduleId) + "\",\"ext\":" + (ext.empty() ? std::string("\"\"") : ext) + ",\"oid\":\"" +
+           jsonEscape(oid) + "\"}";
+}
+
+void MQManager::datacollect(const std::string& eventId, const std::string& moduleId, const std::string& userId,
+                            const std::string& ext) {
+    if (!client_)
+        return;
+    KBUS::BusinessMsg msg;
+    fillMsgHead(msg.mutable_msghead());
+    msg.set_type("datacollect");
+    msg.set_data(usageEventText(eventId, moduleId, ext, userId));
+    std::string body;
+    msg.SerializeToString(&body);
+    publish(body, "kernelservice-bussiness0", 0);
+}
+
+void MQManager::setMessageCallback(MessageCallback callback) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool detach = !callback;
+    callback_ = std::move(callback);
+    if (detach && !t_inCallback)
+        idle_.wait(lock, [this] { return inFlight_ == 0; });
+}
+
+void MQManager::setConnectHook(std::function<void()> hook) {
+    std::function<void()> runNow;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook_ = hook;
+        if (connected_)
+            runNow = std::move(hook);
+    }
+    if (runNow)
+        runNow();
+}
+
+void MQManager::shutdown() {
+    if (KBUS::kbus_client* client = client_)
+        client->fini();
+}
+
+void MQManager::onConnect(std::string&) {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connected_ = true;
+        hook = hook_;
+    }
+    subscribe("shared-bussiness-0", 0);
+    subscribe("toolbar-display-status", 1);
+    subscribe("AIBoard", 0);
+    requestUserInfo();
+    getPersistentTopicMsgs("toolbar-display-status");
+    if (hook)
+        hook();
+}
+
+int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
+    if (msg.getMsgType() != 100)
+        return 0;
+    try {
+        std::string key;
+        Json::Value value;
+        if (msg.getProtocol() == "0201") {
+            KBUS::BusinessMsg business;
+            business.ParseFromString(msg.getMsgBody());
+            value = parseJson(business.data());
+            key = toLower(business.type());
+        } else {
+            value = parseJson(msg.getMsgBody());
+            const Json::Value& read = value;
+            if (!read.isNull())
+                key = toLower(read["msgType"].asString());
+        }
+        MessageCallback callback;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!callback_)
+                return 0;
+            callback = callback_;
+            ++inFlight_;
+        }
+        struct Done {
+            MQManager* self;
+            ~Done() {
+                t_inCallback = false;
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                if (--self->inFlight_ == 0)
+                    self->idle_.notify_all();
+            }
+        } done{this};
+        t_inCallback = true;
+        callback(key, value);
+    } catch (...) {
+        // A member of the wrong kind ends this frame's handling; the next is read as usual.
+    }
+    return 0;
+}
+
+void MQManager::onAppExit(int) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}

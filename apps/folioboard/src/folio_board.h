@@ -1,0 +1,108 @@
+#pragma once
+// The whiteboard's one window: frameless, full screen, the board's graphics view
+// as its central widget. It keeps its own copy of the tool settings, turns tool
+// actions (from the classroom toolbar over the bus, or a bar of its own) into
+// calls on the drawing core's tool state, pages and undo history, reports usage,
+// and tells its bars about every action through actionTopic.
+#include <QColor>
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+
+#include <json/value.h>
+
+#include "apps/boardshell/json_metatype.h"
+#include "apps/folioboard/src/folio_enum.h"
+
+class GraphicsView;
+class QPropertyAnimation;
+class QTimer;
+class QToolBar;
+
+class FolioBoard : public QMainWindow {
+    Q_OBJECT
+
+ public:
+    static const QColor kGreenBoard;  // "#122C2A", background variant 1
+    static const QColor kWhiteBoard;  // "#FFFFFFFF", background variant 0
+
+    FolioBoard(const QRect& screen, QWidget* owner);
+
+    // Animation mode: the window slides in from above and out again.
+    void setAnimated(bool animated);
+    bool animated() const { return animated_; }
+    void setAppName(const QString& name);
+
+    void dropIn();
+    void showWindow();
+    void hideWindow();
+
+    void createFirstScene();
+    void syncFirstPage();
+    GraphicsView* view() const { return view_; }
+
+    // Pushes the window's tool settings to the tool state and the current page.
+    void applyToolSettings();
+    // Takes over the classroom toolbar's pen and eraser state (board pen arguments
+    // and the toolbar's eraser object).
+    void applyToolbarState(const Json::Value& pen, const Json::Value& eraser);
+
+    void setAIBoardOpen(bool open) { aiBoardOpen_ = open; }
+    bool aiBoardOpen() const { return aiBoardOpen_; }
+    void openAIBoard();
+
+    // One step of the drop-in animation; false once the window has landed.
+    bool dropTick();
+
+    // The window's own tool settings.
+    int toolMode() const { return toolMode_; }
+    QColor penColour() const { return penColour_; }
+    int penType() const { return penType_; }
+    float penWidth() const { return penWidth_; }
+    QSize eraserSize() const { return eraserSize_; }
+    QColor boardColour() const { return boardColour_; }
+
+ public slots:
+    void onToolSignals(FolioEnum::MsgSource source, FolioEnum::EnumAction action, Json::Value args);
+    void onDesktopTrigger();
+    void onViewTriggered();
+    void onSceneChanged(int current, int pre);
+
+ signals:
+    void actionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAction action);
+    void desktopTrigger();
+    void windowVisibleChange(bool visible);
+
+ protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+ private:
+    void emitActionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAction action);
+    void switchToMode(int mode);
+    void setToolMode(int mode);
+    void setPenType(int type);
+    void setPenColour(const QColor& colour);
+    void applyPenWidth(float width);
+    void applyColourArg(const Json::Value& args);
+    void report(const char* eventId);
+
+    QRect screenRect_;
+    GraphicsView* view_ = nullptr;
+    QWidget* owner_;
+    QTimer* dropTimer_ = nullptr;
+    int dropOffset_ = 0;
+    float dropSpeed_ = 0;
+    float dropAcceleration_ = 0;
+    QPropertyAnimation* posAnimation_ = nullptr;
+    bool animated_ = false;
+
+    int toolMode_ = 2;
+    QColor penColour_ = QColor(255, 255, 255, 255);
+    int penType_ = FolioEnum::PenTypePen;
+    float penWidth_ = 4.0f;
+    int widthIndex_ = 0;
+    QColor boardColour_ = kGreenBoard;
+    QSize eraserSize_ = QSize(80, 105);
+    QToolBar* aiBar_ = nullptr;
+    bool aiBoardOpen_ = false;
+};
