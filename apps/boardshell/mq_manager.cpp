@@ -127,16 +127,19 @@ void MQManager::fillMsgHead(KBUS::MsgHead* head) {
     head->set_checksum("");
 }
 
-void MQManager::sendBusinessMsg(const std::string& topic, const std::string& type, const std::string& data) {
-    if (!client_)
-        return;
+std::string MQManager::businessBody(const std::string& type, const std::string& data) {
     KBUS::BusinessMsg msg;
     fillMsgHead(msg.mutable_msghead());
     msg.set_type(type);
     msg.set_data(data);
     std::string body;
     msg.SerializeToString(&body);
-    publish(body, topic, 1);
+    return body;
+}
+
+void MQManager::sendBusinessMsg(const std::string& topic, const std::string& type, const std::string& data) {
+    if (client_)
+        publish(businessBody(type, data), topic, 1);
 }
 
 std::string MQManager::userInfoRequestText(const std::string& clientId) {
@@ -179,15 +182,9 @@ std::string MQManager::usageEventText(const std::string& eventId, const std::str
 
 void MQManager::datacollect(const std::string& eventId, const std::string& moduleId, const std::string& userId,
                             const std::string& ext) {
-    if (!client_)
-        return;
-    KBUS::BusinessMsg msg;
-    fillMsgHead(msg.mutable_msghead());
-    msg.set_type("datacollect");
-    msg.set_data(usageEventText(eventId, moduleId, ext, userId));
-    std::string body;
-    msg.SerializeToString(&body);
-    publish(body, "kernelservice-bussiness0", 0);
+    if (client_)
+        publish(businessBody("datacollect", usageEventText(eventId, moduleId, ext, userId)), "kernelservice-bussiness0",
+                0);
 }
 
 void MQManager::setMessageCallback(MessageCallback callback) {

@@ -44,6 +44,8 @@ class MQManager : public KBUS::kbus_callback {
     // dropped while not connected.
     void publish(const std::string& body, const std::string& topic, int reply);
     static void fillMsgHead(KBUS::MsgHead* head);
+    // The serialised BusinessMsg of the type word and data with the boards' head.
+    static std::string businessBody(const std::string& type, const std::string& data);
     // A BusinessMsg of the type word and data text with the boards' head.
     void sendBusinessMsg(const std::string& topic, const std::string& type, const std::string& data);
     void requestUserInfo();

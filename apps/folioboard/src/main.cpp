@@ -13,12 +13,12 @@
 #include "apps/boardshell/async_init_mq.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/boardshell/screen_metrics.h"
+#include "apps/folioboard/src/board_services.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/ink_engine.h"
-#include "board/canvas/whiteboard_services.h"
 #include "logging/clog.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
@@ -33,16 +33,6 @@ long long nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-class BoardServices : public WhiteboardServices {
- public:
-    void datacollect(const std::string& eventId, const std::string& moduleId, const std::string& oid,
-                     const std::string& ext) override {
-        MQManager::instance()->datacollect(eventId, moduleId, oid, ext);
-    }
-    std::string currentUserId() const override { return SingleApplication::currentUserId(); }
-    std::string appProcessName() const override { return "folioboard"; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,10 +41,7 @@ int main(int argc, char** argv) {
     gLog.debug("folioBoard main start %lld", nowMs());
 
     SingleApplication app(argc, argv);
-    qRegisterMetaType<FolioEnum::MsgSource>("FolioEnum::MsgSource");
-    qRegisterMetaType<FolioEnum::EnumAction>("FolioEnum::EnumAction");
-    qRegisterMetaType<FolioEnum::TopicAction>("FolioEnum::TopicAction");
-    qRegisterMetaType<Json::Value>("Json::Value");
+    SingleApplication::registerMetaTypes();
     if (app.isRunning())
         return 0;
 

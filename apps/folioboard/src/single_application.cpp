@@ -32,6 +32,13 @@ SingleApplication::SingleApplication(int& argc, char** argv) : QApplication(argc
 
 SingleApplication::~SingleApplication() = default;
 
+void SingleApplication::registerMetaTypes() {
+    qRegisterMetaType<FolioEnum::MsgSource>("FolioEnum::MsgSource");
+    qRegisterMetaType<FolioEnum::EnumAction>("FolioEnum::EnumAction");
+    qRegisterMetaType<FolioEnum::TopicAction>("FolioEnum::TopicAction");
+    qRegisterMetaType<Json::Value>("Json::Value");
+}
+
 QString SingleApplication::serverPath() {
     return QString::fromStdString(platform::runtime_dir()) + "/" + kOrganisation + kApplication;
 }

@@ -36,6 +36,8 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     static constexpr const char* kApplication = "folioboard";
 
     SingleApplication(int& argc, char** argv);
+    // The types that cross threads in queued signals.
+    static void registerMetaTypes();
     ~SingleApplication() override;
 
     // Another instance runs; this process must end.
