@@ -1,0 +1,27 @@
+#pragma once
+// Union, intersection, xor and exclusion of two painter paths, on their outlines
+// flattened to polygons. Used by ID2D1Geometry::CombineWithGeometry and the benchmark.
+#include <QPainterPath>
+#include <QPolygonF>
+#include <vector>
+
+#include "d2canvas/d2canvas_export.h"
+#include "d2canvas/d2d/geometry.h"
+
+namespace d2d {
+
+// Every figure of `path` as a polygon, curves subdivided until no point of the curve
+// lies farther than `tolerance` from its chord. Figures are closed implicitly.
+D2CANVAS_API std::vector<QPolygonF> FlattenPath(const QPainterPath& path, float tolerance);
+
+// The combination as polygons of a path with winding fill (holes run against their
+// outer ring).
+D2CANVAS_API QPainterPath CombinePaths(const QPainterPath& a, const QPainterPath& b,
+                                       D2D1_COMBINE_MODE mode, float tolerance,
+                                       BooleanBackend backend);
+
+// The same, written to `sink` as closed filled figures with the fill mode set.
+void WriteCombined(const QPainterPath& a, const QPainterPath& b, D2D1_COMBINE_MODE mode,
+                   float tolerance, BooleanBackend backend, ID2D1GeometrySink* sink);
+
+}  // namespace d2d
