@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kbus/broker/tests/broker_fixture.h"
+#include "kbus/broker/tests/hand_encoded.h"
 #include "kbus/client/kbus_client.h"
 
 namespace kbusd_test {
@@ -59,51 +60,11 @@ class Recorder : public KBUS::kbus_callback {
   std::condition_variable cond_;
 };
 
-std::string clientConfig(const std::string& clientId, const std::string& password) {
-  return std::string("<sdk><name>kbus</name><version>1.0</version></sdk>\n") +
-         "<port><ini>" + kIniFolder + "</ini></port>\n"
-         "<connector><serverAddr>127.0.0.1</serverAddr><serverPort>0</serverPort></connector>\n"
-         "<login><username>" + kUser + "</username><password>" + password +
-         "</password><clientId>" + clientId + "</clientId></login>\n"
-         "<registry><path1>" + kRegistryPath1 + "</path1><path2>" + kRegistryPath2 +
-         "</path2></registry>\n"
-         "<keep_alive><value>5</value></keep_alive>\n"
-         "<log><print>8</print><report>0</report></log>\n";
-}
-
-// This test program links the client library, which carries the wire schema; the
-// peer's two requests are therefore encoded here by hand (length-delimited fields).
-std::string field(int number, const std::string& bytes) {
-  std::string out(1, static_cast<char>(number << 3 | 2));
-  size_t n = bytes.size();
-  for (; n >= 0x80; n >>= 7) out += static_cast<char>((n & 0x7f) | 0x80);
-  out += static_cast<char>(n);
-  return out + bytes;
-}
-
-std::string head(const std::string& type, const std::string& source) {
-  return field(1, type) + field(2, source) + field(3, "KBSRV") + field(4, "0") + field(5, "---");
-}
-
-bool peerLogin(RawClient& peer, int port, const std::string& id) {
-  const std::string body =
-      field(1, head("1", id)) + field(2, kUser) + field(3, kPassword) + field(4, id);
-  kbus_requestMsg answer;
-  return peer.connect(port) && peer.send(makeFrame(1, "T000", body)) && peer.readFrame(answer) &&
-         answer.getMsgType() == 1000 && answer.getMsgBody().find(field(2, "0")) != std::string::npos;
-}
-
-bool peerSubscribe(RawClient& peer, const std::string& id, const std::string& topic) {
-  kbus_requestMsg answer;
-  return peer.send(makeFrame(3, "T000", field(1, head("3", id)) + field(2, topic), 1, 0)) &&
-         peer.readFrameOfType(answer, 1000, topic);
-}
-
 class KbusdClientLibraryTest : public BrokerTest {};
 
 TEST_F(KbusdClientLibraryTest, ExchangesFramesWithTheBroker) {
   const std::string config = home.path() + "/lib-client.xml";
-  std::ofstream(config) << clientConfig("lib", kPassword);
+  std::ofstream(config) << clientConfigXml("lib");
   Recorder events;
   KBUS::kbus_client client(config, &events);
   ASSERT_EQ(client.init(), 0);
@@ -144,7 +105,7 @@ TEST_F(KbusdClientLibraryTest, ExchangesFramesWithTheBroker) {
 
 TEST_F(KbusdClientLibraryTest, RefusedLoginReportsBadCredentials) {
   const std::string config = home.path() + "/bad-client.xml";
-  std::ofstream(config) << clientConfig("intruder", "wrong password");
+  std::ofstream(config) << clientConfigXml("intruder", "wrong password");
   Recorder events;
   KBUS::kbus_client client(config, &events);
   ASSERT_EQ(client.init(), 0);

@@ -1,0 +1,67 @@
+#include "apps/classbar/src/toolbar/app/classbar_main.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "apps/classbar/src/toolbar/app/log_writers.h"
+#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/store/config_manager.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "logging/log_front.h"
+#include "logging/log_stream.h"
+#include "platform/named_lock.h"
+#include "platform/paths.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/quit_on_signals.h"
+#include "services/crash_dump.h"
+
+int classbarMain(int argc, char** argv) {
+  qputenv("QSG_INFO", "1");
+
+  // Held for the life of the process; the kernel drops it when the process ends.
+  static std::unique_ptr<platform::NamedLock> instanceLock;
+  instanceLock = std::make_unique<platform::NamedLock>(kToolbarInstanceLock);
+  if (!instanceLock->held()) return 0;
+
+  const std::string folder = platform::program_dir();
+  if (::chdir(folder.c_str()) != 0) {
+    // Relative files then land in the starting folder; the log still opens.
+  }
+  install_crash_handler_named(true, "classbar");
+
+  Log_Cfg_T config("./log/Orvo_VEXA_Toolbar.log", "Brimdal Logging File!", 0);
+  config.set_level(15);
+  log_open_file(config);
+  LogSink::instance().setWideWriter(logWideWriter).setNarrowWriter(logNarrowWriter);
+  LOGS_INFO << "Orvo_VEXA_Toolbar::Run!" << std::endl;
+
+  QApplication app(argc, argv);
+  platform::substitute_cjk_fonts();
+  platform::quit_on_termination_signals();
+  ConfigManager::instance().handleConfig();
+  WndController::instance().init(&app);
+  MqClientManager::instance().connect();
+  const int result = app.exec();
+  MqClientManager::instance().shutdown();
+  return result;
+}
+
+int classbarOneShot(int argc, char** argv, const char* configPath, int waitMs) {
+  std::unique_ptr<QApplication> ownApp;
+  if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
+  ConfigManager::instance().handleConfig();
+  MqClientManager& mq = MqClientManager::instance();
+  mq.connect(configPath ? std::string(configPath) : MqClientManager::defaultConfigPath());
+  int result = 1;
+  if (mq.waitConnected(waitMs)) {
+    const std::string clear = MqClientManager::businessMsg("toolbar", "{\"directives\":\"clear\",\"arg\":{}}");
+    if (mq.publishNow(clear, kSharedTopic, 0) == 0) result = 0;
+  }
+  mq.shutdown();
+  return result;
+}
+
+int classbarOneShotMain(int argc, char** argv) { return classbarOneShot(argc, argv, nullptr, 5000); }

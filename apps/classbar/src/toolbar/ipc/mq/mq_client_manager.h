@@ -1,0 +1,85 @@
+#pragma once
+// The toolbar's one door to the bus. It owns the bus client and its callback,
+// wraps type words and JSON texts into application messages, publishes them while
+// the bus is connected and keeps them, in order, while it is not. At each connect
+// the callback subscribes and queues its start-up requests, then flushPending()
+// sends everything queued and marks the bus connected, both under the pending
+// lock, so no message is left behind and none overtakes an earlier one.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace KBUS {
+class kbus_client;
+class MsgHead;
+}  // namespace KBUS
+class MsgCallback;
+
+struct PendingMsg {
+  std::string payload;  // the serialised KBUS::BusinessMsg
+  std::string topic;
+  int replyFlag = 0;
+};
+
+class MqClientManager {
+ public:
+  static MqClientManager& instance();
+
+  // The program's bus configuration: <program folder>/config/config.xml.
+  static std::string defaultConfigPath();
+
+  // Creates the callback and the client, init, login. Failures go to the debugger
+  // output; the toolbar then runs on without a bus and keeps what it sends. A
+  // second call replaces the client (the process has one).
+  void connect(const std::string& configPath = defaultConfigPath());
+
+  static void fillMsgHead(KBUS::MsgHead* head);
+  // The serialised application message as the toolbar sends it.
+  static std::string businessMsg(const std::string& typeWord, const std::string& data);
+
+  void publish(const std::string& payload, const std::string& topic, int replyFlag);
+  void sendBusinessMsg(const std::string& typeWord, const std::string& data,
+                       const std::string& topic, int replyFlag);
+  void sendDataCollect(const std::string& eventId, const std::string& moduleId,
+                       const std::string& oid = std::string());
+  void sendDataCollectJson(const std::string& json);
+  // A JSON text sent without the application schema (protocol "0101").
+  void publishPlain(const std::string& payload, const std::string& topic);
+
+  // Called by the callback once a connection is up and its own requests are queued:
+  // sends the queue in order and marks the bus connected. When the connection is
+  // lost meanwhile, what was not sent stays queued, first in line.
+  void flushPending();
+  void setDisconnected();
+  bool isConnected() const { return connected_.load(); }
+  // Waits until the bus is connected; false after `timeoutMs`.
+  bool waitConnected(int timeoutMs);
+  // Publishes at once without queueing; the bus client's result (0 when sent).
+  int publishNow(const std::string& payload, const std::string& topic, int replyFlag);
+
+  size_t pendingCount() const;
+  KBUS::kbus_client* client() const { return client_.get(); }
+  MsgCallback* callback() const { return callback_.get(); }
+
+  // Stops the bus client's threads; the object can connect again afterwards.
+  void shutdown();
+
+ private:
+  MqClientManager();
+  ~MqClientManager();
+  int send(const PendingMsg& msg);
+
+  std::unique_ptr<MsgCallback> callback_;
+  std::unique_ptr<KBUS::kbus_client> client_;
+  mutable std::mutex mutex_;  // guards pending_ and the changes of connected_
+  std::condition_variable connectedChanged_;
+  std::deque<PendingMsg> pending_;
+  std::atomic<bool> connected_{false};
+};
+
+inline constexpr const char* kSharedTopic = "shared-bussiness-0";
+inline constexpr const char* kUsageTopic = "kernelservice-bussiness0";
+inline constexpr const char* kToolbarStateTopic = "toolbar-state-persistent";

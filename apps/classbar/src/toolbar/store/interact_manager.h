@@ -1,0 +1,64 @@
+#pragma once
+// The classroom interactions' stores: the module-entrance flags and interaction
+// states that the bus dispatch writes and the Qt Quick page reads. Every setter and
+// getter holds the object's mutex.
+#include <mutex>
+
+struct InteractionStatus {
+  int mode = 0;
+  int status = 0;
+  int subMode = -1;
+};
+
+class InteractManager {
+ public:
+  static InteractManager& instance();
+  virtual ~InteractManager();
+
+  void setDraftBoxShow(bool on);
+  void setQuizShow(bool on);
+  void setScreenMonitorShow(bool on);
+  void setScreenBroadcastShow(bool on);
+  void setLockScreenControlShow(bool on);
+  void setShareShow(bool on);
+  void setDiscussShow(bool on);
+  void setLockScreenState(int state);
+  void setScreenBroadcastState(int state);
+  // Mode 1 (report or draft box) sets the extended interaction and its kind;
+  // every other mode the plain one. Status 1 means running.
+  void setInteractionStatus(const InteractionStatus& status);
+
+  bool draftBoxShow() const;
+  bool quizShow() const;
+  bool screenMonitorShow() const;
+  bool screenBroadcastShow() const;
+  bool lockScreenControlShow() const;
+  bool shareShow() const;
+  bool discussShow() const;
+  bool interactionShown() const;
+  bool extInteractionShown() const;
+  int lockScreenState() const;
+  int screenBroadcastState() const;
+  int extInteractionKind() const;
+
+ private:
+  InteractManager() = default;
+  bool get(const bool& field) const;
+  int get(const int& field) const;
+  void set(bool& field, bool value);
+  void set(int& field, int value);
+
+  mutable std::mutex mutex_;
+  bool draftBox_ = false;
+  bool classQuiz_ = false;
+  bool screenMonitor_ = false;
+  bool screenBroadcast_ = false;
+  bool lockScreenControl_ = false;
+  bool fullScreenSharePic_ = false;
+  bool discuss_ = false;
+  bool interactionShown_ = false;
+  bool extInteractionShown_ = false;
+  int lockScreenState_ = -1;
+  int broadcastState_ = -1;
+  int extInteractionKind_ = -1;
+};
