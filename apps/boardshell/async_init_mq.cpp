@@ -15,7 +15,10 @@ std::string AsyncInitMQ::configPath() const { return platform::program_dir() + "
 
 void AsyncInitMQ::run() {
     MQManager* mq = MQManager::instance();
-    if (!mq->init(configPath())) {
+    const bool started = mq->init(configPath());
+    if (afterInit_)
+        afterInit_();
+    if (!started) {
         const std::string reason = mq->initError();
         std::fprintf(stderr, "%s\n", reason.c_str());
         gLog.error("bus not started: %s", reason.c_str());

@@ -6,6 +6,7 @@
 // request is queued, so it also holds when it arrives before the event loop
 // runs; the program checks failed() once more right before it enters the loop).
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include <QThread>
@@ -27,6 +28,10 @@ class AsyncInitMQ : public QThread {
     AsyncInitMQ(std::string configFileName, BusMessageHandler* handler, QObject* parent = nullptr);
 
     bool failed() const { return failed_; }
+    // Runs on the start-up thread right after the bus client was set up (whether or
+    // not the login worked): the bus library installs its own crash filter there,
+    // and the program puts its own back.
+    void setAfterInit(std::function<void()> afterInit) { afterInit_ = std::move(afterInit); }
     // Where the configuration is looked for.
     std::string configPath() const;
 
@@ -37,4 +42,5 @@ class AsyncInitMQ : public QThread {
     std::string configFileName_;
     BusMessageHandler* handler_;
     std::atomic<bool> failed_{false};
+    std::function<void()> afterInit_;
 };

@@ -62,17 +62,14 @@ int main(int argc, char** argv) {
                                    static_cast<float>(mm.height())});
 
     AsyncInitMQ busStart("folio_config.xml", &app);
+    busStart.setAfterInit([] { install_crash_handler(true); });
     busStart.start(QThread::InheritPriority);
 
     setScreenRect(screen);
     ScreenMetrics::process();
     GTopic::White theme;
     GTopic::setCurrent(&theme);
-    // Any change of the screen's size ends the board.
-    QObject::connect(display, &platform::DisplayInfo::changed, &app, [display, screen] {
-        if (display->geometry().size() != screen.size())
-            QCoreApplication::exit(0);
-    });
+    app.quitOnScreenResize(display, screen);
     gLog.debug("folioBoard init %lld", nowMs());
 
     QWidget owner;

@@ -8,6 +8,8 @@
 #include "apps/folioboard/src/folio_board.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
+#include "platform/qt/display_info.h"
+#include "platform/x11/window_ops.h"
 
 namespace {
 // A hand-over that has not arrived by then is given up; the board comes forward anyway.
@@ -94,8 +96,17 @@ void SingleApplication::bringToFront() {
     if (!window)
         return;
     window->showWindow();
-    window->raise();
-    window->activateWindow();
+    if (!platform::bring_window_to_front(window->winId())) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void SingleApplication::quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen) {
+    connect(display, &platform::DisplayInfo::changed, this, [display, screen] {
+        if (display->geometry().size() != screen.size())
+            QCoreApplication::exit(0);
+    });
 }
 
 void SingleApplication::setMainWindow(FolioBoard* window) {

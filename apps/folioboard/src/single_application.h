@@ -25,6 +25,7 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace platform {
+class DisplayInfo;
 class NamedLock;
 }
 
@@ -47,6 +48,9 @@ class SingleApplication : public QApplication, public BusMessageHandler {
 
     // The local socket of the first instance ("<runtime folder>/kestrum.vztfolioboard").
     static QString serverPath();
+
+    // Any change of the screen's size from `screen` ends the event loop (status 0).
+    void quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen);
 
     void setMainWindow(FolioBoard* window);
     FolioBoard* mainWindow() const { return mainWindow_; }

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/single_application.h"
+#include "platform/qt/display_info.h"
+
+namespace {
+
+int g_argc = 1;
+char g_name[] = "folioboard";
+char* g_argv[] = {g_name, nullptr};
+
+TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
+    SingleApplication app(g_argc, g_argv);
+    ASSERT_FALSE(app.isRunning());
+    platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), 96);
+    app.quitOnScreenResize(&display, display.geometry());
+    QTimer::singleShot(0, [&] { display.setDpi(144); });  // no size change: keeps running
+    QTimer::singleShot(50, [&] { display.setGeometry(QRect(0, 0, 1280, 720)); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(app.exec(), 0);
+}
+
+TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {
+    Json::Value pen;
+    pen["type"] = 3;
+    pen["thickness"] = 6.5;
+    pen["thicknessIndex"] = 2;
+    pen["color"] = 16711680;
+    const Json::Value args = SingleApplication::toolbarPenToArgs(pen);
+    EXPECT_EQ(args["type"].asInt(), 2);
+    EXPECT_DOUBLE_EQ(args["width"].asDouble(), 6.5);
+    EXPECT_EQ(args["widthIndex"].asInt(), 2);
+    EXPECT_EQ(args["color"].asString(), "#ff0000");
+    EXPECT_EQ(colorToHex(255), "#0000ff");
+    EXPECT_EQ(SingleApplication::toolbarPenToArgs(Json::Value())["color"].asString(), "#000000");
+}
+
+TEST(FolioBoard, DropInSlidesDownAndLandsOnTheTopEdge) {
+    SingleApplication app(g_argc, g_argv);
+    FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
+    window.setAnimated(true);
+    for (int tick = 1; tick <= 60; ++tick)
+        ASSERT_TRUE(window.dropTick()) << tick;
+    EXPECT_EQ(window.pos(), QPoint(0, -6));  // 1074 of 1080 pixels down after 60 ticks
+    EXPECT_FALSE(window.dropTick());          // the next one passes the height: landed
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+}
+
+}  // namespace

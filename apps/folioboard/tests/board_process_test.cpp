@@ -1,0 +1,206 @@
+// folioboard as a process: how it ends, its one instance, crashes, and drawing
+// under a real X server after the toolbar's pen word.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include <QColor>
+#include <QImage>
+
+#include "apps/folioboard/tests/board_process.h"
+#include "apps/folioboard/tests/bus_peer.h"
+#include "kbus/broker/tests/broker_process.h"
+#include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using boardtest::BoardProcess;
+using boardtest::Subscriber;
+
+const char kTitle[] = "SolvantaVexa-白板";
+const std::string kStartTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+const std::string kUserInfo =
+    "shared-bussiness-0\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}";
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A broker, a watcher of what the board says, and the board's folder, in a home of their own.
+struct Rig {
+    int resetTmp = ::setenv("TMPDIR", kStartTmp.c_str(), 1);
+    kbusd_test::TempHome home;
+    kbusd_test::BrokerProcess broker{home.path() + "/kbusd"};
+    std::unique_ptr<Subscriber> watcher;
+
+    bool startBus() {
+        if (!broker.start())
+            return false;
+        watcher = std::make_unique<Subscriber>(home.path(), home.path() + "/watched.txt",
+                                               std::vector<std::string>{"shared-bussiness-0"});
+        return watcher->ready();
+    }
+    bool say(const std::string& topic, const std::string& type, const std::string& json) {
+        return boardtest::publish(home.path(), topic, type, json);
+    }
+};
+
+TEST(BoardProcess, EndsWithStatusOneWhenTheBusCannotStart) {
+    Rig rig;
+    BoardProcess board(rig.home.path(), /*withConfig=*/false);
+    const pid_t pid = board.start({"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(board.waitExit(pid), 1);
+    EXPECT_NE(board.stderrText(pid).find("folio_config.xml"), std::string::npos) << board.stderrText(pid);
+}
+
+TEST(BoardProcess, LogoutExitAndTerminationEndWithStatusZero) {
+    Rig rig;
+    ASSERT_TRUE(rig.startBus());
+    BoardProcess board(rig.home.path());
+    for (const std::string directive : {"homeUserLogoutSuccess", "homeUserExitSuccess", "SIGTERM", "SIGINT"}) {
+        const pid_t pid = board.start({"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_GT(pid, 0);
+        // Connected once its user-info request is out.
+        const size_t before = rig.watcher->lines().size();
+        ASSERT_TRUE(waitUntil([&] { return rig.watcher->lines().size() > before; })) << directive;
+        if (directive == "SIGTERM")
+            ::kill(pid, SIGTERM);
+        else if (directive == "SIGINT")
+            ::kill(pid, SIGINT);
+        else
+            ASSERT_TRUE(rig.say("shared-bussiness-0", "home", "{\"directives\":\"" + directive + "\"}"));
+        EXPECT_EQ(board.waitExit(pid), 0) << directive << board.stderrText(pid);
+    }
+}
+
+// The board on a private X desktop.
+class BoardOnDesktop : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.start()) << x.error();
+        desktop = platform::make_x11_desktop_windows();
+        ASSERT_TRUE(desktop);
+        ASSERT_TRUE(rig.startBus());
+        board = std::make_unique<BoardProcess>(rig.home.path());
+    }
+
+    // The board's window when it is shown, else 0.
+    platform::WindowId shownBoard() {
+        for (const auto& w : desktop->topLevelWindows())
+            if (w.title == kTitle && w.visible)
+                return w.id;
+        return 0;
+    }
+
+    pid_t startBoard() {
+        const size_t before = rig.watcher->lines().size();
+        const pid_t pid = board->start({"QT_QPA_PLATFORM=xcb"});
+        EXPECT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << "no board window";
+        EXPECT_TRUE(waitUntil([&] { return rig.watcher->lines().size() > before; })) << "no bus connection";
+        return pid;
+    }
+
+    testsupport::XSession x;
+    std::unique_ptr<platform::DesktopWindows> desktop;
+    Rig rig;
+    std::unique_ptr<BoardProcess> board;
+};
+
+TEST_F(BoardOnDesktop, ASecondStartHandsOverAndBringsTheHiddenBoardBack) {
+    const pid_t first = startBoard();
+    ASSERT_TRUE(rig.say("shared-bussiness-0", "GotoDesktop", "{}"));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() == 0; })) << "GotoDesktop did not hide the board";
+
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t second = board->start({"QT_QPA_PLATFORM=xcb"}, {"--from", "home"});
+    EXPECT_EQ(board->waitExit(second, 5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << "the board did not come back";
+    EXPECT_TRUE(waitUntil([&] { return desktop->activeWindow() == shownBoard(); })) << "the board is not active";
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(board->waitExit(first), 0);
+}
+
+TEST_F(BoardOnDesktop, StartsAfterAKillAndLeavesADumpWhenItCrashes) {
+    const pid_t killed = startBoard();
+    ::kill(killed, SIGKILL);
+    EXPECT_EQ(board->waitExit(killed), 128 + SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() == 0; }));
+
+    const pid_t next = startBoard();
+    ASSERT_NE(shownBoard(), 0u) << "the next start did not run";
+    ::kill(next, SIGSEGV);
+    EXPECT_EQ(board->waitExit(next, 20000), 128 + SIGSEGV);
+    int dumps = 0;
+    const std::regex name(R"(folioboard_\d{8}_\d{6}\.dmp)");
+    for (const auto& entry : fs::directory_iterator(board->folder()))
+        dumps += std::regex_match(entry.path().filename().string(), name);
+    EXPECT_EQ(dumps, 1);
+}
+
+// The screen as the X server has it.
+QImage grabScreen() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return QImage();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), nullptr);
+    QImage image;
+    if (reply && xcb_get_image_data_length(reply) >= w * h * 4)
+        image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+    free(reply);
+    xcb_disconnect(c);
+    return image;
+}
+
+TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
+    const pid_t pid = startBoard();
+    // The board subscribes right after its user-info request; the toolbar's word
+    // is kept for it either way (retained).
+    const std::string pen =
+        "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.000000,"
+        "\"color\":16711680,\"colorWeb\":\"#ff0000\"},\t\t\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", pen));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    using testsupport::runTool;
+    ASSERT_EQ(runTool("xdotool", {"mousemove", "400", "500", "mousedown", "1"}), 0);
+    for (int x = 420; x <= 1000; x += 20)
+        ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), "500"}), 0);
+    ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const QImage screen = grabScreen();
+    ASSERT_FALSE(screen.isNull());
+    screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/red_pen_stroke.png"));
+    int red = 0, checked = 0;
+    for (int x = 450; x <= 950; x += 25, ++checked) {
+        const QColor c = screen.pixelColor(x, 500);
+        red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    }
+    EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+}  // namespace
