@@ -1,0 +1,146 @@
+// The bars' style objects at the scales 1, 1.25 and 1.5 (a fake screen at
+// 96, 120 and 144 DPI): scaled sizes, filled sheets, and sheets Qt accepts.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QLabel>
+
+#include "apps/folioboard/src/theme.h"
+#include "apps/folioboard/src/toolbar/bar_styles.h"
+#include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
+#include "platform/qt/display_info.h"
+
+namespace {
+
+// A fake screen of the given DPI and the white theme for one test.
+class StyleTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        ensureApplication();
+        previous = platform::DisplayInfo::instance();
+        platform::DisplayInfo::install(&screen);
+        GTopic::setCurrent(&theme);
+    }
+    void TearDown() override {
+        GTopic::setCurrent(nullptr);
+        platform::DisplayInfo::install(previous);
+    }
+    void atScale(double s) { screen.setDpi(96.0 * s); }
+
+    platform::FakeDisplayInfo screen{QRect(0, 0, 1920, 1080), 96};
+    GTopic::White theme;
+    platform::DisplayInfo* previous = nullptr;
+};
+
+TEST_F(StyleTest, AiBarAtScaleOneAndOneAndAQuarter) {
+    FolioBoardStyle::Normal normal;
+    EXPECT_EQ(normal.barSheet(),
+              "QToolBar{border:none;background:rgba(0,0,0,0.65);border-top-right-radius:10px;\t\t"
+              "border-top-left-radius:10px;}");
+    EXPECT_EQ(normal.barSize(), QSize(78, 78));
+    EXPECT_EQ(normal.rightBarOffset(), QPoint(253, 78));
+    EXPECT_EQ(normal.buttonSheet(), "background-color:transparent ;max-width:78px;min-width:78px;max-height:78px;");
+
+    atScale(1.25);
+    FolioBoardStyle::Middle middle;
+    EXPECT_TRUE(middle.barSheet().contains("border-top-right-radius:8.75px;\t\tborder-top-left-radius:8.75px;"));
+    EXPECT_EQ(middle.barSize(), QSize(70, 70));
+    EXPECT_EQ(middle.iconSize(), QSize(26, 26)) << "21 x 1.25 = 26.25, truncated";
+    EXPECT_EQ(middle.captionPixelSize(), 12);
+}
+
+TEST_F(StyleTest, PageListAtScaleOneAndAHalf) {
+    atScale(1.5);
+    RightToolBarStyle::Normal normal;
+    EXPECT_EQ(normal.pageListSize(), QSize(360, 1324)) << "883 x 1.5 = 1324.5, truncated";
+    EXPECT_TRUE(normal.pageListSheet().contains("border:1.5px solid rgba(219, 220, 224, 1);"));
+    EXPECT_TRUE(normal.pageListSheet().contains("border-top-left-radius:12px ;"));
+    EXPECT_TRUE(normal.pageListSheet().contains("padding-top:30px; padding-bottom:6px;"));
+    EXPECT_EQ(normal.pageListMargin(), 160);
+}
+
+TEST_F(StyleTest, ClassesDifferWhereTheirTextsDo) {
+    RightToolBarStyle::Lower rl;
+    RightToolBarStyle::Middle rm;
+    RightToolBarStyle::Normal rn;
+    EXPECT_TRUE(rl.buttonSheet().startsWith("background-color:#ffffff ;max-width:48px;"));
+    EXPECT_TRUE(rm.buttonSheet().startsWith("background-color:#ffffff ;max-width:56px;"));
+    EXPECT_TRUE(rn.buttonSheet().startsWith("background-color:transparent ;max-width:78px;"));
+
+    ThumbnailItemStyle::Lower tl;
+    ThumbnailItemStyle::Middle tm;
+    ThumbnailItemStyle::Normal tn;
+    EXPECT_TRUE(tl.pictureSheet().contains("border:1px solid rgba(136, 142, 152, 0.25)"));
+    EXPECT_TRUE(tm.pictureSheet().contains("border:2px solid rgba(136, 142, 152, 0.25)")) << "2.1 floored";
+    EXPECT_TRUE(tn.pictureSheet().contains("border:3px solid"));
+    EXPECT_TRUE(tm.pictureSelectedSheet().contains("max-width:138px;min-width:138px;\t\t\t  max-height:82px;"));
+    EXPECT_EQ(tm.itemSize(), QSize(165, 86));
+    EXPECT_TRUE(tm.frameSheet().contains("max-height:86.4px;min-height:86.4px;"));
+    EXPECT_TRUE(tm.indexLabelSheet().contains("font-size:11px;")) << "an integer fill: 11.5 truncated";
+    EXPECT_EQ(tm.closeMargin(), 2);
+    EXPECT_EQ(tm.checkIconSize(), QSize(26, 26));
+
+    atScale(1.25);
+    ThumbnailItemStyle::Lower scaledLower;
+    EXPECT_TRUE(scaledLower.pictureSheet().contains("border:1px solid")) << "fixed at any scale";
+    EXPECT_TRUE(scaledLower.pictureSheet().contains("max-width:142px;")) << "114 x 1.25 floored";
+}
+
+TEST_F(StyleTest, LeftBarCaptionAtScaleOne) {
+    LeftToolBarStyle::Normal normal;
+    EXPECT_EQ(normal.captionBase(), 14);
+    EXPECT_EQ(static_cast<int>(normal.captionBase() * 1.5), 21) << "the caption's pixel size";
+    EXPECT_EQ(normal.barSize(), QSize(170, 78));
+    EXPECT_EQ(normal.barSheet(), "QToolBar{border:none;background:rgba(0,0,0,0.65);border-top-right-radius:10px;"
+                                 "margin:0px;}");
+}
+
+TEST_F(StyleTest, WithoutAThemeTheBackgroundFillIsEmpty) {
+    GTopic::setCurrent(nullptr);
+    EXPECT_TRUE(FolioBoardStyle::Normal().barSheet().startsWith("QToolBar{border:none;;border-top-right"));
+    EXPECT_TRUE(LeftToolBarStyle::Lower().barSheet().startsWith("QToolBar{border:none;;"));
+    EXPECT_TRUE(RightToolBarStyle::Middle().barSheet().startsWith("QToolBar{border:none;;"));
+}
+
+// Every sheet of every class, at every scale, is one Qt parses.
+TEST_F(StyleTest, QtParsesEverySheet) {
+    const auto folio = [](FolioBoardStyle::Style* s) { return QStringList{s->barSheet(), s->buttonSheet()}; };
+    const auto left = [](LeftToolBarStyle::Style* s) { return QStringList{s->barSheet(), s->buttonSheet()}; };
+    const auto right = [](RightToolBarStyle::Style* s) {
+        return QStringList{s->barSheet(), s->buttonSheet(), s->pageListSheet()};
+    };
+    const auto item = [](ThumbnailItemStyle::Style* s) {
+        return QStringList{s->frameSheet(),           s->indexLabelSheet(), s->pictureSheet(),
+                           s->pictureSelectedSheet(), s->checkSheet(),      s->closeButtonSheet()};
+    };
+    WarningRecorder warnings;
+    const auto refusals = [&](const QString& sheet) {
+        warnings.clear();
+        QLabel label;
+        label.setStyleSheet(sheet);
+        label.ensurePolished();
+        return warnings.messages().join("\n");
+    };
+    EXPECT_TRUE(refusals("QLabel{color:red}}}; x{").contains("Could not parse stylesheet")) << "the probe works";
+    for (double s : {1.0, 1.25, 1.5}) {
+        atScale(s);
+        QStringList sheets;
+        sheets << folio(std::make_unique<FolioBoardStyle::Lower>().get())
+               << folio(std::make_unique<FolioBoardStyle::Middle>().get())
+               << folio(std::make_unique<FolioBoardStyle::Normal>().get())
+               << left(std::make_unique<LeftToolBarStyle::Lower>().get())
+               << left(std::make_unique<LeftToolBarStyle::Middle>().get())
+               << left(std::make_unique<LeftToolBarStyle::Normal>().get())
+               << right(std::make_unique<RightToolBarStyle::Lower>().get())
+               << right(std::make_unique<RightToolBarStyle::Middle>().get())
+               << right(std::make_unique<RightToolBarStyle::Normal>().get())
+               << item(std::make_unique<ThumbnailItemStyle::Lower>().get())
+               << item(std::make_unique<ThumbnailItemStyle::Middle>().get())
+               << item(std::make_unique<ThumbnailItemStyle::Normal>().get());
+        for (const QString& sheet : sheets)
+            EXPECT_EQ(refusals(sheet), "") << "scale " << s << ": " << sheet.toStdString();
+    }
+}
+
+}  // namespace
