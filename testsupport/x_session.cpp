@@ -97,6 +97,29 @@ bool windowManagerReady(xcb_connection_t* c, xcb_screen_t* screen) {
   return ok;
 }
 
+// The manager names itself a little before it handles map requests: a window
+// mapped in between stays unmapped. Ready once a probe window gets managed (WM_STATE).
+bool windowManagerManages(xcb_connection_t* c, xcb_screen_t* screen) {
+  const xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(c, probe);
+  xcb_flush(c);
+  const xcb_atom_t wmState = atom(c, "WM_STATE");
+  bool managed = false;
+  const auto deadline = Clock::now() + std::chrono::seconds(1);
+  while (!managed && Clock::now() < deadline) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, probe, wmState, wmState, 0, 2), nullptr);
+    managed = r && xcb_get_property_value_length(r) > 0;
+    free(r);
+    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
+  return managed;
+}
+
 bool compositorReady(xcb_connection_t* c, xcb_screen_t*) {
   xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
       c, xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0")), nullptr);
@@ -188,6 +211,8 @@ bool XSession::start(const XSessionOptions& options) {
     if (wm_ < 0) return fail("openbox could not be started (is openbox installed?)");
     if (!waitUntil(display_, wm_, windowManagerReady))
       return fail("openbox did not take the screen within 10 s");
+    if (!waitUntil(display_, wm_, windowManagerManages))
+      return fail("openbox did not manage a window within 10 s");
   }
   if (options.compositor && !startCompositor()) return fail(error_);
   return true;

@@ -26,11 +26,11 @@ void setTitle(xcb_connection_t* c, xcb_window_t w, const std::string& title) {
 xcb_window_t createWindow(xcb_connection_t* c, const WindowSpec& spec) {
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t w = xcb_generate_id(c);
-  const std::uint32_t values[] = {screen->white_pixel,
+  const std::uint32_t values[] = {screen->white_pixel, spec.popup ? 1u : 0u,
                                   XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, spec.x, spec.y, spec.width,
                     spec.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   // WM_CLASS: instance name, NUL, class name, NUL.
   std::string cls = spec.className;
   for (char& ch : cls) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -14,6 +14,7 @@ struct WindowSpec {
   std::string title = "test";
   bool dock = false;
   bool fullscreen = false;  // asks for _NET_WM_STATE_FULLSCREEN
+  bool popup = false;       // override-redirect: no window manager
   int x = 100, y = 100, width = 300, height = 200;
 };
 

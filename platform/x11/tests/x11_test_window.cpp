@@ -1,5 +1,5 @@
 // A window of another process for the X11 tests:
-//   x11_test_window CLASS TITLE [dock|fullscreen]
+//   x11_test_window CLASS TITLE [dock|fullscreen|popup]
 // prints the window id (decimal) and a line feed, then reads commands from standard
 // input: "title TEXT", "quit" (also at end of input). Each button press on the window
 // prints "click".
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_test_window CLASS TITLE [dock|fullscreen]\n");
+    std::fprintf(stderr, "usage: x11_test_window CLASS TITLE [dock|fullscreen|popup]\n");
     return 2;
   }
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const std::string kind = argc > 3 ? argv[3] : "";
   spec.dock = kind == "dock";
   spec.fullscreen = kind == "fullscreen";
+  spec.popup = kind == "popup";
   if (spec.dock) {
     spec.x = 0;
     spec.y = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/debug_sink.h"
 #include "platform/x11/global_shortcut.h"
+#include "platform/x11/keep_on_top.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
@@ -211,6 +212,63 @@ TEST_F(XDesktopTest, ShortcutActsOncePerPressAndASecondGrabIsRefused) {
   ASSERT_EQ(testsupport::runTool("xdotool", {"key", "super+d"}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(acted, 3);
+}
+
+// The child of the root holding `w`, and its place in the server's stacking order
+// (bottom 0); -1 when not found.
+int serverStackIndex(xcb_connection_t* c, xcb_window_t w) {
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  for (;;) {
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!r) return -1;
+    const xcb_window_t parent = r->parent;
+    free(r);
+    if (parent == root) break;
+    w = parent;
+  }
+  xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (!r) return -1;
+  const xcb_window_t* children = xcb_query_tree_children(r);
+  int index = -1;
+  for (int i = 0; i < xcb_query_tree_children_length(r); ++i)
+    if (children[i] == w) index = i;
+  free(r);
+  return index;
+}
+
+TEST_F(XDesktopTest, KeptWindowStaysAboveAFocusedFullScreenWindow) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  x11test::WindowSpec spec;
+  spec.className = "StripClass";
+  spec.title = "strip";
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  ASSERT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, strip);
+    return w && w->visible;
+  }));
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+
+  ChildWindow full;
+  ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
+  ASSERT_TRUE(waitFor([&] { return desktop_->activeWindow() == full.id(); }));
+  EXPECT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, full.id()); }));
+  // Raised and focused again: the kept window comes back over it.
+  EXPECT_TRUE(platform::bring_window_to_front(full.id()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, full.id()); }));
+
+  // Another program's window that the manager leaves alone lands on top, and the
+  // kept window comes back over it; once released, it stays below the next one.
+  ChildWindow popup;
+  ASSERT_NE(popup.start("PopupClass", "popup", "popup"), 0u);
+  EXPECT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, popup.id()); }));
+  platform::release_window_from_top(strip);
+  ChildWindow popup2;
+  ASSERT_NE(popup2.start("PopupClass", "popup2", "popup"), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(serverStackIndex(c, strip), serverStackIndex(c, popup2.id()));
+  xcb_disconnect(c);
 }
 
 TEST(XDesktopWithoutManager, ListsTheRootsChildrenTopmostFirst) {

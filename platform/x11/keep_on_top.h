@@ -1,0 +1,22 @@
+#pragma once
+// Windows that stay above every other program's window, also above a focused window
+// that covers the screen (window managers stack those above "always on top"
+// windows, and no request to the manager lifts a window over them). A kept window is
+// left alone by the window manager (override-redirect: no frame, no focus by the
+// manager; it takes the keyboard only when its program activates it), and a watcher
+// thread with its own connection follows the stacking changes of the root window
+// and raises the kept windows back over anything that came above them, in the order
+// they were kept (a dialog kept after its strip stays above the strip).
+#include <cstdint>
+
+namespace platform {
+
+// Starts keeping the window on top; a shown window is briefly unmapped to leave the
+// window manager. The window may be hidden and shown again; it is kept until
+// released or destroyed. False without an X display or when the window is gone.
+bool keep_window_on_top(std::uint64_t window_id);
+// Stops keeping it; it stays out of the window manager's hands and keeps its place
+// until something covers it.
+void release_window_from_top(std::uint64_t window_id);
+
+}  // namespace platform
