@@ -13,7 +13,7 @@
 namespace {
 
 // Every test ends with every object it made released.
-class LayerTest : public ::testing::Test {
+class D2LayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(D2DObject::LiveObjects(), 0);
@@ -70,7 +70,7 @@ struct Surface {
   ID2D1SolidColorBrush* red = nullptr;
 };
 
-TEST_F(LayerTest, SinkBuildsFiguresOnceAndOpenFiguresFillAsClosed) {
+TEST_F(D2LayerTest, SinkBuildsFiguresOnceAndOpenFiguresFillAsClosed) {
   ID2D1PathGeometry* path = Polyline({{10, 10}, {90, 10}, {90, 90}}, D2D1_FIGURE_END_OPEN);
   std::uint32_t figures = 0, segments = 0;
   EXPECT_EQ(path->GetFigureCount(&figures), S_OK);
@@ -104,7 +104,7 @@ TEST_F(LayerTest, SinkBuildsFiguresOnceAndOpenFiguresFillAsClosed) {
   path->Release();
 }
 
-TEST_F(LayerTest, SinkClosesOnceAndPathIsEmptyUntilClosed) {
+TEST_F(D2LayerTest, SinkClosesOnceAndPathIsEmptyUntilClosed) {
   ID2D1PathGeometry* path = nullptr;
   factory_->CreatePathGeometry(&path);
   std::uint32_t count = 0;
@@ -122,7 +122,7 @@ TEST_F(LayerTest, SinkClosesOnceAndPathIsEmptyUntilClosed) {
   path->Release();
 }
 
-TEST_F(LayerTest, BoundsFollowTheCurveAndWidenedBoundsTheOutline) {
+TEST_F(D2LayerTest, BoundsFollowTheCurveAndWidenedBoundsTheOutline) {
   // Quadratic from (0, 0) with control (50, 100) to (100, 0): its lowest point is y 50.
   ID2D1PathGeometry* curve = nullptr;
   factory_->CreatePathGeometry(&curve);
@@ -184,7 +184,7 @@ TEST_F(LayerTest, BoundsFollowTheCurveAndWidenedBoundsTheOutline) {
   }
 }
 
-TEST_F(LayerTest, GroupsAndTransformsHoldTheirSources) {
+TEST_F(D2LayerTest, GroupsAndTransformsHoldTheirSources) {
   ID2D1EllipseGeometry* left = nullptr;
   ID2D1RectangleGeometry* right = nullptr;
   factory_->CreateEllipseGeometry(D2D1::Ellipse({50, 50}, 20, 20), &left);
@@ -210,7 +210,7 @@ TEST_F(LayerTest, GroupsAndTransformsHoldTheirSources) {
   moved->Release();
 }
 
-TEST_F(LayerTest, OverlappingFiguresOfAWindingGroupStayFilled) {
+TEST_F(D2LayerTest, OverlappingFiguresOfAWindingGroupStayFilled) {
   // Two rectangles, the second drawn against the first: winding keeps the overlap
   // (counts +1 and +1) and alternate makes it a hole.
   ID2D1RectangleGeometry* a = nullptr;
@@ -234,10 +234,10 @@ TEST_F(LayerTest, OverlappingFiguresOfAWindingGroupStayFilled) {
 }
 
 // Combining random curved figures agrees with combining their raster masks.
-class CombineOracleTest : public LayerTest,
+class D2CombineOracleTest : public D2LayerTest,
                           public ::testing::WithParamInterface<d2d::BooleanBackend> {};
 
-TEST_P(CombineOracleTest, RandomCurvedPathsAgreeWithMasks) {
+TEST_P(D2CombineOracleTest, RandomCurvedPathsAgreeWithMasks) {
   const d2d::BooleanBackend backend = GetParam();
   const QSize size(200, 200);
   std::mt19937 rng(20261212);
@@ -268,7 +268,7 @@ TEST_P(CombineOracleTest, RandomCurvedPathsAgreeWithMasks) {
   d2d::SetBooleanBackend(d2d::BooleanBackend::Clipper);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CombineOracleTest,
+INSTANTIATE_TEST_SUITE_P(Backends, D2CombineOracleTest,
                          ::testing::Values(d2d::BooleanBackend::Clipper,
                                            d2d::BooleanBackend::PainterPath),
                          [](const auto& info) {
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, CombineOracleTest,
                                                                              : "PainterPath";
                          });
 
-TEST_F(LayerTest, ExcludedHoleSurvivesFurtherCombination) {
+TEST_F(D2LayerTest, ExcludedHoleSurvivesFurtherCombination) {
   // A disc with a hole cut out, then united with a far shape: the hole stays a hole
   // under winding fill.
   ID2D1EllipseGeometry* disc = nullptr;
@@ -314,7 +314,7 @@ TEST_F(LayerTest, ExcludedHoleSurvivesFurtherCombination) {
   }
 }
 
-TEST_F(LayerTest, OutlinesHaveFlatCapsAndMitersClippedAtTenHalfWidths) {
+TEST_F(D2LayerTest, OutlinesHaveFlatCapsAndMitersClippedAtTenHalfWidths) {
   Surface s(factory_, 320, 200);
   // Flat caps: the line of width 10 ends where it ends.
   s.target->DrawLine({40, 30}, {160, 30}, s.red, 10.0f);
@@ -343,7 +343,7 @@ TEST_F(LayerTest, OutlinesHaveFlatCapsAndMitersClippedAtTenHalfWidths) {
   EXPECT_TRUE(s.clear(150 - 55, 150));
 }
 
-TEST_F(LayerTest, MirroredBitmapBrushRepeatsTheBitmapBesideItsReflections) {
+TEST_F(D2LayerTest, MirroredBitmapBrushRepeatsTheBitmapBesideItsReflections) {
   QImage tile(2, 2, QImage::Format_ARGB32_Premultiplied);
   const QRgb colours[2][2] = {{qRgb(255, 0, 0), qRgb(0, 255, 0)},
                               {qRgb(0, 0, 255), qRgb(255, 255, 255)}};
@@ -369,7 +369,7 @@ TEST_F(LayerTest, MirroredBitmapBrushRepeatsTheBitmapBesideItsReflections) {
   EXPECT_EQ(qAlpha(s.image.pixel(13, 13)), 0);
 }
 
-TEST_F(LayerTest, ImagingDecodesFrameZeroScaledOrAtItsOwnSize) {
+TEST_F(D2LayerTest, ImagingDecodesFrameZeroScaledOrAtItsOwnSize) {
   QTemporaryDir dir;
   const QString file = dir.filePath("tile.png");
   QImage source(30, 20, QImage::Format_ARGB32);
@@ -408,7 +408,7 @@ TEST_F(LayerTest, ImagingDecodesFrameZeroScaledOrAtItsOwnSize) {
   imaging->Release();
 }
 
-TEST_F(LayerTest, FramesReportMisuse) {
+TEST_F(D2LayerTest, FramesReportMisuse) {
   QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   ID2D1DCRenderTarget* target = nullptr;

@@ -1,0 +1,204 @@
+// d2canvas-demo: a window drawn through the canvas's window target: every primitive
+// filled and outlined, text, an image, and an erase that paints a mirrored bitmap
+// inside a curved shape.
+//   d2canvas-demo [--screenshot FILE]   with --screenshot the window is read back from
+//                                       the X server into FILE (PNG) and the demo ends.
+#include <xcb/xcb.h>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "d2canvas/canvas.h"
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 420;
+
+// The demo's canvas, with the factory in reach for the erase shape.
+class DemoCanvas : public CD2Canvas {
+ public:
+  ID2D1Factory* factory() { return m_d2dFactory; }
+};
+
+// A small picture with a corner mark, so its mirrored copies are easy to see.
+QString MakeTileImage(const QTemporaryDir& dir) {
+  QImage image(48, 36, QImage::Format_ARGB32);
+  QPainter p(&image);
+  QLinearGradient g(0, 0, 48, 36);
+  g.setColorAt(0, QColor(255, 200, 40));
+  g.setColorAt(1, QColor(40, 140, 255));
+  p.fillRect(image.rect(), g);
+  p.setBrush(QColor(200, 30, 60));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(4, 4, 14, 14));
+  p.end();
+  const QString path = dir.filePath("tile.png");
+  image.save(path);
+  return path;
+}
+
+class DemoWindow : public QWindow {
+ public:
+  explicit DemoWindow(QString image) : image_(std::move(image)) {
+    resize(kWidth, kHeight);
+    setTitle("d2canvas-demo");
+  }
+  bool drawn() const { return drawn_; }
+
+ protected:
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) Render();
+  }
+
+ private:
+  void Render() {
+    const RECT rect{0, 0, kWidth, kHeight};
+    if (!ready_) {
+      if (FAILED(canvas_.CreateHwndRenderTarget(winId(), rect)) ||
+          FAILED(canvas_.CreateSolidColorBrush(D2D1::ColorF(0x000000)))) {
+        std::fprintf(stderr, "d2canvas-demo: no window target (error %d)\n",
+                     canvas_.GetErrorCode());
+        return;
+      }
+      ready_ = true;
+    }
+    canvas_.BeginDraw();
+    canvas_.Clear(0xf4f4f0, 1.0f);
+    void* label = canvas_.CreateTextFormat(14, L"DejaVu Sans");
+    auto caption = [&](int x, int y, const wchar_t* text) {
+      std::wstring copy(text);
+      canvas_.DrawTextW(copy.data(), label, RECT{x, y, x + 160, y + 20}, 0x303030, AlignLeft);
+    };
+    auto colour = [&](unsigned rgb) { canvas_.CreateSolidColorBrush(D2D1::ColorF(rgb)); };
+
+    // Row 1: the shapes filled.
+    colour(0xd03030);
+    canvas_.DrawRectangle(20, 40, 140, 120, 1, true);
+    colour(0x30a050);
+    canvas_.DrawRoundedRectangle(170, 40, 290, 120, 18, 18, 1, true);
+    colour(0x3060d0);
+    canvas_.DrawEllipse(380, 80, 60, 40, 1, true);
+    // Row 2: outlined, with lines and curves.
+    colour(0xd03030);
+    canvas_.DrawRectangle(20, 170, 140, 250, 6, false);
+    colour(0x30a050);
+    canvas_.DrawRoundedRectangle(170, 170, 290, 250, 18, 18, 6, false);
+    colour(0x3060d0);
+    canvas_.DrawEllipse(380, 210, 60, 40, 6, false);
+    colour(0x202020);
+    canvas_.DrawLine(20, 290, 140, 330, 8);
+    colour(0x9040c0);
+    canvas_.DrawQuadraticBezier(170, 330, 230, 250, 290, 330, 5);
+    canvas_.DrawQuadraticBeziers({{330, 290}, {430, 290}, {430, 340}}, 5);
+    caption(20, 12, L"filled");
+    caption(20, 142, L"outlined");
+    caption(20, 345, L"line, curve, pieces");
+
+    // An image, then the same image as the erase brush inside a curved shape.
+    canvas_.DrawImage(image_.toStdWString().c_str(), 0, 0, 0, 0);  // current bitmap
+    canvas_.CreateBitmapBrush();
+    if (ID2D1Bitmap* bitmap = nullptr; SUCCEEDED(LoadBitmap(&bitmap))) {
+      canvas_.DrawImage(bitmap, D2D1::RectF(480, 40, 576, 112));
+      bitmap->Release();
+    }
+    caption(480, 12, L"image");
+    ID2D1PathGeometry* blob = nullptr;
+    canvas_.factory()->CreatePathGeometry(&blob);
+    ID2D1GeometrySink* sink = nullptr;
+    blob->Open(&sink);
+    sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+    sink->BeginFigure({490, 180}, D2D1_FIGURE_BEGIN_FILLED);
+    const D2D1_BEZIER_SEGMENT a{{560, 120}, {700, 170}, {690, 260}};
+    const D2D1_BEZIER_SEGMENT b{{680, 360}, {520, 400}, {490, 300}};
+    sink->AddBezier(&a);
+    sink->AddBezier(&b);
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    sink->Close();
+    sink->Release();
+    canvas_.EraseGeometry(blob);
+    blob->Release();
+    caption(480, 142, L"erase, mirrored");
+    static_cast<IDWriteTextFormat*>(label)->Release();
+
+    const long hr = canvas_.EndDraw();
+    if (hr == D2DERR_RECREATE_TARGET) ready_ = false;
+    drawn_ = SUCCEEDED(hr);
+  }
+
+  // The image once more, as a bitmap of its own at double size.
+  HRESULT LoadBitmap(ID2D1Bitmap** out) {
+    IWICImagingFactory* imaging = nullptr;
+    CreateImagingFactory(&imaging);
+    IWICBitmap* decoded = nullptr;
+    HRESULT hr = imaging->CreateBitmapFromFile(image_.toStdWString().c_str(), 96, 72, &decoded);
+    imaging->Release();
+    if (FAILED(hr)) return hr;
+    *out = new ID2D1Bitmap(decoded->Image());
+    decoded->Release();
+    return S_OK;
+  }
+
+  QString image_;
+  DemoCanvas canvas_;
+  bool ready_ = false;
+  bool drawn_ = false;
+};
+
+// The window's pixels as the X server shows them.
+bool SaveWindow(WId window, const QString& file) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) return false;
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(window), 0, 0,
+                       kWidth, kHeight, ~0u),
+      nullptr);
+  bool saved = false;
+  if (reply && xcb_get_image_data_length(reply) >= kWidth * kHeight * 4) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    std::memcpy(image.bits(), xcb_get_image_data(reply), kWidth * kHeight * 4);
+    saved = image.save(file);
+  }
+  std::free(reply);
+  xcb_disconnect(c);
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  QCommandLineOption screenshot("screenshot", "Save the window to FILE and quit.", "FILE");
+  parser.addOption(screenshot);
+  parser.process(app);
+
+  QTemporaryDir dir;
+  DemoWindow window(MakeTileImage(dir));
+  window.show();
+  if (parser.isSet(screenshot)) {
+    const QString file = parser.value(screenshot);
+    auto* poll = new QTimer(&app);
+    int waited = 0;
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      waited += 100;
+      if (!window.drawn() && waited < 10000) return;
+      poll->stop();
+      const bool ok = window.drawn() && SaveWindow(window.winId(), file);
+      if (!ok) std::fprintf(stderr, "d2canvas-demo: no screenshot\n");
+      app.exit(ok ? 0 : 1);
+    });
+    poll->start(100);
+  }
+  return app.exec();
+}
