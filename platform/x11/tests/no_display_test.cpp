@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
+#include "platform/x11/compositor.h"
 #include "platform/x11/global_shortcut.h"
+#include "platform/x11/input_shape.h"
+#include "platform/x11/keep_on_top.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
 
@@ -15,4 +18,24 @@ TEST(NoDisplay, EveryX11FunctionFailsQuietly) {
   auto shortcut = platform::make_x11_global_shortcut();
   EXPECT_FALSE(shortcut->start("Super+D", [] {}));
   shortcut->stop();
+  EXPECT_FALSE(platform::keep_window_on_top(0x400001));
+  EXPECT_FALSE(platform::set_input_pass_through(0x400001, true));
+  EXPECT_FALSE(platform::compositing_manager_running());
+  platform::CompositorWatch watch([](bool) {});
+  EXPECT_FALSE(watch.running());
+}
+
+TEST(RecordingInputShape, TakesTheCallsWhileItLives) {
+  {
+    platform::RecordingInputShape recorder;
+    EXPECT_EQ(recorder.state(7), -1);
+    EXPECT_TRUE(platform::set_input_pass_through(7, true));
+    EXPECT_TRUE(platform::set_input_pass_through(8, true));
+    EXPECT_TRUE(platform::set_input_pass_through(7, false));
+    EXPECT_EQ(recorder.state(7), 0);
+    EXPECT_EQ(recorder.state(8), 1);
+    EXPECT_EQ(recorder.calls().size(), 3u);
+  }
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(platform::set_input_pass_through(7, true));  // X again, and none here
 }

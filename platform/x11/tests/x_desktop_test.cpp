@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "platform/debug_sink.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/global_shortcut.h"
+#include "platform/x11/input_shape.h"
 #include "platform/x11/keep_on_top.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/tests/test_window.h"
@@ -269,6 +271,49 @@ TEST_F(XDesktopTest, KeptWindowStaysAboveAFocusedFullScreenWindow) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_LT(serverStackIndex(c, strip), serverStackIndex(c, popup2.id()));
   xcb_disconnect(c);
+}
+
+TEST_F(XDesktopTest, EmptyInputRegionLetsClicksThrough) {
+  ChildWindow below;
+  ASSERT_NE(below.start("BelowClass", "below", "popup"), 0u);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  x11test::WindowSpec spec;
+  spec.popup = true;  // exactly over the other one
+  const xcb_window_t cover = x11test::createWindow(c, spec);
+  ASSERT_TRUE(waitFor([&] { return serverStackIndex(c, cover) > serverStackIndex(c, below.id()); }));
+  auto click = [] {
+    return testsupport::runTool("xdotool", {"mousemove", "200", "200", "click", "1"});
+  };
+
+  ASSERT_TRUE(platform::set_input_pass_through(cover, true));
+  ASSERT_EQ(click(), 0);
+  EXPECT_TRUE(waitFor([&] { return below.clicks() == 1; }));
+
+  ASSERT_TRUE(platform::set_input_pass_through(cover, false));
+  ASSERT_EQ(click(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(below.clicks(), 1);
+  xcb_disconnect(c);
+  EXPECT_FALSE(platform::set_input_pass_through(cover, true));  // gone
+}
+
+TEST_F(XDesktopTest, CompositorComingAndGoingIsNoticed) {
+  std::mutex mutex;
+  std::vector<bool> seen;
+  platform::CompositorWatch watch([&](bool running) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back(running);
+  });
+  EXPECT_FALSE(watch.running());
+  EXPECT_FALSE(platform::compositing_manager_running());
+  ASSERT_TRUE(session_->startCompositor()) << session_->error();
+  EXPECT_TRUE(platform::compositing_manager_running());
+  EXPECT_TRUE(waitFor([&] { return watch.running(); }));
+  session_->stopCompositor();
+  EXPECT_FALSE(platform::compositing_manager_running());
+  EXPECT_TRUE(waitFor([&] { return !watch.running(); }));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 TEST(XDesktopWithoutManager, ListsTheRootsChildrenTopmostFirst) {

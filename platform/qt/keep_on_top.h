@@ -1,0 +1,16 @@
+#pragma once
+// Keeps a Qt window above every other program's window, also above a focused window
+// that covers the screen. Call before the window is first shown (later works too: a
+// shown window is briefly unmapped). The window is left alone by the window manager
+// (no frame; it takes the keyboard only when the program activates it), and windows
+// kept later stack above those kept earlier, so keep a strip before its dialogs.
+class QWindow;
+
+namespace platform {
+
+// Sets the stays-on-top and bypass-window-manager flags; on X11 hands the window to
+// the keep-on-top watcher. False when the platform is not X11 (offscreen tests): the
+// flags are set all the same.
+bool keep_on_top(QWindow* window);
+
+}  // namespace platform
