@@ -39,6 +39,7 @@ class ClassbarProcessTest : public BrokerTest {
  protected:
   void SetUp() override {
     BrokerTest::SetUp();
+    unsetenv("DISPLAY");  // the toolbars started here take no key of a real desktop
     folder = home.path() + "/suite/classbar/bin";
     program = folder + "/classbar";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));

@@ -16,7 +16,21 @@
 #include "platform/paths.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/quit_on_signals.h"
+#include "platform/x11/global_shortcut.h"
 #include "services/crash_dump.h"
+
+bool startDesktopShortcut(platform::GlobalShortcut& shortcut) {
+  const bool started = shortcut.start("Super+D", [] {
+    // On the shortcut's own thread: the desktop switch runs on the GUI thread.
+    QMetaObject::invokeMethod(&WndController::instance(),
+                              [] { WndController::instance().gotoDesktop(true); },
+                              Qt::QueuedConnection);
+  });
+  if (!started)
+    LOGS_ERROR << "classbarMain()----Super+D could not be taken, the desktop key stays the system's"
+               << std::endl;
+  return started;
+}
 
 int classbarMain(int argc, char** argv) {
   qputenv("QSG_INFO", "1");
@@ -40,11 +54,14 @@ int classbarMain(int argc, char** argv) {
 
   QApplication app(argc, argv);
   platform::substitute_cjk_fonts();
+  static std::unique_ptr<platform::GlobalShortcut> desktopShortcut = platform::make_x11_global_shortcut();
+  startDesktopShortcut(*desktopShortcut);
   platform::quit_on_termination_signals();
   ConfigManager::instance().handleConfig();
   WndController::instance().init(&app);
   MqClientManager::instance().connect();
   const int result = app.exec();
+  desktopShortcut->stop();
   MqClientManager::instance().shutdown();
   return result;
 }

@@ -1,5 +1,12 @@
 #pragma once
 // The toolbar program's entries.
+namespace platform {
+class GlobalShortcut;
+}
+
+// Super+D switches to the desktop, once per press. False (logged) when the key
+// cannot be taken; the toolbar runs on without it.
+bool startDesktopShortcut(platform::GlobalShortcut& shortcut);
 
 // The program: one instance only (a second start returns 0 at once, leaving no
 // trace), the program folder as working folder, crash handler, application log,

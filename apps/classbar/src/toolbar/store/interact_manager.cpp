@@ -7,6 +7,15 @@ InteractManager& InteractManager::instance() {
 
 InteractManager::~InteractManager() = default;
 
+int InteractManager::interactTypeOf(const std::string& word) {
+  static const std::pair<const char*, int> table[] = {
+      {"all", 0}, {"quick", 3}, {"vote", 2}, {"random", 5}, {"scShare", 10}, {"scLock", 11},
+      {"scUnlock", 12}, {"boardcastingBegin", 13}, {"boardcastingEnd", 14}, {"exit", 16}};
+  for (const auto& row : table)
+    if (word == row.first) return row.second;
+  return -1;
+}
+
 bool InteractManager::get(const bool& field) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return field;

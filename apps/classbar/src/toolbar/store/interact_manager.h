@@ -3,6 +3,7 @@
 // states that the bus dispatch writes and the Qt Quick page reads. Every setter and
 // getter holds the object's mutex.
 #include <mutex>
+#include <string>
 
 struct InteractionStatus {
   int mode = 0;
@@ -13,6 +14,8 @@ struct InteractionStatus {
 class InteractManager {
  public:
   static InteractManager& instance();
+  // The interaction type of a word of the "SendInteractMsg" directive; -1 when unknown.
+  static int interactTypeOf(const std::string& word);
   virtual ~InteractManager();
 
   void setDraftBoxShow(bool on);

@@ -1,42 +1,150 @@
 #pragma once
 // The toolbar's hub on the GUI thread. It receives the custom events that the bus
-// callback, the window watcher and the stores post (apps/.../events/app_events.h)
-// and keeps the pen and eraser state of the whiteboard and of every other window.
+// callback, the window watcher and the stores post (events/app_events.h), keeps
+// what the toolbar knows about the screen (the watched window in front, full-screen
+// scenes, open presentations) and the pen and eraser state of the whiteboard and of
+// every other window, and turns events into calls of the page's root functions,
+// bus messages and calls of the overlay (DrawManager). It also switches to the
+// desktop, starts the focus tool and asks for recordings.
 //
 // One object for the process, constructed during static initialisation on the
 // main thread (before the QApplication exists), so that every thread can post to
 // it: QCoreApplication::postEvent(&WndController::instance(), event).
 #include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
 
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "apps/classbar/src/toolbar/ipc/mq/toolbar_messages.h"
+#include "apps/classbar/src/toolbar/wnd/ppt_wnd_controller.h"
 
 class QApplication;
+namespace platform {
+class DesktopWindows;
+}
+
+// One open presentation as the add-in reports it.
+struct PptWindowInfo {
+  QString id;
+  QString name;
+  qint64 presentHwnd = 0;
+  qint64 playHwnd = 0;
+};
+
+// What the hub needs of the foreground-window watcher.
+class WindowWatcher {
+ public:
+  virtual ~WindowWatcher() = default;
+  virtual void addImageWindow(const std::string& title) = 0;
+  virtual void clearImageWindows() = 0;
+};
 
 class WndController : public QObject {
   Q_OBJECT
  public:
   static WndController& instance();
 
-  // Builds what the toolbar shows; called once by start-up after the application
-  // object exists.
+  // Builds the overlay, measures the display, starts the full-screen check and
+  // trims the working set; once, after the application object exists.
   void init(QApplication* app);
+
+  // The page's root object; its functions are called by name with QVariant
+  // arguments, and a function it lacks is skipped.
+  void setRootObject(QObject* root);
+  // Other programs' windows (the X11 desktop unless set). Not owned.
+  void setDesktopWindows(platform::DesktopWindows* desktop);
+  platform::DesktopWindows* desktopWindows();
+  void setWindowWatcher(WindowWatcher* watcher);
 
   // The state of the window in front: the whiteboard's while it is in front
   // (control-window id 0), else the overlay's. Callers change it in place.
   PenEraserState& currentPenEraserState();
   PenEraserState penEraserStateCopy();
   int ctrlWndId() const;
+  float dpiScale() const;
+  float displayScale() const;
+  bool isScene() const;
+  bool isSceneBehind() const;
+  std::vector<PptWindowInfo> pptList() const;
+  qint64 slideShowWindow() const;
+  bool pptTimerActive() const { return pptTimer_.isActive(); }
+
+  static bool isWpsSlideShow(const std::string& className, const std::string& title);
+  static bool isPresentationEditWindow(const std::string& className, const std::string& title);
+  static int pageTypeToCtrlWndId(const std::string& pageType);
+
+  void setupDisplay();
+  void switchTools(const QString& word);
+  void updatePenState();
+  void showConfirm(const QString& type, const QString& message);
+  void closeChildDialogs();
+  void updateLoginInfo(bool loggedIn);
+  void setRootOwner(bool flag);
+  void setRootOwnerTopmost(bool flag);
+  void setFullScreenState(const std::string& pageType, int fullScreen);
+  // On the bus thread: the add-in's presentation list.
+  void updatePptInfo(const std::string& json);
+  void onPptIconClick(const QString& id);
+  void gotoDesktop(bool hideSpotlight);
+  // May run on the bus thread: touches no window.
+  void openSpotlight(bool fromEbook);
+  void openAiRecording();
+  void clearImageWindows();
+  void onDisplayChanged() {}
 
   bool event(QEvent* event) override;
 
   WndController();
   ~WndController() override;
 
+ public slots:
+  void checkPptList();
+  void checkFullScreenState();
+
  private:
-  mutable std::recursive_mutex stateMutex_;
+  void handleCtrlWndChanged();
+  void updateSceneType(int id, bool searchBehind);
+  void findFullScreenWindowBehind();
+  bool updateFullScreenList();
+  void handleSwitchTools(const QString& word, int colorIndex);
+  bool isFullScreenId(int id);
+  void callRoot(const char* name, const QVariantList& args = QVariantList());
+
+  QObject* root_ = nullptr;
+  platform::DesktopWindows* desktop_ = nullptr;
+  std::unique_ptr<platform::DesktopWindows> ownDesktop_;
+  WindowWatcher* watcher_ = nullptr;
+  PptWndController pptWndController_;
+
+  mutable std::recursive_mutex stateMutex_;  // pen states and ctrlWndId
   PenEraserState boardPenState_;
   PenEraserState overlayPenState_;
   int ctrlWndId_ = 32;
+
+  qint64 behindWindow_ = 0;
+  qint64 slideShowWindow_ = 0;
+  qint64 ctrlWndHandle_ = 0;
+  quint64 drawWindow_ = 0;
+  qint64 boardWindow_ = 0;
+  bool isScene_ = false;
+  bool behindFound_ = false;
+  bool fullScreenShown_ = false;
+  bool pptWindowsCreated_ = false;
+  bool firstBoardView_ = true;
+  float displayScale_ = 1.0f;
+  float dpiScale_ = 1.0f;
+
+  mutable std::recursive_mutex mutex_;  // pptList, fullScreenById, fullScreenWindows
+  std::map<int, int> fullScreenById_;
+  std::vector<qint64> fullScreenWindows_;
+  std::vector<PptWindowInfo> pptList_;
+
+  QTimer pptTimer_;
+  QTimer fullScreenTimer_;
 };

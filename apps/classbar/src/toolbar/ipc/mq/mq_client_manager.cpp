@@ -2,6 +2,7 @@
 
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/ipc/mq/toolbar_messages.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "kbus/client/kbus_client.h"
 #include "platform/debug_sink.h"
 #include "platform/paths.h"
@@ -107,6 +108,11 @@ void MqClientManager::sendDataCollectJson(const std::string& json) {
   sendBusinessMsg("datacollect", json, kUsageTopic, 0);
 }
 
+void MqClientManager::sendPenEraserState(const std::string& word) {
+  const PenEraserState state = WndController::instance().penEraserStateCopy();
+  sendBusinessMsg("toolbar", toolbarStateMessage(word, state), kToolbarStateTopic, 1);
+}
+
 void MqClientManager::publishPlain(const std::string& payload, const std::string& topic) {
   if (client_ && connected_.load())
     client_->publish(KBUS::kbus_requestMsg(kBusinessType, topic, payload, 0, 0, kPlainProtocol));
@@ -152,4 +158,9 @@ int MqClientManager::publishNow(const std::string& payload, const std::string& t
 size_t MqClientManager::pendingCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return pending_.size();
+}
+
+std::deque<PendingMsg> MqClientManager::pendingMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_;
 }

@@ -46,6 +46,9 @@ class MqClientManager {
   void sendDataCollect(const std::string& eventId, const std::string& moduleId,
                        const std::string& oid = std::string());
   void sendDataCollectJson(const std::string& json);
+  // The pen and eraser state of the window in front under `word` ("select", "pen",
+  // "eraser") on "toolbar-state-persistent", which the boards follow.
+  void sendPenEraserState(const std::string& word);
   // A JSON text sent without the application schema (protocol "0101").
   void publishPlain(const std::string& payload, const std::string& topic);
 
@@ -61,6 +64,7 @@ class MqClientManager {
   int publishNow(const std::string& payload, const std::string& topic, int replyFlag);
 
   size_t pendingCount() const;
+  std::deque<PendingMsg> pendingMessages() const;
   KBUS::kbus_client* client() const { return client_.get(); }
   MsgCallback* callback() const { return callback_.get(); }
 

@@ -5,7 +5,19 @@
 
 #include <json/json.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/store/class_status.h"
+#include "apps/classbar/src/toolbar/store/interact_manager.h"
+#include "apps/classbar/src/toolbar/store/user_manager.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "platform/codepage.h"
 #include "logging/log_stream.h"
 #include "proto/kbusMsg.pb.h"
 
@@ -112,23 +124,171 @@ int MsgCallback::onRead(const KBUS::kbus_requestMsg& msg) {
     const Json::Value json = parseJson(business.data());
     LOGS_INFO << "MsgCallback::onRead()----Handle Msg:Type=" << business.type()
               << ",Data=" << business.data() << std::endl;
-    onReadBusinessMsg(business.type(), json);
+    onReadBusinessMsg(business.type(), json, business.data());
   } catch (...) {
     LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
   }
   return 0;
 }
 
-void MsgCallback::onReadBusinessMsg(const std::string& typeWord, const Json::Value& json) {
+namespace {
+
+// A text member read as the whole number it starts with (blanks and a sign
+// allowed), 0 when it starts with none.
+int leadingInt(const std::string& text) {
+  const char* p = text.c_str();
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(p, &end, 10);
+  if (end == p) return 0;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+QObject* hub() { return &WndController::instance(); }
+QObject* overlay() { return &DrawManager::instance(); }
+
+QString utf8(const Json::Value& v) { return QString::fromStdString(v.asString()); }
+
+void homeTable(const std::string& directive, const Json::Value& json) {
+  const Json::Value& arg = json["arg"];
+  UserManager& users = UserManager::instance();
+  if (directive == "homeUserLoginSuccess" || directive == "homeResponseUserInfo") {
+    users.parseUserInfo(json);
+  } else if (directive == "homeUserUpdateUserInfo") {
+    MqClientManager::instance().sendBusinessMsg(
+        "home", "{ \"directives\":\"homeRequestUserInfo\",\"from\":\"Toolbar\"}", kSharedTopic, 1);
+  } else if (directive == "homeUserLogoutSuccess") {
+    users.setPhaseAndSubject("", "", "", "");
+    users.setLoginState(false);
+    postValueEvent(overlay(), CLEAR_SCREEN, QString(""), true);
+    postPlainEvent(hub(), SUBJECT_CHANGED);
+  } else if (directive == "homeUserGetClassSuccess" || directive == "homeResponseUserClass") {
+    users.parseClassList(json);
+    postPlainEvent(hub(), CLASS_LIST_CHANGED);
+  } else if (directive == "homeUserSwitchClassSuccess") {
+    users.parseClassList(json);
+    postPlainEvent(hub(), SUBJECT_CHANGED);
+  } else if (directive == "homeAppNavList") {
+    postValueEvent(hub(), UPDATE_LOGO_APP_NAV, utf8(arg["current_nav"]["name"]));
+  } else if (directive == "userUpdatePhaseAndSubject" || directive == "userGetPhaseAndSubject") {
+    users.setPhaseAndSubject(arg["phaseCode"].asString(),
+                             platform::utf8_to_ansi(arg["phaseName"].asString()),
+                             arg["subjectCode"].asString(),
+                             platform::utf8_to_ansi(arg["subjectName"].asString()));
+    postPlainEvent(hub(), LOGIN_STATE_CHANGED);
+  } else if (directive == "homeToolbarShow") {
+    postValueEvent(hub(), SET_TOOLBAR_STATE, arg["buttom"].asInt(), QString(""));
+  }
+}
+
+void toolbarTable(const std::string& directive, const Json::Value& json) {
+  const Json::Value& arg = json["arg"];
+  if (directive == "switchTools") {
+    const QString tool = utf8(arg["tool"]);
+    int color = 0;
+    try {
+      color = arg["color"].asInt();
+    } catch (...) {
+      LOGS_INFO << "MsgCallback-----------onRead()--------switchTools---解析color异常" << std::endl;
+    }
+    postValueEvent(hub(), SWITCH_TOOLS, tool, color);
+  } else if (directive == "getPptInfo" || directive == "doClear") {
+    postPlainEvent(hub(), SWITCH_SELECT);
+  } else if (directive == "clearScreen") {
+    postValueEvent(overlay(), CLEAR_SCREEN, utf8(arg["from"]), false);
+  } else if (directive == "setFullscreen") {
+    const QString from = utf8(arg["from"]);
+    postValueEvent(hub(), SET_FULLSCREEN, from, arg["fullscreen"].asInt());
+  } else if (directive == "setToolbarState") {
+    const int state = arg["state"].asInt();
+    postValueEvent(hub(), SET_TOOLBAR_STATE, state, utf8(arg["uuid"]));
+  } else if (directive == "setToolbarVisible") {
+    postValueEvent(hub(), SET_TOOLBAR_VISIBLE, arg["visible"].asInt());
+  } else if (directive == "omraSetToolbarVisible") {
+    postValueEvent(hub(), OMRA_SET_TOOLBAR_VISIBLE, arg["visible"].asInt());
+  } else if (directive == "yarvDpiScale") {
+    postValueEvent(hub(), OMRA_dpiScale, arg["visible"].asInt());
+  } else if (directive == "whiteboardState") {
+    postValueEvent(hub(), WHITEBOARD_STATE, arg["state"].asInt());
+  } else if (directive == "addImageWindow") {
+    const Json::Value& list = arg["windowList"];
+    for (Json::Value::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i)
+      postValueEvent(hub(), ADD_IMAGE_WINDOW, utf8(list[i]));
+  } else if (directive == "ShowAiVideo") {
+    WndController::instance().openAiRecording();
+  } else if (directive == "SendInteractMsg") {
+    const std::string word = json["args"]["type"].asString();
+    LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---type=" << word << std::endl;
+    const int type = InteractManager::interactTypeOf(word);
+    LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---command=" << type
+              << " (interactions not attached)" << std::endl;
+  }
+}
+
+void pptAddinTable(const std::string& directive, const Json::Value& json, const std::string& data) {
+  if (directive == "pptInfo") {
+    WndController::instance().updatePptInfo(data);
+    postPlainEvent(hub(), TIMER_CONTROL);
+  } else if (directive == "pptClose") {
+    postValueEvent(overlay(), CLEAR_SCREEN, QString("ppt"), false);
+  } else if (directive == "initCtrlWindows") {
+    QCoreApplication::postEvent(hub(), new PptInitEvent(leadingInt(json["arg"]["processid"].asString()), 1));
+  }
+}
+
+void pollboxTable(const std::string& directive, const Json::Value& json) {
+  const Json::Value& arg = json["arg"];
+  InteractManager& interact = InteractManager::instance();
+  if (directive == "clearComments") {
+    postValueEvent(overlay(), CLEAR_SCREEN, QString("pollbox"), false);
+  } else if (directive == "moduleEntranceControl") {
+    std::set<std::string> shown;
+    const Json::Value& list = arg["toolbarShowModule"];
+    for (Json::Value::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i)
+      shown.insert(list[i].asString());
+    auto on = [&](const char* name) { return shown.count(name) > 0; };
+    interact.setDraftBoxShow(on("draftBox"));
+    interact.setQuizShow(on("classQuiz"));
+    interact.setScreenMonitorShow(on("screenMonitor"));
+    interact.setScreenBroadcastShow(on("screenBroadcast"));
+    interact.setLockScreenControlShow(on("lockScreenControl"));
+    interact.setShareShow(on("fullScreenSharePic"));
+    interact.setDiscussShow(on("discuss"));
+    postPlainEvent(hub(), INTERACT_LAYOUT_CHANGED);
+  } else if (directive == "interactionStatus") {
+    InteractionStatus status;
+    status.mode = arg["mode"].asInt();
+    status.status = arg["status"].asInt();
+    status.subMode = arg.isMember("subMode") ? arg["subMode"].asInt() : -1;
+    interact.setInteractionStatus(status);
+  } else if (directive == "interactionBroadcastStatus") {
+    interact.setScreenBroadcastState(arg["status"].asInt());
+  } else if (directive == "interactionScreenStatus") {
+    interact.setLockScreenState(arg["status"].asInt());
+  }
+}
+
+}  // namespace
+
+void MsgCallback::onReadBusinessMsg(const std::string& typeWord, const Json::Value& json,
+                                    const std::string& data) {
   const std::string lower = lowerAscii(typeWord);
-  const std::string directive = json["directives"].asString();
-  (void)directive;
   if (lower == "home") {
+    homeTable(json["directives"].asString(), json);
   } else if (typeWord == "asarFilePreview") {
+    if (json["directives"].asString() == "notifyCloseFile")
+      postValueEvent(overlay(), CLEAR_SCREEN, QString("preview"), false);
   } else if (typeWord == "ebook") {
+    if (json["directives"].asString() == "focusReady") WndController::instance().openSpotlight(true);
   } else if (lower == "toolbar") {
+    toolbarTable(json["directives"].asString(), json);
   } else if (lower == "ppt-addin") {
+    pptAddinTable(json["directives"].asString(), json, data);
   } else if (typeWord == "pollbox") {
+    pollboxTable(json["directives"].asString(), json);
   }
 }
 
@@ -136,11 +296,45 @@ void MsgCallback::onReadCoreServiceMsg(const Json::Value& json) {
   LOGS_INFO << "MsgCallback::onReadCoreServiceMsg()----进入！" << std::endl;
   LeaveLine leave("MsgCallback::onReadCoreServiceMsg()----退出！");
   const std::string directive = json["directives"].asString();
-  (void)directive;
+  const Json::Value& arg = json["arg"];
+  ClassStatus& status = ClassStatus::instance();
+  if (directive == "serviceStatus") {
+    ServiceStatus s;
+    s.clientMode = arg["clientMode"].asInt();
+    s.deviceType = arg["deviceType"].asInt();
+    s.teachStatus = arg["teachStatus"].asInt();
+    s.pollboxReadyStatus = arg["pollbox"]["readyStatus"].asInt();
+    s.pollboxConnectStatus = arg["pollbox"]["connectStatus"].asInt();
+    s.pollboxOccupiedStatus = arg["pollbox"]["occupiedStatus"].asInt();
+    s.pollboxRequired = arg["pollbox"]["required"].asInt() != 0;
+    s.justSinkStatus = arg["justSink"]["status"].asInt();
+    s.justSinkIsPaused = arg["justSink"]["isPaused"].asBool();
+    s.justSinkRequired = arg["justSink"]["required"].asBool();
+    status.setServiceStatus(s);
+    postPlainEvent(hub(), SERVICE_STATUS_CHANGED);
+  } else if (directive == "inClassSuccess") {
+    if (!status.isTeaching()) postValueEvent(hub(), CLASS_STARTED, true);
+  } else if (directive == "finishClassSuccess" || directive == "inClassError") {
+    postValueEvent(hub(), CLASS_STARTED, false);
+  } else if (directive == "inClassLock") {
+    status.setTeachState(2);
+  } else if (directive == "freezeScreenSuccess") {
+    status.setFreezeState(0);
+  } else if (directive == "unfreezeScreenSuccess") {
+    status.setFreezeState(1);
+  }
 }
 
 void MsgCallback::onReadPlainMsg(const Json::Value& json) {
   LOGS_INFO << "MsgCallback::onReadPlainMsg()----进入！" << std::endl;
   LeaveLine leave("MsgCallback::onReadPlainMsg()----退出！");
   if (lowerAscii(json["msgType"].asString()) != "ppt") return;
+  const std::string directive = json["directives"].asString();
+  const Json::Value& arg = json["arg"];
+  if (directive == "goto") {
+    const int page = leadingInt(arg["pageIndex"].asString());
+    postValueEvent(overlay(), GOTO_PAGE, page, utf8(arg["from"]));
+  } else if (directive == "clear") {
+    postValueEvent(overlay(), CLEAR_SCREEN, QString("screenClass"), false);
+  }
 }

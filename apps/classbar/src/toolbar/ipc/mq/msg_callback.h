@@ -44,7 +44,8 @@ class MsgCallback : public QObject, public KBUS::kbus_callback {
 
  private:
   // One application message (a KBUS::BusinessMsg) of the type word.
-  void onReadBusinessMsg(const std::string& typeWord, const Json::Value& json);
+  void onReadBusinessMsg(const std::string& typeWord, const Json::Value& json,
+                         const std::string& data);
   void onReadCoreServiceMsg(const Json::Value& json);
   void onReadPlainMsg(const Json::Value& json);
 

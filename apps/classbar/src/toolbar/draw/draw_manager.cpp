@@ -1,0 +1,116 @@
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+
+#include <QEvent>
+#include <QVariant>
+
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "logging/log_stream.h"
+
+namespace {
+DrawManager g_drawManager;
+}  // namespace
+
+DrawManager& DrawManager::instance() { return g_drawManager; }
+
+DrawManager::DrawManager() = default;
+// The window belongs to the process; it is never closed.
+DrawManager::~DrawManager() = default;
+
+void DrawManager::init() {
+  if (window_) return;
+  window_ = new DrawWindow;
+  window_->show();
+  initEngine();
+}
+
+void DrawManager::initEngine() {
+  LOGS_INFO << "DrawManager::initEngine()----ink engine not attached" << std::endl;
+}
+
+quint64 DrawManager::drawWindowId() const { return window_ ? window_->winId() : 0; }
+
+bool DrawManager::event(QEvent* event) {
+  if (event->type() == eventType(GOTO_PAGE)) {
+    auto* e = static_cast<BaseEvent*>(event);
+    LOGS_INFO << "DrawManager::event()----GOTO_PAGE page=" << e->value().toInt()
+              << ", key=" << e->value2().toString().toStdString() << std::endl;
+    return false;
+  }
+  if (event->type() == eventType(CLEAR_SCREEN)) {
+    auto* e = static_cast<BaseEvent*>(event);
+    clear(e->value().toString().toStdString(), e->value2().toBool());
+    return false;
+  }
+  return QObject::event(event);
+}
+
+void DrawManager::onCtrlWndChanged(const std::string& title, const std::string& className) {
+  LOGS_INFO << "DrawManager::onCtrlWndChanged()----title=" << title << ", class=" << className
+            << std::endl;
+}
+
+int& DrawManager::modeSlot() {
+  const int id = WndController::instance().ctrlWndId();
+  return id == 0 ? drawModeBoard_ : id == 2 ? drawModeSlideShow_ : drawModeOther_;
+}
+
+void DrawManager::setDrawMode(int mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  modeSlot() = mode;
+}
+
+void DrawManager::setDrawModeByName(const std::string& word) {
+  if (word == "select") setDrawMode(0);
+  else if (word == "pen") setDrawMode(1);
+  else if (word == "eraser") setDrawMode(2);
+}
+
+int DrawManager::currentDrawMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return const_cast<DrawManager*>(this)->modeSlot();
+}
+
+void DrawManager::setPen(int brushType, float width, quint32 color) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  brushType_ = brushType;
+  penWidth_ = width;
+  penColor_ = color;
+}
+
+void DrawManager::setEraserSize(float width, float height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  eraserWidth_ = width;
+  eraserHeight_ = height;
+}
+
+int DrawManager::brushType() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return brushType_;
+}
+float DrawManager::penWidth() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return penWidth_;
+}
+quint32 DrawManager::penColor() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return penColor_;
+}
+float DrawManager::eraserWidth() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return eraserWidth_;
+}
+float DrawManager::eraserHeight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return eraserHeight_;
+}
+
+void DrawManager::clear(const std::string& key, bool all) {
+  LOGS_INFO << "DrawManager::clear()----key=" << key << ", all=" << (all ? "true" : "false")
+            << std::endl;
+}
+
+void DrawManager::setMousePassThrough(bool on) {
+  if (window_) window_->setPassThrough(on);
+}

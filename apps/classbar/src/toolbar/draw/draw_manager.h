@@ -1,0 +1,63 @@
+#pragma once
+// The annotation overlay's controller: owns the drawing window, keeps the tool mode
+// per kind of window in front (whiteboard, slide show, everything else) and the pen
+// and eraser the overlay draws with. Pages, ink, clear, undo and redo arrive with
+// the overlay itself; until then those requests are logged.
+//
+// One object for the process, constructed before main() on the main thread; it
+// receives GOTO_PAGE and CLEAR_SCREEN from the bus thread.
+#include <QObject>
+
+#include <mutex>
+#include <string>
+
+class DrawWindow;
+
+class DrawManager : public QObject {
+  Q_OBJECT
+ public:
+  static DrawManager& instance();
+
+  // Creates and shows the drawing window; once.
+  void init();
+  void initEngine();
+  DrawWindow* drawWindow() const { return window_; }
+  // The drawing window's native id (0 before init).
+  quint64 drawWindowId() const;
+
+  bool event(QEvent* event) override;
+  void onCtrlWndChanged(const std::string& title, const std::string& className);
+
+  // 0 select, 1 pen, 2 eraser, stored for the kind of window now in front.
+  void setDrawMode(int mode);
+  void setDrawModeByName(const std::string& word);
+  int currentDrawMode() const;
+
+  void setPen(int brushType, float width, quint32 color);
+  void setEraserSize(float width, float height);
+  int brushType() const;
+  float penWidth() const;
+  quint32 penColor() const;
+  float eraserWidth() const;
+  float eraserHeight() const;
+
+  void clear(const std::string& key, bool all);
+  void setMousePassThrough(bool on);
+
+  DrawManager();
+  ~DrawManager() override;
+
+ private:
+  int& modeSlot();
+
+  DrawWindow* window_ = nullptr;
+  mutable std::mutex mutex_;
+  int drawModeOther_ = 0;
+  int drawModeBoard_ = 0;
+  int drawModeSlideShow_ = 0;
+  quint32 penColor_ = 0xFF1C1C;
+  float penWidth_ = 3.0f;
+  int brushType_ = 4;
+  float eraserHeight_ = 46.0f;
+  float eraserWidth_ = 38.0f;
+};

@@ -1,0 +1,45 @@
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+
+DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                 Qt::WindowTransparentForInput);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setWindowState(Qt::WindowFullScreen);
+  setObjectName("MainWindow");
+  setWindowTitle("DrawWindow");
+
+  auto* central = new QWidget(this);
+  central->setObjectName("centralwidget");
+  central->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* grid = new QGridLayout(central);
+  grid->setObjectName("gridLayout");
+  grid->setSpacing(0);
+  grid->setContentsMargins(0, 0, 0, 0);
+  view_ = new QGraphicsView(central);
+  view_->setObjectName("graphicsView");
+  view_->setFrameStyle(0);
+  view_->setStyleSheet("#graphicsView{border-width:0px;background:transparent;}");
+  grid->addWidget(view_);
+  setCentralWidget(central);
+
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    view_->fitInView(QRectF(screen->availableGeometry()), Qt::IgnoreAspectRatio);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::IndirectPainting);
+  view_->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+  view_->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  view_->centerOn(0, 0);
+  view_->hide();
+}
+
+DrawWindow::~DrawWindow() = default;
+
+void DrawWindow::setPassThrough(bool on) { passThrough_ = on; }
+
+void DrawWindow::closeEvent(QCloseEvent* event) { event->ignore(); }

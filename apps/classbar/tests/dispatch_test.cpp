@@ -1,0 +1,168 @@
+// The dispatch of incoming bus messages: word in, store change or posted event out.
+#include <gtest/gtest.h>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
+#include "apps/classbar/src/toolbar/store/class_status.h"
+#include "apps/classbar/src/toolbar/store/interact_manager.h"
+#include "apps/classbar/tests/hub_support.h"
+
+namespace {
+
+using tbtest::EventRecorder;
+using tbtest::LogLines;
+
+KBUS::kbus_requestMsg business(const std::string& type, const std::string& data,
+                               const std::string& topic = kSharedTopic, int msgType = 100) {
+  return KBUS::kbus_requestMsg(msgType, topic, MqClientManager::businessMsg(type, data), 0, 0, "0201");
+}
+
+KBUS::kbus_requestMsg plain(const std::string& body) {
+  return KBUS::kbus_requestMsg(100, kSharedTopic, body, 0, 0, "0101");
+}
+
+struct Expected {
+  char receiver;  // 'W' WndController, 'D' DrawManager
+  int type;
+  QVariant v1, v2;
+};
+
+class DispatchTest : public ::testing::Test, public tbtest::HubFixture {
+ protected:
+  // Delivers the frame as the session thread would and returns what was posted.
+  std::vector<Expected> deliver(const KBUS::kbus_requestMsg& frame) {
+    EventRecorder wnd(&WndController::instance()), draw(&DrawManager::instance());
+    callback.onRead(frame);
+    QCoreApplication::sendPostedEvents();
+    std::vector<Expected> out;
+    for (const auto& e : wnd.events) out.push_back({'W', e.type, e.value, e.value2});
+    for (const auto& e : draw.events) out.push_back({'D', e.type, e.value, e.value2});
+    return out;
+  }
+  MsgCallback callback;
+};
+
+TEST_F(DispatchTest, WordsBecomeEvents) {
+  struct Case {
+    KBUS::kbus_requestMsg frame;
+    std::vector<Expected> expected;
+  };
+  const std::string visible = R"({"directives":"setToolbarVisible","arg":{"visible":1}})";
+  const Case cases[] = {
+      {business("toolbar", visible), {{'W', SET_TOOLBAR_VISIBLE, 1, {}}}},
+      {business("TooLBar", visible), {{'W', SET_TOOLBAR_VISIBLE, 1, {}}}},
+      {business("HOME", R"({"directives":"homeToolbarShow","arg":{"buttom":2}})"),
+       {{'W', SET_TOOLBAR_STATE, 2, QString("")}}},
+      {business("asarFilePreview", R"({"directives":"notifyCloseFile"})"),
+       {{'D', CLEAR_SCREEN, QString("preview"), false}}},
+      {business("AsarFilePreview", R"({"directives":"notifyCloseFile"})"), {}},
+      {business("toolbar", R"({"directives":"switchTools","arg":{"tool":"pen","color":"red"}})"),
+       {{'W', SWITCH_TOOLS, QString("pen"), 0}}},
+      {business("toolbar", R"({"directives":"addImageWindow","arg":{"windowList":["a","b","c"]}})"),
+       {{'W', ADD_IMAGE_WINDOW, QString("a"), {}},
+        {'W', ADD_IMAGE_WINDOW, QString("b"), {}},
+        {'W', ADD_IMAGE_WINDOW, QString("c"), {}}}},
+      {business("toolbar", R"({"directives":"setToolbarState","arg":{"state":true}})"),
+       {{'W', SET_TOOLBAR_STATE, 1, QString("")}}},
+      {business("toolbar", R"({"directives":"clearScreen","arg":{"from":"focus"}})"),
+       {{'D', CLEAR_SCREEN, QString("focus"), false}}},
+      {business("toolbar", R"({"directives":"doClear"})"), {{'W', SWITCH_SELECT, {}, {}}}},
+      {business("toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":1}})"),
+       {{'W', SET_FULLSCREEN, QString("netpad"), 1}}},
+      {business("ppt-addin", R"({"directives":"pptClose"})"), {{'D', CLEAR_SCREEN, QString("ppt"), false}}},
+      {business("pollbox", R"({"directives":"clearComments"})"),
+       {{'D', CLEAR_SCREEN, QString("pollbox"), false}}},
+      {business("home", R"({"directives":"homeUserLogoutSuccess"})"),
+       {{'W', SUBJECT_CHANGED, {}, {}}, {'D', CLEAR_SCREEN, QString(""), true}}},
+      {plain(R"({"msgType":"PPT","directives":"goto","arg":{"pageIndex":"3","from":"ppt"}})"),
+       {{'D', GOTO_PAGE, 3, QString("ppt")}}},
+      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":3}})"),
+       {{'D', GOTO_PAGE, 3, QString("")}}},
+      {plain(R"({"msgType":"ppt","directives":"clear"})"),
+       {{'D', CLEAR_SCREEN, QString("screenClass"), false}}},
+      {plain(R"({"msgType":"word","directives":"clear"})"), {}},
+      {business("toolbar", visible, kSharedTopic, 200), {}},
+      {business("toolbar", visible, kSharedTopic, 1000), {}},
+      {business("other", visible), {}},
+  };
+  for (const Case& c : cases) {
+    const auto got = deliver(c.frame);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.frame.getMsgBody();
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].receiver, c.expected[i].receiver) << c.frame.getMsgBody();
+      EXPECT_EQ(got[i].type, c.expected[i].type) << c.frame.getMsgBody();
+      EXPECT_EQ(got[i].v1, c.expected[i].v1) << c.frame.getMsgBody();
+      EXPECT_EQ(got[i].v2, c.expected[i].v2) << c.frame.getMsgBody();
+    }
+  }
+  EXPECT_EQ(LogLines::count("MsgCallback-----------onRead()--------switchTools---解析color异常"), 1);
+}
+
+TEST_F(DispatchTest, AMemberOfTheWrongKindEndsOnlyThatMessage) {
+  EXPECT_TRUE(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":"1"}})")).empty());
+  EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
+  EXPECT_EQ(LogLines::count("MsgCallback::onRead()----退出！"), 1);
+  EXPECT_EQ(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":0}})")).size(), 1u);
+}
+
+TEST_F(DispatchTest, StoresFollowTheInteractionAndClassWords) {
+  InteractManager& interact = InteractManager::instance();
+  interact.setQuizShow(true);
+  auto got = deliver(business("pollbox",
+      R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["discuss"]}})"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, INTERACT_LAYOUT_CHANGED);
+  EXPECT_TRUE(interact.discussShow());
+  EXPECT_FALSE(interact.quizShow());
+  EXPECT_FALSE(interact.draftBoxShow());
+
+  deliver(business("pollbox", R"({"directives":"interactionStatus","arg":{"mode":1,"status":1}})"));
+  EXPECT_EQ(interact.extInteractionKind(), -1);
+  EXPECT_TRUE(interact.extInteractionShown());
+  deliver(business("pollbox", R"({"directives":"interactionScreenStatus","arg":{"status":3}})"));
+  EXPECT_EQ(interact.lockScreenState(), 3);
+
+  // Core-service words are read on both core-service topics, whatever the type word.
+  got = deliver(business("anything",
+      R"({"directives":"serviceStatus","arg":{"deviceType":1,"teachStatus":0,)"
+      R"("pollbox":{"required":1},"justSink":{"isPaused":true}}})", "core-service"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, SERVICE_STATUS_CHANGED);
+  EXPECT_EQ(ClassStatus::instance().deviceType(), 1);
+  EXPECT_TRUE(ClassStatus::instance().serviceStatus().pollboxRequired);
+  EXPECT_TRUE(ClassStatus::instance().serviceStatus().justSinkIsPaused);
+
+  got = deliver(business("x", R"({"directives":"inClassSuccess"})", "core-service-persistent"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].v1, true);
+  ClassStatus::instance().setTeachState(1);
+  EXPECT_TRUE(deliver(business("x", R"({"directives":"inClassSuccess"})", "core-service")).empty());
+  deliver(business("x", R"({"directives":"inClassLock"})", "core-service"));
+  EXPECT_EQ(ClassStatus::instance().teachState(), 2);
+  deliver(business("x", R"({"directives":"freezeScreenSuccess"})", "core-service"));
+  EXPECT_EQ(ClassStatus::instance().freezeState(), 0);
+}
+
+TEST_F(DispatchTest, PresentationsAndInitReachTheHub) {
+  auto got = deliver(business("ppt-addin",
+      R"({"directives":"pptInfo","arg":[{"id":"A","presentHwnd":5,"playHwnd":0},{"id":"B","presentHwnd":6,"playHwnd":77}]})"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, TIMER_CONTROL);
+  EXPECT_EQ(WndController::instance().slideShowWindow(), 77);
+  EXPECT_TRUE(WndController::instance().pptTimerActive());
+
+  EventRecorder wnd(&WndController::instance());
+  callback.onRead(business("ppt-addin", R"({"directives":"initCtrlWindows","arg":{"processid":" 4321x"}})"));
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(wnd.events.size(), 1u);
+  EXPECT_EQ(wnd.events[0].type, PPT_INIT);
+}
+
+TEST(InteractWords, MapToTheirCommands) {
+  const std::pair<const char*, int> table[] = {{"all", 0}, {"quick", 3}, {"vote", 2}, {"random", 5},
+      {"scShare", 10}, {"scLock", 11}, {"scUnlock", 12}, {"boardcastingBegin", 13},
+      {"boardcastingEnd", 14}, {"exit", 16}, {"ALL", -1}, {"", -1}};
+  for (const auto& row : table) EXPECT_EQ(InteractManager::interactTypeOf(row.first), row.second) << row.first;
+}
+
+}  // namespace
