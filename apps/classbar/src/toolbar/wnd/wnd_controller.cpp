@@ -21,6 +21,7 @@
 #include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/src/toolbar/util/json_template.h"
 #include "apps/classbar/src/toolbar/util/process_util.h"
+#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "logging/log_stream.h"
 #include "platform/desktop/desktop_windows.h"
 #include "platform/paths.h"
@@ -75,9 +76,10 @@ WndController::WndController() : overlayPenState_(overlayStart()) {
 
 WndController::~WndController() = default;
 
-void WndController::init(QApplication*) {
+void WndController::init(QApplication* app) {
   DrawManager::instance().init();
   drawWindow_ = DrawManager::instance().drawWindowId();
+  startCtrlWndManager(app);
   setupDisplay();
   fullScreenTimer_.start();
   malloc_trim(0);
