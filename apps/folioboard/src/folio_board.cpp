@@ -11,6 +11,7 @@
 
 #include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/single_application.h"
+#include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
@@ -319,7 +320,10 @@ void FolioBoard::emitActionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAc
 
 void FolioBoard::onViewTriggered() { emitActionTopic(FolioEnum::TopicView, FolioEnum::ActionNone); }
 
-void FolioBoard::onSceneChanged(int, int) {}
+void FolioBoard::onSceneChanged(int current, int pre) {
+    if (rightBar_)
+        rightBar_->updatePages(current, pre);
+}
 
 void FolioBoard::openAIBoard() {
     aiBoardOpen_ = true;

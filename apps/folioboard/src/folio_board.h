@@ -4,6 +4,8 @@
 // actions (from the classroom toolbar over the bus, or a bar of its own) into
 // calls on the drawing core's tool state, pages and undo history, reports usage,
 // and tells its bars about every action through actionTopic.
+#include <memory>
+
 #include <QColor>
 #include <QMainWindow>
 #include <QRect>
@@ -15,7 +17,10 @@
 #include "apps/folioboard/src/folio_enum.h"
 
 class GraphicsView;
+class LeftToolBar;
 class QPropertyAnimation;
+class RightToolBar;
+class ViewThumbnailFactory;
 class QTimer;
 class QToolBar;
 
@@ -27,6 +32,7 @@ class FolioBoard : public QMainWindow {
     static const QColor kWhiteBoard;  // "#FFFFFFFF", background variant 0
 
     FolioBoard(const QRect& screen, QWidget* owner);
+    ~FolioBoard() override;
 
     // Animation mode: the window slides in from above and out again.
     void setAnimated(bool animated);
@@ -36,6 +42,18 @@ class FolioBoard : public QMainWindow {
     void dropIn();
     void showWindow();
     void hideWindow();
+
+    // The bars: left (minimise, share) bottom left, pages bottom right, and the
+    // AI bar beside the page bar, hidden until the user has logged in.
+    void createLeftToolBar();
+    void createRightToolBar();
+    void createAIToolBar();
+    LeftToolBar* leftBar() const { return leftBar_; }
+    RightToolBar* rightBar() const { return rightBar_; }
+    QToolBar* aiBar() const { return aiBar_; }
+    // Saves the board without its side bars under screenshots/ and tells the
+    // local listener.
+    void takeScreenshot();
 
     void createFirstScene();
     void syncFirstPage();
@@ -67,6 +85,8 @@ class FolioBoard : public QMainWindow {
     void onDesktopTrigger();
     void onViewTriggered();
     void onSceneChanged(int current, int pre);
+    void onPageItemChanged(int current, int pre, FolioEnum::ItemAction action);
+    void onLeftBarAction(FolioEnum::EnumAction action);
 
  signals:
     void actionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAction action);
@@ -104,5 +124,8 @@ class FolioBoard : public QMainWindow {
     QColor boardColour_ = kGreenBoard;
     QSize eraserSize_ = QSize(80, 105);
     QToolBar* aiBar_ = nullptr;
+    LeftToolBar* leftBar_ = nullptr;
+    RightToolBar* rightBar_ = nullptr;
+    std::unique_ptr<ViewThumbnailFactory> thumbnails_;
     bool aiBoardOpen_ = false;
 };

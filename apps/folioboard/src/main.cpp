@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
         window.dropIn();
         QCoreApplication::processEvents();
         gLog.debug("folioBoard init end %lld", nowMs());
+        window.createLeftToolBar();
+        window.createRightToolBar();
+        window.createAIToolBar();
 
         window.createFirstScene();
         window.syncFirstPage();

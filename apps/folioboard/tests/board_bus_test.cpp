@@ -8,11 +8,15 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QToolBar>
 
 #include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/board_services.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
+#include "apps/folioboard/src/toolbar/left_tool_bar.h"
+#include "apps/folioboard/src/toolbar/text_button.h"
 #include "apps/folioboard/tests/bus_peer.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/ink_engine.h"
@@ -255,6 +259,41 @@ TEST_F(BoardOnBus, KeepsFollowingTheToolbarAfterTheBrokerRestarts) {
         pumpUntil([&] { return ts->tool() == ToolMode::Select; }, 1000);
     }
     EXPECT_EQ(ts->tool(), ToolMode::Select);
+}
+
+// The bars' requests on the bus: the AI bar after the login opens the AI
+// board, minimise hides the board and tells the toolbar once, each with its
+// usage report.
+TEST_F(BoardOnBus, AiBarAndMinimiseTalkOnTheBus) {
+    const std::string shared = "shared-bussiness-0";
+    FolioBoard* window = board.window.get();
+    window->createLeftToolBar();
+    window->createRightToolBar();
+    window->createAIToolBar();
+    ASSERT_TRUE(board.watcher->waitFor(shared + "\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}"));
+    EXPECT_TRUE(window->aiBar()->isHidden());
+
+    ASSERT_TRUE(boardtest::publish(board.peers, shared, "home",
+                                   R"({"directives":"homeUserLoginSuccess","arg":{"userInfo":{"sso_tgt":"t1","uid":"u7"}}})"));
+    ASSERT_TRUE(pumpUntil([&] { return !window->aiBar()->isHidden(); }));
+    const auto usage = [](const char* eventId) {
+        return "kernelservice-bussiness0\tdatacollect\t" + MQManager::usageEventText(eventId, "0000001C", "", "u7");
+    };
+
+    auto* ai = window->aiBar()->findChild<TextButton*>();
+    ASSERT_TRUE(ai);
+    QTest::mouseClick(ai, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return window->aiBoardOpen(); }));  // once the button is back to full size
+    EXPECT_TRUE(board.watcher->waitFor(shared + "\tAIboard\t{\"directives\":\"openAIboard\"}")) << board.watcherLog();
+    EXPECT_TRUE(board.watcher->waitFor(usage("00000011"))) << board.watcherLog();
+
+    const std::string hidden = shared + "\ttoolbar\t{\"arg\":{\"state\":0},\"directives\":\"whiteboardState\"}";
+    QTest::mouseClick(window->leftBar()->minimiseButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(board.watcher->waitFor(usage("0000000B"))) << board.watcherLog();
+    ASSERT_TRUE(board.watcher->waitFor(hidden)) << board.watcherLog();
+    pumpFor(300);
+    EXPECT_EQ(board.count(hidden), 1);
 }
 
 }  // namespace
