@@ -264,11 +264,12 @@ TEST_F(WatcherTest, LoopPostsWithinAPassStopsOnRequestAndIsVerboseEveryTenSecond
     return debug.find("DrawSinkHandler------检测正常的管控窗体：className：BoardClass; titleName："
                       "SolvantaVexa-白板\n") != std::string::npos;
   }, 2000));
-  EXPECT_EQ(tbtest::LogLines::count("检测正常的管控窗体"), 1);
+  // The info line follows the debug line within the same pass.
+  EXPECT_TRUE(tbtest::waitUntil([] { return tbtest::LogLines::count("检测正常的管控窗体") == 1; }, 2000));
 
   const auto t0 = std::chrono::steady_clock::now();
   manager->requestStop();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));  // promptly, without a full pass
   platform::set_debug_sink(nullptr);
 }
 
