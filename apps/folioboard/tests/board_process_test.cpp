@@ -203,4 +203,29 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     EXPECT_EQ(board->waitExit(pid), 0);
 }
 
+// The page bar in the running board: a press on its counter slides the page
+// list in from the right edge (screenshot kept).
+TEST_F(BoardOnDesktop, APressOnThePageCounterSlidesThePageListIn) {
+    const pid_t pid = startBoard();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list's background where it stands once in: above the page bar, 107 px
+    // above the bottom edge, 240 px wide at the right edge.
+    const auto listShown = [](const QImage& screen) {
+        const QColor c = screen.pixelColor(1920 - 20, 1080 - 107 - 4);
+        return c.red() > 240 && c.green() > 240 && c.blue() > 245;
+    };
+    ASSERT_FALSE(listShown(grabScreen())) << "the list waits outside the screen";
+
+    using testsupport::runTool;
+    ASSERT_EQ(runTool("xdotool", {"mousemove", "1800", "1041", "click", "1"}), 0);  // the counter
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = grabScreen();
+        return listShown(screen);
+    })) << "the page list did not slide in (screenshot kept)";
+    screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/page_list_open.png"));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
 }  // namespace
