@@ -282,13 +282,18 @@ long CD2Canvas::Clear(unsigned long rgb, float alpha) {
 
 // --- primitives ---
 
-long CD2Canvas::DrawLine(D2D_POINT_2F p0, D2D_POINT_2F p1, float width) {
+long CD2Canvas::PaintWithSolidBrush(const std::function<void(ID2D1RenderTarget*)>& paint) {
   long refusal = 0;
   ID2D1RenderTarget* target = TargetWithBrush(&refusal);
   if (!target) return refusal;
-  target->DrawLine(p0, p1, m_solidBrush, width);
+  paint(target);
   m_errorCode = ErrorNone;
   return 0;
+}
+
+long CD2Canvas::DrawLine(D2D_POINT_2F p0, D2D_POINT_2F p1, float width) {
+  return PaintWithSolidBrush(
+      [&](ID2D1RenderTarget* target) { target->DrawLine(p0, p1, m_solidBrush, width); });
 }
 
 long CD2Canvas::DrawLine(float x1, float y1, float x2, float y2, float width) {
@@ -296,16 +301,13 @@ long CD2Canvas::DrawLine(float x1, float y1, float x2, float y2, float width) {
 }
 
 long CD2Canvas::DrawRectangle(D2D_RECT_F rect, float width, bool fill) {
-  long refusal = 0;
-  ID2D1RenderTarget* target = TargetWithBrush(&refusal);
-  if (!target) return refusal;
-  if (fill) {
-    target->FillRectangle(rect, m_solidBrush);
-  } else {
-    target->DrawRectangle(rect, m_solidBrush, width);
-  }
-  m_errorCode = ErrorNone;
-  return 0;
+  return PaintWithSolidBrush([&](ID2D1RenderTarget* target) {
+    if (fill) {
+      target->FillRectangle(rect, m_solidBrush);
+    } else {
+      target->DrawRectangle(rect, m_solidBrush, width);
+    }
+  });
 }
 
 long CD2Canvas::DrawRectangle(float left, float top, float right, float bottom, float width,
@@ -314,16 +316,13 @@ long CD2Canvas::DrawRectangle(float left, float top, float right, float bottom, 
 }
 
 long CD2Canvas::DrawRoundedRectangle(D2D1_ROUNDED_RECT rect, float width, bool fill) {
-  long refusal = 0;
-  ID2D1RenderTarget* target = TargetWithBrush(&refusal);
-  if (!target) return refusal;
-  if (fill) {
-    target->FillRoundedRectangle(rect, m_solidBrush);
-  } else {
-    target->DrawRoundedRectangle(rect, m_solidBrush, width);
-  }
-  m_errorCode = ErrorNone;
-  return 0;
+  return PaintWithSolidBrush([&](ID2D1RenderTarget* target) {
+    if (fill) {
+      target->FillRoundedRectangle(rect, m_solidBrush);
+    } else {
+      target->DrawRoundedRectangle(rect, m_solidBrush, width);
+    }
+  });
 }
 
 long CD2Canvas::DrawRoundedRectangle(float left, float top, float right, float bottom,
@@ -333,16 +332,13 @@ long CD2Canvas::DrawRoundedRectangle(float left, float top, float right, float b
 }
 
 long CD2Canvas::DrawEllipse(D2D1_ELLIPSE ellipse, float width, bool fill) {
-  long refusal = 0;
-  ID2D1RenderTarget* target = TargetWithBrush(&refusal);
-  if (!target) return refusal;
-  if (fill) {
-    target->FillEllipse(ellipse, m_solidBrush);
-  } else {
-    target->DrawEllipse(ellipse, m_solidBrush, width);
-  }
-  m_errorCode = ErrorNone;
-  return 0;
+  return PaintWithSolidBrush([&](ID2D1RenderTarget* target) {
+    if (fill) {
+      target->FillEllipse(ellipse, m_solidBrush);
+    } else {
+      target->DrawEllipse(ellipse, m_solidBrush, width);
+    }
+  });
 }
 
 long CD2Canvas::DrawEllipse(float x, float y, float radiusX, float radiusY, float width,
@@ -405,16 +401,13 @@ long CD2Canvas::DrawGeometry(ID2D1Geometry* geometry, float width, bool fill) {
     m_errorCode = ErrorNullGeometry;
     return 1;
   }
-  long refusal = 0;
-  ID2D1RenderTarget* target = TargetWithBrush(&refusal);
-  if (!target) return refusal;
-  if (fill) {
-    target->FillGeometry(geometry, m_solidBrush);
-  } else {
-    target->DrawGeometry(geometry, m_solidBrush, width);
-  }
-  m_errorCode = ErrorNone;
-  return 0;
+  return PaintWithSolidBrush([&](ID2D1RenderTarget* target) {
+    if (fill) {
+      target->FillGeometry(geometry, m_solidBrush);
+    } else {
+      target->DrawGeometry(geometry, m_solidBrush, width);
+    }
+  });
 }
 
 long CD2Canvas::EraseGeometry(ID2D1Geometry* geometry) {

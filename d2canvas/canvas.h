@@ -9,6 +9,7 @@
 //   strict   - type 0 with a window target, type 1 with a DC target, else none;
 //   brush    - type 1 the DC target, any other type the window target;
 //   non-zero - type 0 the window target, any other type the DC target.
+#include <functional>
 #include <vector>
 
 #include "d2canvas/d2canvas_export.h"
@@ -123,6 +124,9 @@ class D2CANVAS_API CD2Canvas {
 
  private:
   void AddRefAll();
+  // Runs `paint` on the strict target when it and the solid brush are there (error
+  // code 0, result 0), else records the refusal and returns 1.
+  long PaintWithSolidBrush(const std::function<void(ID2D1RenderTarget*)>& paint);
   // Outlines one open figure of quadratic pieces with the solid brush (strict rule).
   long OutlineQuadraticPath(D2D_POINT_2F start,
                             const std::vector<D2D1_QUADRATIC_BEZIER_SEGMENT>& segments,

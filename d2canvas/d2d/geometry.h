@@ -67,6 +67,7 @@ class D2CANVAS_API ID2D1GeometrySink : public D2DObject {
   ~ID2D1GeometrySink() override;
 
   void SetFillMode(D2D1_FILL_MODE mode);
+  // Every figure is filled: a hollow one is filled like the others.
   void BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin);
   void AddLine(D2D1_POINT_2F point);
   void AddLines(const D2D1_POINT_2F* points, std::uint32_t count);

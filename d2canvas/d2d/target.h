@@ -56,8 +56,9 @@ class D2CANVAS_API ID2D1Bitmap : public D2DObject {
 };
 
 // Paints a bitmap anchored at the target's origin, repeated beyond its edges as the
-// extend modes say (mirror: a 2 x 2 tile of the bitmap and its reflections). Holds a
-// reference to the bitmap; a brush without bitmap paints nothing.
+// extend modes say (mirror: a 2 x 2 tile of the bitmap and its reflections; clamp is
+// painted as a repeat). Holds a reference to the bitmap; a brush without bitmap paints
+// nothing.
 class D2CANVAS_API ID2D1BitmapBrush : public ID2D1Brush {
  public:
   explicit ID2D1BitmapBrush(ID2D1Bitmap* bitmap);

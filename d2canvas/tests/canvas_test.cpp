@@ -140,6 +140,20 @@ TEST_F(D2CanvasTest, ResultsAndErrorCodesFollowTheThreeTargetRules) {
          return r;
        },
        1, ErrorCreateBrush},
+      {"bitmap without target", none,
+       [](TestCanvas& c) {
+         ID2D1Bitmap* bitmap = new ID2D1Bitmap(QImage(2, 2, QImage::Format_ARGB32_Premultiplied));
+         const long r = c.DrawImage(bitmap, D2D1::RectF(0, 0, 2, 2));
+         bitmap->Release();
+         return r;
+       },
+       1, ErrorNoRenderTarget},
+      {"move without factory", none,
+       [&](TestCanvas& c) {
+         ID2D1TransformedGeometry* moved = nullptr;
+         return c.TranslateGeometry(shape, D2D1::IdentityMatrix(), &moved);
+       },
+       1, ErrorNone},
       {"erase without bitmap brush", dcReady,
        [&](TestCanvas& c) { return c.EraseGeometry(shape); }, 1, ErrorCreateBrush},
   };
