@@ -4,7 +4,9 @@
 // interface: a host may implement it and hand its own strokes to the drawer.
 #include <vector>
 
-#include "d2canvas/layer_tmp.h"
+#include "d2canvas/d2canvas_export.h"
+#include "d2canvas/d2d/geometry.h"
+#include "d2canvas/d2d/types.h"
 
 struct D2CANVAS_API StrokePoint {
   float x = 0;
@@ -49,7 +51,7 @@ class D2CANVAS_API IStroke {
 };
 
 // Even width: a midpoint before every point after the first.
-class D2CANVAS_API CPencilStroke : public IStroke {
+class D2CANVAS_API CPencilStroke final : public IStroke {
  public:
   CPencilStroke() = default;
   CPencilStroke(const CPencilStroke&) = default;
@@ -63,7 +65,7 @@ class D2CANVAS_API CPencilStroke : public IStroke {
 
 // Width from the distance to the previous point and the length drawn so far; the
 // factor moves by at most 0.15 per point.
-class D2CANVAS_API CPenStroke : public IStroke {
+class D2CANVAS_API CPenStroke final : public IStroke {
  public:
   CPenStroke() = default;
   CPenStroke(const CPenStroke&) = default;
@@ -85,7 +87,7 @@ class D2CANVAS_API CPenStroke : public IStroke {
 
 // A brush whose newest points narrow toward the tip; the tail's widths are rewritten
 // with every point.
-class D2CANVAS_API CMaoStroke : public IStroke {
+class D2CANVAS_API CMaoStroke final : public IStroke {
  public:
   CMaoStroke() = default;
   // A copy holds a reference of its own to the geometry, which Clear releases.
