@@ -108,6 +108,7 @@ void CStrokeDraw::CopyFrom(const CStrokeDraw& other) {
   m_total = other.m_total;
   m_pieces = other.m_pieces;
   m_runOffered = other.m_runOffered;
+  m_pieceLog = nullptr;
 
   // References of our own, matching what ClearAllStroke and the destructor release.
   AddRefIfSet(m_combined);
@@ -282,8 +283,11 @@ long CStrokeDraw::MakePiece(const std::vector<StrokePoint>& pts, const Piece& pi
       *out = path;
       break;
     }
+    default:  // centre-line pieces are made by AddCentrePiece
+      break;
   }
   if (FAILED(hr)) SafeRelease(out);
+  if (*out && m_pieceLog) m_pieceLog->push_back(piece);
   return hr;
 }
 
@@ -603,19 +607,3 @@ long CStrokeDraw::ClearStroke() {
   return hr;
 }
 
-long CStrokeDraw::ClearAllStroke() {
-  SafeRelease(&m_combined);
-  for (std::size_t i = 0; i < m_history.size(); ++i) {
-    ID2D1Geometry* drawn = i < m_original.size() ? m_original[i].geometry : nullptr;
-    if (m_history[i].geometry && m_history[i].geometry != drawn) m_history[i].geometry->Release();
-    if (drawn) drawn->Release();
-  }
-  m_history.clear();
-  m_original.clear();
-  for (ID2D1Geometry* area : m_erase) {
-    if (area) area->Release();
-  }
-  m_erase.clear();
-  m_total.clear();  // its geometries were those of the other lists
-  return ClearStroke();
-}

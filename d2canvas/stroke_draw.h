@@ -29,6 +29,19 @@ struct D2CANVAS_API HistoryStroke {
   void Clear();
 };
 
+// Where point b lies seen from point a (y downward).
+enum Direction {
+  DirLeft = 0,
+  DirLeftUp = 1,
+  DirUp = 2,
+  DirRightUp = 3,
+  DirRight = 4,
+  DirRightDown = 5,
+  DirDown = 6,
+  DirLeftDown = 7,
+  DirNone = 8,
+};
+
 struct StrokeDrawInspector;
 
 class D2CANVAS_API CStrokeDraw : public CD2Canvas {
@@ -74,16 +87,36 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   long DrawBkImage(const wchar_t* file, float x, float y, float w, float h);
   long ClearStroke();
 
+  // Erasing: a rectangle dragged over the surface cuts the area it sweeps out of every
+  // drawn stroke; a finished run is recorded so that undo can rebuild the strokes.
+  void SetEraseSize(float width, float height);
+  void SetErase(float width, float height, const wchar_t* image);
+  long DrawEraseImage(const POINT& point);
+  long EraseStroke(const std::vector<POINT>& points, bool end);
+  long EraseStrokeEx(const POINT& point, bool end);
+  // Undoes the last erase run (true) or the last drawn stroke (false) and redraws.
+  long UndoStroke(bool erase);
+  long UndoErase();
+  long UndoDraw();
   // Drops every history entry and erase area (releasing their geometries) and clears
   // the surface; a stroke in progress is not touched.
   long ClearAllStroke();
 
+  // Other renderings: a whole stroke in one pass, a centre line of varying width, a
+  // frame with handles, and moving one history entry.
+  long DrawPenStrokeEx(IStroke& stroke, bool save);
+  RECT DrawPath(IStroke& stroke, bool end);
+  RECT DrawPath(const POINT& point, bool end);
+  long DrawRounds(D2D_RECT_F rect, unsigned long rgb, float width);
+  long TranslateStrokeGeometry(int index, D2D_MATRIX_3X2_F matrix);
+
  private:
   friend struct StrokeDrawInspector;
 
-  // What a piece of the stroke in progress is, by the indices of its points.
+  // What a piece of a stroke is, by the indices of its points: filled outlines (dot,
+  // segment, quadratic, cubic) or centre-line marks and lines.
   struct Piece {
-    enum Kind : std::uint8_t { Dot, Segment, Quad, Cubic };
+    enum Kind : std::uint8_t { Dot, Segment, Quad, Cubic, Mark, Line, Curve };
     Kind kind;
     int p[4];
     int First() const { return p[0]; }
@@ -104,6 +137,8 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   // Builds, fills and keeps one piece of the stroke in progress; `bounds` gets its
   // widened bounds when given. A piece that cannot be made is left out.
   long AddPiece(const std::vector<StrokePoint>& pts, Piece piece, RECT* bounds);
+  // A centre-line piece or mark: drawn, then kept in m_segments.
+  long AddCentrePiece(const std::vector<StrokePoint>& pts, Piece piece, RECT* bounds);
   long MakePiece(const std::vector<StrokePoint>& pts, const Piece& piece, ID2D1Geometry** out);
   // One brush step; `refill` first fills again the pieces the step keeps.
   RECT MaoStep(IStroke& stroke, bool refill);
@@ -117,6 +152,23 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   void SetBrushColor(const D2D1_COLOR_F& color);
   void ReleaseOwned();
   void CopyFrom(const CStrokeDraw& other);
+
+  // Erasing.
+  long CreateRectStrokeGeometry(const StrokePoint& p, ID2D1RectangleGeometry** out);
+  long CreateEraseLineGeometry(const StrokePoint& a, const StrokePoint& b,
+                               ID2D1PathGeometry** out);
+  Direction GetDirection(const StrokePoint& a, StrokePoint b);
+  long CalAfterEraseStroke(ID2D1Geometry* area, D2D1_COMBINE_MODE mode);
+  long CalHistoryStroke(ID2D1Geometry* geometry, D2D1_COMBINE_MODE mode);
+  long SaveEraseStrokeGeometry();
+  StrokePoint ErasePoint(const POINT& point) const;
+  // The rectangles at the points and the bands between neighbours, as one group.
+  long SweptArea(const std::vector<StrokePoint>& points, std::size_t first,
+                 ID2D1GeometryGroup** out);
+  // The entry's shape combined with `area`; an outlined entry is widened to its area
+  // first.
+  long CutEntry(const StrokeGeometry& drawn, ID2D1Geometry* area, D2D1_COMBINE_MODE mode,
+                ID2D1PathGeometry** out);
 
   PenType m_penType = PenPen;
   float m_penWidth = 5.0f;
@@ -142,4 +194,6 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   std::vector<Piece> m_pieces;
   // Points of the host's run already offered to the stroke in progress.
   std::size_t m_runOffered = 0;
+  // When set, every piece made is also recorded here (tests read it).
+  std::vector<Piece>* m_pieceLog = nullptr;
 };

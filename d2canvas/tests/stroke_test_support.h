@@ -10,31 +10,46 @@
 #include "d2canvas/stroke_draw.h"
 
 struct StrokeDrawInspector {
-  static std::vector<std::string> Pieces(const CStrokeDraw& d) {
+  using Piece = CStrokeDraw::Piece;
+
+  static std::string Describe(const Piece& p) {
+    static const char* const kNames[] = {"dot", "seg", "quad", "cubic", "mark", "line", "curve"};
+    std::string s = kNames[p.kind];
+    const bool centre = p.kind == Piece::Line || p.kind == Piece::Curve;
+    for (int k = 0; k < (centre ? 3 : 4); ++k)
+      if (p.p[k] >= 0) s += " " + std::to_string(p.p[k]);
+    if (centre) s += " w" + std::to_string(p.p[3]);
+    return s;
+  }
+  static std::vector<std::string> Describe(const std::vector<Piece>& pieces) {
     std::vector<std::string> out;
-    for (const CStrokeDraw::Piece& p : d.m_pieces) {
-      std::string s;
-      switch (p.kind) {
-        case CStrokeDraw::Piece::Dot:
-          s = "dot " + std::to_string(p.p[0]);
-          break;
-        case CStrokeDraw::Piece::Segment:
-          s = "seg " + std::to_string(p.p[0]) + " " + std::to_string(p.p[1]);
-          break;
-        case CStrokeDraw::Piece::Quad:
-          s = "quad " + std::to_string(p.p[0]) + " " + std::to_string(p.p[1]) + " " +
-              std::to_string(p.p[2]);
-          break;
-        case CStrokeDraw::Piece::Cubic:
-          s = "cubic " + std::to_string(p.p[0]) + " " + std::to_string(p.p[1]) + " " +
-              std::to_string(p.p[2]) + " " + std::to_string(p.p[3]);
-          break;
-      }
-      out.push_back(s);
-    }
+    for (const Piece& p : pieces) out.push_back(Describe(p));
     return out;
   }
+  // The kept pieces of the stroke in progress.
+  static std::vector<std::string> Pieces(const CStrokeDraw& d) { return Describe(d.m_pieces); }
+  // Records every piece the drawer makes while it lives.
+  struct Recorder {
+    explicit Recorder(CStrokeDraw& d) : draw(d) { draw.m_pieceLog = &log; }
+    ~Recorder() { draw.m_pieceLog = nullptr; }
+    std::vector<std::string> Take() {
+      std::vector<std::string> out = Describe(log);
+      log.clear();
+      return out;
+    }
+    CStrokeDraw& draw;
+    std::vector<Piece> log;
+  };
   static int LastDrawn(const CStrokeDraw& d) { return d.m_lastDrawn; }
+  // The band swept from a to b by the eraser (release it), or null.
+  static ID2D1PathGeometry* Band(CStrokeDraw& d, const StrokePoint& a, const StrokePoint& b) {
+    ID2D1PathGeometry* band = nullptr;
+    d.CreateEraseLineGeometry(a, b, &band);
+    return band;
+  }
+  static Direction GetDirection(CStrokeDraw& d, const StrokePoint& a, const StrokePoint& b) {
+    return d.GetDirection(a, b);
+  }
   static IStroke* Stroke(const CStrokeDraw& d) { return d.m_stroke; }
   static float BgAlpha(const CStrokeDraw& d) { return d.m_bgAlpha; }
   static std::size_t Segments(const CStrokeDraw& d) { return d.m_segments.size(); }
@@ -45,6 +60,7 @@ namespace d2test {
 inline std::vector<std::string> Pieces(const CStrokeDraw& d) {
   return StrokeDrawInspector::Pieces(d);
 }
+using Recorder = StrokeDrawInspector::Recorder;
 inline int LastDrawn(const CStrokeDraw& d) { return StrokeDrawInspector::LastDrawn(d); }
 inline IStroke* StrokeInProgress(const CStrokeDraw& d) { return StrokeDrawInspector::Stroke(d); }
 inline float BgAlpha(const CStrokeDraw& d) { return StrokeDrawInspector::BgAlpha(d); }
@@ -96,6 +112,38 @@ inline double FilledArea(ID2D1Geometry* g, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) sum += qAlpha(img.pixel(x, y)) / 255.0;
   return sum;
+}
+
+// A history entry as drawn: filled, or outlined with its width. 255 in, 0 out.
+inline QImage RasteriseEntry(const StrokeGeometry& entry, int w, int h) {
+  QPainterPath path = entry.geometry->Path();
+  if (!entry.fill) path = d2d::StrokeOutline(path, entry.width);
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter painter(&img);
+  painter.fillPath(path, Qt::black);
+  return img;
+}
+
+// Pixels whose coverage differs between the two images, not counting those within
+// 1 px of an edge of either.
+inline int DifferingAwayFromEdges(const QImage& a, const QImage& b) {
+  auto in = [](const QImage& img, int x, int y) {
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return false;
+    return qAlpha(img.pixel(x, y)) >= 128;
+  };
+  auto nearEdge = [&](const QImage& img, int x, int y) {
+    const bool v = in(img, x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (in(img, x + dx, y + dy) != v) return true;
+    return false;
+  };
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (in(a, x, y) != in(b, x, y) && !nearEdge(a, x, y) && !nearEdge(b, x, y)) ++differing;
+  return differing;
 }
 
 inline bool Covered(ID2D1Geometry* g, float x, float y) {
