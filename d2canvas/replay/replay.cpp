@@ -9,6 +9,10 @@
 //   pen TYPE WIDTH RRGGBB     pen type 0 pencil, 1 pen, 2 brush; width; colour
 //   p X Y                     the next point of the current run (drawn at once)
 //   end                       finishes the run's stroke
+//   eraser W H                eraser rectangle size (default 20 20)
+//   e X Y                     the next point of the current erase run
+//   eend X Y                  the last point of the erase run, which records it
+//   undo draw | undo erase    undoes the last stroke or the last recorded erase run
 #include <QImage>
 #include <cstdio>
 #include <fstream>
@@ -37,6 +41,7 @@ struct Replay {
     if (FAILED(draw.CreateDcRenderTarget(dc, rect))) return false;
     if (draw.CreateSolidColorBrush(0x000000ul) != 0) return false;
     draw.BeginDraw();
+    draw.SetEraseSize(20, 20);
     started = true;
     return true;
   }
@@ -99,6 +104,22 @@ bool Play(std::istream& in, Replay& r) {
       if (!ensureStarted()) return Fail(line, "cannot make the drawing surface");
       r.draw.DrawStroke(r.run, true);
       r.run.clear();
+    } else if (cmd == "eraser") {
+      float w = 0, h = 0;
+      if (!(words >> w >> h) || w <= 0 || h <= 0) return Fail(line, "eraser needs W H above 0");
+      if (!ensureStarted()) return Fail(line, "cannot make the drawing surface");
+      r.draw.SetEraseSize(w, h);
+    } else if (cmd == "e" || cmd == "eend") {
+      POINT p;
+      if (!(words >> p.x >> p.y)) return Fail(line, cmd + " needs X Y");
+      if (!ensureStarted()) return Fail(line, "cannot make the drawing surface");
+      r.draw.EraseStrokeEx(p, cmd == "eend");
+    } else if (cmd == "undo") {
+      std::string what;
+      if (!(words >> what) || (what != "draw" && what != "erase"))
+        return Fail(line, "undo needs draw or erase");
+      if (!ensureStarted()) return Fail(line, "cannot make the drawing surface");
+      r.draw.UndoStroke(what == "erase");
     } else {
       return Fail(line, "unknown command '" + cmd + "'");
     }

@@ -46,10 +46,32 @@ TEST(Replay, DrawsEachPenIntoAPng) {
   EXPECT_EQ(img.pixel(22, 160) & 0xffffff, 0x0000ffu);  // the brush keeps its start
 }
 
+TEST(Replay, ErasesAndUndoes) {
+  QTemporaryDir dir;
+  const std::string input = Write(dir, "erase.txt",
+                                  "size 200 200\n"
+                                  "pen 0 10 000000\n"
+                                  "p 20 50\np 100 50\np 180 50\nend\n"
+                                  "p 20 150\np 100 150\np 180 150\nend\n"
+                                  "eraser 20 20\n"
+                                  "e 60 10\ne 60 100\neend 60 190\n"
+                                  "e 140 10\ne 140 100\neend 140 190\n"
+                                  "undo erase\n"
+                                  "undo draw\n");
+  const std::string png = dir.filePath("out.png").toStdString();
+  ASSERT_EQ(RunReplay(input, png), 0);
+  QImage img(QString::fromStdString(png));
+  EXPECT_EQ(qAlpha(img.pixel(60, 50)), 0);     // erased by the first run
+  EXPECT_EQ(qAlpha(img.pixel(140, 50)), 255);  // the second run was undone
+  EXPECT_EQ(qAlpha(img.pixel(100, 50)), 255);
+  EXPECT_EQ(qAlpha(img.pixel(100, 150)), 0);   // the second stroke was undone
+}
+
 TEST(Replay, RefusesBadInput) {
   QTemporaryDir dir;
   const std::string png = dir.filePath("out.png").toStdString();
-  for (const char* text : {"pen 1\n", "wobble 3\n", "p 1\n", "size 0 10\n", "pen 1 5 zz\n"}) {
+  for (const char* text : {"pen 1\n", "wobble 3\n", "p 1\n", "size 0 10\n", "pen 1 5 zz\n",
+                           "undo all\n", "eraser 0 5\n", "e 1\n"}) {
     EXPECT_EQ(RunReplay(Write(dir, "bad.txt", text), png), 1) << text;
   }
   EXPECT_EQ(RunReplay(dir.filePath("missing.txt").toStdString(), png), 1);
