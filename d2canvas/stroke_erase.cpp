@@ -203,10 +203,24 @@ long CStrokeDraw::CutEntry(const StrokeGeometry& drawn, ID2D1Geometry* area,
 
 long CStrokeDraw::CalAfterEraseStroke(ID2D1Geometry* area, D2D1_COMBINE_MODE mode) {
   if (!area || m_history.empty()) return 0;
+  // Cutting leaves a stroke the area does not reach as it is: only those it may reach
+  // are combined.
+  D2D1_RECT_F reach;
+  const bool bounded = mode == D2D1_COMBINE_MODE_EXCLUDE && SUCCEEDED(area->GetBounds(nullptr, &reach));
   long hr = 0;
   for (std::size_t i = 0; i < m_history.size(); ++i) {
     StrokeGeometry& entry = m_history[i];
     if (entry.type != 0 || !entry.geometry) continue;
+    if (bounded) {
+      D2D1_RECT_F b;
+      const long got = entry.fill ? entry.geometry->GetBounds(nullptr, &b)
+                                  : entry.geometry->GetWidenedBounds(
+                                        entry.width, nullptr, nullptr,
+                                        D2D1_DEFAULT_FLATTENING_TOLERANCE, &b);
+      if (SUCCEEDED(got) && (b.left > b.right || b.right < reach.left || b.left > reach.right ||
+                             b.bottom < reach.top || b.top > reach.bottom))
+        continue;
+    }
     ID2D1PathGeometry* path = nullptr;
     hr = CutEntry(entry, area, mode, &path);
     if (FAILED(hr)) continue;  // the stroke keeps its previous shape

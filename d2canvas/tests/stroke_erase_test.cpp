@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -191,22 +192,28 @@ TEST(StrokeErase, UndoFollowsTheOrderOfDrawsAndErases) {
 TEST(StrokeErase, CentreLinesKeepTheirShapeUntilCut) {
   Canvas c(PenPencil);
   c.draw.SetPenWidth(8);
-  for (int x = 20; x <= 180; x += 20) c.draw.DrawPath(Pt(x, 100), x == 180);
+  // A V: down from (20, 100) to (100, 160) and up to (180, 100).
+  for (int x = 20; x <= 180; x += 20) c.draw.DrawPath(Pt(x, 100 + 60 - std::abs(x - 100) * 60 / 80), x == 180);
   ASSERT_EQ(c.draw.GetHistoryGeometry().size(), 1u);
   EXPECT_FALSE(c.draw.GetHistoryGeometry()[0].fill);
   const QImage drawn = d2test::RasteriseEntry(c.draw.GetHistoryGeometry()[0], 200, 200);
-
   c.draw.SetEraseSize(20, 20);
-  EraseDown(c.draw, 100, 20, 60);  // elsewhere
+
+  EraseDown(c.draw, 100, 20, 40);  // far away: left as it is
+  EXPECT_FALSE(c.draw.GetHistoryGeometry()[0].fill);
+  // Inside the V, within its bounds but off the line: the line's area is what remains.
+  EraseDown(c.draw, 100, 90, 120);
   EXPECT_TRUE(c.draw.GetHistoryGeometry()[0].fill);
-  const QImage afterElsewhere = d2test::RasteriseEntry(c.draw.GetHistoryGeometry()[0], 200, 200);
-  EXPECT_LE(d2test::DifferingAwayFromEdges(drawn, afterElsewhere), 0);
+  const QImage afterNear = d2test::RasteriseEntry(c.draw.GetHistoryGeometry()[0], 200, 200);
+  EXPECT_LE(d2test::DifferingAwayFromEdges(drawn, afterNear), 0);
 
-  EraseDown(c.draw, 100, 60, 140);  // across
-  EXPECT_FALSE(Covered(Drawn(c.draw, 0), 100, 100));
-  EXPECT_TRUE(Covered(Drawn(c.draw, 0), 50, 100));
-  EXPECT_TRUE(Covered(Drawn(c.draw, 0), 150, 102));
+  EraseDown(c.draw, 60, 100, 160);  // across the left arm
+  EXPECT_FALSE(Covered(Drawn(c.draw, 0), 60, 130));
+  EXPECT_TRUE(Covered(Drawn(c.draw, 0), 140, 130));
+  EXPECT_TRUE(Covered(Drawn(c.draw, 0), 30, 107));
 
+  c.draw.UndoStroke(true);
+  EXPECT_TRUE(Covered(Drawn(c.draw, 0), 60, 130));
   c.draw.UndoStroke(true);
   c.draw.UndoStroke(true);
   EXPECT_EQ(Drawn(c.draw, 0), c.draw.GetOriginalGeometry()[0].geometry);
