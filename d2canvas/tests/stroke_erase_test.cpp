@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d2canvas/stroke_draw.h"
+#include "d2canvas/tests/raster_oracle.h"
 #include "d2canvas/tests/stroke_test_support.h"
 
 namespace {
@@ -196,7 +197,8 @@ TEST(StrokeErase, CentreLinesKeepTheirShapeUntilCut) {
   for (int x = 20; x <= 180; x += 20) c.draw.DrawPath(Pt(x, 100 + 60 - std::abs(x - 100) * 60 / 80), x == 180);
   ASSERT_EQ(c.draw.GetHistoryGeometry().size(), 1u);
   EXPECT_FALSE(c.draw.GetHistoryGeometry()[0].fill);
-  const QImage drawn = d2test::RasteriseEntry(c.draw.GetHistoryGeometry()[0], 200, 200);
+  const QSize size(200, 200);
+  const QImage drawn = d2test::Mask(d2test::EntryArea(c.draw.GetHistoryGeometry()[0]), size);
   c.draw.SetEraseSize(20, 20);
 
   EraseDown(c.draw, 100, 20, 40);  // far away: left as it is
@@ -204,8 +206,9 @@ TEST(StrokeErase, CentreLinesKeepTheirShapeUntilCut) {
   // Inside the V, within its bounds but off the line: the line's area is what remains.
   EraseDown(c.draw, 100, 90, 120);
   EXPECT_TRUE(c.draw.GetHistoryGeometry()[0].fill);
-  const QImage afterNear = d2test::RasteriseEntry(c.draw.GetHistoryGeometry()[0], 200, 200);
-  EXPECT_LE(d2test::DifferingAwayFromEdges(drawn, afterNear), 0);
+  const QImage afterNear = d2test::Mask(d2test::EntryArea(c.draw.GetHistoryGeometry()[0]), size);
+  const d2test::MaskComparison same = d2test::CompareMasks(drawn, afterNear);
+  EXPECT_TRUE(same.agree()) << same.describe();
 
   EraseDown(c.draw, 60, 100, 160);  // across the left arm
   EXPECT_FALSE(Covered(Drawn(c.draw, 0), 60, 130));

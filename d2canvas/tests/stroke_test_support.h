@@ -114,36 +114,11 @@ inline double FilledArea(ID2D1Geometry* g, int w, int h) {
   return sum;
 }
 
-// A history entry as drawn: filled, or outlined with its width. 255 in, 0 out.
-inline QImage RasteriseEntry(const StrokeGeometry& entry, int w, int h) {
+// A history entry's area as drawn: its fill, or its outline at its width.
+inline QPainterPath EntryArea(const StrokeGeometry& entry) {
   QPainterPath path = entry.geometry->Path();
   if (!entry.fill) path = d2d::StrokeOutline(path, entry.width);
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter painter(&img);
-  painter.fillPath(path, Qt::black);
-  return img;
-}
-
-// Pixels whose coverage differs between the two images, not counting those within
-// 1 px of an edge of either.
-inline int DifferingAwayFromEdges(const QImage& a, const QImage& b) {
-  auto in = [](const QImage& img, int x, int y) {
-    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return false;
-    return qAlpha(img.pixel(x, y)) >= 128;
-  };
-  auto nearEdge = [&](const QImage& img, int x, int y) {
-    const bool v = in(img, x, y);
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (in(img, x + dx, y + dy) != v) return true;
-    return false;
-  };
-  int differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (in(a, x, y) != in(b, x, y) && !nearEdge(a, x, y) && !nearEdge(b, x, y)) ++differing;
-  return differing;
+  return path;
 }
 
 inline bool Covered(ID2D1Geometry* g, float x, float y) {
