@@ -25,15 +25,6 @@ double Angle(const StrokePoint& from, const StrokePoint& to) {
   return std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
 }
 
-RECT TruncatedRect(const D2D1_RECT_F& r) {
-  RECT out;
-  out.left = static_cast<std::int32_t>(r.left);
-  out.top = static_cast<std::int32_t>(r.top);
-  out.right = static_cast<std::int32_t>(r.right);
-  out.bottom = static_cast<std::int32_t>(r.bottom);
-  return out;
-}
-
 RECT EmptyRect() { return RECT{0, 0, 0, 0}; }
 
 // The drawer destroys only strokes it made itself, through their own type.
@@ -298,22 +289,24 @@ long CStrokeDraw::AddPiece(const std::vector<StrokePoint>& pts, Piece piece, REC
   hr = DrawGeometry(geometry, m_penWidth, true);
   m_segments.push_back(geometry);
   m_pieces.push_back(piece);
-  if (bounds) {
-    D2D1_RECT_F widened;
-    if (SUCCEEDED(geometry->GetWidenedBounds(10.0f, nullptr, nullptr,
-                                             D2D1_DEFAULT_FLATTENING_TOLERANCE, &widened)))
-      *bounds = TruncatedRect(widened);
-  }
+  if (bounds) StoreWidenedBounds(geometry, 10.0f, bounds);
   return hr;
 }
 
-namespace {
-constexpr int kNone = -1;
+void CStrokeDraw::StoreWidenedBounds(ID2D1Geometry* geometry, float width, RECT* out) {
+  D2D1_RECT_F r;
+  if (FAILED(geometry->GetWidenedBounds(width, nullptr, nullptr,
+                                        D2D1_DEFAULT_FLATTENING_TOLERANCE, &r)))
+    return;
+  out->left = static_cast<std::int32_t>(r.left);
+  out->top = static_cast<std::int32_t>(r.top);
+  out->right = static_cast<std::int32_t>(r.right);
+  out->bottom = static_cast<std::int32_t>(r.bottom);
 }
 
-#define DOT(i) Piece{Piece::Dot, {(i), kNone, kNone, kNone}}
-#define SEG(a, b) Piece{Piece::Segment, {(a), (b), kNone, kNone}}
-#define QUAD(i) Piece{Piece::Quad, {(i), (i) + 1, (i) + 2, kNone}}
+#define DOT(i) Piece::Of(Piece::Dot, (i))
+#define SEG(a, b) Piece::Of(Piece::Segment, (a), (b))
+#define QUAD(i) Piece::Of(Piece::Quad, (i), (i) + 1, (i) + 2)
 
 // ---- live drawing
 

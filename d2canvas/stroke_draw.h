@@ -118,8 +118,12 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   struct Piece {
     enum Kind : std::uint8_t { Dot, Segment, Quad, Cubic, Mark, Line, Curve };
     Kind kind;
-    int p[4];
+    int p[4];  // unused indices are -1; a centre line's p[3] names the point of its width
     int First() const { return p[0]; }
+
+    static Piece Of(Kind kind, int a, int b = -1, int c = -1, int d = -1) {
+      return Piece{kind, {a, b, c, d}};
+    }
   };
 
   long DrawFinalPenStroke();
@@ -148,6 +152,8 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   void OfferPoint(const POINT& point);
   long FinishStroke();
   void ReleaseSegments();
+  // The geometry's bounds widened by a stroke of `width`, truncated toward zero.
+  static void StoreWidenedBounds(ID2D1Geometry* geometry, float width, RECT* out);
   void DestroyStroke();
   void SetBrushColor(const D2D1_COLOR_F& color);
   void ReleaseOwned();
@@ -165,6 +171,8 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   // The rectangles at the points and the bands between neighbours, as one group.
   long SweptArea(const std::vector<StrokePoint>& points, std::size_t first,
                  ID2D1GeometryGroup** out);
+  // Cuts the area swept from points[first] on out of the history and redraws.
+  long CutAndRedraw(const std::vector<StrokePoint>& points, std::size_t first);
   // The entry's shape combined with `area`; an outlined entry is widened to its area
   // first.
   long CutEntry(const StrokeGeometry& drawn, ID2D1Geometry* area, D2D1_COMBINE_MODE mode,

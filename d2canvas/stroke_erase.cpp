@@ -256,19 +256,23 @@ long CStrokeDraw::EraseStroke(const std::vector<POINT>& points, bool end) {
   if (points.empty() || m_history.empty()) return 0;
   CPenStroke run;
   for (const POINT& p : points) run.AddPoint(ErasePoint(p));
-  ID2D1GeometryGroup* area = nullptr;
-  long hr = SweptArea(run.GetPoints(), 0, &area);
-  if (SUCCEEDED(hr)) {
-    hr = CalAfterEraseStroke(area, D2D1_COMBINE_MODE_EXCLUDE);
-    area->Release();
-  }
-  hr = ClearStroke();
-  hr = DrawHistoryGeometry();
+  long hr = CutAndRedraw(run.GetPoints(), 0);
   if (end) {
     hr = SaveEraseStrokeGeometry();
     m_erasePoints.clear();
   }
   return hr;
+}
+
+long CStrokeDraw::CutAndRedraw(const std::vector<StrokePoint>& points, std::size_t first) {
+  ID2D1GeometryGroup* area = nullptr;
+  long hr = SweptArea(points, first, &area);
+  if (SUCCEEDED(hr)) {
+    hr = CalAfterEraseStroke(area, D2D1_COMBINE_MODE_EXCLUDE);
+    area->Release();
+  }
+  hr = ClearStroke();
+  return DrawHistoryGeometry();
 }
 
 long CStrokeDraw::EraseStrokeEx(const POINT& point, bool end) {
@@ -279,16 +283,8 @@ long CStrokeDraw::EraseStrokeEx(const POINT& point, bool end) {
     return 0;
   }
   m_erasePoints.push_back(ErasePoint(point));
-  const std::size_t n = m_erasePoints.size();
   // The newest rectangle and the band from the previous point to it.
-  ID2D1GeometryGroup* area = nullptr;
-  long hr = SweptArea(m_erasePoints, n - 1, &area);
-  if (SUCCEEDED(hr)) {
-    hr = CalAfterEraseStroke(area, D2D1_COMBINE_MODE_EXCLUDE);
-    area->Release();
-  }
-  hr = ClearStroke();
-  hr = DrawHistoryGeometry();
+  long hr = CutAndRedraw(m_erasePoints, m_erasePoints.size() - 1);
   if (end) {
     hr = SaveEraseStrokeGeometry();
     m_erasePoints.clear();

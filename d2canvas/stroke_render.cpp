@@ -3,17 +3,6 @@
 
 #include "d2canvas/stroke_draw.h"
 
-namespace {
-
-constexpr int kNone = -1;
-
-RECT TruncatedRect(const D2D1_RECT_F& r) {
-  return RECT{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
-              static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
-}
-
-}  // namespace
-
 long CStrokeDraw::DrawPenStrokeEx(IStroke& stroke, bool save) {
   const std::vector<StrokePoint> pts = stroke.GetPoints();
   const int n = static_cast<int>(pts.size());
@@ -31,12 +20,12 @@ long CStrokeDraw::DrawPenStrokeEx(IStroke& stroke, bool save) {
       g->Release();
     }
   };
-  auto dot = [&](int i) { draw(Piece{Piece::Dot, {i, kNone, kNone, kNone}}); };
+  auto dot = [&](int i) { draw(Piece::Of(Piece::Dot, i)); };
   if (n == 1) {
     dot(0);
   } else if (n == 2) {
     dot(0);
-    draw(Piece{Piece::Segment, {0, 1, kNone, kNone}});
+    draw(Piece::Of(Piece::Segment, 0, 1));
     dot(1);
   } else {
     int i = 0;
@@ -46,14 +35,14 @@ long CStrokeDraw::DrawPenStrokeEx(IStroke& stroke, bool save) {
         dot(i);
         i += 1;
       } else if (i == 0 || i == n - 3) {
-        draw(Piece{Piece::Quad, {i, i + 1, i + 2, kNone}});
+        draw(Piece::Of(Piece::Quad, i, i + 1, i + 2));
         i += 2;
       } else if (i == n - 2) {
         // Two points left at a joint: a straight run to the last one.
-        draw(Piece{Piece::Segment, {i, i + 1, kNone, kNone}});
+        draw(Piece::Of(Piece::Segment, i, i + 1));
         i += 1;
       } else {
-        draw(Piece{Piece::Cubic, {i, i + 1, i + 2, i + 3}});
+        draw(Piece::Of(Piece::Cubic, i, i + 1, i + 2, i + 3));
         i += 3;
       }
     }
@@ -69,7 +58,6 @@ long CStrokeDraw::AddCentrePiece(const std::vector<StrokePoint>& pts, Piece piec
   if (!m_d2dFactory) return E_POINTER;
   ID2D1Geometry* geometry = nullptr;
   long hr = S_OK;
-  float boundsWidth = 20.0f;
   if (piece.kind == Piece::Mark) {
     // A disc on the surface; kept as a tiny ellipse that the pen width outlines later.
     const StrokePoint& q = pts[piece.p[0]];
@@ -112,12 +100,7 @@ long CStrokeDraw::AddCentrePiece(const std::vector<StrokePoint>& pts, Piece piec
   if (m_pieceLog) m_pieceLog->push_back(piece);
   m_segments.push_back(geometry);
   m_pieces.push_back(piece);
-  if (bounds) {
-    D2D1_RECT_F widened;
-    if (SUCCEEDED(geometry->GetWidenedBounds(boundsWidth, nullptr, nullptr,
-                                             D2D1_DEFAULT_FLATTENING_TOLERANCE, &widened)))
-      *bounds = TruncatedRect(widened);
-  }
+  if (bounds) StoreWidenedBounds(geometry, 20.0f, bounds);
   return hr;
 }
 
@@ -125,10 +108,10 @@ RECT CStrokeDraw::DrawPath(IStroke& stroke, bool /*end*/) {
   const std::vector<StrokePoint> pts = stroke.GetPoints();
   const int n = static_cast<int>(pts.size());
   RECT rect{0, 0, 0, 0};
-  auto mark = [&](int k, RECT* r) { AddCentrePiece(pts, Piece{Piece::Mark, {k, kNone, kNone, kNone}}, r); };
+  auto mark = [&](int k, RECT* r) { AddCentrePiece(pts, Piece::Of(Piece::Mark, k), r); };
   // p[3] names the point whose width outlines the piece.
   auto line = [&](int a, int b, int widthOf) {
-    AddCentrePiece(pts, Piece{Piece::Line, {a, b, kNone, widthOf}}, &rect);
+    AddCentrePiece(pts, Piece::Of(Piece::Line, a, b, -1, widthOf), &rect);
   };
   if (n <= 0) return rect;
   if (n == 1) {
@@ -147,7 +130,7 @@ RECT CStrokeDraw::DrawPath(IStroke& stroke, bool /*end*/) {
         line(0, 1, 0);
         i += 1;
       } else {
-        AddCentrePiece(pts, Piece{Piece::Curve, {i, i + 1, i + 2, i}}, &rect);
+        AddCentrePiece(pts, Piece::Of(Piece::Curve, i, i + 1, i + 2, i), &rect);
         i += 2;
       }
     }
@@ -171,8 +154,8 @@ RECT CStrokeDraw::DrawPath(const POINT& point, bool end) {
     const std::vector<StrokePoint> pts = m_stroke->GetPoints();
     const int n = static_cast<int>(pts.size());
     if (n > 2) {
-      AddCentrePiece(pts, Piece{Piece::Line, {n - 2, n - 1, kNone, 0}}, nullptr);
-      AddCentrePiece(pts, Piece{Piece::Mark, {n - 1, kNone, kNone, kNone}}, nullptr);
+      AddCentrePiece(pts, Piece::Of(Piece::Line, n - 2, n - 1, -1, 0), nullptr);
+      AddCentrePiece(pts, Piece::Of(Piece::Mark, n - 1), nullptr);
     }
     SaveStrokeGeometry(m_segments, false);
     ReleaseSegments();
