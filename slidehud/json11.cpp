@@ -121,6 +121,20 @@ void dumpValue(const ::Json::Value& v, std::string& out) {
   }
 }
 
+// jsoncpp reports "* Line 1, Column 26\n  Missing ...\n" per error; one line reads
+// better in a log: "Line 1, Column 26: Missing ...".
+std::string oneLine(const std::string& report) {
+  std::string out;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t text = line.find_first_not_of("* ");
+    if (text == std::string::npos) continue;
+    if (!out.empty()) out += line.compare(0, 2, "* ") == 0 ? "; " : ": ";
+    out += line.substr(text);
+  }
+  return out;
+}
+
 bool equal(const ::Json::Value& a, const ::Json::Value& b) {
   if (isNumber(a) && isNumber(b)) {
     if (a.type() == ::Json::realValue || b.type() == ::Json::realValue) return a.asDouble() == b.asDouble();
@@ -282,6 +296,7 @@ Json Json::parse(const std::string& in, std::string& err, JsonParse) {
   ::Json::Value root;
   try {
     if (!reader->parse(in.data(), in.data() + in.size(), &root, &err)) {
+      err = oneLine(err);
       if (err.empty()) err = "invalid JSON";
       return Json();
     }

@@ -101,6 +101,7 @@ TEST(Json11, ParseRefusesWhatIsNotStandardJson) {
     std::string err;
     const Json j = Json::parse(text, err);
     EXPECT_FALSE(err.empty()) << "accepted: " << text;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << "the reason is one line of a log: " << err;
     EXPECT_TRUE(j.is_null()) << text;
   }
 

@@ -1,0 +1,103 @@
+#include "slidehud/zmq_listener.h"
+
+#include <zmq.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr const char* kMonitorAddress = "inproc://monitor.pull";
+}
+
+ZmqListener::~ZmqListener() { stop(); }
+
+bool ZmqListener::start() {
+  if (context_) return false;
+  context_ = zmq_ctx_new();
+  if (!context_) return false;
+  try {
+    listenerThread_.start([this] { run(); });
+  } catch (const std::exception&) {
+    zmq_ctx_term(context_);
+    context_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void ZmqListener::run() {
+  void* socket = zmq_socket(context_, ZMQ_PULL);
+  if (!socket) {
+    std::cout << "zmq socket error" << std::endl;
+    return;
+  }
+  int linger = 0;
+  zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger);
+  const std::string address = "tcp://127.0.0.1:" + std::to_string(port_);
+  bool monitored = false;
+  bool bound = false;
+  try {
+    if (zmq_socket_monitor(socket, kMonitorAddress, ZMQ_EVENT_ALL) != 0) throw std::runtime_error("zmq monitor error");
+    monitored = true;
+    void* context = context_;
+    monitorThread_.start([this, context] { ZmqMonitor::run(context, kMonitorAddress); });
+    if (zmq_bind(socket, address.c_str()) != 0) throw std::runtime_error("zmq bind error");
+    bound = true;
+    receiving_ = true;
+    std::vector<char> buffer;
+    for (;;) {
+      zmq_pollitem_t item{socket, 0, ZMQ_POLLIN, 0};
+      const int ready = zmq_poll(&item, 1, 0);
+      if (ready < 0) throw std::runtime_error("zmq poll error");
+      if (ready == 0) {
+        listenerThread_.wait(200);
+        continue;
+      }
+      zmq_msg_t message;
+      zmq_msg_init(&message);
+      if (zmq_msg_recv(&message, socket, ZMQ_DONTWAIT) < 0) {
+        zmq_msg_close(&message);
+        if (zmq_errno() != EAGAIN) throw std::runtime_error("zmq recv error");
+      } else if (zmq_msg_size(&message) == 0) {
+        zmq_msg_close(&message);
+      } else {
+        const size_t length = zmq_msg_size(&message);
+        buffer.assign(length + 1, '\0');
+        std::memcpy(buffer.data(), zmq_msg_data(&message), length);
+        zmq_msg_close(&message);
+        messageSignal(buffer.data(), static_cast<int>(length));
+      }
+      listenerThread_.wait(1);
+    }
+  } catch (const std::exception& e) {
+    receiving_ = false;
+    if (bound) zmq_unbind(socket, address.c_str());
+    // ZeroMQ hands monitor events over with blocking sends, so the watching end stays
+    // connected until the monitor is stopped: stop it, close the socket, and only then
+    // let the monitor thread go.
+    if (monitored) zmq_socket_monitor(socket, nullptr, 0);
+    zmq_close(socket);
+    monitorThread_.interrupt();
+    std::cout << e.what() << std::endl;
+  }
+}
+
+void ZmqListener::requestStop() {
+  // The listener thread ends its monitor thread itself, once its socket is closed.
+  listenerThread_.interrupt();
+}
+
+void ZmqListener::stop() {
+  listenerThread_.interrupt();
+  listenerThread_.join();
+  monitorThread_.interrupt();
+  monitorThread_.join();
+  if (context_) {
+    zmq_ctx_term(context_);
+    context_ = nullptr;
+  }
+}

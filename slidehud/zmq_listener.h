@@ -1,0 +1,38 @@
+#pragma once
+// Receives the add-in's texts: a PULL socket bound on 127.0.0.1:<port>, polled by the
+// listener thread (every 200 ms while idle), each message reported on `messageSignal`
+// on that thread.
+#include "slidehud/zmq_monitor.h"
+
+#include <atomic>
+
+class ZmqListener : public ZmqMonitor {
+ public:
+  // The data is zero-terminated and valid for the call only.
+  boost::signals2::signal<void(char* data, int length)> messageSignal;
+
+  ZmqListener() = default;
+  ~ZmqListener();  // stops what still runs
+  ZmqListener(const ZmqListener&) = delete;
+  ZmqListener& operator=(const ZmqListener&) = delete;
+
+  void setPort(unsigned short port) { port_ = port; }
+  // Creates the context and starts the listener thread, which binds the socket and
+  // starts its monitor. A bind failure ends that thread only (see receiving()).
+  bool start();
+  void run();
+  // Asks the listener thread (which then ends its monitor thread) to end; returns at
+  // once. Any thread, any number of times.
+  void requestStop();
+  // Ends and joins both threads, then ends the context. Nothing to do before start().
+  void stop();
+
+  // True while the listener thread polls its bound socket.
+  bool receiving() const { return receiving_.load(); }
+
+ private:
+  InterruptibleThread listenerThread_;
+  void* context_ = nullptr;
+  unsigned short port_ = 0;
+  std::atomic<bool> receiving_{false};
+};

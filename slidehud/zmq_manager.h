@@ -1,0 +1,57 @@
+#pragma once
+// The overlay's link to the presentation add-in: incoming JSON words become typed
+// signals, outgoing texts are queued for the sender.
+//
+// Incoming: {"cmdLine": word, "data": {...}}. The signals run on the listener thread;
+// powerpntClose also runs on the monitor threads when either connection reports a
+// disconnect, so a closing add-in can raise it several times, from several threads.
+#include "slidehud/boost_signals.h"
+#include "slidehud/rect.h"
+#include "slidehud/zmq_listener.h"
+#include "slidehud/zmq_sender.h"
+
+#include <string>
+
+class ZmqManager {
+ public:
+  boost::signals2::signal<void(int currentIndex, int pageSize, RECT rect, double dpix, double dpiy, bool loginFinish)>
+      presentShow;
+  boost::signals2::signal<void()> presentEnd;
+  boost::signals2::signal<void(int pageIndex)> activeGoPage;
+  boost::signals2::signal<void(int times, std::string base64)> GenerateBase64Prev;
+  boost::signals2::signal<void()> powerpntClose;
+  boost::signals2::signal<void()> setSlidehudFinish;
+  boost::signals2::signal<void()> ResGoBackHwnd;
+  boost::signals2::signal<void()> ResPageCtlHwnd;
+  boost::signals2::signal<void(int height, int fullHeight)> toolbarHeightChange;
+
+  ZmqManager();
+  ~ZmqManager();  // stops what still runs
+  ZmqManager(const ZmqManager&) = delete;
+  ZmqManager& operator=(const ZmqManager&) = delete;
+
+  void setPorts(unsigned short listenPort, unsigned short sendPort);
+  // Starts receiving on the listen port and sending to the send port. False when
+  // either could not start; stop() still ends whatever did.
+  bool start();
+  // Queues a UTF-8 text for the add-in; nothing before start() or after stop().
+  void send(std::string text);
+  // Asks the receiving side to stop and returns at once: any thread, any number of
+  // times (the handlers of powerpntClose call it). Sending goes on until stop().
+  void requestStop();
+  // Stops sending, then receiving, and joins every thread the link started. Nothing
+  // to do before start(); safe to call again.
+  void stop();
+
+  void onReceive(char* data, int length);
+  void onMonitorEvent(unsigned short event);
+
+  // True while the listener polls its bound socket.
+  bool receiving() const { return listener_.receiving(); }
+
+ private:
+  unsigned short listenPort_ = 0;
+  unsigned short sendPort_ = 0;
+  ZmqListener listener_;
+  ZmqSender sender_;
+};
