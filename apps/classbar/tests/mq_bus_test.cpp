@@ -12,6 +12,7 @@
 #include "apps/classbar/src/toolbar/app/classbar_main.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "kbus/broker/tests/broker_fixture.h"
 #include "kbus/broker/tests/hand_encoded.h"
@@ -159,6 +160,23 @@ TEST_F(ToolbarBusTest, RetainedMessagesOfTheFourTopicsAreAskedForAtConnect) {
   for (size_t i = 1; i < 4; ++i)
     EXPECT_EQ(LogLines::count("Data={\"topic\":\"" + retained[i] + "\"}"), 1) << retained[i];
   EXPECT_EQ(LogLines::count("toolbar-display-status"), 0);
+}
+
+TEST_F(ToolbarBusTest, APeersWordReachesTheHubOnTheGuiThread) {
+  int argc = 1;
+  char arg0[] = "classbar";
+  char* argv[] = {arg0, nullptr};
+  QCoreApplication app(argc, argv);
+  tbtest::EventRecorder hub(&WndController::instance());
+  MqClientManager::instance().connect(config);
+  ASSERT_TRUE(MqClientManager::instance().waitConnected(5000));
+  RawClient peer;
+  peerOn(peer, {});
+  ASSERT_TRUE(peer.publish("spotlight-bussiness0",
+                           MqClientManager::businessMsg(
+                               "toolbar", "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":0}}")));
+  ASSERT_TRUE(waitUntil([&] { return hub.count(SET_TOOLBAR_VISIBLE) == 1; }));
+  EXPECT_EQ(hub.events.back().value, 0);
 }
 
 // Deletes the published port so that a restarted broker's port is waited for.
