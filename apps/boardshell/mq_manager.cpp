@@ -85,7 +85,15 @@ bool MQManager::init(const std::string& path) {
     }
     auto* client = new KBUS::kbus_client(path, this);  // lives as long as the process
     client_ = client;
-    client->init();
+    // An unreadable configuration leaves the client without an account: it could
+    // never log in, so that is a bus that cannot start as well.
+    const int initRc = client->init();
+    if (initRc != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = "bus configuration not usable: " + path + ": " + KBUS::getErrorText(initRc) + " (" +
+                 std::to_string(initRc) + ")";
+        return false;
+    }
     const int rc = client->login();
     if (rc != 0) {
         std::lock_guard<std::mutex> lock(mutex_);

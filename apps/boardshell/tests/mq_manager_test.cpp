@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "apps/boardshell/mq_manager.h"
 #include "proto/kbusMsg.pb.h"
 
@@ -101,6 +104,18 @@ TEST(MQManager, MessageTextsAndHead) {
     state["directives"] = "whiteboardState";
     state["arg"]["state"] = 0;
     EXPECT_EQ(compactJson(state), "{\"arg\":{\"state\":0},\"directives\":\"whiteboardState\"}\n");
+}
+
+TEST(MQManager, AppExitFromABusThreadEndsTheEventLoopWithZero) {
+    int argc = 1;
+    char name[] = "boardshell_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    MQManager mq;
+    std::thread bus([&] { mq.onAppExit(3); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(app.exec(), 0);
+    bus.join();
 }
 
 TEST(MQManager, SendsNothingAndRunsNoHookBeforeTheBusIsUp) {

@@ -2,6 +2,7 @@
 // under a real X server after the toolbar's pen word.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -61,12 +62,16 @@ struct Rig {
 };
 
 TEST(BoardProcess, EndsWithStatusOneWhenTheBusCannotStart) {
-    Rig rig;
-    BoardProcess board(rig.home.path(), /*withConfig=*/false);
-    const pid_t pid = board.start({"QT_QPA_PLATFORM=offscreen"});
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(board.waitExit(pid), 1);
-    EXPECT_NE(board.stderrText(pid).find("folio_config.xml"), std::string::npos) << board.stderrText(pid);
+    for (const char* config : {"", "<login><username>only</username>"}) {  // "" : no file at all
+        Rig rig;
+        BoardProcess board(rig.home.path(), /*withConfig=*/false);
+        if (*config)
+            boardtest::writeFile(board.folder() + "/config/folio_config.xml", config);
+        const pid_t pid = board.start({"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(board.waitExit(pid), 1) << config;
+        EXPECT_NE(board.stderrText(pid).find("folio_config.xml"), std::string::npos) << board.stderrText(pid);
+    }
 }
 
 TEST(BoardProcess, LogoutExitAndTerminationEndWithStatusZero) {
@@ -124,6 +129,10 @@ class BoardOnDesktop : public ::testing::Test {
 
 TEST_F(BoardOnDesktop, ASecondStartHandsOverAndBringsTheHiddenBoardBack) {
     const pid_t first = startBoard();
+    struct stat st {};
+    ASSERT_EQ(::stat((rig.home.path() + "/runtime/kestrum.vztfolioboard").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the hand-over socket is open to other users";
     ASSERT_TRUE(rig.say("shared-bussiness-0", "GotoDesktop", "{}"));
     ASSERT_TRUE(waitUntil([&] { return shownBoard() == 0; })) << "GotoDesktop did not hide the board";
 
