@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/mq_manager.h"
 #include "logging/clog.h"
 #include "platform/paths.h"
@@ -23,8 +24,7 @@ void AsyncInitMQ::run() {
         std::fprintf(stderr, "%s\n", reason.c_str());
         gLog.error("bus not started: %s", reason.c_str());
         failed_ = true;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        requestAppExit(1);
     }
     BusMessageHandler* handler = handler_;
     mq->setMessageCallback([handler](const std::string& key, Json::Value& value) { handler->onMessage(key, value); });

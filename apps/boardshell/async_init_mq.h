@@ -2,9 +2,8 @@
 // Brings the bus up on its own thread while the board builds its window: reads
 // <program folder>/config/<file name>, logs in, and installs the handler's
 // onMessage as the bus callback. When the bus cannot start the reason goes to
-// standard error and the text log and the application ends with status 1 (the
-// request is queued, so it also holds when it arrives before the event loop
-// runs; the program checks failed() once more right before it enters the loop).
+// standard error and the text log and the application ends with status 1
+// (requestAppExit, so it also holds when it comes before the event loop runs).
 #include <atomic>
 #include <functional>
 #include <string>

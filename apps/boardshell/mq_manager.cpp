@@ -9,12 +9,11 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "apps/boardshell/app_exit.h"
 #include "kbus/client/error_codes.h"
 #include "proto/kbusMsg.pb.h"
 
@@ -279,6 +278,5 @@ int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
 }
 
 void MQManager::onAppExit(int) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    requestAppExit(0);
 }

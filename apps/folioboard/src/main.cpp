@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/async_init_mq.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/boardshell/screen_metrics.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         std::perror("folioboard: cannot enter the program folder");
     gLog.debug("folioBoard main start %lld", nowMs());
 
+    if (SingleApplication::handOverToRunningInstance(argc, argv))
+        return 0;
     SingleApplication app(argc, argv);
     SingleApplication::registerMetaTypes();
     if (app.isRunning())
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
     appProcessName = "folioboard";
     install_crash_handler(true);
     platform::substitute_cjk_fonts();
-    platform::quit_on_termination_signals();
+    platform::quit_on_termination_signals([] { requestAppExit(0); });
 
     // The drawing core's seams, before the first page exists.
     BoardServices services;
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
         app.setMainWindow(&window);
         app.subscribeToolbarState();
 
-        result = busStart.failed() ? 1 : app.exec();
+        result = runEventLoop();
 
         // Leave the bus before the window goes: no message reaches the handler
         // afterwards, and the bus threads end before main returns.

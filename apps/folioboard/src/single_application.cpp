@@ -1,10 +1,16 @@
 #include "apps/folioboard/src/single_application.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTextStream>
 #include <QTimer>
 
+#include "apps/boardshell/app_exit.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
@@ -16,17 +22,29 @@ namespace {
 constexpr int kHandOverWaitMs = 1000;
 }  // namespace
 
+namespace {
+// Held for the life of the first instance; the kernel drops it when the process dies.
+std::unique_ptr<platform::NamedLock> g_instanceLock;
+
+std::string handOverText(int argc, char** argv) { return argc >= 2 ? std::string(argv[argc - 1]) : std::string(); }
+}  // namespace
+
+bool SingleApplication::handOverToRunningInstance(int argc, char** argv) {
+    if (!g_instanceLock)
+        g_instanceLock = std::make_unique<platform::NamedLock>(std::string(kOrganisation) + kApplication);
+    if (!g_instanceLock->already_exists())
+        return false;
+    // The first instance may still be starting; this one ends either way.
+    handOver(handOverText(argc, argv));
+    return true;
+}
+
 SingleApplication::SingleApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QString::fromLatin1(kOrganisation));
     setApplicationName(QString::fromLatin1(kApplication));
     setQuitOnLastWindowClosed(false);
-
-    const QString text = argc >= 2 ? QString::fromLocal8Bit(argv[argc - 1]) : QString();
-    instanceLock_ = std::make_unique<platform::NamedLock>(std::string(kOrganisation) + kApplication);
-    if (instanceLock_->already_exists()) {
-        // The first instance may still be starting; it ends this one either way.
+    if (handOverToRunningInstance(argc, argv)) {
         isRunning_ = true;
-        handOver(text, 500);
         return;
     }
     startLocalServer();
@@ -45,18 +63,29 @@ QString SingleApplication::serverPath() {
     return QString::fromStdString(platform::runtime_dir()) + "/" + kOrganisation + kApplication;
 }
 
-bool SingleApplication::handOver(const QString& text, int connectTimeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(serverPath(), QIODevice::ReadWrite);
-    if (!socket.waitForConnected(connectTimeoutMs))
+bool SingleApplication::handOver(const std::string& text) {
+    // A plain local socket: no event loop and no Qt objects are needed here.
+    const std::string path = serverPath().toStdString();
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
         return false;
-    socket.write(text.toUtf8());
-    socket.flush();
-    socket.waitForBytesWritten(30000);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
-    return true;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    timeval timeout{0, 500 * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    for (size_t done = 0; sent && done < text.size();) {
+        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            sent = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return sent;
 }
 
 void SingleApplication::startLocalServer() {
@@ -105,7 +134,7 @@ void SingleApplication::bringToFront() {
 void SingleApplication::quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen) {
     connect(display, &platform::DisplayInfo::changed, this, [display, screen] {
         if (display->geometry().size() != screen.size())
-            QCoreApplication::exit(0);
+            requestAppExit(0);
     });
 }
 

@@ -37,6 +37,10 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     static constexpr const char* kApplication = "folioboard";
 
     SingleApplication(int& argc, char** argv);
+    // Before any Qt object exists (a second start stays quick): when another board
+    // runs, hands it the last argument and returns true; else this process keeps the
+    // instance lock and the constructor starts the hand-over server.
+    static bool handOverToRunningInstance(int argc, char** argv);
     // The types that cross threads in queued signals.
     static void registerMetaTypes();
     ~SingleApplication() override;
@@ -78,7 +82,7 @@ class SingleApplication : public QApplication, public BusMessageHandler {
 
  private:
     void startLocalServer();
-    static bool handOver(const QString& text, int connectTimeoutMs);
+    static bool handOver(const std::string& text);
     void finishConnection(QLocalSocket* socket);
     void bringToFront();
     void handleLogin(const Json::Value& value);
@@ -94,7 +98,6 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     bool standalone_ = false;
     bool isRunning_ = false;
     std::atomic<bool> toolStateApplied_{false};
-    std::unique_ptr<platform::NamedLock> instanceLock_;
     QLocalServer* localServer_ = nullptr;
     std::atomic<FolioBoard*> mainWindow_{nullptr};
 };

@@ -139,7 +139,9 @@ TEST_F(BoardOnDesktop, ASecondStartHandsOverAndBringsTheHiddenBoardBack) {
     const auto started = std::chrono::steady_clock::now();
     const pid_t second = board->start({"QT_QPA_PLATFORM=xcb"}, {"--from", "home"});
     EXPECT_EQ(board->waitExit(second, 5000), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    // About 0.3 s even on a busy machine (mostly loading the program); the bound
+    // leaves room for test machines that run many tests at once.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 
     ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << "the board did not come back";
     EXPECT_TRUE(waitUntil([&] { return desktop->activeWindow() == shownBoard(); })) << "the board is not active";

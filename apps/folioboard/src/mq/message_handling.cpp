@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QtDebug>
 
+#include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
@@ -64,7 +65,7 @@ void SingleApplication::onMessage(const std::string& key, Json::Value& value) {
         if (directive == "homeResponseUserInfo" || directive == "homeUserLoginSuccess") {
             handleLogin(msg);
         } else if (directive == "homeUserLogoutSuccess" || directive == "homeUserExitSuccess") {
-            QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            requestAppExit(0);
         }
     } else if (key == "toolbar") {
         handleToolbar(msg);
