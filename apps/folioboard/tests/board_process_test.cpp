@@ -53,7 +53,7 @@ struct Rig {
         if (!broker.start())
             return false;
         watcher = std::make_unique<Subscriber>(home.path(), home.path() + "/watched.txt",
-                                               std::vector<std::string>{"shared-bussiness-0"});
+                                               std::vector<std::string>{"shared-bussiness-0", "kernelservice-bussiness0"});
         return watcher->ready();
     }
     bool say(const std::string& topic, const std::string& type, const std::string& json) {
@@ -185,28 +185,42 @@ QImage grabScreen() {
 
 TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     const pid_t pid = startBoard();
-    // The board subscribes right after its user-info request; the toolbar's word
-    // is kept for it either way (retained).
     const std::string pen =
         "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.000000,"
         "\"color\":16711680,\"colorWeb\":\"#ff0000\"},\t\t\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", pen));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
+    auto strokeReports = [&] {
+        std::vector<std::string> reports;
+        for (const auto& line : rig.watcher->lines())
+            if (line.find("\"eventid\":\"00000002\"") != std::string::npos)
+                reports.push_back(line);
+        return reports;
+    };
+    // The board may still be subscribing when the word goes out: the word is said
+    // again until a stroke reports the red pen (each stroke on a line of its own).
     using testsupport::runTool;
-    ASSERT_EQ(runTool("xdotool", {"mousemove", "400", "500", "mousedown", "1"}), 0);
-    for (int x = 420; x <= 1000; x += 20)
-        ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), "500"}), 0);
-    ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int y = 0;
+    bool redPen = false;
+    for (int attempt = 0; attempt < 5 && !redPen; ++attempt) {
+        ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", pen));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        y = 300 + 100 * attempt;
+        const size_t before = strokeReports().size();
+        ASSERT_EQ(runTool("xdotool", {"mousemove", "400", std::to_string(y), "mousedown", "1"}), 0);
+        for (int x = 420; x <= 1000; x += 20)
+            ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}), 0);
+        ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
+        ASSERT_TRUE(waitUntil([&] { return strokeReports().size() > before; })) << "no stroke reported";
+        redPen = strokeReports().back().find("\"color\":\"#ff0000\"") != std::string::npos;
+    }
+    ASSERT_TRUE(redPen) << "the board never took the red pen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const QImage screen = grabScreen();
     ASSERT_FALSE(screen.isNull());
     screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/red_pen_stroke.png"));
     int red = 0, checked = 0;
     for (int x = 450; x <= 950; x += 25, ++checked) {
-        const QColor c = screen.pixelColor(x, 500);
+        const QColor c = screen.pixelColor(x, y);
         red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
     }
     EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
