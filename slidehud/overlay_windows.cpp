@@ -1,5 +1,7 @@
 #include "slidehud/overlay_windows.h"
 
+#include "slidehud/overlay_log.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -78,6 +80,7 @@ void OverlayWindow::showAt(int x, int y, int width, int height) {
 }
 
 void OverlayWindow::_show() {
+  beforeShow();
   m_view.setGeometry(m_x, m_y, m_width, m_height);
   if (!m_placeOnly) {
     m_view.show();
@@ -92,6 +95,7 @@ void OverlayWindow::_show() {
 void OverlayWindow::_close() { m_view.close(); }
 
 void OverlayWindow::_hide() {
+  beforeHide();
   m_view.hide();
   afterHide();
 }
@@ -168,6 +172,10 @@ void PreivewWindow::SetPageSize(int pageSize) {
   std::cout << ">>>>>>>>>> SetPageSize " << pageSize << std::endl;
   setPageProperty("pageSize", pageSize);
 }
+
+void PreivewWindow::beforeShow() { OverlayLog::instance().info("_show 设置窗口状态为show"); }
+
+void PreivewWindow::beforeHide() { OverlayLog::instance().info("_hide 设置窗口状态为show"); }
 
 void PreivewWindow::afterShow() {
   if (onX11()) m_view.raise();  // the strip stays above the slide show

@@ -66,7 +66,9 @@ class OverlayWindow : public QObject {
   void toPage(const char* signal, const char* pageSignal);
   void storeGeometry(int x, int y, int width, int height);
 
+  virtual void beforeShow() {}
   virtual void afterShow() {}
+  virtual void beforeHide() {}
   virtual void afterHide() {}
 
   std::unique_ptr<QWindow> m_parentWindow;  // the host's window, when it is one
@@ -172,7 +174,9 @@ class PreivewWindow : public OverlayWindow {
   void OnAnimFinishd() { sigAnimFinished(); }
 
  protected:
+  void beforeShow() override;
   void afterShow() override;
+  void beforeHide() override;
   void afterHide() override;
 };
 
