@@ -35,6 +35,10 @@ std::string cm_first_non_empty(const std::string& a, const std::string& b, const
 int cm_count_occurrences(const std::string& text, const std::string& needle);
 // Replaces every occurrence left to right; inserted text is not scanned again.
 void cm_replace_all(std::string& text, const std::string& from, const std::string& to);
+
+// The text as the content of a JSON string (without the quotes): quotes, backslashes
+// and control characters escaped, everything else (UTF-8 included) unchanged.
+std::string cm_json_escape(const std::string& text);
 // Pieces between separators, empty pieces included. An empty text gives no pieces;
 // an empty separator gives the whole text as one piece.
 void cm_split(const std::string& text, const std::string& separator, std::vector<std::string>& out);

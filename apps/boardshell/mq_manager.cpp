@@ -1,5 +1,7 @@
 #include "apps/boardshell/mq_manager.h"
 
+#include "common/cm_string.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -38,30 +40,7 @@ Json::Value parseJson(const std::string& text) {
 
 }  // namespace
 
-std::string jsonEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
+std::string jsonEscape(const std::string& text) { return cm_json_escape(text); }
 
 std::string compactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;

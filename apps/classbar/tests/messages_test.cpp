@@ -66,6 +66,7 @@ TEST(JsonTemplate, FillsByPlaceAndKind) {
       // inside strings texts are escaped
       {"{\"a\":\"%1\"}", "{\"a\":\"x\\\"y\"}", {"x\"y"}},
       {"{\"a\":\"%1\"}", "{\"a\":\"C:\\\\d\\t\"}", {"C:\\d\t"}},
+      {"{\"a\":\"%1\"}", "{\"a\":\"\\u0001\"}", {"\x01"}},
       // in a number's place a number text stays, anything else becomes a string
       {"{\"n\":%1}", "{\"n\":-12.5}", {"-12.5"}},
       {"{\"n\":%1}", "{\"n\":\"1,\\\"x\\\":2\"}", {"1,\"x\":2"}},

@@ -1,5 +1,7 @@
 #include "apps/classbar/src/toolbar/util/json_template.h"
 
+#include "common/cm_string.h"
+
 #include <QString>
 
 #include <cmath>
@@ -21,31 +23,6 @@ JsonArg::JsonArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") 
 JsonArg::JsonArg(const std::string& text) : kind_(Kind::Text), text_(text) {}
 JsonArg::JsonArg(const QString& text) : kind_(Kind::Text), text_(text.toStdString()) {}
 JsonArg JsonArg::raw(const std::string& fragment) { return JsonArg(Kind::Raw, fragment); }
-
-std::string jsonEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out;
-}
 
 bool isJsonNumber(const std::string& s) {
   size_t i = 0, n = s.size();
@@ -87,11 +64,11 @@ std::string fillJsonTemplate(const std::string& pattern, std::initializer_list<J
       if (arg.kind() == JsonArg::Kind::Raw || arg.kind() == JsonArg::Kind::Number) {
         out += arg.text();
       } else if (inString) {
-        out += jsonEscape(arg.text());
+        out += cm_json_escape(arg.text());
       } else if (isJsonNumber(arg.text())) {
         out += arg.text();
       } else {
-        out += '"' + jsonEscape(arg.text()) + '"';
+        out += '"' + cm_json_escape(arg.text()) + '"';
       }
       continue;
     }

@@ -41,7 +41,5 @@ class JsonArg {
 };
 
 std::string fillJsonTemplate(const std::string& pattern, std::initializer_list<JsonArg> args);
-// The text escaped as the content of a JSON string (without the quotes).
-std::string jsonEscape(const std::string& text);
 // True when the whole text is one JSON number literal.
 bool isJsonNumber(const std::string& text);
