@@ -3,11 +3,18 @@
 // inside a curved shape.
 //   d2canvas-demo [--screenshot FILE]   with --screenshot the window is read back from
 //                                       the X server into FILE (PNG) and the demo ends.
+//   d2canvas-demo --draw [--screenshot FILE]
+//       a window to draw in with the mouse through the stroke drawer. Keys: 0 pencil,
+//       1 pen, 2 brush, e eraser (a rectangle cursor), u undo the last stroke, r undo
+//       the last erase run, c clear all; with --screenshot, p saves the window to
+//       FILE-N.png (N = 1, 2, ...) and s saves it to FILE and ends the demo.
 #include <xcb/xcb.h>
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QExposeEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -18,6 +25,7 @@
 #include <cstring>
 
 #include "d2canvas/canvas.h"
+#include "d2canvas/stroke_draw.h"
 
 namespace {
 
@@ -173,6 +181,117 @@ bool SaveWindow(WId window, const QString& file) {
   return saved;
 }
 
+// Drawing with the mouse: press, move and release make a stroke of the current pen, or
+// an erase run in eraser mode.
+class DrawWindow : public QWindow {
+ public:
+  DrawWindow(QString cursorImage, QString screenshot)
+      : cursor_(std::move(cursorImage)), screenshot_(std::move(screenshot)) {
+    resize(kWidth, kHeight);
+    setTitle("d2canvas-demo draw");
+    SelectPen(PenPen);
+  }
+  ~DrawWindow() override { draw_.ClearAllStroke(); }
+
+ protected:
+  void exposeEvent(QExposeEvent*) override {
+    if (!isExposed() || !Ready()) return;
+    Frame([&] {
+      draw_.ClearStroke();
+      draw_.DrawHistoryGeometry();
+    });
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Step(e->pos(), false);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) Step(e->pos(), false);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Step(e->pos(), true);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString key = e->text();
+    if (key == "0") SelectPen(PenPencil);
+    if (key == "1") SelectPen(PenPen);
+    if (key == "2") SelectPen(PenMao);
+    if (key == "e") erasing_ = true;
+    if (key == "u" || key == "r") Frame([&] { draw_.UndoStroke(key == "r"); });
+    if (key == "c") Frame([&] { draw_.ClearAllStroke(); });
+    if (screenshot_.isEmpty()) return;
+    if (key == "p") {
+      const QString file = screenshot_ + "-" + QString::number(++shots_) + ".png";
+      if (!SaveWindow(winId(), file)) std::fprintf(stderr, "d2canvas-demo: no screenshot\n");
+    }
+    if (key == "s") QCoreApplication::exit(SaveWindow(winId(), screenshot_) ? 0 : 1);
+  }
+
+ private:
+  bool Ready() {
+    if (ready_) return true;
+    if (FAILED(draw_.CreateHwndRenderTarget(winId(), RECT{0, 0, kWidth, kHeight})) ||
+        draw_.CreateSolidColorBrush(0x000000ul) != 0) {
+      std::fprintf(stderr, "d2canvas-demo: no window target (error %d)\n", draw_.GetErrorCode());
+      return false;
+    }
+    draw_.SetBgColorA(0xfbfbf7, 255);
+    draw_.SetErase(30, 30, cursor_.toStdWString().c_str());
+    ready_ = true;
+    return true;
+  }
+  template <typename F>
+  void Frame(F paint) {
+    if (!Ready()) return;
+    draw_.BeginDraw();
+    paint();
+    if (draw_.EndDraw() == D2DERR_RECREATE_TARGET) ready_ = false;
+  }
+  void SelectPen(PenType type) {
+    static const unsigned long kColours[] = {0xc83232, 0x208040, 0x2848c0};
+    static const float kWidths[] = {6, 12, 22};
+    erasing_ = false;
+    draw_.SetPen(type, kWidths[type]);
+    draw_.SetColor(kColours[type]);
+  }
+  void Step(const QPoint& at, bool end) {
+    const POINT p{at.x(), at.y()};
+    Frame([&] {
+      if (erasing_) {
+        draw_.EraseStrokeEx(p, end);
+      } else {
+        draw_.DrawStroke(p, end);
+      }
+    });
+  }
+
+  QString cursor_;
+  QString screenshot_;
+  CStrokeDraw draw_;
+  bool ready_ = false;
+  bool erasing_ = false;
+  int shots_ = 0;
+};
+
+// The eraser's cursor: an outlined square.
+QString MakeCursorImage(const QTemporaryDir& dir) {
+  QImage image(30, 30, QImage::Format_ARGB32);
+  image.fill(QColor(255, 255, 255, 200));
+  QPainter p(&image);
+  p.setPen(QPen(QColor(90, 90, 90), 2));
+  p.drawRect(QRectF(1, 1, 28, 28));
+  p.end();
+  const QString path = dir.filePath("eraser.png");
+  image.save(path);
+  return path;
+}
+
+int RunDrawing(QGuiApplication& app, const QString& screenshot) {
+  QTemporaryDir dir;
+  DrawWindow window(MakeCursorImage(dir), screenshot);
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +300,10 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   QCommandLineOption screenshot("screenshot", "Save the window to FILE and quit.", "FILE");
   parser.addOption(screenshot);
+  QCommandLineOption drawing("draw", "Draw with the mouse through the stroke drawer.");
+  parser.addOption(drawing);
   parser.process(app);
+  if (parser.isSet(drawing)) return RunDrawing(app, parser.value(screenshot));
 
   QTemporaryDir dir;
   DemoWindow window(MakeTileImage(dir));
