@@ -25,6 +25,7 @@
 
 #include "platform/paths.h"
 #include "platform/qt/quit_on_signals.h"
+#include "slidehud/slidehud_loader.h"
 
 namespace {
 
@@ -41,24 +42,6 @@ class SlideShowWindow : public QRasterWindow {
     p.drawText(area, Qt::AlignCenter, QStringLiteral("slide show"));
   }
 };
-
-struct OverlayApi {
-  void (*init)(int);
-  void (*createWindows)(int);
-  uintptr_t (*getWindowHWND)(unsigned);
-  void (*showAllWindows)();
-  void (*hideAllWindows)();
-  void (*deleteAllWindows)();
-  void (*uninit)();
-  int (*exec)();
-};
-
-template <typename F>
-bool resolve(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
-  if (!out) std::fprintf(stderr, "slidehud-host: %s not found in the library\n", name);
-  return out != nullptr;
-}
 
 }  // namespace
 
@@ -85,15 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slidehud-host: cannot load %s: %s\n", libraryPath.c_str(), dlerror());
     return 1;
   }
-  OverlayApi api{};
-  if (!resolve(library, "init", api.init) || !resolve(library, "createWindows", api.createWindows) ||
-      !resolve(library, "getWindowHWND", api.getWindowHWND) ||
-      !resolve(library, "showAllWindows", api.showAllWindows) ||
-      !resolve(library, "hideAllWindows", api.hideAllWindows) ||
-      !resolve(library, "deleteAllWindows", api.deleteAllWindows) ||
-      !resolve(library, "uninit", api.uninit) || !resolve(library, "exec", api.exec)) {
-    return 1;
-  }
+  slidehud::OverlayApi api;
+  if (!slidehud::resolveOverlayApi(library, api)) return 1;
 
   SlideShowWindow show;
   show.setTitle(QStringLiteral("slide show"));

@@ -10,20 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "slidehud/slidehud_loader.h"
 #include "slidehud/tests/qt_test_support.h"
 
 namespace {
-
-struct Api {
-  void (*init)(int);
-  void (*createWindows)(int);
-  uintptr_t (*getWindowHWND)(unsigned);
-  void (*showAllWindows)();
-  void (*hideAllWindows)();
-  void (*deleteAllWindows)();
-  void (*uninit)();
-  int (*exec)();
-};
 
 class CInterface : public slidehud_test::QtTest {
  protected:
@@ -33,19 +23,7 @@ class CInterface : public slidehud_test::QtTest {
     setenv("TMPDIR", temp_.path().toUtf8().constData(), 1);
     library_ = dlopen(SLIDEHUD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << dlerror();
-    resolve("init", api_.init);
-    resolve("createWindows", api_.createWindows);
-    resolve("getWindowHWND", api_.getWindowHWND);
-    resolve("showAllWindows", api_.showAllWindows);
-    resolve("hideAllWindows", api_.hideAllWindows);
-    resolve("deleteAllWindows", api_.deleteAllWindows);
-    resolve("uninit", api_.uninit);
-    resolve("exec", api_.exec);
-  }
-  template <typename F>
-  void resolve(const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(library_, name));
-    ASSERT_NE(out, nullptr) << name;
+    ASSERT_TRUE(slidehud::resolveOverlayApi(library_, api_));
   }
   // Every export but init and exec, in an order a careless host might use.
   void callEverything() {
@@ -60,7 +38,7 @@ class CInterface : public slidehud_test::QtTest {
 
   QTemporaryDir temp_;
   void* library_ = nullptr;
-  Api api_{};
+  slidehud::OverlayApi api_;
 };
 
 TEST_F(CInterface, OnlyTheEightFunctionsAreExported) {
