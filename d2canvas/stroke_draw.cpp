@@ -164,12 +164,9 @@ long CStrokeDraw::CreateEllipseStrokeGeometry(const StrokePoint& p, ID2D1Ellipse
   return m_d2dFactory->CreateEllipseGeometry(D2D1::Ellipse(D2D1::Point2F(p.x, p.y), r, r), out);
 }
 
-namespace {
-
-// Opens a fresh path of the factory for one filled figure.
-long OpenOutline(ID2D1Factory* factory, ID2D1PathGeometry** path, ID2D1GeometrySink** sink) {
-  if (!factory) return E_POINTER;
-  long hr = factory->CreatePathGeometry(path);
+long CStrokeDraw::OpenPath(ID2D1PathGeometry** path, ID2D1GeometrySink** sink) {
+  if (!m_d2dFactory) return E_POINTER;
+  long hr = m_d2dFactory->CreatePathGeometry(path);
   if (FAILED(hr)) return hr;
   hr = (*path)->Open(sink);
   if (FAILED(hr)) {
@@ -180,20 +177,17 @@ long OpenOutline(ID2D1Factory* factory, ID2D1PathGeometry** path, ID2D1GeometryS
   return hr;
 }
 
-long CloseOutline(ID2D1PathGeometry** path, ID2D1GeometrySink* sink) {
-  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+long CStrokeDraw::ClosePath(ID2D1PathGeometry** path, ID2D1GeometrySink* sink) {
   const long hr = sink->Close();
   sink->Release();
   if (FAILED(hr)) SafeRelease(path);
   return hr;
 }
 
-}  // namespace
-
 long CStrokeDraw::CreateLineStrokeGeometry(const StrokePoint& a, const StrokePoint& b,
                                            ID2D1PathGeometry** out) {
   ID2D1GeometrySink* sink = nullptr;
-  long hr = OpenOutline(m_d2dFactory, out, &sink);
+  long hr = OpenPath(out, &sink);
   if (FAILED(hr)) return hr;
   const double theta = Angle(a, b);
   const Sides sa = SidesOf(a, theta);
@@ -202,13 +196,14 @@ long CStrokeDraw::CreateLineStrokeGeometry(const StrokePoint& a, const StrokePoi
   sink->AddLine(sa.b);
   sink->AddLine(sb.b);
   sink->AddLine(sb.a);
-  return CloseOutline(out, sink);
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  return ClosePath(out, sink);
 }
 
 long CStrokeDraw::CreateBezierStrokeGeometry(const StrokePoint& p1, const StrokePoint& p2,
                                              const StrokePoint& p3, ID2D1PathGeometry** out) {
   ID2D1GeometrySink* sink = nullptr;
-  long hr = OpenOutline(m_d2dFactory, out, &sink);
+  long hr = OpenPath(out, &sink);
   if (FAILED(hr)) return hr;
   const Sides s1 = SidesOf(p1, Angle(p1, p2));
   const Sides s2 = SidesOf(p2, Angle(p1, p3));
@@ -219,14 +214,15 @@ long CStrokeDraw::CreateBezierStrokeGeometry(const StrokePoint& p1, const Stroke
   sink->AddLine(s3.a);
   D2D1_QUADRATIC_BEZIER_SEGMENT lower = {s2.a, s1.a};
   sink->AddQuadraticBezier(&lower);
-  return CloseOutline(out, sink);
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  return ClosePath(out, sink);
 }
 
 long CStrokeDraw::CreateBezier3StrokeGeometry(const StrokePoint& p1, const StrokePoint& p2,
                                               const StrokePoint& p3, const StrokePoint& p4,
                                               ID2D1PathGeometry** out) {
   ID2D1GeometrySink* sink = nullptr;
-  long hr = OpenOutline(m_d2dFactory, out, &sink);
+  long hr = OpenPath(out, &sink);
   if (FAILED(hr)) return hr;
   const double head = Angle(p1, p2);
   const double tail = Angle(p3, p4);
@@ -241,7 +237,8 @@ long CStrokeDraw::CreateBezier3StrokeGeometry(const StrokePoint& p1, const Strok
   sink->AddLine(s4.a);
   D2D1_BEZIER_SEGMENT lower = {s3.a, s2.a, s1.a};
   sink->AddBezier(&lower);
-  return CloseOutline(out, sink);
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  return ClosePath(out, sink);
 }
 
 long CStrokeDraw::MakePiece(const std::vector<StrokePoint>& pts, const Piece& piece,

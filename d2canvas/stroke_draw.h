@@ -129,6 +129,12 @@ class D2CANVAS_API CStrokeDraw : public CD2Canvas {
   long DrawFinalPenStroke();
   long SaveStrokeGeometry(std::vector<ID2D1Geometry*> segments, bool fill);
 
+  // A fresh path of the factory, open, with winding fill; ClosePath closes it (the
+  // path is released when that fails).
+  long OpenPath(ID2D1PathGeometry** path, ID2D1GeometrySink** sink);
+  static long ClosePath(ID2D1PathGeometry** path, ID2D1GeometrySink* sink);
+  // A painter path's figures as a path geometry, each figure closed.
+  long PathFromPainterPath(const QPainterPath& source, ID2D1PathGeometry** out);
   long CreateEllipseStrokeGeometry(const StrokePoint& p, ID2D1EllipseGeometry** out);
   long CreateLineStrokeGeometry(const StrokePoint& a, const StrokePoint& b,
                                 ID2D1PathGeometry** out);

@@ -14,48 +14,6 @@ void ReleaseAll(std::vector<T*>& objects) {
   objects.clear();
 }
 
-// Writes a painter path's figures into a fresh path geometry, each figure closed.
-long PathFromPainterPath(ID2D1Factory* factory, const QPainterPath& source,
-                         ID2D1PathGeometry** out) {
-  if (!factory) return E_POINTER;
-  long hr = factory->CreatePathGeometry(out);
-  if (FAILED(hr)) return hr;
-  ID2D1GeometrySink* sink = nullptr;
-  hr = (*out)->Open(&sink);
-  if (FAILED(hr)) {
-    SafeRelease(out);
-    return hr;
-  }
-  sink->SetFillMode(source.fillRule() == Qt::WindingFill ? D2D1_FILL_MODE_WINDING
-                                                          : D2D1_FILL_MODE_ALTERNATE);
-  bool inFigure = false;
-  const int count = source.elementCount();
-  for (int k = 0; k < count; ++k) {
-    const QPainterPath::Element e = source.elementAt(k);
-    const D2D1_POINT_2F p = D2D1::Point2F(static_cast<float>(e.x), static_cast<float>(e.y));
-    if (e.isMoveTo()) {
-      if (inFigure) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-      sink->BeginFigure(p, D2D1_FIGURE_BEGIN_FILLED);
-      inFigure = true;
-    } else if (e.isLineTo()) {
-      sink->AddLine(p);
-    } else if (e.isCurveTo() && k + 2 < count) {
-      const QPainterPath::Element c2 = source.elementAt(k + 1);
-      const QPainterPath::Element end = source.elementAt(k + 2);
-      D2D1_BEZIER_SEGMENT bezier = {
-          p, D2D1::Point2F(static_cast<float>(c2.x), static_cast<float>(c2.y)),
-          D2D1::Point2F(static_cast<float>(end.x), static_cast<float>(end.y))};
-      sink->AddBezier(&bezier);
-      k += 2;
-    }
-  }
-  if (inFigure) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-  hr = sink->Close();
-  sink->Release();
-  if (FAILED(hr)) SafeRelease(out);
-  return hr;
-}
-
 }  // namespace
 
 // ---- eraser settings and cursor
@@ -136,25 +94,16 @@ long CStrokeDraw::CreateEraseLineGeometry(const StrokePoint& a, const StrokePoin
     case DirLeftDown:  c[0] = aRB; c[1] = bRB; c[2] = bLT; c[3] = aLT; break;
     default:           c[0] = aLT; c[1] = aRT; c[2] = aRB; c[3] = aLB; break;
   }
-  long hr = m_d2dFactory->CreatePathGeometry(out);
-  if (FAILED(hr)) return hr;
   ID2D1GeometrySink* sink = nullptr;
-  hr = (*out)->Open(&sink);
-  if (FAILED(hr)) {
-    SafeRelease(out);
-    return hr;
-  }
-  sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+  const long hr = OpenPath(out, &sink);
+  if (FAILED(hr)) return hr;
   sink->BeginFigure(c[0], D2D1_FIGURE_BEGIN_FILLED);
   sink->AddLine(c[1]);
   sink->AddLine(c[2]);
   sink->AddLine(c[3]);
   sink->AddLine(c[0]);
   sink->EndFigure(D2D1_FIGURE_END_OPEN);
-  hr = sink->Close();
-  sink->Release();
-  if (FAILED(hr)) SafeRelease(out);
-  return hr;
+  return ClosePath(out, sink);
 }
 
 long CStrokeDraw::SweptArea(const std::vector<StrokePoint>& points, std::size_t first,
@@ -181,6 +130,38 @@ long CStrokeDraw::SweptArea(const std::vector<StrokePoint>& points, std::size_t 
 
 // ---- cutting
 
+long CStrokeDraw::PathFromPainterPath(const QPainterPath& source, ID2D1PathGeometry** out) {
+  ID2D1GeometrySink* sink = nullptr;
+  const long hr = OpenPath(out, &sink);
+  if (FAILED(hr)) return hr;
+  sink->SetFillMode(source.fillRule() == Qt::WindingFill ? D2D1_FILL_MODE_WINDING
+                                                          : D2D1_FILL_MODE_ALTERNATE);
+  bool inFigure = false;
+  const int count = source.elementCount();
+  for (int k = 0; k < count; ++k) {
+    const QPainterPath::Element e = source.elementAt(k);
+    const D2D1_POINT_2F p = D2D1::Point2F(static_cast<float>(e.x), static_cast<float>(e.y));
+    if (e.isMoveTo()) {
+      if (inFigure) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+      sink->BeginFigure(p, D2D1_FIGURE_BEGIN_FILLED);
+      inFigure = true;
+    } else if (e.isLineTo()) {
+      sink->AddLine(p);
+    } else if (e.isCurveTo() && k + 2 < count) {
+      const QPainterPath::Element c2 = source.elementAt(k + 1);
+      const QPainterPath::Element end = source.elementAt(k + 2);
+      D2D1_BEZIER_SEGMENT bezier = {
+          p, D2D1::Point2F(static_cast<float>(c2.x), static_cast<float>(c2.y)),
+          D2D1::Point2F(static_cast<float>(end.x), static_cast<float>(end.y))};
+      sink->AddBezier(&bezier);
+      k += 2;
+    }
+  }
+  if (inFigure) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+  return ClosePath(out, sink);
+}
+
+
 long CStrokeDraw::CutEntry(const StrokeGeometry& drawn, ID2D1Geometry* area,
                            D2D1_COMBINE_MODE mode, ID2D1PathGeometry** out) {
   *out = nullptr;
@@ -189,8 +170,7 @@ long CStrokeDraw::CutEntry(const StrokeGeometry& drawn, ID2D1Geometry* area,
   ID2D1PathGeometry* widened = nullptr;
   if (!drawn.fill) {
     // An outlined centre line has no area of its own: cut the area its outline covers.
-    const long hr = PathFromPainterPath(
-        m_d2dFactory, d2d::StrokeOutline(shape->Path(), drawn.width), &widened);
+    const long hr = PathFromPainterPath(d2d::StrokeOutline(shape->Path(), drawn.width), &widened);
     if (FAILED(hr)) return hr;
     shape = widened;
   }

@@ -68,12 +68,10 @@ long CStrokeDraw::AddCentrePiece(const std::vector<StrokePoint>& pts, Piece piec
     geometry = ellipse;
   } else {
     ID2D1PathGeometry* path = nullptr;
-    hr = m_d2dFactory->CreatePathGeometry(&path);
     ID2D1GeometrySink* sink = nullptr;
-    if (SUCCEEDED(hr)) hr = path->Open(&sink);
+    hr = OpenPath(&path, &sink);
     if (SUCCEEDED(hr)) {
       const StrokePoint& a = pts[piece.p[0]];
-      sink->SetFillMode(D2D1_FILL_MODE_WINDING);
       sink->BeginFigure(D2D1::Point2F(a.x, a.y), D2D1_FIGURE_BEGIN_FILLED);
       if (piece.kind == Piece::Line) {
         const StrokePoint& b = pts[piece.p[1]];
@@ -85,10 +83,8 @@ long CStrokeDraw::AddCentrePiece(const std::vector<StrokePoint>& pts, Piece piec
         sink->AddQuadraticBezier(&q);
       }
       sink->EndFigure(D2D1_FIGURE_END_OPEN);
-      hr = sink->Close();
-      sink->Release();
+      hr = ClosePath(&path, sink);
     }
-    if (FAILED(hr)) SafeRelease(&path);
     geometry = path;
     // The outline's width is the named point's (p[3]).
     if (geometry) hr = DrawGeometry(geometry, pts[piece.p[3]].width, false);
