@@ -18,9 +18,11 @@ namespace fs = std::filesystem;
 
 namespace boardtest {
 
-BoardProcess::BoardProcess(const std::string& home, bool withConfig) : folder_(home + "/suite/folioboard/bin") {
+BoardProcess::BoardProcess(const std::string& home, bool withConfig, const std::string& program,
+                           const std::string& name)
+    : folder_(home + "/suite/folioboard/bin"), name_(name) {
     fs::create_directories(folder_ + "/config");
-    fs::copy_file(FOLIOBOARD_PATH, folder_ + "/folioboard", fs::copy_options::overwrite_existing);
+    fs::copy_file(program, folder_ + "/" + name_, fs::copy_options::overwrite_existing);
     if (withConfig)
         writeFile(folder_ + "/config/folio_config.xml", clientConfigXml("folioboard"));
 }
@@ -33,7 +35,7 @@ BoardProcess::~BoardProcess() {
 }
 
 pid_t BoardProcess::start(const std::vector<std::string>& env, const std::vector<std::string>& args) {
-    std::vector<std::string> argvText{folder_ + "/folioboard"};
+    std::vector<std::string> argvText{folder_ + "/" + name_};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argvText)

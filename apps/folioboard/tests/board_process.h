@@ -11,8 +11,10 @@ namespace boardtest {
 
 class BoardProcess {
  public:
-    // `withConfig` false leaves the bus configuration out.
-    explicit BoardProcess(const std::string& home, bool withConfig = true);
+    // `withConfig` false leaves the bus configuration out. Another program can be
+    // started the same way (benchmark baselines).
+    explicit BoardProcess(const std::string& home, bool withConfig = true, const std::string& program = FOLIOBOARD_PATH,
+                          const std::string& name = "folioboard");
     ~BoardProcess();
 
     const std::string& folder() const { return folder_; }
@@ -24,6 +26,7 @@ class BoardProcess {
 
  private:
     std::string folder_;
+    std::string name_;
     std::vector<pid_t> running_;
 };
 
