@@ -2,21 +2,20 @@
 // loopback ports: the add-in binds its PULL socket on port1 (where the overlay sends)
 // and connects its PUSH socket to port3 (where the overlay listens).
 #include "slidehud/zmq_manager.h"
+#include "slidehud/tests/fake_addin.h"
 
 #include "platform/debug_sink.h"
 
 #include <gtest/gtest.h>
 #include <zmq.hpp>
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,19 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-unsigned short freePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
-
-std::string endpoint(unsigned short port) { return "tcp://127.0.0.1:" + std::to_string(port); }
+std::string endpoint(int port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 int threadCount() {
   // A sanitizer starts a thread of its own at the first thread start; let that happen
@@ -61,10 +48,10 @@ int threadCount() {
   return count;
 }
 
-// The add-in's side of the link.
-class FakeAddin {
+// The add-in's two sockets, each opened and closed on its own.
+class AddinPeer {
  public:
-  FakeAddin(unsigned short port1, unsigned short port3) : port1_(port1), port3_(port3) {}
+  AddinPeer(unsigned short port1, unsigned short port3) : port1_(port1), port3_(port3) {}
 
   void bindPull() {
     pull_.emplace(context_, zmq::socket_type::pull);
@@ -164,14 +151,15 @@ class ZmqLinkTest : public ::testing::Test {
   }
   static std::string received(const std::string& text) { return "[ppt-slidehud-debug],收到ZMQ消息,T," + text + ","; }
 
-  unsigned short port1_ = freePort();
-  unsigned short port3_ = freePort();
+  const std::pair<int, int> ports_ = slidehud_test::freePorts();
+  const unsigned short port1_ = static_cast<unsigned short>(ports_.first);
+  const unsigned short port3_ = static_cast<unsigned short>(ports_.second);
   Recorder rec_;
   ZmqManager link_;
 };
 
 TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
-  FakeAddin addin(port1_, port3_);
+  AddinPeer addin(port1_, port3_);
   addin.bindPull();
   addin.connectPush();
   ASSERT_TRUE(link_.start());
@@ -234,7 +222,7 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
 }
 
 TEST_F(ZmqLinkTest, IdleLinkReadsAWordWithin250Milliseconds) {
-  FakeAddin addin(port1_, port3_);
+  AddinPeer addin(port1_, port3_);
   addin.bindPull();
   addin.connectPush();
   ASSERT_TRUE(link_.start());
@@ -263,12 +251,38 @@ TEST_F(ZmqLinkTest, TextsSentBeforeTheAddinListensArriveInOrder) {
   for (const auto& t : texts) link_.send(t);
   std::this_thread::sleep_for(milliseconds(300));  // nobody listens yet
 
-  FakeAddin addin(port1_, port3_);
+  AddinPeer addin(port1_, port3_);
   addin.bindPull();
   for (const auto& t : texts) EXPECT_EQ(addin.receive(3000), t);
   link_.send("{\"cmdLine\": \"preivewHide\"}");
   EXPECT_EQ(addin.receive(3000), "{\"cmdLine\": \"preivewHide\"}");
   EXPECT_EQ(addin.receive(100), std::nullopt);
+}
+
+// With nobody listening the socket queues texts until its limit; a text that then
+// cannot be handed over within the send timeout is dropped with an error line, the
+// worker goes on, and stop() is not held up by the backlog.
+TEST_F(ZmqLinkTest, TextThatCannotBeSentInTimeIsDroppedWithAnErrorLine) {
+  ASSERT_TRUE(link_.start());
+  const int texts = 1003;
+  for (int i = 0; i < texts; ++i) link_.send("{\"n\": " + std::to_string(i) + "}");
+  const auto isDrop = [](const std::string& e) { return e.rfind("[ppt-slidehud-error],zmq send error,timeout,", 0) == 0; };
+  ASSERT_TRUE(rec_.waitFor([&](const std::vector<std::string>& all) { return std::count_if(all.begin(), all.end(), isDrop) >= 2; },
+                           milliseconds(5000)));
+  const std::vector<std::string> drops = [&] {
+    std::vector<std::string> all = rec_.take(), out;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out), isDrop);
+    return out;
+  }();
+  // The first texts (ZeroMQ's default limit is 1000) wait in the socket; the ones
+  // past the limit are the dropped ones.
+  std::smatch n;
+  ASSERT_TRUE(std::regex_search(drops[0], n, std::regex(R"(\{"n": (\d+)\},$)"))) << drops[0];
+  EXPECT_GE(std::stoi(n[1]), 1000) << drops[0];
+
+  const auto stopping = Clock::now();
+  link_.stop();
+  EXPECT_LT(Clock::now() - stopping, milliseconds(1000));
 }
 
 // Either of the add-in's sockets going away reports a disconnect, which the link
@@ -293,9 +307,11 @@ TEST_F(ZmqLinkTest, AddinClosingRaisesPowerpntCloseAndTheLinkStops) {
       rec.add("powerpntClose()");
     });
     link.activeGoPage.connect([&](int page) { rec.add(call("activeGoPage", page)); });
-    const unsigned short port1 = freePort(), port3 = freePort();
+    const auto ports = slidehud_test::freePorts();
+    const unsigned short port1 = static_cast<unsigned short>(ports.first);
+    const unsigned short port3 = static_cast<unsigned short>(ports.second);
     link.setPorts(port3, port1);
-    auto addin = std::make_unique<FakeAddin>(port1, port3);
+    auto addin = std::make_unique<AddinPeer>(port1, port3);
     addin->bindPull();
     addin->connectPush();
     ASSERT_TRUE(link.start());
