@@ -268,7 +268,6 @@ TEST_F(BoardOnBus, AiBarAndMinimiseTalkOnTheBus) {
     const std::string shared = "shared-bussiness-0";
     FolioBoard* window = board.window.get();
     window->createLeftToolBar();
-    window->createRightToolBar();
     window->createAIToolBar();
     ASSERT_TRUE(board.watcher->waitFor(shared + "\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}"));
     EXPECT_TRUE(window->aiBar()->isHidden());
