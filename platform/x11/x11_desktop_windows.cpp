@@ -205,7 +205,7 @@ class X11DesktopWindows : public DesktopWindows {
     for (xcb_window_t w : windows) {
       Cookies k;
       k.attrs = xcb_get_window_attributes(c, w);
-      k.cls = xcb_icccm_get_wm_class(c, w);
+      k.cls = xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
       k.netName = xcb_ewmh_get_wm_name(e, w);
       k.name = xcb_icccm_get_wm_name(c, w);
       k.netState = xcb_ewmh_get_wm_state(e, w);
@@ -227,11 +227,20 @@ class X11DesktopWindows : public DesktopWindows {
         f.overrideRedirect = a->override_redirect;
         std::free(a);
       }
-      xcb_icccm_get_wm_class_reply_t cls;
-      if (xcb_icccm_get_wm_class_reply(c, k.cls, &cls, nullptr)) {
-        f.hasClass = true;
-        f.className = cls.class_name ? cls.class_name : "";
-        xcb_icccm_get_wm_class_reply_wipe(&cls);
+      // WM_CLASS is "instance\0class\0"; read by hand, as an empty or unterminated
+      // value must not be read past its end.
+      if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, k.cls, nullptr)) {
+        if (r->type == XCB_ATOM_STRING && r->format == 8) {
+          const char* v = static_cast<const char*>(xcb_get_property_value(r));
+          const std::string value(v, static_cast<std::size_t>(xcb_get_property_value_length(r)));
+          f.hasClass = true;
+          const std::size_t nul = value.find('\0');
+          if (nul != std::string::npos) {
+            const std::size_t end = value.find('\0', nul + 1);
+            f.className = value.substr(nul + 1, end == std::string::npos ? end : end - nul - 1);
+          }
+        }
+        std::free(r);
       }
       xcb_ewmh_get_utf8_strings_reply_t netName;
       if (xcb_ewmh_get_wm_name_reply(e, k.netName, &netName, nullptr)) {
