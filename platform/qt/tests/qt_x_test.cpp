@@ -9,29 +9,10 @@
 #include "platform/qt/keep_on_top.h"
 #include "platform/qt/screen_grabber.h"
 #include "platform/x11/tests/child_window.h"
+#include "platform/x11/tests/test_window.h"
 #include "testsupport/x_session.h"
 
 namespace {
-
-// The place of the root's child holding `w` in the server's stacking order (bottom 0).
-int stackIndex(xcb_connection_t* c, xcb_window_t w) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  for (;;) {
-    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!r) return -1;
-    const xcb_window_t parent = r->parent;
-    free(r);
-    if (parent == root) break;
-    w = parent;
-  }
-  xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-  if (!r) return -1;
-  int index = -1;
-  for (int i = 0; i < xcb_query_tree_children_length(r); ++i)
-    if (xcb_query_tree_children(r)[i] == w) index = i;
-  free(r);
-  return index;
-}
 
 bool waitWithEvents(const std::function<bool()>& ready, int timeout_ms = 3000) {
   return x11test::waitFor([&] {
@@ -60,7 +41,7 @@ TEST(QtOnX11, KeptWindowHoldsAboveAFullScreenWindowAndTheScreenIsGrabbed) {
   x11test::ChildWindow full;
   ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
   EXPECT_TRUE(waitWithEvents([&] {
-    const int s = stackIndex(c, id), f = stackIndex(c, full.id());
+    const int s = x11test::serverStackIndex(c, id), f = x11test::serverStackIndex(c, full.id());
     return s >= 0 && f >= 0 && s > f;
   }));
 

@@ -22,5 +22,8 @@ struct WindowSpec {
 xcb_window_t createWindow(xcb_connection_t* c, const WindowSpec& spec);
 void setTitle(xcb_connection_t* c, xcb_window_t w, const std::string& title);
 xcb_atom_t atom(xcb_connection_t* c, const char* name);
+// The place of the root's child that holds `w` (its frame under a window manager) in
+// the server's stacking order, bottom 0; -1 when not found.
+int serverStackIndex(xcb_connection_t* c, xcb_window_t w);
 
 }  // namespace x11test

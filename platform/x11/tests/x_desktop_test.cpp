@@ -23,6 +23,7 @@ namespace {
 using platform::DesktopWindow;
 using platform::DesktopWindows;
 using x11test::ChildWindow;
+using x11test::serverStackIndex;
 using x11test::waitFor;
 
 const DesktopWindow* find(const std::vector<DesktopWindow>& list, std::uint64_t id) {
@@ -214,28 +215,6 @@ TEST_F(XDesktopTest, ShortcutActsOncePerPressAndASecondGrabIsRefused) {
   ASSERT_EQ(testsupport::runTool("xdotool", {"key", "super+d"}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(acted, 3);
-}
-
-// The child of the root holding `w`, and its place in the server's stacking order
-// (bottom 0); -1 when not found.
-int serverStackIndex(xcb_connection_t* c, xcb_window_t w) {
-  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  for (;;) {
-    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!r) return -1;
-    const xcb_window_t parent = r->parent;
-    free(r);
-    if (parent == root) break;
-    w = parent;
-  }
-  xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-  if (!r) return -1;
-  const xcb_window_t* children = xcb_query_tree_children(r);
-  int index = -1;
-  for (int i = 0; i < xcb_query_tree_children_length(r); ++i)
-    if (children[i] == w) index = i;
-  free(r);
-  return index;
 }
 
 TEST_F(XDesktopTest, KeptWindowStaysAboveAFocusedFullScreenWindow) {
