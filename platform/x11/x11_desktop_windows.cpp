@@ -4,6 +4,8 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -129,6 +131,14 @@ class X11DesktopWindows : public DesktopWindows {
     }
     if (show) hidden_docks_.clear();
     x_.sync();
+    // A hidden dock counts as hidden once the manager has let it go (it is a child
+    // of the root again): a map request in between would be lost in its withdrawal.
+    if (!show) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      for (xcb_window_t w : docks)
+        while (std::chrono::steady_clock::now() < deadline && !withdrawn(w))
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return true;
   }
 
@@ -140,6 +150,15 @@ class X11DesktopWindows : public DesktopWindows {
             nullptr))
       return false;
     return x_.exists(check);
+  }
+
+  // Unmanaged: a child of the root without WM_STATE (or gone).
+  bool withdrawn(xcb_window_t w) {
+    xcb_query_tree_reply_t* r =
+        xcb_query_tree_reply(x_.get(), xcb_query_tree(x_.get(), w), nullptr);
+    const bool atRoot = !r || r->parent == x_.root();
+    std::free(r);
+    return atRoot && x_.cardinals(w, x_.atom("WM_STATE")).empty();
   }
 
   std::vector<xcb_window_t> queryTree(xcb_window_t w) {
