@@ -22,11 +22,17 @@ bool isPenStroke(const CSpirit* s) {
     return dynamic_cast<const CStrokeSpirit*>(s) && !dynamic_cast<const CEraseSpirit*>(s);
 }
 
+void engineLogLine(const char* line) { gLog.debug("%s", line); }
+
 }  // namespace
+
+void routeInkEngineLog() { InkEngine::setLogHook(engineLogLine); }
 
 CanvasManager::CanvasManager() : CanvasManager(std::make_unique<Collector>(collectorPrefix())) {}
 
-CanvasManager::CanvasManager(std::unique_ptr<Collector> collector) : collector_(std::move(collector)) {}
+CanvasManager::CanvasManager(std::unique_ptr<Collector> collector) : collector_(std::move(collector)) {
+    routeInkEngineLog();
+}
 
 bool CanvasManager::initEngine() {
     if (engineReady_) return true;

@@ -10,6 +10,11 @@
 #include "board/canvas/collector.h"
 #include "board/canvas/ink_engine.h"
 
+// Sends the ink engine client's failure lines to the board's text log; the
+// manager does it on construction, start-up code that calls the engine
+// earlier does it first.
+void routeInkEngineLog();
+
 class CanvasManager {
  public:
     // Creates the collector with the process-wide collector prefix.

@@ -4,8 +4,10 @@
 #include <cinttypes>
 #include <cstdlib>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "common/cm_string.h"
-#include "logging/clog.h"
 
 namespace {
 
@@ -13,22 +15,38 @@ const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateIn
                                   iHWBGetParam,   iHWBInput,        iHWBGetResult,  iHWBGetVersion};
 
 std::atomic<const InkEngineApi*> g_api{&kLibraryApi};
+std::atomic<InkEngine::LogHook> g_log{nullptr};
 
 const InkEngineApi& api() { return *g_api.load(); }
+
+// Formats a failure line only when somebody listens.
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char* format, ...) {
+    const InkEngine::LogHook hook = g_log.load();
+    if (!hook) return;
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    hook(buf);
+}
 
 }  // namespace
 
 void InkEngine::setApi(const InkEngineApi* a) { g_api.store(a ? a : &kLibraryApi); }
 
+void InkEngine::setLogHook(LogHook hook) { g_log.store(hook); }
+
 int InkEngine::initialize(const std::string& params) {
     const int rc = api().initialize(params.c_str(), 0);
-    if (rc != 0) gLog.debug("HWBInitialize failed------>>%d", rc);
+    if (rc != 0) logLine("HWBInitialize failed------>>%d", rc);
     return rc;
 }
 
 int InkEngine::uninitialize() {
     const int rc = api().uninitialize();
-    if (rc != 0) gLog.debug("Uninitialize failed:%d", rc);
+    if (rc != 0) logLine("Uninitialize failed:%d", rc);
     return rc;
 }
 
@@ -36,7 +54,7 @@ int InkEngine::createInstance() {
     HWBInst inst = nullptr;
     const int rc = api().createInst(&inst, 0);
     if (rc != 0) {
-        gLog.debug("CreateInstance failed: %d", rc);
+        logLine("CreateInstance failed: %d", rc);
         return rc;
     }
     handle_ = inst;
@@ -45,7 +63,7 @@ int InkEngine::createInstance() {
 
 int InkEngine::setParam(const std::string& key, const std::string& value) {
     const int rc = api().setParam(handle_, key.c_str(), value.c_str());
-    if (rc != 0) gLog.debug("SetParam key = %s value = %s, falied: %d", key.c_str(), value.c_str(), rc);
+    if (rc != 0) logLine("SetParam key = %s value = %s, falied: %d", key.c_str(), value.c_str(), rc);
     return rc;
 }
 
@@ -53,7 +71,7 @@ std::string InkEngine::getVersion() {
     const char* text = nullptr;
     const int rc = api().getVersion(&text);
     if (rc != 0) {
-        gLog.debug("Get Version failed:%d", rc);
+        logLine("Get Version failed:%d", rc);
         return std::string();
     }
     return text ? std::string(text) : std::string();
@@ -61,7 +79,7 @@ std::string InkEngine::getVersion() {
 
 int InkEngine::input(int dataType, const std::string& text) {
     const int rc = api().input(handle_, 0, dataType, text.c_str(), 1, "");
-    if (rc != 0) gLog.debug("Input dataType = %d, failed = %d", dataType, rc);
+    if (rc != 0) logLine("Input dataType = %d, failed = %d", dataType, rc);
     return rc;
 }
 
@@ -78,32 +96,32 @@ int InkEngine::feedPoint(const InkPoint& point, bool last) {
 
     int rc = input(HWB_DATA_X, cm_format_string("%f", point.x));
     if (rc != 0) {
-        gLog.debug("Input Xdata = %f, failed: %d", point.x, rc);
+        logLine("Input Xdata = %f, failed: %d", point.x, rc);
         return rc;
     }
     rc = input(HWB_DATA_Y, cm_format_string("%f", point.y));
     if (rc != 0) {
-        gLog.debug("Input Ydata = %f, failed: %d", point.y, rc);
+        logLine("Input Ydata = %f, failed: %d", point.y, rc);
         return rc;
     }
     rc = input(HWB_DATA_POINT_ID, cm_format_string("%d", point.id));
     if (rc != 0) {
-        gLog.debug("Input point id = %d, failed: %d", point.id, rc);
+        logLine("Input point id = %d, failed: %d", point.id, rc);
         return rc;
     }
     rc = input(HWB_DATA_STATUS, cm_format_string("%d", status));
     if (rc != 0) {
-        gLog.debug("Input status =%d, failed: %d", status, rc);
+        logLine("Input status =%d, failed: %d", status, rc);
         return rc;
     }
     rc = input(HWB_DATA_TIME, cm_format_string("%" PRId64, point.time));
     if (rc != 0) {
-        gLog.debug("Input time =%" PRId64 ", failed: %d", point.time, rc);
+        logLine("Input time =%" PRId64 ", failed: %d", point.time, rc);
         return rc;
     }
     rc = input(HWB_DATA_PRESSURE, cm_format_string("%f", 0.0));
     if (rc != 0) {
-        gLog.debug("Input pressure =%0.6f, failed: %d", 0.0, rc);
+        logLine("Input pressure =%0.6f, failed: %d", 0.0, rc);
         return rc;
     }
     return 0;
@@ -125,11 +143,11 @@ int InkEngine::collectResult(int brushType, std::vector<InkPoint>& out) {
     void* reserved = nullptr;
     const int rc = getResult(envelope ? HWB_RESULT_ENVELOPE_ARRAY : HWB_RESULT_POINT_ARRAY, &data, &count, &reserved);
     if (rc != 0) {
-        gLog.debug("Get Result failed:%d", rc);
+        logLine("Get Result failed:%d", rc);
         return rc;
     }
     if (!data || count <= 0) {
-        gLog.debug("Not return data");
+        logLine("Not return data");
         return rc;
     }
     const float* f = static_cast<const float*>(data);

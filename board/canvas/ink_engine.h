@@ -1,8 +1,8 @@
 #pragma once
 // The drawing core's client of the ink engine's C interface: one shared engine
 // instance, one sample fed as six single-value column inputs, and the engine's
-// output read back as InkPoints. Every failed engine call is logged once and
-// its code returned.
+// output read back as InkPoints. Every failed engine call is reported once
+// through the log hook (if one is installed) and its code returned.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +28,10 @@ class InkEngine {
  public:
     // Installs the engine functions to call; null restores the engine library.
     static void setApi(const InkEngineApi* api);
+    // Receives the failure lines of every client in the process; null (the
+    // default) keeps the client silent.
+    using LogHook = void (*)(const char* line);
+    static void setLogHook(LogHook hook);
 
     static int initialize(const std::string& params);
     static int uninitialize();

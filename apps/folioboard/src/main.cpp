@@ -18,6 +18,7 @@
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
+#include "board/canvas/canvas_manager.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/ink_engine.h"
 #include "logging/clog.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     // The drawing core's seams, before the first page exists.
     BoardServices services;
     setWhiteboardServices(&services);
+    routeInkEngineLog();
     InkEngine::initialize("log_level=0");
     setCollectorPrefix("FolioBoard");
     platform::DisplayInfo* display = platform::DisplayInfo::instance();

@@ -111,3 +111,22 @@ TEST_F(CanvasEngineClient, FailuresAreReturnedAndLeaveNoOutput) {
     EXPECT_EQ(fresh.createInstance(), HWB_ERR_ARGUMENT);
     EXPECT_FALSE(fresh.hasInstance());
 }
+
+namespace {
+std::vector<std::string> g_hookLines;
+void recordLine(const char* line) { g_hookLines.push_back(line); }
+}  // namespace
+
+TEST_F(CanvasEngineClient, FailureLinesReachOnlyAnInstalledHook) {
+    g_hookLines.clear();
+    engine.failInputColumn = HWB_DATA_Y;
+    InkEngine::setLogHook(nullptr);
+    EXPECT_NE(client.feedPoint(sample(1, 2, 0, 3, 0), false), 0);
+    EXPECT_TRUE(g_hookLines.empty());
+
+    InkEngine::setLogHook(recordLine);
+    EXPECT_NE(client.feedPoint(sample(1, 2, 0, 3, 0), false), 0);
+    InkEngine::setLogHook(nullptr);
+    EXPECT_EQ(g_hookLines, (std::vector<std::string>{"Input dataType = 1, failed = 1004",
+                                                     "Input Ydata = 2.000000, failed: 1004"}));
+}

@@ -6,6 +6,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "common/cm_string.h"
 #include "logging/log_stream.h"
 
 namespace {
@@ -26,7 +27,18 @@ void DrawManager::init() {
 }
 
 void DrawManager::initEngine() {
-  LOGS_INFO << "DrawManager::initEngine()----ink engine not attached" << std::endl;
+  std::lock_guard<std::mutex> lock(mutex_);
+  BeautifyEngine::initialize("");
+  engine_.createInstance();
+  engine_.setParam("speed_weight", cm_format_string("%f", 1.0));
+  applyPenParams();
+}
+
+void DrawManager::applyPenParams() {
+  engine_.setParam("brush_type", std::to_string(brushType_));
+  engine_.setParam("stroke_max_width", cm_format_string("%f", static_cast<double>(penWidth_)));
+  const float minWidth = penWidth_ * 0.2f;
+  engine_.setParam("stroke_min_width", cm_format_string("%f", static_cast<double>(minWidth)));
 }
 
 quint64 DrawManager::drawWindowId() const { return window_ ? window_->winId() : 0; }
@@ -77,6 +89,7 @@ void DrawManager::setPen(int brushType, float width, quint32 color) {
   brushType_ = brushType;
   penWidth_ = width;
   penColor_ = color;
+  applyPenParams();
 }
 
 void DrawManager::setEraserSize(float width, float height) {

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "apps/classbar/src/toolbar/draw/beautify_engine.h"
+
 class DrawWindow;
 
 class DrawManager : public QObject {
@@ -20,7 +22,10 @@ class DrawManager : public QObject {
 
   // Creates and shows the drawing window; once.
   void init();
+  // Sets up the process's engine instance and its parameters; a later call only
+  // sets the parameters again.
   void initEngine();
+  BeautifyEngine& engine() { return engine_; }
   DrawWindow* drawWindow() const { return window_; }
   // The drawing window's native id (0 before init).
   quint64 drawWindowId() const;
@@ -49,7 +54,10 @@ class DrawManager : public QObject {
 
  private:
   int& modeSlot();
+  // The three pen parameters of the engine; the caller holds the lock.
+  void applyPenParams();
 
+  BeautifyEngine engine_;
   DrawWindow* window_ = nullptr;
   mutable std::mutex mutex_;
   int drawModeOther_ = 0;
