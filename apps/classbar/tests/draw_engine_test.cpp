@@ -1,10 +1,15 @@
 // The overlay's ink engine client and the engine set-up of the drawing manager,
-// with a scripted engine and with the real one.
+// with a scripted engine and with the real one; the drawing window's input
+// pass-through.
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "apps/classbar/src/toolbar/draw/beautify_engine.h"
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "board/canvas/tests/fake_engine.h"
+#include "platform/x11/input_shape.h"
 
 namespace {
 
@@ -96,4 +101,23 @@ TEST(OverlayEngine, RealEngineOutlinesAStroke) {
     EXPECT_LT(p.x, 210);
   }
   EXPECT_TRUE(closed);
+}
+
+TEST(OverlayWindow, InputPassesThroughByItsInputRegionUntilATool) {
+  int argc = 1;
+  char name[] = "classbar_draw_test";
+  char* argv[] = {name};
+  QApplication app(argc, argv);
+  platform::RecordingInputShape shape;
+  DrawWindow window;
+  const std::uint64_t id = window.winId();
+  EXPECT_EQ(shape.state(id), 1);
+  EXPECT_TRUE(window.passThrough());
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowTransparentForInput);
+
+  window.setPassThrough(false);
+  window.setPassThrough(true);
+  EXPECT_EQ(shape.calls(), (std::vector<platform::RecordingInputShape::Call>{
+                               {id, true}, {id, false}, {id, true}}));
+  EXPECT_EQ(window.winId(), id);  // the native window is kept
 }

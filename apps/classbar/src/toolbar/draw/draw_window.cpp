@@ -5,9 +5,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/x11/input_shape.h"
+
 DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                 Qt::WindowTransparentForInput);
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setWindowState(Qt::WindowFullScreen);
@@ -36,10 +37,19 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   view_->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   view_->centerOn(0, 0);
   view_->hide();
+
+  // Input goes to the programs below from the start; the native window exists
+  // from here on, so its input region can be emptied before it is shown.
+  platform::set_input_pass_through(winId(), true);
 }
 
 DrawWindow::~DrawWindow() = default;
 
-void DrawWindow::setPassThrough(bool on) { passThrough_ = on; }
+// The input region, not the window flags: changing flags would hide and re-create
+// the native window.
+void DrawWindow::setPassThrough(bool on) {
+  passThrough_ = on;
+  platform::set_input_pass_through(winId(), on);
+}
 
 void DrawWindow::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -2,8 +2,8 @@
 // The annotation overlay's window: frameless, translucent, on top, full screen, with
 // one graphics view. Its native id is the anchor of the toolbar's other windows
 // (owner of the toolbar's page and of the writing board, parent of the slide-show
-// buttons). It refuses to close. For now it lets every input through to the
-// programs below.
+// buttons). It refuses to close. Mouse input passes through to the programs
+// below (an empty input region) until the overlay is given a drawing tool.
 #include <QGraphicsView>
 #include <QMainWindow>
 
@@ -23,5 +23,5 @@ class DrawWindow : public QMainWindow {
 
  private:
   QGraphicsView* view_ = nullptr;
-  bool passThrough_ = false;
+  bool passThrough_ = true;
 };
