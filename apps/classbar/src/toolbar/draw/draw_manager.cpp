@@ -124,6 +124,10 @@ void DrawManager::clear(const std::string& key, bool all) {
             << std::endl;
 }
 
+void DrawManager::undo() { LOGS_INFO << "DrawManager::undo()----" << std::endl; }
+
+void DrawManager::redo() { LOGS_INFO << "DrawManager::redo()----" << std::endl; }
+
 void DrawManager::setMousePassThrough(bool on) {
   if (window_) window_->setPassThrough(on);
 }

@@ -47,6 +47,8 @@ class DrawManager : public QObject {
   float eraserHeight() const;
 
   void clear(const std::string& key, bool all);
+  void undo();
+  void redo();
   void setMousePassThrough(bool on);
 
   DrawManager();

@@ -16,6 +16,8 @@
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/qml/data_model.h"
+#include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/class_status.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"
 #include "apps/classbar/src/toolbar/store/user_manager.h"
@@ -79,6 +81,11 @@ WndController::~WndController() = default;
 void WndController::init(QApplication* app) {
   DrawManager::instance().init();
   drawWindow_ = DrawManager::instance().drawWindowId();
+  if (!root_) {  // a root set beforehand (a test's) stays
+    QmlController::registerTypes();
+    QmlController::instance().initQmlAppEngine(app);
+    setRootObject(QmlController::instance().rootObject());
+  }
   startCtrlWndManager(app);
   setupDisplay();
   fullScreenTimer_.start();
@@ -232,6 +239,7 @@ void WndController::updateLoginInfo(bool loggedIn) {
   const UserInfo user = UserManager::instance().loginUserInfo();
   callRoot("updateLoginInfo", {user.id, user.name, user.avatarUrl,
                                QString::fromStdString(UserManager::instance().subjectName())});
+  emit DataModel::instance().loginUserInfoChanged();
   if (loggedIn) DrawManager::instance().initEngine();
 }
 
@@ -565,6 +573,9 @@ bool WndController::event(QEvent* event) {
     }
     case CLASS_STARTED: callRoot("updateClassState", {v1.toBool()}); break;
     case SHOW_GUIDE_DLG: callRoot("showGuideDlg"); break;
+    case CLASS_LIST_CHANGED: emit DataModel::instance().classListChanged(); break;
+    case SUBJECT_CHANGED: emit DataModel::instance().subjectNameChanged(); break;
+    case INTERACT_LAYOUT_CHANGED: emit DataModel::instance().interactLayoutChanged(); break;
     case ADD_IMAGE_WINDOW:
       if (watcher_) watcher_->addImageWindow(v1.toString().toStdString());
       break;

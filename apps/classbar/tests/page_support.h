@@ -1,0 +1,90 @@
+#pragma once
+// The real toolbar page, loaded offscreen through WndController::init with a 96-dpi
+// (or other) fake screen. Any QML warning fails the test. One application and one
+// page per process.
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apps/classbar/src/toolbar/qml/qml_controller.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "apps/classbar/tests/hub_support.h"
+#include "platform/qt/display_info.h"
+
+namespace tbtest {
+
+inline std::vector<std::string>& qmlWarnings() {
+  static std::vector<std::string> w;
+  return w;
+}
+
+// Messages of the page (its files, QML and script errors); the platform plugin's
+// own remarks are not the page's.
+inline void recordQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  const QString file = QString::fromUtf8(context.file ? context.file : "");
+  if (text.contains("qrc:/") || text.contains("QML") || file.startsWith("qrc:/") ||
+      text.contains("ReferenceError") || text.contains("TypeError"))
+    qmlWarnings().push_back(text.toStdString());
+}
+
+inline QApplication& pageApp() {
+  static int argc = 1;
+  static char arg0[] = "classbar";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Loads the page once; `dpi` applies to the first call only.
+inline QQuickWindow* loadPage(qreal dpi = 96.0) {
+  static QQuickWindow* root = nullptr;
+  if (root) return root;
+  qInstallMessageHandler(recordQtMessage);
+  QApplication& app = pageApp();
+  static platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), dpi);
+  display.setAvailableGeometry(QRect(0, 0, 1920, 1040));
+  platform::DisplayInfo::install(&display);
+  static platform::SimulatedDesktop desktop;
+  WndController::instance().setDesktopWindows(&desktop);
+  LogLines::install();
+  WndController::instance().init(&app);
+  root = qobject_cast<QQuickWindow*>(QmlController::instance().rootObject());
+  return root;
+}
+
+inline QQuickItem* findItem(QQuickItem* parent, const QString& name) {
+  if (parent->objectName() == name) return parent;
+  for (QQuickItem* child : parent->childItems())
+    if (QQuickItem* found = findItem(child, name)) return found;
+  return nullptr;
+}
+
+inline QQuickItem* item(QQuickWindow* window, const char* name) {
+  return findItem(window->contentItem(), name);
+}
+
+// A press and release at the item's centre, through the window's input.
+inline void click(QQuickItem* target) {
+  ASSERT_TRUE(target);
+  const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+  QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+inline QQuickWindow* openDialog(QQuickWindow* root) {
+  return qobject_cast<QQuickWindow*>(root->property("dlg").value<QObject*>());
+}
+
+// Delivers what the page posted to the filters.
+inline void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace tbtest

@@ -1,0 +1,182 @@
+// The real toolbar page offscreen: loading through the hub, its root functions, the
+// strip's buttons and the pen and eraser dialogs down to the messages the toolbar
+// queues for the bus.
+#include <QMetaObject>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/tests/page_support.h"
+
+using namespace tbtest;
+
+namespace {
+
+const char kPenState[] =
+    "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":4,\"thicknessIndex\":1,"
+    "\"thickness\":3.000000,\"color\":16747264,\"colorWeb\":\"#ff8b00\"},\t\t\"eraser\":"
+    "{\"width\":38,\"height\":46,\"index\":1}}}";
+
+std::vector<Sent> sentSince(size_t from) {
+  auto all = queued();
+  return std::vector<Sent>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+}
+
+bool hasUsage(const std::vector<Sent>& sent, const std::string& eventId) {
+  for (const Sent& s : sent)
+    if (s.topic == kUsageTopic && s.data.find("\"" + eventId + "\"") != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PageTest, LoadsThroughTheHubWithItsRootFunctions) {
+  QQuickWindow* root = loadPage();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->objectName(), "sceneToolbar");
+  auto* tab = root->findChild<QQuickWindow*>("topWindow");
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(root->close());
+  EXPECT_TRUE(tab->isVisible());
+  EXPECT_FALSE(tab->close());
+  EXPECT_TRUE(root->isVisible());
+  // Display set-up at 96 dpi on 1920 px: height 64 plus the shadow, bottom centre.
+  EXPECT_EQ(root->height(), 72);
+  EXPECT_EQ(root->y(), 1040 - 72);
+  EXPECT_NEAR(root->x() + root->width() / 2.0, 960, 1);
+
+  struct Fn {
+    const char* name;
+    QVariantList args;
+  };
+  const std::vector<Fn> fns = {
+      {"initDisplayScale", {1.0}}, {"initDisplayHeight", {64}}, {"initDpiScale", {1.0}},
+      {"updateSceneType", {"eboard"}}, {"updatePenState", {4, 1, "ff1c1c", 1}},
+      {"switchTools", {"pen"}}, {"setToolbarVisible", {1}}, {"omraSetToolbarVisible", {1}},
+      {"yarvDpiScale", {0}}, {"setToolbarState", {1, ""}}, {"setToolbarFoldState", {true}},
+      {"updateLogoAppNav", {"mainpage"}}, {"updateLoginInfo", {"u1", "张老师", "", "语文"}},
+      {"updateLoginUserAvatar", {}}, {"updateClassState", {true}}, {"showGuideDlg", {}},
+      {"destroyChildDlg", {}}, {"closeGuideDlg", {}}, {"showConfirm", {"lock", "确定吗"}},
+      {"rePosWindow", {false}}, {"closeDlg", {"dlgPen"}}, {"updateSceneType", {""}}};
+  for (const Fn& f : fns) {
+    QGenericArgument a[4];
+    for (int i = 0; i < f.args.size(); ++i) a[i] = Q_ARG(QVariant, f.args[i]);
+    EXPECT_TRUE(QMetaObject::invokeMethod(root, f.name, a[0], a[1], a[2], a[3])) << f.name;
+  }
+  settle();
+  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
+  EXPECT_FALSE(QMetaObject::invokeMethod(root, "updatePptInfo"));
+  qmlWarnings().clear();  // Qt's own line about the missing function
+}
+
+TEST(PageTest, CoursewareSitsAtItsFixedPlaceAndFullScreenAtTheScreenBottom) {
+  QQuickWindow* root = loadPage();
+  QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, "courseware"));
+  EXPECT_EQ(root->x(), 322);
+  QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, ""));
+  QMetaObject::invokeMethod(root, "rePosWindow", Q_ARG(QVariant, true));
+  EXPECT_EQ(root->y() + root->height(), root->screen()->geometry().height());
+  QMetaObject::invokeMethod(root, "rePosWindow", Q_ARG(QVariant, false));
+  EXPECT_EQ(root->y(), 1040 - 72);
+  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
+}
+
+TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
+  QQuickWindow* root = loadPage();
+  ASSERT_EQ(WndController::instance().ctrlWndId(), 32);
+  QMetaObject::invokeMethod(root, "switchTools", Q_ARG(QVariant, "select"));
+  QMetaObject::invokeMethod(root, "destroyChildDlg");
+  size_t mark = queued().size();
+  click(item(root, "btnPen"));
+  settle();
+  auto sent = sentSince(mark);
+  EXPECT_TRUE(hasUsage(sent, "0000000B"));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().topic, kToolbarStateTopic);
+  EXPECT_EQ(DrawManager::instance().currentDrawMode(), 1);
+  EXPECT_FALSE(openDialog(root));
+
+  click(item(root, "btnPen"));
+  ASSERT_TRUE(waitUntil([&] { return openDialog(root) && openDialog(root)->isVisible(); }));
+  QQuickWindow* pen = openDialog(root);
+  EXPECT_EQ(pen->objectName(), "dlgPen");
+  EXPECT_EQ(pen->width(), 280);
+  // Above the strip, centred on the pen button.
+  EXPECT_LT(pen->y() + pen->height(), root->y());
+
+  mark = queued().size();
+  click(item(pen, "ff8b00"));
+  settle();
+  sent = sentSince(mark);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_TRUE(hasUsage(sent, "0000009A"));
+  EXPECT_NE(sent[0].data.find("#ff8b00"), std::string::npos);
+  EXPECT_EQ(sent.back().topic, kToolbarStateTopic);
+  EXPECT_EQ(sent.back().type, "toolbar");
+  EXPECT_EQ(sent.back().data, kPenState);
+  EXPECT_EQ(DrawManager::instance().penColor(), 0xff8b00u);
+
+  mark = queued().size();
+  click(item(pen, "t2"));
+  settle();
+  sent = sentSince(mark);
+  EXPECT_TRUE(hasUsage(sent, "00000024"));
+  EXPECT_NE(sent.back().data.find("\"thicknessIndex\":2,\"thickness\":5.000000"), std::string::npos);
+  // The page marks what the native side handed back.
+  EXPECT_EQ(pen->property("colorName").toString(), "ff8b00");
+  EXPECT_EQ(pen->property("thickness").toString(), "t2");
+  EXPECT_TRUE(pen->isVisible());
+  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
+}
+
+TEST(PageTest, StripButtonsWithoutTheirPagesOpenNothing) {
+  QQuickWindow* root = loadPage();
+  LogLines::clear();
+  for (const char* name : {"btnLogo", "btnMore", "btnInteract", "btnSubject"}) {
+    click(item(root, name));
+    settle();
+    EXPECT_FALSE(openDialog(root)) << name;
+  }
+  EXPECT_EQ(LogLines::count("QML_LOG:SceneToolbar.openDialog()"), 4);
+  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
+}
+
+TEST(PageTest, ScaleQueryAnswersScaleThenHeight) {
+  QQuickWindow* root = loadPage();
+  const size_t mark = queued().size();
+  QMetaObject::invokeMethod(root, "yarvDpiScale", Q_ARG(QVariant, 1));
+  settle();
+  auto sent = sentSince(mark);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].type, "omraScale");
+  EXPECT_EQ(sent[0].data, "{\"directives\":\"c_scale\",\"arg\":{\"mode\":1}}");
+  EXPECT_EQ(sent[1].type, "omraHeight");
+  EXPECT_EQ(sent[1].data, "{\"directives\":\"c_height\",\"arg\":{\"mode\":64}}");
+}
+
+// A root file that does not load ends the event loop with -1 and the error line.
+TEST(PageTest, BrokenRootFileExitsWithMinusOne) {
+  if (qEnvironmentVariableIsSet("BROKEN_ROOT_CHILD")) {
+    QApplication& app = pageApp();
+    LogSink::instance().setNarrowWriter([](int, std::string text) { fprintf(stderr, "%s", text.c_str()); });
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QmlController::instance().initQmlAppEngine(&app, QUrl("qrc:/ui/qml/Missing.qml"));
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });
+    _exit(app.exec() & 0xff);
+  }
+  pageApp();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("BROKEN_ROOT_CHILD", "1");
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=PageTest.BrokenRootFileExitsWithMinusOne"});
+  ASSERT_TRUE(child.waitForFinished(15000));
+  EXPECT_EQ(child.exitCode(), 255);
+  EXPECT_NE(child.readAllStandardError().toStdString().find(
+                "QmlController::initQmlAppEngine()----qml文件加载失败，程序退出！"),
+            std::string::npos);
+}

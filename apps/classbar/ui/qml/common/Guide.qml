@@ -1,0 +1,29 @@
+import QtQuick 2.12
+import QtQuick.Window 2.12
+import "Utils.js" as Utils
+
+// The first-use guide above the strip; a press anywhere closes it.
+Window {
+    id: guide
+    objectName: "guide"
+    property real uiScale: 1.0
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
+    color: "transparent"
+    width: 360 * uiScale
+    height: 90 * uiScale
+    onClosing: close.accepted = false
+    Rectangle {
+        anchors.fill: parent
+        radius: 8 * guide.uiScale
+        color: "#2f7cf6"
+        Text {
+            anchors.centerIn: parent
+            width: parent.width - 24 * guide.uiScale
+            wrapMode: Text.Wrap
+            color: "#ffffff"
+            text: "点击画笔开始书写，再次点击可设置颜色和粗细"
+            font.pixelSize: Utils.fontSize(14, guide.uiScale)
+        }
+        MouseArea { anchors.fill: parent; onClicked: guide.hide() }
+    }
+}
