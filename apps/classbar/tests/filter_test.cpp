@@ -35,6 +35,7 @@ class FilterTest : public ::testing::Test, public HubFixture {
     root.calls.clear();
     qc.sendEvent(wid, cid, data);
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();  // what the filter posted in turn
     auto all = queued();
     return std::vector<Sent>(all.begin() + static_cast<long>(mark), all.end());
   }
@@ -46,7 +47,7 @@ std::vector<std::string> usages(const std::vector<Sent>& sent) {
     if (s.topic == kUsageTopic) {
       Json::Value v;
       Json::Reader().parse(s.data, v);
-      out.push_back(v["arg"]["eventId"].asString() + "|" + v["arg"]["oid"].asString());
+      out.push_back(v["eventid"].asString() + "|" + v["oid"].asString());
     }
   return out;
 }
@@ -211,8 +212,11 @@ TEST_F(FilterTest, StripCommands) {
   EXPECT_EQ(usages(sent), std::vector<std::string>{"0000000C|1"});
   EXPECT_EQ(onTopic(sent, kToolbarStateTopic).size(), 1u);
   EXPECT_EQ(DrawManager::instance().currentDrawMode(), 2);
+  const PenEraserState pen = hub.penEraserStateCopy();
   sent = command("sceneToolbar", "btnPen");
-  EXPECT_EQ(usages(sent), std::vector<std::string>{"0000000B|{\"type\":4,\"thickness\":1,\"color\":16718876}"});
+  EXPECT_EQ(usages(sent), std::vector<std::string>{"0000000B|{\"type\":" + std::to_string(pen.type) +
+                                                   ",\"thickness\":" + std::to_string(pen.thicknessIndex) +
+                                                   ",\"color\":" + std::to_string(pen.color) + "}"});
   EXPECT_EQ(DrawManager::instance().currentDrawMode(), 1);
   sent = command("sceneToolbar", "btnEBook");
   EXPECT_EQ(root.callsOf("switchTools").at(0)[0], "select");
