@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QScreen>
@@ -55,6 +58,12 @@ void QmlController::registerTypes() {
 
 void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
   initPageResources();
+  // Without OpenGL (a display without GL, the offscreen platform) the page is drawn
+  // by the software renderer instead of failing to show.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+    QOpenGLContext probe;
+    if (!probe.create()) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  }
   engine_ = new QQmlApplicationEngine;
   QObject::connect(
       engine_, &QQmlApplicationEngine::objectCreated, app,
