@@ -1,0 +1,176 @@
+// home-standin: the home application's part of the bus for the suite's demo and its
+// end-to-end test. It logs in as client "home", answers the user and class requests
+// on "shared-bussiness-0" with a fixed teacher and class, and says that the user
+// left ("homeUserExitSuccess") on SIGUSR1. SIGTERM or SIGINT end it with status 0.
+//
+//   home-standin --config FILE [--id CLIENT_ID]
+//
+// The configuration is any client configuration of the suite (address, account,
+// INI folder); the client id defaults to "home".
+#include "kbus/client/kbus_client.h"
+#include "proto/kbusMsg.pb.h"
+
+#include <json/json.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+const char kTopic[] = "shared-bussiness-0";
+
+const char kUserInfo[] =
+    "{\"directives\":\"homeResponseUserInfo\",\"arg\":{\"userInfo\":{\"uid\":\"10001\","
+    "\"nick_name\":\"Teacher Li\",\"login_name\":\"teacher01\",\"sso_tgt\":\"TGT-10001\","
+    "\"avatar_remote\":\"\"}}}";
+const char kUserClass[] =
+    "{\"directives\":\"homeResponseUserClass\",\"arg\":{\"current_classid\":\"c1\","
+    "\"current_subjectcode\":\"02\",\"classlist\":[{\"classid\":\"c1\",\"classname\":\"Class 1\","
+    "\"gradecode\":\"07\",\"gradename\":\"Grade 7\",\"subjectcode\":\"02\",\"subjectname\":\"Math\","
+    "\"phasecode\":\"03\",\"phasename\":\"Junior\"}]}}";
+const char kExit[] = "{\"directives\":\"homeUserExitSuccess\",\"arg\":{}}";
+
+std::mutex gMutex;
+std::condition_variable gCond;
+
+class HomeCallback : public KBUS::kbus_callback {
+ public:
+  explicit HomeCallback(KBUS::kbus_client*& client) : client_(client) {}
+
+  void onConnect(std::string&) override { set(connected); }
+  void onConnectFailure(std::string& id, int code, std::string& text) override {
+    std::cerr << "home-standin: login of " << id << " failed: " << code << " " << text << std::endl;
+    set(failed);
+  }
+  void onConnectBroken(std::string&, int code, std::string& text) override {
+    std::cerr << "home-standin: connection broken: " << code << " " << text << std::endl;
+  }
+  void onSubscribe(std::string&, std::string& topic) override {
+    std::cout << "home-standin: subscribed " << topic << std::endl;
+  }
+  int onRead(const KBUS::kbus_requestMsg& msg) override {
+    KBUS::BusinessMsg business;
+    if (msg.getProtocol() != "0201" || !business.ParseFromString(msg.getMsgBody()) || business.type() != "home")
+      return 0;
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string& data = business.data();
+    if (!reader->parse(data.data(), data.data() + data.size(), &json, &errors) || !json.isObject())
+      return 0;
+    const std::string directive = json["directives"].asString();
+    const std::string from = json["from"].asString();
+    if (directive == "homeRequestUserInfo") {
+      std::cout << "home-standin: user asked by " << from << std::endl;
+      say(kUserInfo);
+    } else if (directive == "homeRequestUserClass") {
+      std::cout << "home-standin: class asked by " << from << std::endl;
+      say(kUserClass);
+    }
+    return 0;
+  }
+  int onGetReplyMsgFailure(const KBUS::kbus_requestMsg&) override { return -1; }
+  void onAppExit(int) override {}
+
+  void say(const char* json) {
+    KBUS::BusinessMsg business;
+    KBUS::MsgHead* head = business.mutable_msghead();
+    head->set_msgtype("100");
+    head->set_sourceid(client_->getConfigModel().getClientId());
+    head->set_destid("");
+    head->set_timestamp(std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count()));
+    head->set_checksum("---");
+    business.set_type("home");
+    business.set_data(json);
+    KBUS::kbus_requestMsg msg(100, kTopic, business.SerializeAsString(), 0, 0, "0201");
+    const int rc = client_->publish(msg);
+    if (rc != 0) std::cerr << "home-standin: publish failed: " << rc << std::endl;
+  }
+
+  bool connected = false, failed = false;
+
+ private:
+  void set(bool& flag) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    flag = true;
+    gCond.notify_all();
+  }
+  KBUS::kbus_client*& client_;
+};
+
+int usage() {
+  std::cerr << "usage: home-standin --config FILE [--id CLIENT_ID]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string config, id = "home";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--config" && i + 1 < argc) config = argv[++i];
+    else if (a == "--id" && i + 1 < argc) id = argv[++i];
+    else return usage();
+  }
+  if (config.empty()) return usage();
+
+  // The signals are taken synchronously by this thread; the library's threads,
+  // started afterwards, inherit the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  KBUS::kbus_client* clientRef = nullptr;
+  HomeCallback callback(clientRef);
+  KBUS::kbus_client client(config, &callback);
+  clientRef = &client;
+  int rc = client.init();
+  if (rc != 0) {
+    std::cerr << "home-standin: init failed: " << rc << " " << client.getLastError(rc) << std::endl;
+    return 1;
+  }
+  const KBUS::kbus_configModel model = client.getConfigModel();
+  rc = client.login(model.getServerAddr(), model.getServerPort(), model.getLoginName(), model.getLoginPassword(), id);
+  if (rc != 0) {
+    std::cerr << "home-standin: login failed: " << rc << " " << client.getLastError(rc) << std::endl;
+    client.fini();
+    return 1;
+  }
+  {
+    std::unique_lock<std::mutex> lock(gMutex);
+    gCond.wait_for(lock, std::chrono::seconds(10), [&] { return callback.connected || callback.failed; });
+    if (!callback.connected) {
+      lock.unlock();
+      std::cerr << "home-standin: no connection to the broker" << std::endl;
+      client.fini();
+      return 1;
+    }
+  }
+  client.subscribe(kTopic, false);
+  std::cout << "home-standin: logged in as " << id << " (SIGUSR1: the user exits)" << std::endl;
+
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&signals, &sig) != 0) continue;
+    if (sig == SIGUSR1) {
+      std::cout << "home-standin: the user exits" << std::endl;
+      callback.say(kExit);
+      continue;
+    }
+    break;
+  }
+  client.fini();
+  return 0;
+}
