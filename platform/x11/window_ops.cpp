@@ -4,6 +4,12 @@
 
 namespace platform {
 
+bool window_exists(std::uint64_t window_id) {
+  if (window_id == 0 || window_id > 0xffffffffu) return false;
+  x11::Connection x;
+  return x.ok() && x.exists(static_cast<xcb_window_t>(window_id));
+}
+
 bool bring_window_to_front(std::uint64_t window_id) {
   if (window_id == 0 || window_id > 0xffffffffu) return false;
   x11::Connection x;

@@ -10,4 +10,7 @@ namespace platform {
 // does not exist.
 bool bring_window_to_front(std::uint64_t window_id);
 
+// The window exists on the display (false without an X display).
+bool window_exists(std::uint64_t window_id);
+
 }  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// What the board does with the words of the toolbar and the home application.
+// Runs on the bus's session thread; everything that touches the window is
+// queued to the window's thread by the window itself.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <json/value.h>
+
+class simpleBoard;
+
+class BoardMessages {
+ public:
+    // key: the lower-case type word; data: the message's JSON object. A numeric
+    // argument that is not a number throws (the bus glue drops the message).
+    void onMessage(const std::string& key, Json::Value& data);
+
+    // Hands over what arrived before the window existed: the user id and the
+    // toolbar's full height (the height only when above 0).
+    void setMainWindow(simpleBoard* board);
+
+    std::string userId() const;
+    int toolbarFullHeight() const;
+
+ private:
+    void setFullHeight(int height);
+
+    mutable std::mutex mutex_;  // userId_, fullHeight_, board_
+    std::string userId_;
+    int fullHeight_ = 0;
+    simpleBoard* board_ = nullptr;
+};
+
+// A numeric argument by the standard integer conversion of its text form.
+int boardNumber(const Json::Value& value);

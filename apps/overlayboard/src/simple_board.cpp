@@ -1,0 +1,419 @@
+#include "apps/overlayboard/src/simple_board.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "apps/boardshell/mq_manager.h"
+#include "apps/boardshell/slide_eraser.h"
+#include "apps/overlayboard/src/board_style.h"
+#include "apps/overlayboard/src/buttons.h"
+#include "board/canvas/canvas_facade.h"
+#include "board/scene/graphics_scene.h"
+#include "board/scene/graphics_view.h"
+#include "board/scene/page_manager.h"
+#include "board/scene/tool_state.h"
+#include "logging/clog.h"
+#include "platform/x11/window_ops.h"
+
+static void initBoardResources() { Q_INIT_RESOURCE(overlayboard); }
+
+const QColor simpleBoard::kWhite = QColor(QStringLiteral("#FFFFFF"));
+const QColor simpleBoard::kRed = QColor(QStringLiteral("#FF2121"));
+const QColor simpleBoard::kBackground = QColor(QStringLiteral("#003A36"));
+
+namespace {
+const char kImages[] = ":/simpleBoard/Resources/images/";
+QString image(const char* name) { return QString::fromLatin1(kImages) + QString::fromLatin1(name); }
+const char kBoardModule[] = "0000001A";
+}  // namespace
+
+simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
+    : QMainWindow(parent, Qt::FramelessWindowHint), placement_(placement), style_(Res::instance()) {
+    initBoardResources();
+    setupUi();
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+
+    setStyleSheet(style_->windowSheet());
+    labelDrag_->setMinimumHeight(style_->dragHeight());
+    labelDrag_->setMaximumHeight(style_->dragHeight());
+    labelDrag_->setAlignment(Qt::AlignCenter);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+
+    createSlideEraser();
+    createToolBar();
+    createSideTab();
+
+    const QRect& a = placement_.availableRect;
+    dockTo(placement_.side, QPoint(a.left() + a.width() / 2, a.top() + a.height() / 2));
+
+    animation_ = new QPropertyAnimation(this, "pos");
+    animation_->setDuration(200);
+}
+
+simpleBoard::~simpleBoard() {
+    delete animation_;
+    CanvasFacade::uninitEngine();
+}
+
+void simpleBoard::setupUi() {
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("simpleBoardClass"));
+    resize(383, 229);
+    central_ = new QWidget(this);
+    central_->setObjectName(QStringLiteral("centralWidget"));
+    verticalLayout_ = new QVBoxLayout(central_);
+    verticalLayout_->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout_->setSpacing(0);
+    verticalLayout_->setContentsMargins(0, 0, 0, 0);
+    view_ = new GraphicsView(central_);
+    view_->setObjectName(QStringLiteral("graphicsView"));
+    verticalLayout_->addWidget(view_);
+    labelDrag_ = new QLabel(central_);
+    labelDrag_->setObjectName(QStringLiteral("label_drag"));
+    labelDrag_->setText(QStringLiteral("拖动此区域可改变随写板位置"));
+    verticalLayout_->addWidget(labelDrag_);
+    setCentralWidget(central_);
+    setWindowTitle(QStringLiteral("simpleBoard"));
+}
+
+void simpleBoard::setSlideDuration(int ms) { animation_->setDuration(ms); }
+
+void simpleBoard::setOwnerWindow(unsigned long owner) {
+    if (owner == 0)
+        return;
+    if (!platform::window_exists(owner)) {
+        gLog.print("overlayboard: owner window %lu does not exist; running without an owner", owner);
+        return;
+    }
+    ownerWindow_ = owner;
+    // The owner must be known before the window is mapped (WM_TRANSIENT_FOR).
+    winId();
+    if (QWindow* foreign = QWindow::fromWinId(static_cast<WId>(owner)))
+        windowHandle()->setTransientParent(foreign);
+}
+
+// ---- user id, visibility, reserved height (any thread) ---------------------
+
+void simpleBoard::setUserId(const std::string& userId) {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    userId_ = userId;
+}
+
+std::string simpleBoard::userId() const {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    return userId_;
+}
+
+void simpleBoard::setBoardVisible(int visible) {
+    // Compared and toggled together on the GUI thread, so two quick identical
+    // requests cannot both pass the comparison.
+    QMetaObject::invokeMethod(this, [this, visible] { applyVisible(visible); }, Qt::QueuedConnection);
+}
+
+void simpleBoard::applyVisible(int visible) {
+    if ((visible == 0) != collapsed_)
+        toggleCollapse();
+}
+
+void simpleBoard::setFullHeight(int height) {
+    QMetaObject::invokeMethod(this, [this, height] { applyFullHeight(height); }, Qt::QueuedConnection);
+}
+
+void simpleBoard::applyFullHeight(int height) {
+    placement_.toolbarFullHeight = height;
+    placement_.reservedHeight = reservedHeightFor(placement_, height);
+    if (placement_.side != 1)
+        return;
+    const QRect& a = placement_.availableRect;
+    const int floor = a.bottom() - placement_.reservedHeight;
+    if (y() + this->height() > floor)
+        moveInside(QPoint(x(), floor - this->height()));
+}
+
+// ---- geometry ----------------------------------------------------------------
+
+void simpleBoard::dockTo(int side, const QPoint& p) { applyLayout(side, dockRect(placement_, side, p)); }
+
+void simpleBoard::applyLayout(int side, const QRect& r) {
+    placement_.side = side;
+    const QPointF p0 = view_->mapToScene(0, 0);
+    const QRect g = layoutGeometry(r);
+    setGeometry(g);
+    const int w = g.width(), h = g.height();
+    const int m = style_->margin(), strip = style_->dragHeight(), gap = style_->bottomGap();
+    const QSize tab = style_->sideTabSize(), pack = style_->packSize(), bar = style_->toolBarSize();
+    const int rowY = h - gap - pack.height() - strip;
+    sideTab_->setGeometry(m, (h - tab.height()) / 2, tab.width(), tab.height());
+    const int packX = w - m - style_->packGap() - pack.width();
+    packButton_->setGeometry(packX, rowY, pack.width(), pack.height());
+    slideEraser_->setGeometry(QRect(QPoint(tab.width() + m, rowY), SlidereraserStyle::instanceOverlay()->frameSize()));
+    toolBar_->setGeometry(packX - bar.width() - tab.width(), rowY, bar.width(), bar.height());
+    if (GraphicsScene* scene = view_->currentScene()) {
+        scene->setCanvasRect(p0.x(), p0.y(), w - 2 * m, h - 2 * m - strip, true);
+        view_->setLimitRect(QRectF(0, 0, w - 2 * m, h - m - strip));
+    }
+}
+
+void simpleBoard::moveInside(const QPoint& p) { move(clampInside(placement_, size(), p)); }
+
+void simpleBoard::toggleSide() {
+    placement_.side = placement_.side == 1 ? 2 : 1;
+    packButton_->setOn(placement_.side == 1);
+    dockTo(placement_.side, frameGeometry().topLeft());
+}
+
+void simpleBoard::toggleCollapse() {
+    const QSize tab = style_->sideTabSize();
+    const int m = style_->margin();
+    collapsed_ = !collapsed_;
+    const int cx = collapsedX(placement_, tab.width(), m);
+    animation_->stop();
+    if (collapsed_) {
+        placement_.restoreRect = frameGeometry();
+        central_->layout()->setContentsMargins(tab.width() + m, 0, 0, 0);
+        animation_->setStartValue(placement_.restoreRect.topLeft());
+        animation_->setEndValue(QPoint(cx, placement_.restoreRect.y()));
+    } else {
+        central_->layout()->setContentsMargins(0, 0, 0, 0);
+        sideTab_->move(sideTab_->x(), (placement_.restoreRect.height() - sideTab_->frameGeometry().height()) / 2);
+        animation_->setStartValue(QPoint(cx, placement_.restoreRect.y()));
+        animation_->setEndValue(placement_.restoreRect.topLeft());
+    }
+    animation_->start();
+    sideTab_->setOn(!collapsed_);
+    MQManager::instance()->setToolbarState(collapsed_);
+}
+
+void simpleBoard::onCollapseClicked() {
+    toggleCollapse();
+    if (collapsed_)
+        MQManager::instance()->datacollect("00000002", kBoardModule, userId(), "");
+}
+
+void simpleBoard::onTabMoved(QPoint target, QPoint offset) {
+    const QRect b = frameGeometry();
+    const QRect t = sideTab_->frameGeometry();
+    QPoint p = b.topLeft();
+    if (t.y() + offset.y() < 0) {
+        p.setY(std::max(0, b.y() + offset.y()));
+        if (t.y() > 0)
+            sideTab_->move(target.x(), 0);
+    } else if (b.height() >= t.bottom() + offset.y()) {
+        sideTab_->move(t.x(), t.y() + offset.y());
+        return;
+    } else {
+        p.setY(std::min(p.y() + offset.y(),
+                        placement_.availableRect.height() - b.height() - placement_.reservedHeight));
+        if (t.y() < b.height() - t.height())
+            sideTab_->move(target.x(), b.height() - t.height());
+    }
+    move(p);
+}
+
+// ---- strip drag and keys ------------------------------------------------------
+
+void simpleBoard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && onDragStrip(labelDrag_->geometry(), event->pos())) {
+        dragging_ = true;
+        pressGlobalPos_ = event->globalPos();
+        pressTopLeft_ = frameGeometry().topLeft();
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void simpleBoard::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && dragging_)
+        moveInside(event->globalPos() - pressGlobalPos_ + pressTopLeft_);
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void simpleBoard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        const QPoint d = event->globalPos() - pressGlobalPos_;
+        moveInside(dragReleaseTarget(placement_, d, event->globalPos() - pressGlobalPos_ + pressTopLeft_,
+                                     frameGeometry()));
+    }
+    dragging_ = false;
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void simpleBoard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        QCoreApplication::exit(0);
+}
+
+// ---- controls ------------------------------------------------------------------
+
+void simpleBoard::addFilteredWidget(QObject* widget) {
+    filteredWidgets_.append(widget);
+    widget->installEventFilter(this);
+}
+
+bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
+    if (ToolState::instance()->isBusy() && filteredWidgets_.contains(object) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return true;
+    return QMainWindow::eventFilter(object, event);
+}
+
+void simpleBoard::createSideTab() {
+    const QSize tab = style_->sideTabSize();
+    sideTab_ = new SwitchButton(QStringLiteral("随\n写\n板"), this);
+    addFilteredWidget(sideTab_);
+    sideTab_->setShape(2);
+    sideTab_->setTextColor(QColor(QStringLiteral("#FFFFFF")));
+    sideTab_->setAnimated(true);
+    sideTab_->setPressable(false);
+    sideTab_->setBackgroundColor(QColor(0, 0, 0, 127));
+    const int icon = static_cast<int>(tab.width() * 0.75);
+    sideTab_->setIconSize(QSize(icon, icon));
+    QFont font = sideTab_->font();
+    font.setPixelSize(std::max(1, static_cast<int>(tab.width() * 0.6)));
+    sideTab_->setFont(font);
+    sideTab_->setTextHeight(tab.height() - 2 * tab.width());
+    sideTab_->setIconOn(image("DP-PC-right-pack.svg"));
+    sideTab_->setIconOff(image("DP-PC-left-open.svg"));
+    sideTab_->setOn(true);
+    connect(sideTab_, &SwitchButton::clicked, this, &simpleBoard::onCollapseClicked);
+    connect(sideTab_, &SwitchButton::moveEvent, this, &simpleBoard::onTabMoved);
+    connect(this, &simpleBoard::triggered, this, &simpleBoard::toggleCollapse);
+}
+
+void simpleBoard::createToolBar() {
+    const QSize bar = style_->toolBarSize();
+    const QSize icon = style_->iconSize();
+    toolBar_ = new QToolBar(this);
+    toolBar_->setMovable(false);
+    toolBar_->layout()->setSpacing(0);
+    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(static_cast<int>(bar.height() / 2.5), 0, 0, 0);
+    penColor_ = kWhite;
+
+    auto makeColour = [&](const QColor& colour, bool checked) {
+        auto* button = new StateButton(colour, this);
+        addFilteredWidget(button);
+        button->setIcons(image("Ro-toolbar-brush1.svg"), image("Ro-toolbar-brush.svg"));
+        button->setBackgroundColor(QColor(255, 255, 255, 51));
+        button->setChecked(checked);
+        button->setIconSize(icon);
+        button->setStyleSheet(style_->stateButtonSheet());
+        button->setFixedSize(style_->stateButtonSize());
+        connect(button, &StateButton::triggered, this, &simpleBoard::onColorChosen);
+        row->addWidget(button);
+        row->addStretch();
+        return button;
+    };
+    whiteButton_ = makeColour(kWhite, true);
+    redButton_ = makeColour(kRed, false);
+    auto* rowWidget = new QWidget(this);
+    rowWidget->setLayout(row);
+    rowWidget->setStyleSheet(style_->colourRowSheet());
+    toolBar_->addWidget(rowWidget);
+    toolBar_->setStyleSheet(style_->toolBarSheet());
+
+    auto* separator = new QLabel;
+    separator->setStyleSheet(style_->separatorSheet());
+    separator->setFixedSize(1, icon.height());
+    toolBar_->addWidget(separator);
+
+    eraserButton_ = new TextButton(this);
+    addFilteredWidget(eraserButton_);
+    eraserButton_->setBackgroundColor(QColor(0, 0, 0, 204));
+    eraserButton_->setIcon(image("DP-PC-eraser.svg"));
+    eraserButton_->setStyleSheet(style_->eraserSheet());
+    eraserButton_->setFixedSize(style_->eraserSize());
+    eraserButton_->setCorner(style_->eraserSize().height() / 2, 4);
+    eraserButton_->setIconSize(icon);
+    connect(eraserButton_, &TextButton::triggered, this, &simpleBoard::onEraserClicked);
+    toolBar_->addWidget(eraserButton_);
+
+    packButton_ = new SwitchButton(this);
+    addFilteredWidget(packButton_);
+    packButton_->setStyleSheet(style_->packSheet());
+    packButton_->setPressable(true);
+    packButton_->setBackgroundColor(QColor(0, 0, 0, 76));
+    packButton_->setShape(1);
+    packButton_->setIconSize(icon);
+    packButton_->setOn(true);
+    packButton_->setIconOn(image("Ro-toolbar-pack-up.svg"));
+    packButton_->setIconOff(image("Ro-toolbar-pack-down.svg"));
+    connect(packButton_, &SwitchButton::clicked, this, [this] { toggleSide(); });
+}
+
+void simpleBoard::createSlideEraser() {
+    slideEraser_ = new SlideEraser(SlidereraserStyle::instanceOverlay(), this);
+    connect(slideEraser_, &SlideEraser::triggered, this, &simpleBoard::onSlideClear);
+}
+
+void simpleBoard::setTool(int tool) { ToolState::instance()->setTool(static_cast<ToolMode>(tool)); }
+
+void simpleBoard::onColorChosen(QObject* sender, QColor colour) {
+    penColor_ = colour;
+    StateButton* other = sender == whiteButton_ ? redButton_ : whiteButton_;
+    other->setChecked(false, true);
+    setTool(static_cast<int>(ToolMode::Pen));
+    ToolState::instance()->setPenColour(penColor_);
+    eraserButton_->setActive(false);
+}
+
+void simpleBoard::onEraserClicked() {
+    setTool(static_cast<int>(ToolMode::Eraser));
+    whiteButton_->setChecked(false, true);
+    redButton_->setChecked(false, true);
+}
+
+void simpleBoard::onSlideClear() {
+    if (!ToolState::instance()->isBusy()) {
+        if (GraphicsScene* scene = view_->currentScene())
+            scene->clearPage();
+    }
+    setTool(static_cast<int>(ToolMode::Pen));
+    (penColor_ == kRed ? redButton_ : whiteButton_)->setChecked(true, true);
+    eraserButton_->setActive(false);
+}
+
+// ---- drawing set-up --------------------------------------------------------------
+
+void simpleBoard::createScene() {
+    const int m = style_->margin(), d = style_->dragHeight();
+    auto* scene = new GraphicsScene(0, 0, width() - 2 * m, height() - m - d);
+    view_->addScene(scene);
+    view_->centerOn(0, 0);
+    ToolState::instance()->setView(view_);
+    PageManager::instance()->setView(view_);
+    GraphicsScene* current = view_->currentScene();
+    current->setCanvasRect(0, 0, width() - 2 * m, height() - 2 * m - d, true);
+    view_->setLimitRect(QRectF(0, 0, width() - 2 * m, height() - m - d));
+    current->syncCanvasPage();
+}
+
+void simpleBoard::initPen() {
+    ToolState* ts = ToolState::instance();
+    ts->setPenWidth(overlayPenWidth());
+    setTool(static_cast<int>(ToolMode::Pen));
+    ts->setBrushType(2);
+    ts->setPenColour(penColor_);
+    ts->setBackground(1, kBackground);
+    GraphicsScene* scene = view_->currentScene();
+    if (scene)
+        scene->setBackgroundColor(ts->background());
+    const int e = overlayEraserSize();
+    ts->setEraserWidth(e);
+    ts->setEraserHeight(static_cast<int>(e * 1.5));
+    if (scene) {
+        scene->updateEraserItem();
+        scene->addEraserItem();
+    }
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include "apps/overlayboard/src/buttons.h"
+#include "apps/overlayboard/src/simple_board.h"
+#include "apps/overlayboard/tests/test_app.h"
+#include "board/scene/tool_state.h"
+
+namespace {
+
+void send(QWidget* w, QEvent::Type type, QPoint global, ulong time) {
+    QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(w, &event);
+}
+
+TEST(SwitchButton, ShortPressTogglesAndALongDragReleases) {
+    testApp();
+    struct Case {
+        const char* what;
+        ulong held;
+        bool move;
+        bool toggles;
+    } cases[] = {
+        {"300 ms without moving", 300, false, true},
+        {"300 ms with a move", 300, true, false},
+        {"under 200 ms with moves", 150, true, true},
+        {"600 ms without moving", 600, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwitchButton button;
+        button.resize(40, 40);
+        QSignalSpy clicked(&button, &SwitchButton::clicked);
+        QSignalSpy released(&button, &SwitchButton::released);
+        QSignalSpy moved(&button, &SwitchButton::moveEvent);
+        send(&button, QEvent::MouseButtonPress, {100, 100}, 1000);
+        if (c.move)
+            send(&button, QEvent::MouseMove, {110, 130}, 1000 + c.held / 2);
+        send(&button, QEvent::MouseButtonRelease, {110, 130}, 1000 + c.held);
+        EXPECT_EQ(button.isOn(), c.toggles);
+        EXPECT_EQ(clicked.count(), c.toggles ? 1 : 0);
+        EXPECT_EQ(released.count(), c.toggles ? 0 : 1);
+        if (c.move) {
+            ASSERT_EQ(moved.count(), 1);
+            EXPECT_EQ(moved[0][1].toPoint(), QPoint(0, 30));  // only the vertical part
+        }
+    }
+}
+
+TEST(SwitchButton, StaysPutWhileOn) {
+    testApp();
+    SwitchButton button;
+    button.setOn(true);
+    QSignalSpy moved(&button, &SwitchButton::moveEvent);
+    send(&button, QEvent::MouseButtonPress, {100, 100}, 0);
+    send(&button, QEvent::MouseMove, {100, 200}, 50);
+    EXPECT_EQ(moved.count(), 0);
+}
+
+TEST(SimpleBoard, BusySwallowsPressesOnTheControlsButNotStripDrags) {
+    testApp();
+    BoardPlacement placement;
+    placement.availableRect = QRect(0, 0, 1920, 1040);
+    simpleBoard board(placement);
+    ToolState::instance()->setBusy(true);
+    QSignalSpy tab(board.sideTab(), &SwitchButton::triggered);
+    QSignalSpy red(board.redButton(), &StateButton::triggered);
+    QSignalSpy eraser(board.eraserButton(), &TextButton::triggered);
+    for (QWidget* w : {static_cast<QWidget*>(board.sideTab()), static_cast<QWidget*>(board.redButton()),
+                       static_cast<QWidget*>(board.eraserButton()), static_cast<QWidget*>(board.packButton())})
+        send(w, QEvent::MouseButtonPress, {1, 1}, 0);
+    EXPECT_EQ(tab.count() + red.count() + eraser.count(), 0);
+    EXPECT_FALSE(board.redButton()->isChecked());
+
+    const QRect strip = board.dragStrip()->geometry();
+    const QPoint on = strip.topLeft() + QPoint(10, -5);
+    QMouseEvent press(QEvent::MouseButtonPress, on, board.mapToGlobal(on), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&board, &press);
+    EXPECT_TRUE(board.isDragging());
+    ToolState::instance()->setBusy(false);
+
+    send(board.redButton(), QEvent::MouseButtonPress, {1, 1}, 0);
+    EXPECT_EQ(red.count(), 1);
+    EXPECT_TRUE(board.redButton()->isChecked());
+    EXPECT_FALSE(board.whiteButton()->isChecked());
+}
+
+TEST(SimpleBoard, StartsDockedInTheLowerRightHalf) {
+    testApp();
+    BoardPlacement placement;
+    placement.availableRect = QRect(0, 0, 1920, 1040);
+    simpleBoard board(placement);
+    EXPECT_EQ(board.geometry(), QRect(959, 519, 958, 518));
+    EXPECT_TRUE(board.sideTab()->isOn());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <json/reader.h>
+
+#include "apps/boardshell/app_exit.h"
+#include "apps/overlayboard/src/board_messages.h"
+#include "apps/overlayboard/src/buttons.h"
+#include "apps/overlayboard/src/simple_board.h"
+#include "apps/overlayboard/src/single_application.h"
+#include "apps/overlayboard/tests/test_app.h"
+#include "platform/qt/display_info.h"
+
+namespace {
+
+Json::Value word(const std::string& directive, const std::string& argJson) {
+    Json::Value data;
+    data["directives"] = directive;
+    Json::Value arg;
+    Json::Reader().parse(argJson, arg);
+    data["arg"] = arg;
+    return data;
+}
+
+// As the bus glue calls the handler: an exception drops the message.
+void deliver(BoardMessages& messages, const std::string& key, Json::Value data) {
+    try {
+        messages.onMessage(key, data);
+    } catch (...) {
+    }
+    QCoreApplication::processEvents();
+}
+
+struct Board {
+    Board() {
+        testApp();
+        placement.availableRect = QRect(0, 0, 1920, 1040);
+        placement.outerRectB = placement.availableRect;
+        placement.outerRectC = placement.availableRect;
+        board = std::make_unique<simpleBoard>(placement);
+        board->setSlideDuration(0);
+    }
+    BoardPlacement placement;
+    std::unique_ptr<simpleBoard> board;
+};
+
+TEST(BoardMessages, WordsCollapseAndExpandTheBoard) {
+    struct Step {
+        const char* key;
+        const char* directive;
+        const char* arg;
+        bool collapsedAfter;
+    } steps[] = {
+        {"toolbar", "SetBoardVisible", R"({"visible":1})", false},  // already expanded: nothing
+        {"gotodesktop", "", "{}", true},
+        {"toolbar", "SetBoardVisible", R"({"visible":true})", true},  // not a number: dropped
+        {"toolbar", "SetBoardVisible", R"({"visible":"1"})", false},
+        {"toolbar", "ctrlWndChanged", R"({"id":5})", false},
+        {"toolbar", "ctrlWndChanged", R"({"id":0})", true},
+        {"toolbar", "ctrlWndChanged", R"({"id":0})", true},  // stays collapsed
+        {"toolbar", "SetBoardVisible", R"({"visible":1})", false},
+        {"home", "homeAppNavList", "{}", true},
+        {"toolbar", "SetBoardVisible", R"({"visible":"abc"})", true},
+        {"toolbar", "pen", "{}", true},
+    };
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    for (const Step& s : steps) {
+        deliver(messages, s.key, word(s.directive, s.arg));
+        EXPECT_EQ(b.board->isCollapsed(), s.collapsedAfter) << s.key << " " << s.directive << " " << s.arg;
+        EXPECT_EQ(b.board->sideTab()->isOn(), !s.collapsedAfter);
+    }
+}
+
+TEST(BoardMessages, TwoQuickIdenticalRequestsCollapseOnce) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    Json::Value hide = word("SetBoardVisible", R"({"visible":0})");
+    messages.onMessage("toolbar", hide);
+    messages.onMessage("toolbar", hide);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.board->isCollapsed());
+}
+
+TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"height","fullHeight":300})"));
+    EXPECT_EQ(b.board->y(), 519);
+    deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"fullHeight","fullHeight":120})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 120);
+    EXPECT_EQ(b.board->y(), 1039 - 120 - 518);
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":-5})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 0);
+
+    b.board->toggleSide();
+    const QRect full = b.board->geometry();
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":200})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 200);
+    EXPECT_EQ(b.board->geometry(), full);  // a full-height board waits for its next docking
+}
+
+TEST(BoardMessages, WordsBeforeTheWindowAreHandedOverWithIt) {
+    {
+        Board b;
+        BoardMessages messages;
+        deliver(messages, "gotodesktop", Json::Value(Json::objectValue));
+        deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":120})"));
+        deliver(messages, "home", word("homeResponseUserInfo", R"({"userInfo":{"uid":"u7","sso_tgt":"t"}})"));
+        messages.setMainWindow(b.board.get());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(b.board->isCollapsed());
+        EXPECT_EQ(b.board->placement().reservedHeight, 120);
+        EXPECT_EQ(b.board->userId(), "u7");
+    }
+    {
+        // Without a height the user id still goes over; the height does not.
+        Board b;
+        BoardMessages messages;
+        deliver(messages, "home", word("homeResponseUserInfo", R"({"userInfo":{"uid":"u8","sso_tgt":"t"}})"));
+        messages.setMainWindow(b.board.get());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.board->userId(), "u8");
+        EXPECT_EQ(b.board->placement().reservedHeight, 0);
+    }
+}
+
+TEST(BoardMessages, UserInfoCountsOnlyWithATicket) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    deliver(messages, "home", word("homeResponseUserInfo", R"({"userInfo":{"uid":"u1"}})"));
+    deliver(messages, "home", word("homeResponseUserInfo", R"({"userInfo":{"uid":"u2","sso_tgt":""}})"));
+    EXPECT_EQ(messages.userId(), "");
+    EXPECT_EQ(b.board->userId(), "");
+    deliver(messages, "home", word("homeResponseUserInfo", R"({"userInfo":{"uid":"u3","sso_tgt":"tgt"}})"));
+    EXPECT_EQ(messages.userId(), "u3");
+    EXPECT_EQ(b.board->userId(), "u3");
+}
+
+TEST(BoardMessages, ExitWordEndsTheLoopEvenWhenCollapsed) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    b.board->toggleCollapse();
+    deliver(messages, "home", word("homeUserExitSuccess", "{}"));
+    EXPECT_EQ(runEventLoop(), 0);
+}
+
+TEST(CommandLine, OwnerFollowsTheAtolRules) {
+    struct Case {
+        std::vector<std::string> args;
+        unsigned long owner;
+    } cases[] = {
+        {{}, 0},
+        {{"0"}, 0},
+        {{"abc"}, 0},
+        {{"1234xyz"}, 1234},
+        {{"  77", "--processname=overlayboard"}, 77},
+        {{"-5"}, 0},
+    };
+    for (Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("overlayboard")};
+        for (std::string& a : c.args)
+            argv.push_back(&a[0]);
+        EXPECT_EQ(ownerFromArguments(static_cast<int>(argv.size()), argv.data()), c.owner);
+    }
+}
+
+}  // namespace
