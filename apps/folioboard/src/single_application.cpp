@@ -1,16 +1,12 @@
 #include "apps/folioboard/src/single_application.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTextStream>
 #include <QTimer>
 
 #include "apps/boardshell/app_exit.h"
+#include "apps/boardshell/single_instance.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
@@ -64,28 +60,7 @@ QString SingleApplication::serverPath() {
 }
 
 bool SingleApplication::handOver(const std::string& text) {
-    // A plain local socket: no event loop and no Qt objects are needed here.
-    const std::string path = serverPath().toStdString();
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    timeval timeout{0, 500 * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    for (size_t done = 0; sent && done < text.size();) {
-        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            sent = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return sent;
+    return sendToLocalServer(serverPath().toStdString(), text);
 }
 
 void SingleApplication::startLocalServer() {
