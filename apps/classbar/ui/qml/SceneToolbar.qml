@@ -10,7 +10,7 @@ import "common/Utils.js" as Utils
 Window {
     id: root
     objectName: "sceneToolbar"
-    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
     color: "transparent"
     visible: true
     title: "sceneToolbar"
@@ -409,7 +409,7 @@ Window {
     Window {
         id: topWindow
         objectName: "topWindow"
-        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
+        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
         color: "transparent"
         visible: true
         width: 64 * root.displayScale
