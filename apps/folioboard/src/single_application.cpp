@@ -1,22 +1,13 @@
 #include "apps/folioboard/src/single_application.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTextStream>
-#include <QTimer>
-
 #include "apps/boardshell/app_exit.h"
+#include "apps/boardshell/hand_over_server.h"
 #include "apps/boardshell/single_instance.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
 #include "platform/x11/window_ops.h"
-
-namespace {
-// A hand-over that has not arrived by then is given up; the board comes forward anyway.
-constexpr int kHandOverWaitMs = 1000;
-}  // namespace
 
 namespace {
 // Held for the life of the first instance; the kernel drops it when the process dies.
@@ -64,35 +55,10 @@ bool SingleApplication::handOver(const std::string& text) {
 }
 
 void SingleApplication::startLocalServer() {
-    localServer_ = new QLocalServer(this);
-    localServer_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(localServer_, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
-    // The instance lock is ours, so a socket file left behind by a killed instance is stale.
-    QLocalServer::removeServer(serverPath());
-    localServer_->listen(serverPath());
-}
-
-void SingleApplication::newLocalConnection() {
-    QLocalSocket* socket = localServer_ ? localServer_->nextPendingConnection() : nullptr;
-    if (!socket)
-        return;
-    // Read without blocking: the word (unused) arrives, the peer goes, or time runs out.
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { finishConnection(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finishConnection(socket); });
-    QTimer::singleShot(kHandOverWaitMs, socket, [this, socket] { finishConnection(socket); });
-    if (socket->bytesAvailable() > 0 || socket->state() != QLocalSocket::ConnectedState)
-        finishConnection(socket);
-}
-
-void SingleApplication::finishConnection(QLocalSocket* socket) {
-    if (socket->property("handled").toBool())
-        return;
-    socket->setProperty("handled", true);
-    QString word;
-    QTextStream(socket->readAll()) >> word;  // what outside callers pass is not used
-    socket->disconnect(this);
-    socket->deleteLater();
-    bringToFront();
+    auto* server = new HandOverServer(this);
+    // What a later start passes is not used: the running board comes to the front.
+    connect(server, &HandOverServer::handedOver, this, [this] { bringToFront(); });
+    server->listen(serverPath());
 }
 
 void SingleApplication::bringToFront() {

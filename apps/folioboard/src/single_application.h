@@ -21,8 +21,6 @@
 #include "apps/folioboard/src/folio_enum.h"
 
 class FolioBoard;
-class QLocalServer;
-class QLocalSocket;
 
 namespace platform {
 class DisplayInfo;
@@ -77,13 +75,9 @@ class SingleApplication : public QApplication, public BusMessageHandler {
  signals:
     void toolSignals(FolioEnum::MsgSource source, FolioEnum::EnumAction action, Json::Value args);
 
- private slots:
-    void newLocalConnection();
-
  private:
     void startLocalServer();
     static bool handOver(const std::string& text);
-    void finishConnection(QLocalSocket* socket);
     void bringToFront();
     void handleLogin(const Json::Value& value);
     struct LoginState {
@@ -98,7 +92,6 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     bool standalone_ = false;
     bool isRunning_ = false;
     std::atomic<bool> toolStateApplied_{false};
-    QLocalServer* localServer_ = nullptr;
     std::atomic<FolioBoard*> mainWindow_{nullptr};
 };
 

@@ -3,12 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTextStream>
-#include <QTimer>
 
 #include "apps/boardshell/app_exit.h"
+#include "apps/boardshell/hand_over_server.h"
 #include "apps/boardshell/single_instance.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
@@ -16,8 +13,6 @@
 
 namespace {
 const char kInstanceName[] = "Kestrum.vztsimpleboard";
-// A hand-over that has not arrived by then is dropped.
-constexpr int kHandOverWaitMs = 1000;
 // Held for the life of the first instance; the kernel drops it when the process dies.
 std::unique_ptr<platform::NamedLock> g_instanceLock;
 }  // namespace
@@ -56,34 +51,8 @@ SingleApplication::SingleApplication(int& argc, char** argv) : QApplication(argc
 SingleApplication::~SingleApplication() { messages_.setMainWindow(nullptr); }
 
 void SingleApplication::startLocalServer() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
-    // The instance lock is ours, so a socket file left by a killed instance is stale.
-    QLocalServer::removeServer(serverPath());
-    server_->listen(serverPath());
-}
-
-void SingleApplication::newLocalConnection() {
-    QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr;
-    if (!socket)
-        return;
-    // Read without blocking: the word arrives, the peer goes, or time runs out.
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { finishConnection(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finishConnection(socket); });
-    QTimer::singleShot(kHandOverWaitMs, socket, [this, socket] { finishConnection(socket); });
-    if (socket->bytesAvailable() > 0 || socket->state() != QLocalSocket::ConnectedState)
-        finishConnection(socket);
-}
-
-void SingleApplication::finishConnection(QLocalSocket* socket) {
-    if (socket->property("handled").toBool())
-        return;
-    socket->setProperty("handled", true);
-    QString word;
-    QTextStream(socket->readAll()) >> word;  // the running board keeps its owner
-    socket->disconnect(this);
-    socket->deleteLater();
+    // The running board keeps its owner: what a later start passes is dropped.
+    (new HandOverServer(this))->listen(serverPath());
 }
 
 void SingleApplication::forceQuit() { requestAppExit(0); }

@@ -10,8 +10,6 @@
 #include "apps/boardshell/async_init_mq.h"
 #include "apps/overlayboard/src/board_messages.h"
 
-class QLocalServer;
-class QLocalSocket;
 class simpleBoard;
 
 namespace platform {
@@ -37,15 +35,12 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     void quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen);
 
  public slots:
-    void newLocalConnection();
     void forceQuit();
 
  private:
     void startLocalServer();
-    void finishConnection(QLocalSocket* socket);
 
     bool running_ = false;
-    QLocalServer* server_ = nullptr;
     BoardMessages messages_;
 };
 

@@ -8,7 +8,10 @@
 #include "platform/x11/input_shape.h"
 
 DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+  // The overlay never takes the keyboard from the program the teacher works in.
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                 Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setWindowState(Qt::WindowFullScreen);
