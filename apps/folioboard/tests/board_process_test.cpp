@@ -19,6 +19,7 @@
 #include "apps/folioboard/tests/bus_peer.h"
 #include "kbus/broker/tests/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/child_process.h"
 #include "testsupport/x_session.h"
 
 namespace {
@@ -26,21 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using boardtest::BoardProcess;
 using boardtest::Subscriber;
+using testsupport::waitUntil;
 
 const char kTitle[] = "SolvantaVexa-白板";
 const std::string kStartTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
 const std::string kUserInfo =
     "shared-bussiness-0\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}";
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // A broker, a watcher of what the board says, and the board's folder, in a home of their own.
 struct Rig {

@@ -16,21 +16,13 @@
 #include "apps/folioboard/tests/bus_peer.h"
 #include "kbus/broker/tests/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/child_process.h"
 #include "testsupport/x_session.h"
 
 namespace {
 
 using testsupport::runTool;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // A plain mapped window that plays the toolbar's drawing window.
 struct OwnerWindow {
