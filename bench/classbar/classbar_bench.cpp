@@ -25,8 +25,8 @@
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/hand_encoded.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/hand_encoded.h"
 #include "logging/log_stream.h"
 
 using namespace kbusd_test;

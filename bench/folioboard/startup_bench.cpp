@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/folioboard/tests/board_process.h"
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/x_session.h"
 

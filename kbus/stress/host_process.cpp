@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 
 namespace kbus_stress {
 

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/raw_client.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/raw_client.h"
 #include "kbus/client/command/__kbusMessage__.pb.h"
 #include "kbus/stress/host_process.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"

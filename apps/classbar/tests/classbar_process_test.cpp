@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "kbus/broker/tests/broker_fixture.h"
-#include "kbus/broker/tests/hand_encoded.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/hand_encoded.h"
 #include "platform/process/process.h"
 
 namespace kbusd_test {

@@ -14,8 +14,8 @@
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
-#include "kbus/broker/tests/broker_fixture.h"
-#include "kbus/broker/tests/hand_encoded.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/hand_encoded.h"
 #include "platform/registry.h"
 #include "proto/kbusMsg.pb.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
-#include "kbus/broker/tests/broker_fixture.h"
-#include "kbus/broker/tests/hand_encoded.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/hand_encoded.h"
 #include "platform/process/process.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/window_ops.h"

@@ -23,7 +23,7 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/tool_state.h"
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 
 #include "apps/folioboard/tests/board_process.h"
 #include "apps/folioboard/tests/bus_peer.h"
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/x_session.h"

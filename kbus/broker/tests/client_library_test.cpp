@@ -6,8 +6,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "kbus/broker/tests/broker_fixture.h"
-#include "kbus/broker/tests/hand_encoded.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/hand_encoded.h"
 #include "kbus/client/kbus_client.h"
 
 namespace kbusd_test {

@@ -1,5 +1,5 @@
 // Answers to the control requests of a registered client.
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

@@ -1,5 +1,5 @@
 // The login check of a connection's first frame.
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

@@ -1,5 +1,5 @@
 // Presence notices, and a client id that registers again on a new connection.
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

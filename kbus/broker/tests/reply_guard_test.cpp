@@ -1,6 +1,6 @@
 // Frames that ask for a reply are written to their subscriber again, about every
 // two seconds, until that subscriber answers.
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

@@ -1,7 +1,7 @@
 // Bad input from one client, and a client that does not read, never hurt the others.
 #include <sys/socket.h>
 
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

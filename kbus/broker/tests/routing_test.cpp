@@ -1,6 +1,6 @@
 // Routing of application frames by topic, retained frames of persistent topics,
 // and frames kept for a subscriber that is away.
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "kbus/broker/broker_config.h"
-#include "kbus/broker/tests/broker_fixture.h"
+#include "testsupport/broker_fixture.h"
 #include "kbus/client/text_helpers.h"
 
 namespace kbusd_test {
@@ -27,7 +27,7 @@ TEST_F(KbusdStartupTest, PublishesTheDynamicPortInBothRegistryKeysAndTheIniFile)
   EXPECT_GT(port(), 0);
   EXPECT_EQ(publishedRegistryPort(kRegistryPath1), port());
   EXPECT_EQ(publishedRegistryPort(kRegistryPath2), port());
-  EXPECT_EQ(KBUS::readIniInt(home.iniFile(), "mq", "mq_listen_port", -1), port());
+  EXPECT_EQ(KBUS::readIniInt(home.iniFile(kIniFolder), "mq", "mq_listen_port", -1), port());
   RawClient client;
   EXPECT_TRUE(client.login(port(), "first"));
 }

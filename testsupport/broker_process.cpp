@@ -1,4 +1,4 @@
-#include "kbus/broker/tests/broker_process.h"
+#include "testsupport/broker_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,28 +21,6 @@ extern char** environ;
 
 namespace kbusd_test {
 namespace fs = std::filesystem;
-
-TempHome::TempHome() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kbusd-test-XXXXXX";
-  char* made = ::mkdtemp(pattern.data());
-  path_ = made ? made : "";
-  for (const char* sub : {"config", "runtime", "tmp", "registry", "home"})
-    fs::create_directories(path_ + "/" + sub);
-  ::setenv("HOME", (path_ + "/home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
-  ::setenv("APPDATA", (path_ + "/config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (path_ + "/runtime").c_str(), 1);
-  ::setenv("TMPDIR", (path_ + "/tmp").c_str(), 1);
-  ::setenv("FOLIO_REGISTRY_DIR", (path_ + "/registry").c_str(), 1);
-}
-
-TempHome::~TempHome() {
-  std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
-std::string TempHome::iniFile() const { return path_ + "/config/" + kIniFolder + "/vzt.ini"; }
 
 std::string brokerConfigXml(const BrokerOptions& o) {
   std::ostringstream x;

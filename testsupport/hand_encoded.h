@@ -5,8 +5,8 @@
 // configuration that fits the test broker.
 #include <string>
 
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/raw_client.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/raw_client.h"
 
 namespace kbusd_test {
 

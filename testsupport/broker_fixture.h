@@ -3,8 +3,8 @@
 // at the end, stops it and expects a clean exit (0).
 #include <gtest/gtest.h>
 
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/raw_client.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/raw_client.h"
 
 namespace kbusd_test {
 

@@ -1,7 +1,7 @@
 // The requests of RawClient that need the wire schema (kept apart so that a test of
 // the client library, which carries its own copy of the schema, can use RawClient).
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/raw_client.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/raw_client.h"
 #include "kbus/client/msg_generator.h"
 
 namespace kbusd_test {

@@ -1,4 +1,4 @@
-#include "kbus/broker/tests/raw_client.h"
+#include "testsupport/raw_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,10 +1,12 @@
 #pragma once
-// Test support: a private home folder and a kbusd process started from a copy of the
-// program in that folder, with its own configuration, registry, INI folder, lock
+// Test support: a kbusd process started from a copy of the program in a folder of a
+// private home (TempHome), with its own configuration, registry, INI folder, lock
 // folder and a dynamic port on 127.0.0.1.
 #include <sys/types.h>
 
 #include <string>
+
+#include "testsupport/temp_home.h"
 
 namespace kbusd_test {
 
@@ -13,19 +15,6 @@ inline constexpr const char* kPassword = "secret";
 inline constexpr const char* kRegistryPath1 = "HKEY_CURRENT_USER\\Software\\FolioTest\\kbus";
 inline constexpr const char* kRegistryPath2 = "HKEY_LOCAL_MACHINE\\Software\\FolioTest\\kbus";
 inline constexpr const char* kIniFolder = "foliotest";
-
-// A fresh folder that HOME, XDG_*, APPDATA, TMPDIR and FOLIO_REGISTRY_DIR point into
-// for the life of the object; removed afterwards.
-class TempHome {
- public:
-  TempHome();
-  ~TempHome();
-  const std::string& path() const { return path_; }
-  std::string iniFile() const;  // where the broker publishes its port
-
- private:
-  std::string path_;
-};
 
 struct BrokerOptions {
   bool fixedPort = false;

@@ -1,0 +1,22 @@
+#pragma once
+// Test support: a private home for a test and the programs it starts.
+#include <string>
+
+namespace kbusd_test {
+
+// A fresh folder that HOME, the XDG_* folders (config, data, cache, state, runtime),
+// APPDATA, TMPDIR and FOLIO_REGISTRY_DIR point into for the life of the object;
+// removed afterwards.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  const std::string& path() const { return path_; }
+  // The INI file a bus broker with `<port><ini>folder</ini></port>` publishes its port in.
+  std::string iniFile(const std::string& folder) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kbusd_test
