@@ -20,6 +20,12 @@
 
 namespace tbtest {
 
+// The pen state a click on the orange swatch publishes from the default pen (96 dpi).
+inline constexpr const char kOrangePenState[] =
+    "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":4,\"thicknessIndex\":1,"
+    "\"thickness\":3.000000,\"color\":16747264,\"colorWeb\":\"#ff8b00\"},\t\t\"eraser\":"
+    "{\"width\":38,\"height\":46,\"index\":1}}}";
+
 inline std::vector<std::string>& qmlWarnings() {
   static std::vector<std::string> w;
   return w;

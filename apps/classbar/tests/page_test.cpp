@@ -15,11 +15,6 @@ using namespace tbtest;
 
 namespace {
 
-const char kPenState[] =
-    "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":4,\"thicknessIndex\":1,"
-    "\"thickness\":3.000000,\"color\":16747264,\"colorWeb\":\"#ff8b00\"},\t\t\"eraser\":"
-    "{\"width\":38,\"height\":46,\"index\":1}}}";
-
 std::vector<Sent> sentSince(size_t from) {
   auto all = queued();
   return std::vector<Sent>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
@@ -116,7 +111,7 @@ TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
   EXPECT_NE(sent[0].data.find("#ff8b00"), std::string::npos);
   EXPECT_EQ(sent.back().topic, kToolbarStateTopic);
   EXPECT_EQ(sent.back().type, "toolbar");
-  EXPECT_EQ(sent.back().data, kPenState);
+  EXPECT_EQ(sent.back().data, kOrangePenState);
   EXPECT_EQ(DrawManager::instance().penColor(), 0xff8b00u);
 
   mark = queued().size();

@@ -1,0 +1,84 @@
+#pragma once
+// The real toolbar page with the process's bus client connected to a private kbusd,
+// and a hand-driven peer on the topics where the page's taps end up: the pen and
+// eraser state the boards follow, and the usage reports. One per process (a process
+// has one bus client and one page).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/classbar/tests/page_support.h"
+#include "kbus/broker/tests/broker_process.h"
+#include "kbus/broker/tests/hand_encoded.h"
+#include "proto/kbusMsg.pb.h"
+
+namespace tbtest {
+
+// An application message as the peer received it.
+struct WireMsg {
+  std::string topic, type, msgType, sourceId, data;
+};
+
+class PageOnBus {
+ public:
+  ~PageOnBus() {
+    MqClientManager::instance().shutdown();
+    peer.close();
+    if (broker.running()) broker.stop();
+  }
+
+  // Broker, page, the toolbar's connection and the peer; on failure false with the reason.
+  bool start(std::string& error) {
+    using namespace kbusd_test;
+    if (!broker.start()) return error = "kbusd did not start: " + broker.logText(), false;
+    if (!peerLogin(peer, broker.port(), "peer") || !peerSubscribe(peer, "peer", kToolbarStateTopic) ||
+        !peerSubscribe(peer, "peer", kUsageTopic))
+      return error = "the peer could not log in and subscribe", false;
+    root = loadPage(96.0);
+    if (!root) return error = "the page did not load", false;
+    const std::string config = home.path() + "/toolbar.xml";
+    if (!(std::ofstream(config) << clientConfigXml("toolbar")))
+      return error = "cannot write " + config, false;
+    MqClientManager::instance().connect(config);
+    if (!MqClientManager::instance().waitConnected(10000))
+      return error = "the toolbar did not connect", false;
+    drain();
+    return true;
+  }
+
+  // The next application message within `timeoutMs`.
+  bool next(WireMsg& out, int timeoutMs = 5000) {
+    KBUS::kbus_requestMsg frame;
+    if (!peer.readFrameOfType(frame, 100, "", timeoutMs)) return false;
+    KBUS::BusinessMsg msg;
+    if (!msg.ParseFromString(frame.getMsgBody())) return false;
+    out = {frame.getTopic(), msg.type(), msg.msghead().msgtype(), msg.msghead().sourceid(),
+           msg.data()};
+    return true;
+  }
+
+  // The messages up to and including the first on `topic`; empty when that one did
+  // not come within `timeoutMs`.
+  std::vector<WireMsg> until(const std::string& topic, int timeoutMs = 5000) {
+    std::vector<WireMsg> got;
+    WireMsg m;
+    while (next(m, timeoutMs)) {
+      got.push_back(m);
+      if (m.topic == topic) return got;
+    }
+    return {};
+  }
+
+  // Reads until the wire has been quiet for `quietMs` (at most a few seconds).
+  void drain(int quietMs = 200) {
+    for (int i = 0; i < 20 && !peer.quietFor(quietMs); ++i) {
+    }
+  }
+
+  kbusd_test::TempHome home;  // first: the broker and the page live inside it
+  kbusd_test::BrokerProcess broker{home.path() + "/bin"};
+  kbusd_test::RawClient peer;
+  QQuickWindow* root = nullptr;
+};
+
+}  // namespace tbtest
