@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "apps/classbar/tests/page_support.h"
-#include "kbus/broker/tests/broker_process.h"
-#include "kbus/broker/tests/hand_encoded.h"
 #include "proto/kbusMsg.pb.h"
+#include "testsupport/broker_process.h"
+#include "testsupport/hand_encoded.h"
 
 namespace tbtest {
 
