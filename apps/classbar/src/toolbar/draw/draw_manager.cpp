@@ -58,6 +58,8 @@ bool DrawManager::event(QEvent* event) {
   return QObject::event(event);
 }
 
+void DrawManager::onMouseInput(const DrawInput&) {}
+
 void DrawManager::onCtrlWndChanged(const std::string& title, const std::string& className) {
   LOGS_INFO << "DrawManager::onCtrlWndChanged()----title=" << title << ", class=" << className
             << std::endl;

@@ -7,6 +7,7 @@
 // One object for the process, constructed before main() on the main thread; it
 // receives GOTO_PAGE and CLEAR_SCREEN from the bus thread.
 #include <QObject>
+#include <QPointF>
 
 #include <mutex>
 #include <string>
@@ -14,6 +15,13 @@
 #include "apps/classbar/src/toolbar/draw/beautify_engine.h"
 
 class DrawWindow;
+
+// One mouse event of the drawing window: kind 1 press, 3 release, 5 move; the
+// position in scene coordinates.
+struct DrawInput {
+  int kind = 0;
+  QPointF pos;
+};
 
 class DrawManager : public QObject {
   Q_OBJECT
@@ -31,6 +39,8 @@ class DrawManager : public QObject {
   quint64 drawWindowId() const;
 
   bool event(QEvent* event) override;
+  // Mouse input from the drawing window.
+  void onMouseInput(const DrawInput& input);
   void onCtrlWndChanged(const std::string& title, const std::string& className);
 
   // 0 select, 1 pen, 2 eraser, stored for the kind of window now in front.
