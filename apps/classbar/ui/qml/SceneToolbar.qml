@@ -12,7 +12,8 @@ Window {
     objectName: "sceneToolbar"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
     color: "transparent"
-    visible: true
+    // Shown from Component.onCompleted, once kept on top (see there).
+    visible: false
     title: "sceneToolbar"
 
     readonly property int shadow: 8
@@ -37,11 +38,17 @@ Window {
     onVisibleChanged: QC.sendEvent("sceneToolbar", "onVisibilityChanged", visible ? "1" : "0")
     onWidthChanged: place()
     onHeightChanged: place()
+    // Both windows are kept on top before they are first shown: a window shown
+    // already has its map request with the window manager, which drops it once the
+    // window is turned over to the keeper, and the window would never appear.
     Component.onCompleted: {
         QC.keepOnTop(root)
         QC.keepOnTop(topWindow)
+        // Through the property, not show(): the fold tab would be hidden again by
+        // its deferred visibility, which show() leaves at false.
         place()
-        topWindow.show()
+        root.visible = true
+        topWindow.visible = true
     }
 
     // ---- placing ----
@@ -411,7 +418,7 @@ Window {
         objectName: "topWindow"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
         color: "transparent"
-        visible: true
+        visible: false
         width: 64 * root.displayScale
         height: 18 * root.displayScale
         onClosing: close.accepted = false

@@ -58,7 +58,9 @@ class QmlController : public QObject {
   Q_INVOKABLE void setMousePos(int x, int y);
   Q_INVOKABLE void switchTools(const QString& mode);
   Q_INVOKABLE void activeLogin();
-  // Keeps one of the page's windows above every other program's window.
+  // Keeps one of the page's windows above every other program's window. Call it
+  // before the window is first shown: a map request the window manager still holds
+  // is dropped once the window leaves the manager, and the window stays unmapped.
   Q_INVOKABLE void keepOnTop(QObject* window);
 
   bool isLogin() const;
