@@ -72,12 +72,13 @@ std::string readFile(const std::string& path) {
 
 BusObserver::BusObserver(const std::string& cliPath, const std::string& config, const std::string& user,
                          const std::string& password, const std::string& clientId,
-                         const std::vector<std::string>& topics, const std::string& outFile)
+                         const std::vector<std::string>& topics, const std::string& outFile, bool persistent)
     : topics_(topics.size()) {
   std::vector<std::string> args{"--config", config,   "--addr",     "127.0.0.1", "--port", "0",
                                 "--user",   user,     "--password", password,    "--id",   clientId,
                                 "subscribe"};
   args.insert(args.end(), topics.begin(), topics.end());
+  if (persistent) args.push_back("--persistent");
   cli_.start(cliPath, args, outFile);
 }
 

@@ -41,10 +41,12 @@ class ChildProcess {
 class BusObserver {
  public:
   // kbus-cli at `cliPath` with the client configuration `config`, logging in with
-  // the given account as `clientId`.
+  // the given account as `clientId`. The first subscriber of a topic decides whether
+  // the broker keeps its last frames: an observer of a topic the programs subscribe
+  // as persistent subscribes so too (`persistent`).
   BusObserver(const std::string& cliPath, const std::string& config, const std::string& user,
               const std::string& password, const std::string& clientId, const std::vector<std::string>& topics,
-              const std::string& outFile);
+              const std::string& outFile, bool persistent = false);
   // Waits until every topic is subscribed (at most timeoutMs).
   bool ready(int timeoutMs = 10000);
   std::vector<std::string> lines() const;

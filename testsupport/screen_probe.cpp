@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <fstream>
 
 namespace testsupport {
@@ -24,6 +27,27 @@ bool ScreenImage::savePpm(const std::string& path) const {
     out.write(rgb, 3);
   }
   return static_cast<bool>(out);
+}
+
+int ScreenImage::count(std::uint32_t rgb, const ScreenRect& area, int tolerance) const {
+  int n = 0;
+  for (int y = std::max(0, area.y); y < std::min(height, area.y + area.height); ++y)
+    for (int x = std::max(0, area.x); x < std::min(width, area.x + area.width); ++x) n += near(x, y, rgb, tolerance);
+  return n;
+}
+
+ScreenRect ScreenImage::bounds(std::uint32_t rgb, const ScreenRect& area, int tolerance) const {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = std::max(0, area.y); y < std::min(height, area.y + area.height); ++y)
+    for (int x = std::max(0, area.x); x < std::min(width, area.x + area.width); ++x)
+      if (near(x, y, rgb, tolerance)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return ScreenRect();
+  return ScreenRect{left, top, right - left + 1, bottom - top + 1};
 }
 
 ScreenImage grabScreen() {
@@ -71,6 +95,76 @@ ScreenRect windowRect(std::uint64_t window) {
   free(origin);
   xcb_disconnect(c);
   return rect;
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  free(r);
+  return a;
+}
+
+std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
+  std::string value;
+  if (r && r->type != XCB_ATOM_NONE)
+    value.assign(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+  free(r);
+  return value;
+}
+
+}  // namespace
+
+std::vector<ScreenWindow> screenWindows() {
+  std::vector<ScreenWindow> windows;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return windows;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+  auto children = [&](xcb_window_t w) {
+    std::vector<xcb_window_t> list;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (tree) list.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    free(tree);
+    return list;
+  };
+  for (xcb_window_t top : children(root)) {
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    // A frame of the window manager holds the program's window a level or two down.
+    xcb_window_t client = top;
+    std::string wmClass = property(c, top, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    std::function<bool(xcb_window_t, int)> look = [&](xcb_window_t w, int depth) {
+      for (xcb_window_t child : children(w)) {
+        wmClass = property(c, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (!wmClass.empty()) {
+          client = child;
+          return true;
+        }
+        if (depth > 1 && look(child, depth - 1)) return true;
+      }
+      return false;
+    };
+    if (wmClass.empty()) look(top, 2);
+    ScreenWindow w;
+    w.id = client;
+    // WM_CLASS holds the instance and the class, each ended by a zero.
+    const size_t split = wmClass.find('\0');
+    if (split != std::string::npos) w.className = wmClass.substr(split + 1, wmClass.find('\0', split + 1) - split - 1);
+    w.title = property(c, client, netName, utf8);
+    if (w.title.empty()) w.title = property(c, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    w.viewable = viewable;
+    windows.push_back(w);
+  }
+  xcb_disconnect(c);
+  for (auto& w : windows) w.rect = windowRect(w.id);
+  return windows;
 }
 
 }  // namespace testsupport

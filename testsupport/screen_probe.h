@@ -1,12 +1,19 @@
 #pragma once
 // Looking at the X server's screen in tests: a grab of the root window (what the
-// user sees, compositor included) and where a window lies on the screen. Both use
-// a connection of their own to $DISPLAY.
+// user sees, compositor included), where a window lies on the screen and which
+// windows are there. Each uses a connection of its own to $DISPLAY.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  int centreX() const { return x + width / 2; }
+  int centreY() const { return y + height / 2; }
+};
 
 struct ScreenImage {
   int width = 0;
@@ -19,15 +26,28 @@ struct ScreenImage {
   bool near(int x, int y, std::uint32_t rgb, int tolerance = 40) const;
   // Writes a binary PPM; false on failure.
   bool savePpm(const std::string& path) const;
+  // The pixels within `area` (clipped to the image) near the colour: how many, and
+  // the rectangle that bounds them (empty when none).
+  int count(std::uint32_t rgb, const ScreenRect& area, int tolerance = 8) const;
+  ScreenRect bounds(std::uint32_t rgb, const ScreenRect& area, int tolerance = 8) const;
 };
 
 // The whole root window; empty on failure.
 ScreenImage grabScreen();
 
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 // The window's area in root coordinates; all zero when it is unknown.
 ScreenRect windowRect(std::uint64_t window);
+
+// A top-level window as the X server has it: a window manager's frame is looked
+// through to the program's window; windows that bypass the manager are listed too.
+struct ScreenWindow {
+  std::uint64_t id = 0;
+  std::string className;  // the class part of WM_CLASS
+  std::string title;      // _NET_WM_NAME, else WM_NAME
+  bool viewable = false;
+  ScreenRect rect;        // root coordinates
+};
+// Bottom to top.
+std::vector<ScreenWindow> screenWindows();
 
 }  // namespace testsupport

@@ -1,0 +1,716 @@
+#include "tests/e2e/classroom.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/child_process.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/temp_home.h"
+#include "testsupport/xtest_input.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testsupport::BusObserver;
+using testsupport::ChildProcess;
+using testsupport::ScreenImage;
+using testsupport::ScreenRect;
+
+const char kBoardTitle[] = "SolvantaVexa-白板";
+const char kStripTitle[] = "sceneToolbar";
+const char kShared[] = "shared-bussiness-0";
+const char kState[] = "toolbar-state-persistent";
+const char kUsage[] = "kernelservice-bussiness0";
+const char kAccount[] = "kbus";
+const char kPassword[] = "kbus@folio";
+
+// What the screen shows of the toolbar: its panel, the pen's red tip, the eraser's
+// pink, the mark of the selected tool, the slide-to-clear knob; the palette colour
+// the teacher picks.
+constexpr std::uint32_t kPanel = 0xffffff;
+constexpr std::uint32_t kPenTip = 0xff1c1c;
+constexpr std::uint32_t kEraserMark = 0xee8888;
+constexpr std::uint32_t kSelected = 0xdbe8ff;
+constexpr std::uint32_t kKnob = 0x2f7cf6;
+constexpr std::uint32_t kTrack = 0xeeeeee;
+constexpr std::uint32_t kWidthDot = 0x333333;
+constexpr std::uint32_t kInk = 0x24c367;
+const char kInkText[] = "24c367";
+
+constexpr int kStepMs = 10000;
+
+// Copies the layout's programs and configuration; earlier runs' logs and dumps stay out.
+void copyLayout(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      if (name != "log" && name != "logs") copyLayout(entry.path(), to / name);
+    } else if (entry.path().extension() != ".dmp" && entry.path().extension() != ".log") {
+      std::error_code ec;
+      fs::create_hard_link(entry.path(), to / name, ec);
+      if (ec) fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+std::vector<std::string> filesWhere(const fs::path& root, const std::function<bool(const fs::directory_entry&)>& pick) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (pick(*it)) found.push_back(it->path().string());
+  return found;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+bool savePng(const ScreenImage& image, const std::string& path) {
+  QImage png(image.width, image.height, QImage::Format_RGB32);
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(&image.pixels[static_cast<size_t>(y) * image.width], image.width,
+                reinterpret_cast<std::uint32_t*>(png.scanLine(y)));
+  return png.save(QString::fromStdString(path), "PNG");
+}
+
+// The parts of an observer line: topic, type word, data.
+struct Frame {
+  std::string topic, type, data;
+};
+Frame parse(const std::string& line) {
+  Frame f;
+  const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+  f.topic = line.substr(0, a);
+  f.type = line.substr(a + 1, b - a - 1);
+  f.data = line.substr(b + 1);
+  return f;
+}
+
+// The rows (top to bottom) where `rgb` shows within `area`, merged into runs:
+// the separate marks of a column of buttons.
+std::vector<ScreenRect> rowGroups(const ScreenImage& image, std::uint32_t rgb, const ScreenRect& area) {
+  std::vector<ScreenRect> groups;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const ScreenRect row = image.bounds(rgb, {area.x, y, area.width, 1}, 4);
+    if (row.empty()) continue;
+    if (!groups.empty() && groups.back().y + groups.back().height == y) {
+      ScreenRect& g = groups.back();
+      const int left = std::min(g.x, row.x), right = std::max(g.x + g.width, row.x + row.width);
+      g.x = left;
+      g.width = right - left;
+      ++g.height;
+    } else {
+      groups.push_back(row);
+    }
+  }
+  return groups;
+}
+
+// The processes of one classroom and the steps played on them.
+class Classroom {
+ public:
+  explicit Classroom(const std::string& out) : out_(out) {
+    // Whatever a program leaves behind when it ends is handed to this process,
+    // so a child left running shows.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    suite_ = home_.path() + "/suite";
+    copyLayout(SUITE_LAYOUT_DIR, suite_);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    desktop_ = platform::make_x11_desktop_windows();
+  }
+
+  bool run(const std::function<void(const StepReport&)>& report) {
+    const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
+        {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
+        {"undo", &Classroom::undo},       {"eraser", &Classroom::eraser},   {"clear", &Classroom::clear},
+        {"end", &Classroom::end},         {"killed", &Classroom::killed},   {"up-again", &Classroom::upAgain},
+        {"end-again", &Classroom::endAgain}};
+    if (!desktop_ || !input_.ok()) {
+      StepReport r;
+      r.number = 1;
+      r.name = steps[0].first;
+      r.error = "no X display with the XTEST extension";
+      report(r);
+      return false;
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+      StepReport r;
+      r.number = static_cast<int>(i) + 1;
+      r.name = steps[i].first;
+      const auto start = Clock::now();
+      deadline_ = start + std::chrono::milliseconds(kStepMs);
+      detail_.clear();
+      r.error = (this->*steps[i].second)();
+      r.detail = detail_;
+      r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      char file[64];
+      std::snprintf(file, sizeof file, "%02d-%s.png", r.number, r.name.c_str());
+      r.screenshot = out_ + "/" + file;
+      if (!savePng(testsupport::grabScreen(), r.screenshot)) r.screenshot.clear();
+      report(r);
+      if (!r.error.empty()) {
+        keepProgramLogs();
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The programs' own logs and dumps (in the private home, which goes) into the
+  // output folder, under program-logs/.
+  void keepProgramLogs() const {
+    for (const auto& file : filesWhere(suite_, [](const fs::directory_entry& e) {
+           const auto ext = e.path().extension();
+           return e.is_regular_file() && (ext == ".log" || ext == ".txt" || ext == ".dmp");
+         })) {
+      const fs::path to = fs::path(out_) / "program-logs" / fs::relative(file, suite_);
+      std::error_code ec;
+      fs::create_directories(to.parent_path(), ec);
+      fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec);
+    }
+  }
+
+  // ---- waiting, bounded by the step's deadline ----
+
+  template <typename F>
+  bool wait(F done) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    return testsupport::waitUntil(done, static_cast<int>(std::max<long long>(left, 0)));
+  }
+  int msLeft() const {
+    return static_cast<int>(
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count()));
+  }
+
+  // ---- processes ----
+
+  std::string log(const std::string& name) const { return out_ + "/" + name + "-" + std::to_string(round_) + ".log"; }
+  std::string clientConfig() const { return suite_ + "/folioboard/bin/config/folio_config.xml"; }
+  std::vector<std::string> cliLogin(const std::string& id) const {
+    return {"--config", clientConfig(), "--addr", "127.0.0.1", "--port", "0", "--user", kAccount,
+            "--password", kPassword, "--id", id};
+  }
+
+  std::string startSuite() {
+    const std::string ini = home_.path() + "/config/folio/vzt.ini";
+    fs::remove(ini);
+    if (!kbusd_.start(suite_ + "/kbusd/kbusd", {}, log("kbusd"))) return "kbusd did not start";
+    if (!wait([&] { return fs::exists(ini); })) return "kbusd published no port";
+    // The whiteboard subscribes to the toolbar's state as a persistent topic, whose
+    // last frame the broker keeps; so does its observer.
+    observer_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+                                              "observer" + std::to_string(round_),
+                                              std::vector<std::string>{kShared, kUsage}, log("bus-record"));
+    stateObserver_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+                                                   "state-observer" + std::to_string(round_),
+                                                   std::vector<std::string>{kState}, log("bus-record-state"), true);
+    if (!observer_->ready(msLeft()) || !stateObserver_->ready(msLeft())) return "the bus observers did not subscribe";
+    if (!standin_.start(HOME_STANDIN_PATH, {"--config", clientConfig()}, log("home-standin")) ||
+        !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
+      return "the home stand-in did not log in: " + standin_.output();
+    if (!classbar_.start(suite_ + "/classbar/bin/classbar", {}, log("classbar"), home_.path()))
+      return "classbar did not start";
+    if (!board_.start(suite_ + "/folioboard/bin/folioboard", {}, log("folioboard"), home_.path()))
+      return "folioboard did not start";
+    return "";
+  }
+
+  // Both programs asked the stand-in for the user and the answer went out (that the
+  // board took it shows in its stroke reports, which carry the user's id).
+  std::string loggedIn() {
+    if (!wait([&] {
+          const std::string said = standin_.output();
+          return said.find("user asked by Toolbar") != std::string::npos &&
+                 said.find("user asked by folioboard") != std::string::npos &&
+                 said.find("class asked by Toolbar") != std::string::npos;
+        }))
+      return "not both programs asked the home application for the user: " + standin_.output();
+    if (!seen(kShared, "homeResponseUserInfo", "\"uid\":\"10001\"")) return "the user's answer did not go out";
+    return "";
+  }
+
+  // SIGUSR1 to the stand-in ends the board ("homeUserExitSuccess"), SIGTERM the rest.
+  std::string endSession() {
+    std::string error;
+    if (!standin_.signal(SIGUSR1)) return "the stand-in is gone";
+    if (const int code = board_.waitExit(std::min(5000, msLeft())); code != 0)
+      error += "folioboard ended with " + std::to_string(code) + " on homeUserExitSuccess; ";
+    const std::pair<const char*, ChildProcess*> rest[] = {
+        {"classbar", &classbar_}, {"home-standin", &standin_}, {"kbusd", &kbusd_}};
+    for (const auto& [name, process] : rest) {
+      process->signal(SIGTERM);
+      if (const int code = process->waitExit(std::min(5000, msLeft())); code != 0)
+        error += std::string(name) + " ended with " + std::to_string(code) + " on SIGTERM; ";
+    }
+    observer_->process().kill();
+    stateObserver_->process().kill();
+    return error;
+  }
+
+  // ---- the bus ----
+
+  std::vector<Frame> frames(const std::string& topic) const {
+    std::vector<Frame> found;
+    for (const auto& line : (topic == kState ? stateObserver_ : observer_)->lines()) {
+      Frame f = parse(line);
+      if (f.topic == topic) found.push_back(std::move(f));
+    }
+    return found;
+  }
+  // Waits for a frame on `topic` whose data holds every part.
+  bool seen(const std::string& topic, const std::string& part1, const std::string& part2 = "",
+            size_t after = 0) {
+    return wait([&] {
+      const auto list = frames(topic);
+      for (size_t i = after; i < list.size(); ++i)
+        if (list[i].data.find(part1) != std::string::npos && list[i].data.find(part2) != std::string::npos)
+          return true;
+      return false;
+    });
+  }
+  std::vector<Frame> strokeReports() const {
+    std::vector<Frame> reports;
+    for (auto& f : frames(kUsage))
+      if (f.data.find("\"eventid\":\"00000002\"") != std::string::npos) reports.push_back(f);
+    return reports;
+  }
+  std::vector<Frame> states(const std::string& word) const {
+    std::vector<Frame> found;
+    for (auto& f : frames(kState))
+      if (f.data.find("{\"directives\":\"" + word + "\"") == 0) found.push_back(f);
+    return found;
+  }
+
+  // ---- the screen ----
+
+  testsupport::ScreenWindow window(const std::function<bool(const testsupport::ScreenWindow&)>& pick) const {
+    const auto all = testsupport::screenWindows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->viewable && pick(*it)) return *it;
+    return {};
+  }
+  testsupport::ScreenWindow board() const {
+    return window([](const auto& w) { return w.title == kBoardTitle; });
+  }
+  testsupport::ScreenWindow strip() const {
+    return window([](const auto& w) { return w.title == kStripTitle; });
+  }
+  // A dialog of the toolbar: a window of the strip's program above the strip, not
+  // its fold tab.
+  testsupport::ScreenWindow dialog(const ScreenRect& strip, const std::string& cls) const {
+    return window([&](const auto& w) {
+      return w.className == cls && w.title != kStripTitle && w.rect.height > 60 &&
+             w.rect.y + w.rect.height <= strip.y + 4 && w.rect.width < 1000;
+    });
+  }
+
+  // The strip is on screen when its panel and its pen show where its window is.
+  std::string stripOnScreen() {
+    std::string why = "no toolbar strip window";
+    const bool shown = wait([&] {
+      const auto w = strip();
+      if (!w.id) return false;
+      const ScreenImage screen = testsupport::grabScreen();
+      const int panel = screen.count(kPanel, w.rect), tip = screen.count(kPenTip, w.rect);
+      why = "the strip's area shows " + std::to_string(panel) + " panel and " + std::to_string(tip) +
+            " pen pixels";
+      return panel * 2 > w.rect.width * w.rect.height / 2 && tip > 10;
+    });
+    return shown ? "" : why;
+  }
+
+  // Where the strip's buttons show: the pen by its red tip, the eraser by its pink;
+  // the undo button is the eraser's right neighbour, one button pitch along.
+  struct StripButtons {
+    ScreenRect strip, pen, eraser;
+    int undoX = 0, undoY = 0;
+  };
+  std::string stripButtons(StripButtons& b) {
+    const bool found = wait([&] {
+      const auto w = strip();
+      const ScreenImage screen = testsupport::grabScreen();
+      b.strip = w.rect;
+      b.pen = screen.bounds(kPenTip, w.rect);
+      b.eraser = screen.bounds(kEraserMark, w.rect, 4);
+      return w.id && !b.pen.empty() && !b.eraser.empty();
+    });
+    if (!found) return "no pen or eraser shows on the toolbar strip";
+    b.undoX = 2 * b.eraser.centreX() - b.pen.centreX();
+    b.undoY = b.eraser.centreY();
+    return "";
+  }
+  // The selected tool's button carries a light-blue mark around its icon.
+  bool selected(const ScreenRect& icon) const {
+    const ScreenImage screen = testsupport::grabScreen();
+    return screen.count(kSelected, {icon.x - 20, icon.y - 30, icon.width + 40, icon.height + 50}) > 100;
+  }
+
+  // Taps the selected tool to open its dialog; returns the dialog's area.
+  std::string openDialog(const ScreenRect& icon, std::uint32_t shows, ScreenRect& area) {
+    const std::string cls = strip().className;
+    input_.click(icon.centreX(), icon.centreY());
+    std::string why = "no dialog opened";
+    const bool open = wait([&] {
+      const auto d = dialog(strip().rect, cls);
+      if (!d.id) return false;
+      area = d.rect;
+      why = "the dialog does not show its colours";
+      return testsupport::grabScreen().count(shows, area) > 50;
+    });
+    return open ? "" : why;
+  }
+
+  // The ink's thickness: the median run of ink across a horizontal stroke at y.
+  int strokeWidth(const ScreenImage& screen, int y) const {
+    std::vector<int> runs;
+    for (int x = 500; x <= 1000; x += 50) {
+      const ScreenRect r = screen.bounds(kInk, {x, y - 30, 1, 61}, 40);
+      runs.push_back(r.height);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+  }
+  // Every probe along the path from x 450 to 1050 at y shows ink.
+  int inkAlong(const ScreenImage& screen, int y, int from = 450, int to = 1050) const {
+    int ink = 0;
+    for (int x = from; x <= to; x += 25) ink += screen.count(kInk, {x, y - 2, 1, 5}, 40) > 0;
+    return ink;
+  }
+  std::string draw(int y, size_t reportsBefore) {
+    input_.drag(400, y, 1100, y, 70, 4);
+    if (!wait([&] { return strokeReports().size() > reportsBefore; })) return "the board reported no stroke";
+    const std::string report = strokeReports().back().data;
+    for (const char* part : {"\"color\":\"#24c367\"", "\"moduleid\":\"0000001C\"", "\"oid\":\"10001\""})
+      if (report.find(part) == std::string::npos) return std::string("the stroke report lacks ") + part + ": " + report;
+    std::string why;
+    const bool inked = wait([&] {
+      screen_ = testsupport::grabScreen();
+      const int ink = inkAlong(screen_, y);
+      why = std::to_string(ink) + " of 25 points along the stroke show the ink";
+      return ink == 25;
+    });
+    if (!inked) return why;
+    for (int dy : {-60, 60})
+      if (screen_.at(700, y + dy) != boardColour_) return "the board colour differs beside the stroke";
+    return "";
+  }
+
+  // ---- the steps ----
+
+  std::string started() {
+    if (std::string e = startSuite(); !e.empty()) return e;
+    if (std::string e = loggedIn(); !e.empty()) return e;
+    if (!wait([&] { return board().id != 0; })) return "no board window";
+    if (!wait([&] { return desktop_->activeWindow() == board().id; })) return "the board is not the active window";
+    const ScreenRect r = board().rect;
+    if (r.x != 0 || r.y != 0 || r.width != 1920 || r.height != 1080)
+      return "the board covers " + std::to_string(r.width) + "x" + std::to_string(r.height) + " at " +
+             std::to_string(r.x) + "," + std::to_string(r.y);
+    if (!seen(kShared, "{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}"))
+      return "no ctrlWndChanged for the board";
+    if (!seen(kShared, "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"0\"}}"))
+      return "no SetBoardVisible";
+    if (!wait([&] { return !states("pen").empty(); })) return "the toolbar said no pen state for the board";
+    firstPen_ = states("pen").front().data;
+    if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen: " + e;
+    boardColour_ = testsupport::grabScreen().at(960, 200);
+    return "";
+  }
+
+  // The pen's width as the toolbar says it: the state's bytes with this colour
+  // and width; the pen kind and the eraser stay as they were.
+  std::string expectedPen(int index, const char* width) const {
+    const size_t type = firstPen_.find("\"type\":"), typeEnd = firstPen_.find(',', type);
+    const size_t eraser = firstPen_.find("\t\t\"eraser\"");
+    return "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{" + firstPen_.substr(type, typeEnd - type) +
+           ",\"thicknessIndex\":" + std::to_string(index) + ",\"thickness\":" + width + ",\"color\":" +
+           std::to_string(kInk) + ",\"colorWeb\":\"#" + kInkText + "\"}," + firstPen_.substr(eraser);
+  }
+
+  // Picks a width in the open pen dialog: the width marks are the column of dots
+  // left of the palette (whose first colour is the red), thinnest first.
+  std::string pickWidth(const ScreenRect& dlg, int index) {
+    const ScreenImage screen = testsupport::grabScreen();
+    const ScreenRect palette = screen.bounds(kPenTip, dlg, 4);
+    const ScreenRect column{dlg.x, palette.y - 10, palette.x - dlg.x - 4, dlg.y + dlg.height - palette.y};
+    const auto dots = rowGroups(screen, kWidthDot, column);
+    if (dots.size() != 3) return "the pen dialog shows " + std::to_string(dots.size()) + " width marks, not 3";
+    input_.click(dots[index - 1].centreX(), dots[index - 1].centreY());
+    return "";
+  }
+
+  std::string pen() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (!selected(b.pen)) {
+      const size_t before = states("pen").size();
+      input_.click(b.pen.centreX(), b.pen.centreY());
+      if (!wait([&] { return states("pen").size() > before && selected(b.pen); })) return "the pen did not get selected";
+    }
+    ScreenRect dlg;
+    if (std::string e = openDialog(b.pen, kInk, dlg); !e.empty()) return "pen dialog: " + e;
+    const ScreenRect colour = testsupport::grabScreen().bounds(kInk, dlg, 4);
+    const size_t usageBefore = frames(kUsage).size();
+    input_.click(colour.centreX(), colour.centreY());
+    if (!seen(kUsage, "\"eventid\":\"0000009A\"", "\"oid\":\"#24c367\"", usageBefore))
+      return "no colour usage report";
+    for (const auto& f : frames(kUsage))
+      if (f.data.find("0000009A") != std::string::npos && f.data.find("\"moduleid\":\"00000004\"") == std::string::npos)
+        return "the colour usage report is not the toolbar's: " + f.data;
+    if (std::string e = pickWidth(dlg, 3); !e.empty()) return e;
+    const std::string expected = expectedPen(3, "8.000000");
+    if (!wait([&] { return !states("pen").empty() && states("pen").back().data == expected; }))
+      return "the toolbar's pen state is\n  " + (states("pen").empty() ? "" : states("pen").back().data) +
+             "\nnot\n  " + expected;
+    // A subscriber that joins now gets the state the broker kept.
+    ChildProcess late;
+    std::vector<std::string> args = cliLogin("late");
+    args.insert(args.end(), {"retained", kState, "--wait", "5"});
+    late.start(KBUS_CLI_PATH, args, out_ + "/late-subscriber.log");
+    if (!wait([&] { return late.output().find(std::string(kState) + "\ttoolbar\t" + expected) != std::string::npos; }))
+      return "a late subscriber did not get the pen state: " + late.output();
+    return "";
+  }
+
+  std::string strokes() {
+    if (std::string e = draw(y1_, strokeReports().size()); !e.empty()) return "first stroke: " + e;
+    const int thick = strokeWidth(screen_, y1_);
+    // The board took the focus with the stroke; the strip stays above it.
+    if (!wait([&] { return desktop_->activeWindow() == board().id; })) return "the board is not active after the stroke";
+    if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen over the active board: " + e;
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    ScreenRect dlg;
+    if (std::string e = openDialog(b.pen, kInk, dlg); !e.empty()) return "pen dialog: " + e;
+    if (std::string e = pickWidth(dlg, 1); !e.empty()) return e;
+    if (!wait([&] { return !states("pen").empty() && states("pen").back().data == expectedPen(1, "3.000000"); }))
+      return "the toolbar did not say the thin pen: " + states("pen").back().data;
+    if (std::string e = draw(y2_, strokeReports().size()); !e.empty()) return "second stroke: " + e;
+    const int thin = strokeWidth(screen_, y2_);
+    if (thin + 2 > thick)
+      return "the second stroke is " + std::to_string(thin) + " px across, the first " + std::to_string(thick);
+    detail_ = "strokes " + std::to_string(thick) + " and " + std::to_string(thin) + " px across";
+    return "";
+  }
+
+  std::string undo() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const size_t before = frames(kShared).size();
+    input_.click(b.undoX, b.undoY);
+    if (!wait([&] {
+          const auto list = frames(kShared);
+          for (size_t i = before; i < list.size(); ++i)
+            if (list[i].type == "toolbar" && list[i].data == "{\"directives\":\"undo\",\"arg\":{}}") return true;
+          return false;
+        }))
+      return "the strip's undo said no undo";
+    std::string why;
+    if (!wait([&] {
+          const ScreenImage screen = testsupport::grabScreen();
+          const int first = inkAlong(screen, y1_), second = inkAlong(screen, y2_);
+          why = "ink at " + std::to_string(first) + " points of the first and " + std::to_string(second) +
+                " of the second stroke";
+          return first == 25 && second == 0;
+        }))
+      return why;
+    return "";
+  }
+
+  std::string eraser() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const size_t before = states("eraser").size();
+    input_.click(b.eraser.centreX(), b.eraser.centreY());
+    if (!wait([&] { return states("eraser").size() > before; })) return "the toolbar said no eraser";
+    input_.drag(750, y1_ - 80, 750, y1_ + 80, 40, 4);
+    std::string why;
+    if (!wait([&] {
+          const ScreenImage screen = testsupport::grabScreen();
+          const int swept = inkAlong(screen, y1_, 740, 760);
+          const int kept = inkAlong(screen, y1_, 450, 650) + inkAlong(screen, y1_, 850, 1050);
+          why = std::to_string(swept) + " points in the swept band still show ink; " + std::to_string(kept) +
+                " of 18 beside it do";
+          return swept == 0 && kept == 18;
+        }))
+      return why;
+    return "";
+  }
+
+  std::string clear() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (!selected(b.eraser)) return "the eraser is not marked selected";
+    ScreenRect dlg;
+    if (std::string e = openDialog(b.eraser, kKnob, dlg); !e.empty()) return "eraser dialog: " + e;
+    const ScreenImage screen = testsupport::grabScreen();
+    const ScreenRect knob = screen.bounds(kKnob, dlg, 4);
+    const ScreenRect track = screen.bounds(kTrack, {dlg.x, knob.centreY(), dlg.width, 1}, 2);
+    if (knob.empty() || track.empty()) return "no slide-to-clear shows in the eraser dialog";
+    const size_t sharedBefore = frames(kShared).size(), pensBefore = states("pen").size();
+    input_.drag(knob.centreX(), knob.centreY(), track.x + track.width + 10, knob.centreY(), 40, 5);
+    if (!seen(kShared, "{\"directives\":\"clear\",\"arg\":{}}", "", sharedBefore)) return "the slide said no clear";
+    if (!wait([&] { return states("pen").size() > pensBefore; })) return "the toolbar did not say the pen after the clear";
+    std::string why;
+    if (!wait([&] {
+          const int ink = testsupport::grabScreen().count(kInk, {0, 0, 1920, 800}, 40);
+          why = std::to_string(ink) + " ink pixels remain on the page";
+          return ink == 0;
+        }))
+      return why;
+    return "";
+  }
+
+  // Lines that say something went wrong.
+  static bool errorLine(const std::string& line) {
+    static const std::regex bad("error|fail|fatal|abort|crash|segmentation|destroyed while|qobject|"
+                                "错误|失败|异常|崩溃",
+                                std::regex::icase);
+    return std::regex_search(line, bad);
+  }
+
+  std::string end() {
+    // Every log as it stands before the end: what the ending adds is checked.
+    std::map<std::string, size_t> before;
+    auto logs = [&] {
+      return filesWhere(home_.path(), [](const fs::directory_entry& e) {
+        return e.is_regular_file() && (e.path().extension() == ".log" || e.path().extension() == ".txt");
+      });
+    };
+    for (const auto& file : logs()) before[file] = fs::file_size(file);
+    for (auto* p : {&kbusd_, &standin_, &classbar_, &board_}) before[p->outFile()] = fs::file_size(p->outFile());
+
+    if (std::string e = endSession(); !e.empty()) return e;
+
+    std::vector<std::string> problems;
+    std::vector<std::string> all = logs();
+    for (auto* p : {&kbusd_, &standin_, &classbar_, &board_}) all.push_back(p->outFile());
+    for (const auto& file : all) {
+      std::ifstream in(file, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(before.count(file) ? before[file] : 0));
+      for (std::string line; std::getline(in, line);)
+        if (errorLine(line)) problems.push_back(fs::path(file).filename().string() + ": " + line);
+    }
+    if (!problems.empty()) return "error lines from the shutdown: " + joined(problems);
+    const auto dumps = filesWhere(home_.path(), [](const auto& e) { return e.path().extension() == ".dmp"; });
+    if (!dumps.empty()) return "crash dumps: " + joined(dumps);
+    // Every named lock can be taken at once, and no local socket is left behind.
+    for (const auto& lock :
+         filesWhere(home_.path() + "/runtime", [](const auto& e) { return e.path().extension() == ".lock"; })) {
+      const int fd = ::open(lock.c_str(), O_RDWR);
+      const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (fd >= 0) ::close(fd);
+      if (!free) return lock + " is still held";
+    }
+    const auto sockets = filesWhere(home_.path(), [](const fs::directory_entry& e) {
+      std::error_code ec;
+      return e.symlink_status(ec).type() == fs::file_type::socket;
+    });
+    if (!sockets.empty()) return "sockets left: " + joined(sockets);
+    if (std::string left = leftChildren(); !left.empty()) return "processes left: " + left;
+    detail_ = "all ended with 0; " + std::to_string(all.size()) + " logs without an error line from the end";
+    return "";
+  }
+
+  // Children of this process other than the X session's.
+  static std::string leftChildren() {
+    std::string left;
+    DIR* proc = ::opendir("/proc");
+    for (dirent* e; proc && (e = ::readdir(proc));) {
+      const int pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      const std::string name = text.substr(text.find('(') + 1, close - text.find('(') - 1);
+      char state = 0;
+      int ppid = 0;
+      std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid);
+      if (ppid != ::getpid()) continue;
+      if (state == 'Z') {
+        ::waitpid(pid, nullptr, WNOHANG);  // ended and handed over: reaped here
+        continue;
+      }
+      if (name != "Xvfb" && name != "openbox" && name != "xcompmgr")
+        left += (left.empty() ? "" : ", ") + name + " (" + std::to_string(pid) + ")";
+    }
+    if (proc) ::closedir(proc);
+    return left;
+  }
+
+  std::string killed() {
+    ++round_;
+    if (std::string e = startSuite(); !e.empty()) return e;
+    if (!wait([&] { return board().id != 0; })) return "no board window";
+    if (std::string e = loggedIn(); !e.empty()) return e;
+    for (auto* p : {&board_, &classbar_, &standin_, &kbusd_}) p->kill();
+    observer_->process().kill();
+    stateObserver_->process().kill();
+    if (!wait([&] { return board().id == 0 && strip().id == 0; })) return "the windows stayed after the kill";
+    return "";
+  }
+
+  std::string upAgain() {
+    ++round_;
+    if (std::string e = startSuite(); !e.empty()) return e;
+    if (!wait([&] { return board().id != 0; })) return "no board window after the kill";
+    if (std::string e = loggedIn(); !e.empty()) return e;
+    if (!seen(kShared, "{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}"))
+      return "no ctrlWndChanged for the board";
+    if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen: " + e;
+    return "";
+  }
+
+  std::string endAgain() { return endSession(); }
+
+  kbusd_test::TempHome home_;
+  std::string out_, suite_;
+  ChildProcess kbusd_, standin_, classbar_, board_;
+  std::unique_ptr<BusObserver> observer_, stateObserver_;
+  std::unique_ptr<platform::DesktopWindows> desktop_;
+  testsupport::XTestInput input_;
+  Clock::time_point deadline_;
+  int round_ = 1;
+
+  std::string firstPen_;  // the toolbar's first pen state for the board
+  std::uint32_t boardColour_ = 0;
+  const int y1_ = 360, y2_ = 560;  // the two strokes
+  ScreenImage screen_;
+  std::string detail_;  // what the step measured, for its report line
+};
+
+}  // namespace
+
+bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report) {
+  fs::create_directories(outDir);
+  Classroom room(outDir);
+  return room.run(report);
+}
+
+}  // namespace e2e

@@ -1,0 +1,29 @@
+#pragma once
+// The scripted classroom: the broker, the home application's stand-in, the toolbar
+// and the whiteboard run from the installed layout (copied into a private home) on
+// the X desktop of $DISPLAY, and a teacher's session is played on them with
+// synthetic input: log in, pick a pen on the toolbar, draw, undo, erase, clear,
+// leave, and a start after everything was killed. Windows are found by class or
+// title and buttons by what the screen shows. The end-to-end test and the
+// no-display run of `./suite run` both play it.
+#include <functional>
+#include <string>
+
+namespace e2e {
+
+struct StepReport {
+  int number = 0;         // from 1
+  std::string name;       // e.g. "started"
+  std::string error;      // empty when the step passed
+  std::string detail;     // what it measured, if anything
+  double seconds = 0;
+  std::string screenshot; // PNG of the screen after the step
+};
+
+// Plays every step in order on a 1920x1080 desktop with a window manager (and a
+// compositor), each bounded at 10 s; stops after the first failed step. Logs,
+// the bus record and one screenshot per step go to `outDir`. `report` is called
+// after each step. True when every step passed.
+bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report);
+
+}  // namespace e2e

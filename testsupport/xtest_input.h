@@ -1,0 +1,38 @@
+#pragma once
+// Synthetic pointer input for tests through the X server's XTEST extension, as a
+// user's mouse gives it: each motion is its own event, the window under the pointer
+// receives it. One connection of its own to $DISPLAY.
+#include <string>
+
+struct xcb_connection_t;
+
+namespace testsupport {
+
+class XTestInput {
+ public:
+  XTestInput();
+  ~XTestInput();
+  XTestInput(const XTestInput&) = delete;
+  XTestInput& operator=(const XTestInput&) = delete;
+
+  // False when there is no display or it lacks the extension.
+  bool ok() const { return ok_; }
+
+  void move(int x, int y);
+  void press(int button = 1);
+  void release(int button = 1);
+  void click(int x, int y, int button = 1);
+  // Presses at (x0, y0), moves in `steps` equal motions `stepMs` apart to (x1, y1),
+  // releases there.
+  void drag(int x0, int y0, int x1, int y1, int steps = 40, int stepMs = 5);
+  // Returns once the server has handled every event sent so far.
+  void sync();
+
+ private:
+  void fake(int type, int detail, int x = 0, int y = 0);
+  xcb_connection_t* c_ = nullptr;
+  unsigned root_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace testsupport
