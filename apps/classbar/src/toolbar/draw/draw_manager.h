@@ -1,20 +1,34 @@
 #pragma once
-// The annotation overlay's controller: owns the drawing window, keeps the tool mode
-// per kind of window in front (whiteboard, slide show, everything else) and the pen
-// and eraser the overlay draws with. Pages, ink, clear, undo and redo arrive with
-// the overlay itself; until then those requests are logged.
+// The annotation overlay's controller. It owns the drawing window and the ink
+// engine client, keeps one set of pages for each kind of window the teacher may
+// write over (keyed by window class name or title, several keys may share a set),
+// shows the set of the window in front, keeps the tool mode per kind of window in
+// front (whiteboard, slide show, everything else) and the pen and eraser the
+// overlay draws with, and turns the drawing window's mouse input into ink and
+// erasing. It also runs page, clear, undo and redo requests.
 //
-// One object for the process, constructed before main() on the main thread; it
-// receives GOTO_PAGE and CLEAR_SCREEN from the bus thread.
+// One object for the process, constructed before main() on the main thread. Every
+// operation runs on the GUI thread (the bus reaches it through posted GOTO_PAGE and
+// CLEAR_SCREEN events); the mutex is held by the page, pen and engine operations
+// and is never taken twice on one path. Window keys are UTF-8, compared byte for
+// byte with the titles and class names the watcher reports.
 #include <QObject>
+#include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "apps/classbar/src/toolbar/draw/beautify_engine.h"
+#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 
+class DrawSceneSet;
 class DrawWindow;
+class QGraphicsView;
 
 // One mouse event of the drawing window: kind 1 press, 3 release, 5 move; the
 // position in scene coordinates.
@@ -23,12 +37,13 @@ struct DrawInput {
   QPointF pos;
 };
 
-class DrawManager : public QObject {
+class DrawManager : public QObject, public SceneSetRegistry {
   Q_OBJECT
  public:
   static DrawManager& instance();
 
-  // Creates and shows the drawing window; once.
+  // Creates the drawing window, builds the window map with the "desktop" set
+  // current, shows the window and sets up the engine; once.
   void init();
   // Sets up the process's engine instance and its parameters; a later call only
   // sets the parameters again.
@@ -38,13 +53,36 @@ class DrawManager : public QObject {
   // The drawing window's native id (0 before init).
   quint64 drawWindowId() const;
 
+  // GOTO_PAGE (page, key) and CLEAR_SCREEN (key, all).
   bool event(QEvent* event) override;
-  // Mouse input from the drawing window.
-  void onMouseInput(const DrawInput& input);
-  void onCtrlWndChanged(const std::string& title, const std::string& className);
 
+  // Mouse input from the drawing window; what it does depends on the tool mode.
+  void onMouseInput(const DrawInput& input);
+  void onPress(const QPointF& pos);
+  void onMove(const QPointF& pos);
+  void onRelease(const QPointF& pos);
+
+  // ---- page sets ----
+  // The window in front changed: its set becomes current.
+  void onCtrlWndChanged(const std::string& title, const std::string& className);
+  // Class name before title, then the two presentation rules; null for none.
+  DrawSceneSet* findSceneSet(const std::string& title, const std::string& className) const;
+  // Null: the overlay does not draw and lets the mouse through.
+  void setCurrentSceneSet(DrawSceneSet* set);
+  // Puts the set's current page on the view.
+  void showSceneSet(DrawSceneSet* set);
+  DrawSceneSet* currentSceneSet() const { return currentSet_; }
+  DrawSceneSet* sceneSet(const std::string& key) const;
+  const std::map<std::string, DrawSceneSet*>& sceneSets() const { return *sceneSets_; }
+  // Image windows: a set of their own, by title.
+  void addSceneSet(const std::string& title) override;
+  void removeSceneSet(const std::string& title) override;
+
+  // ---- tools ----
   // 0 select, 1 pen, 2 eraser, stored for the kind of window now in front.
   void setDrawMode(int mode);
+  // "select", "pen", "eraser"; any word ends an erase gesture and hides the
+  // marker, but "eraser".
   void setDrawModeByName(const std::string& word);
   int currentDrawMode() const;
 
@@ -55,22 +93,65 @@ class DrawManager : public QObject {
   quint32 penColor() const;
   float eraserWidth() const;
   float eraserHeight() const;
+  // Read by the pages while an operation holds the lock.
+  QSizeF eraserSize() const { return QSizeF(eraserWidth_, eraserHeight_); }
+  // The rectangle of a new page: the drawing window (the screen until it shows).
+  QRectF pageRect() const;
 
+  // ---- requests ----
+  // All: every set; else the sets of a kind word; else the current page, undoably.
   void clear(const std::string& key, bool all);
+  void clearSceneSet(const std::string& kind);
+  void clearAll();
   void undo();
   void redo();
+  // The set under `key` (the current set when there is none) to page `index`
+  // (0 or less keeps its page), shown.
+  void gotoPage(int index, const std::string& key);
+  void nextPage();
+  void prevPage();
+  void eraseAt(const QPointF& point, bool last);
+  // One pen sample through the engine into one ink item of the current page.
+  void addStroke(const StrokeSample& sample);
   void setMousePassThrough(bool on);
+
+  // ---- ink geometry ----
+  // The eraser's rectangle centred on `center`.
+  static QRectF eraserRect(const QPointF& center, const QSizeF& eraser);
+  // 0 left, 1 up-left, 2 up, 3 up-right, 4 right, 5 down-right, 6 down,
+  // 7 down-left, 8 no move (y grows downwards).
+  static int strokeDirection(const QPointF& from, const QPointF& to);
+  // The band the eraser sweeps between two positions, without the two rectangles.
+  static QPainterPath strokeOutline(const QPointF& from, const QPointF& to, const QSizeF& eraser);
+  // Envelope results: closed contours, each ending at a flagged point.
+  static QPainterPath contourOutline(const std::vector<StrokeSample>& points);
+  // Point results with half-widths: a round cap at both ends and the band between.
+  static QPainterPath pointOutline(const std::vector<StrokeSample>& points);
+  // The band of pointOutline (two or more points), appended to `path`.
+  static void brushOutline(const std::vector<StrokeSample>& points, QPainterPath& path);
 
   DrawManager();
   ~DrawManager() override;
 
  private:
+  void initSceneMap();
   int& modeSlot();
+  QGraphicsView* view() const;
   // The three pen parameters of the engine; the caller holds the lock.
   void applyPenParams();
+  // clearPages; a deleted page that was on the view gives way to page 1.
+  void clearPagesOf(DrawSceneSet* set);
+  void handleInput(const QPointF& pos, bool release);
 
   BeautifyEngine engine_;
   DrawWindow* window_ = nullptr;
+  DrawSceneSet* currentSet_ = nullptr;
+  // Lives as long as the process: the view may show one of its pages while the
+  // application object goes away.
+  std::map<std::string, DrawSceneSet*>* sceneSets_ = new std::map<std::string, DrawSceneSet*>;
+  // The window in front as last reported, to find the current set again.
+  std::string frontTitle_ = "桌面";
+  std::string frontClass_ = "desktop";
   mutable std::mutex mutex_;
   int drawModeOther_ = 0;
   int drawModeBoard_ = 0;

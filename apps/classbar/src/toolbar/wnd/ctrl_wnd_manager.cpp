@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "logging/log_stream.h"
 #include "platform/clock.h"
@@ -253,6 +254,7 @@ CtrlWndManager* startCtrlWndManager(QCoreApplication* app) {
   // Offscreen (tests) there are no other programs' windows to walk.
   watcher = new CtrlWndManager();
   WndController::instance().setWindowWatcher(watcher);
+  watcher->setSceneSets(&DrawManager::instance());
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     watcher->buildWatchSet();
     return watcher;

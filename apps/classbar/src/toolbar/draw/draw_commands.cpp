@@ -1,0 +1,42 @@
+#include "apps/classbar/src/toolbar/draw/draw_commands.h"
+
+#include <QGraphicsPathItem>
+
+#include "apps/classbar/src/toolbar/draw/draw_scene.h"
+
+void DrawItemCommand::undo() {
+  for (QGraphicsPathItem* item : items_) scene_->takeOut(item);
+  scene_->update();
+}
+
+void DrawItemCommand::redo() {
+  for (QGraphicsPathItem* item : items_) scene_->putBack(item);
+  scene_->update();
+}
+
+EraseItemCommand::EraseItemCommand(DrawScene* scene, QList<QGraphicsPathItem*> items,
+                                   QList<QPainterPath> shapesBefore)
+    : DrawUndoCommand(scene, std::move(items)), shapesBefore_(std::move(shapesBefore)) {}
+
+void EraseItemCommand::undo() {
+  shapesAfter_.clear();
+  for (int i = 0; i < items_.size(); ++i) {
+    shapesAfter_.append(items_[i]->path());
+    items_[i]->setPath(shapesBefore_[i]);
+  }
+}
+
+void EraseItemCommand::redo() {
+  if (shapesAfter_.isEmpty()) return;
+  for (int i = 0; i < items_.size(); ++i) items_[i]->setPath(shapesAfter_[i]);
+}
+
+void ClearItemCommand::undo() {
+  for (QGraphicsPathItem* item : items_) scene_->putBack(item);
+  scene_->update();
+}
+
+void ClearItemCommand::redo() {
+  for (QGraphicsPathItem* item : items_) scene_->removePathItem(item);
+  scene_->update();
+}

@@ -1,0 +1,169 @@
+#include "apps/classbar/src/toolbar/draw/draw_scene.h"
+
+#include <QGraphicsPathItem>
+#include <QPixmap>
+#include <QUndoStack>
+
+#include "apps/classbar/src/toolbar/draw/draw_commands.h"
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+
+// ---- eraser marker ----
+
+DrawEraserItem::DrawEraserItem() {
+  reload();
+  setFlag(QGraphicsItem::ItemSendsGeometryChanges);
+  setZValue(100);
+  setOpacity(0);
+  update();
+}
+
+void DrawEraserItem::reload() {
+  const QSizeF size = DrawManager::instance().eraserSize();
+  prepareGeometryChange();
+  width_ = static_cast<int>(size.width());
+  height_ = static_cast<int>(size.height());
+  QPixmap image(kImage);
+  if (!image.isNull() && width_ > 0 && height_ > 0)
+    image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  setPixmap(image);
+}
+
+QRectF DrawEraserItem::boundingRect() const { return QRectF(0, 0, width_, height_); }
+
+// ---- page ----
+
+DrawScene::DrawScene(const QRectF& rect) {
+  setSceneRect(rect);
+  undoStack_ = new QUndoStack(this);
+  undoStack_->setUndoLimit(kUndoLimit);
+  eraser_ = new DrawEraserItem;
+  addItem(eraser_);
+}
+
+DrawScene::~DrawScene() {
+  // Items in the page go with it; those held out of it by undo steps go here.
+  for (QGraphicsPathItem* item : owned_)
+    if (item->scene() != this) delete item;
+}
+
+QList<QGraphicsPathItem*> DrawScene::inkItems() const {
+  QList<QGraphicsPathItem*> out;
+  for (QGraphicsItem* item : items(Qt::AscendingOrder))
+    if (auto* ink = qgraphicsitem_cast<QGraphicsPathItem*>(item)) out.append(ink);
+  return out;
+}
+
+void DrawScene::adopt(QGraphicsPathItem* item) { owned_.insert(item); }
+
+void DrawScene::putBack(QGraphicsPathItem* item) {
+  if (item->scene() != this) addItem(item);
+}
+
+void DrawScene::takeOut(QGraphicsPathItem* item) {
+  if (item->scene() == this) removeItem(item);
+}
+
+void DrawScene::insertPathItem(QGraphicsPathItem* item) {
+  adopt(item);
+  putBack(item);
+  pending_.append(item);
+}
+
+void DrawScene::removePathItem(QGraphicsPathItem* item) {
+  takeOut(item);
+  pending_.removeOne(item);
+}
+
+void DrawScene::addPathItem(QGraphicsPathItem* item, bool last) {
+  if (eraser_->scene() != this) addItem(eraser_);
+  insertPathItem(item);
+  if (last) endStroke();
+}
+
+void DrawScene::endStroke() {
+  if (pending_.isEmpty()) return;
+  push(new DrawItemCommand(this, pending_));
+  pending_.clear();
+}
+
+void DrawScene::push(QUndoCommand* command) {
+  undoStack_->push(command);
+  releaseUnusedItems();
+}
+
+void DrawScene::releaseUnusedItems() {
+  QSet<QGraphicsPathItem*> named;
+  for (int i = 0; i < undoStack_->count(); ++i)
+    for (QGraphicsPathItem* item : static_cast<const DrawUndoCommand*>(undoStack_->command(i))->items())
+      named.insert(item);
+  for (QGraphicsPathItem* item : pending_) named.insert(item);
+  for (auto it = erasedShapes_.keyBegin(); it != erasedShapes_.keyEnd(); ++it) named.insert(*it);
+  for (auto it = owned_.begin(); it != owned_.end();) {
+    QGraphicsPathItem* item = *it;
+    if (item->scene() != this && !named.contains(item)) {
+      delete item;
+      it = owned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void DrawScene::moveEraser(const QPointF& point, bool last) {
+  if (eraserTrail_.isEmpty() && !last) eraser_->setOpacity(1);
+  eraser_->setPos(point - QPointF(eraser_->width() / 2.0, eraser_->height() / 2.0));
+  if (last) eraser_->setOpacity(0);
+}
+
+void DrawScene::eraseAt(const QPointF& point, bool last) {
+  moveEraser(point, last);
+  // United rather than added: the sweep and the rectangle overlap on diagonal
+  // moves, and the area must have no hole there whatever their orientations.
+  const QSizeF eraser = DrawManager::instance().eraserSize();
+  QPainterPath area;
+  area.setFillRule(Qt::WindingFill);
+  area.addRect(DrawManager::eraserRect(point, eraser));
+  if (!eraserTrail_.isEmpty())
+    area = area.united(DrawManager::strokeOutline(eraserTrail_.last(), point, eraser));
+  for (QGraphicsItem* hit : items(area, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+    if (hit == eraser_) continue;
+    auto* ink = qgraphicsitem_cast<QGraphicsPathItem*>(hit);
+    if (!ink) continue;
+    if (!erasedShapes_.contains(ink)) erasedShapes_.insert(ink, ink->path());
+    ink->setPath(ink->path().subtracted(area));
+  }
+  if (last) commitErase();
+  else eraserTrail_.append(point);
+}
+
+void DrawScene::commitErase() {
+  eraserTrail_.clear();
+  if (erasedShapes_.isEmpty()) return;
+  auto* command = new EraseItemCommand(this, erasedShapes_.keys(), erasedShapes_.values());
+  erasedShapes_.clear();
+  push(command);
+}
+
+void DrawScene::clearItems(bool undoable) {
+  const QList<QGraphicsPathItem*> ink = inkItems();
+  if (undoable) {
+    if (!ink.isEmpty()) push(new ClearItemCommand(this, ink));
+    pending_.clear();
+  } else {
+    for (QGraphicsPathItem* item : ink) removeItem(item);
+    update();
+    pending_.clear();
+    // The gesture in progress cut items that are gone now.
+    erasedShapes_.clear();
+    eraserTrail_.clear();
+    undoStack_->clear();
+    releaseUnusedItems();
+  }
+  if (eraser_->scene() != this) addItem(eraser_);
+}
+
+void DrawScene::undo() { undoStack_->undo(); }
+
+void DrawScene::redo() { undoStack_->redo(); }
+
+void DrawScene::reloadEraserItem() { eraser_->reload(); }

@@ -1,0 +1,95 @@
+#pragma once
+// One page of the annotation overlay: a graphics scene of filled path items (the
+// ink), the eraser marker and the page's undo stack (at most 30 steps).
+//
+// A stroke's items collect in the pending list until its release makes them one
+// undo step. An erase gesture subtracts the swept eraser area from every item it
+// touches and keeps each item's shape from before the gesture, so that the whole
+// gesture is one step. Ink items belong to the page, also while an undo or a clear
+// holds them out of it; an item out of the page that no step names any more is
+// deleted.
+//
+// GUI thread only.
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QList>
+#include <QMap>
+#include <QPainterPath>
+#include <QPointF>
+#include <QSet>
+
+class QGraphicsPathItem;
+class QUndoCommand;
+class QUndoStack;
+
+// The eraser's marker: the eraser image at the overlay's eraser size, above the
+// ink, hidden (opacity 0) outside an erase gesture.
+class DrawEraserItem : public QGraphicsPixmapItem {
+ public:
+  DrawEraserItem();
+  // Reads the eraser size again and rescales the image.
+  void reload();
+  QRectF boundingRect() const override;
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  static constexpr const char* kImage = ":/ui/qml/images/toolbar/eraser.png";
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+};
+
+class DrawScene : public QGraphicsScene {
+  Q_OBJECT
+ public:
+  static constexpr int kUndoLimit = 30;
+
+  // The page covers `rect` (the drawing window's size when it was made).
+  explicit DrawScene(const QRectF& rect);
+  ~DrawScene() override;
+
+  // Adds one item of the stroke in progress; `last` ends the stroke.
+  void addPathItem(QGraphicsPathItem* item, bool last);
+  // Makes the pending items one undo step (nothing when there are none).
+  void endStroke();
+  // One event of an erase gesture; `last` ends it.
+  void eraseAt(const QPointF& point, bool last);
+  // Ends the erase gesture in progress as one undo step (none when it cut nothing).
+  void commitErase();
+  // Takes every ink item out of the page: as one undo step, or for good with the
+  // page's undo history.
+  void clearItems(bool undoable);
+  void undo();
+  void redo();
+
+  // Out of the page, and once out of the pending items.
+  void removePathItem(QGraphicsPathItem* item);
+  // Into the page and the pending items.
+  void insertPathItem(QGraphicsPathItem* item);
+  // Into or out of the page only (the undo steps).
+  void putBack(QGraphicsPathItem* item);
+  void takeOut(QGraphicsPathItem* item);
+
+  void moveEraser(const QPointF& point, bool last);
+  void reloadEraserItem();
+
+  QUndoStack* undoStack() const { return undoStack_; }
+  DrawEraserItem* eraserItem() const { return eraser_; }
+  const QList<QGraphicsPathItem*>& pendingItems() const { return pending_; }
+  // The ink items now in the page.
+  QList<QGraphicsPathItem*> inkItems() const;
+
+ private:
+  void adopt(QGraphicsPathItem* item);
+  // Pushes the step, then deletes the items the stack let go of.
+  void push(QUndoCommand* command);
+  void releaseUnusedItems();
+
+  QList<QGraphicsPathItem*> pending_;
+  QList<QPointF> eraserTrail_;
+  QUndoStack* undoStack_;
+  QMap<QGraphicsPathItem*, QPainterPath> erasedShapes_;
+  DrawEraserItem* eraser_;
+  QSet<QGraphicsPathItem*> owned_;  // every ink item of the page, in it or held out
+};

@@ -1,0 +1,501 @@
+// The overlay's pages and ink, driven through the drawing manager the way the
+// drawing window, the hub and the bus drive it: strokes with a scripted engine
+// (and once with the real one), erasing checked on the rendered page, undo and
+// redo, the window map, page and clear requests.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsPathItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QUndoStack>
+
+#include <set>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/draw/draw_scene.h"
+#include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/tests/hub_support.h"
+#include "board/canvas/tests/fake_engine.h"
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char arg0[] = "classbar_draw_model_test";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* instance = new QApplication(argc, argv);
+  return *instance;
+}
+
+DrawManager& dm() { return DrawManager::instance(); }
+DrawScene* page() { return dm().currentSceneSet()->currentScene(); }
+DrawScene* shown() { return static_cast<DrawScene*>(dm().drawWindow()->graphicsView()->scene()); }
+
+void input(std::initializer_list<DrawInput> events) {
+  for (const DrawInput& e : events) dm().onMouseInput(e);
+}
+
+// A stroke of press, moves and release along the points.
+void stroke(const std::vector<QPointF>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i)
+    dm().onMouseInput({i == 0 ? 1 : i + 1 == points.size() ? 3 : 5, points[i]});
+}
+
+// A filled rectangle of ink as one stroke, straight into a set's current page.
+QGraphicsPathItem* inkRect(DrawSceneSet* set, const QRectF& r) {
+  QPainterPath path;
+  path.addRect(r);
+  auto* item = new QGraphicsPathItem(path);
+  item->setBrush(Qt::black);
+  item->setPen(Qt::NoPen);
+  set->addItem(item, true);
+  return item;
+}
+
+QImage render(QGraphicsScene* scene) {
+  QImage image(scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  scene->render(&painter, QRectF(image.rect()), scene->sceneRect());
+  return image;
+}
+
+bool inkAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 128; }
+
+// Each test starts from the "desktop" set in front, every page empty, select mode
+// and the start pen, with a fresh engine instance of whatever engine is installed.
+class Overlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    WndController::instance().setRootObject(&root_);
+    dm().init();
+    dm().engine() = BeautifyEngine();
+    dm().initEngine();
+    dm().onCtrlWndChanged("桌面", "desktop");
+    dm().clear("", true);
+    dm().setDrawMode(0);
+    dm().setPen(4, 3.0f, 0xFF1C1C);
+    dm().setEraserSize(38, 46);
+  }
+  void TearDown() override {
+    dm().clear("", true);
+    dm().engine() = BeautifyEngine();
+    WndController::instance().setRootObject(nullptr);
+  }
+  tbtest::RecordingRoot root_;
+};
+
+class OverlayModel : public Overlay {
+ protected:
+  FakeEngine fake_;  // installed before SetUp runs
+};
+
+class CountedItem : public QGraphicsPathItem {
+ public:
+  explicit CountedItem(int* deleted) : deleted_(deleted) { setPath(QPainterPath(QPointF(1, 1))); }
+  ~CountedItem() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+}  // namespace
+
+TEST_F(OverlayModel, AStrokeFeedsIdsFromZeroAndIsOneUndoStep) {
+  dm().setDrawModeByName("pen");
+  stroke({{100, 100}, {110, 100}, {120, 104}, {130, 110}});
+  ASSERT_EQ(fake_.inputs.size(), 24u);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(fake_.sampleColumns(n)[2], std::to_string(n));
+    EXPECT_EQ(fake_.sampleColumns(n)[3], n == 3 ? "0" : "1");
+  }
+  EXPECT_EQ(page()->inkItems().size(), 4);
+  EXPECT_EQ(page()->undoStack()->count(), 1);
+  EXPECT_TRUE(page()->pendingItems().isEmpty());
+  EXPECT_EQ(root_.callsOf("destroyChildDlg").size(), 1u);  // after the press only
+
+  stroke({{200, 200}, {210, 200}});  // the next stroke counts from 0 again
+  EXPECT_EQ(fake_.sampleColumns(4)[2], "0");
+  EXPECT_EQ(fake_.sampleColumns(5)[2], "1");
+  page()->undo();
+  EXPECT_EQ(page()->inkItems().size(), 4);
+  page()->undo();
+  EXPECT_TRUE(page()->inkItems().isEmpty());
+  dm().redo();
+  EXPECT_EQ(page()->inkItems().size(), 4);
+
+  // Select mode draws nothing; the press still closes the dialogs.
+  dm().setDrawModeByName("select");
+  stroke({{300, 300}, {310, 300}});
+  EXPECT_EQ(fake_.inputs.size(), 36u);
+  EXPECT_EQ(root_.callsOf("destroyChildDlg").size(), 3u);
+}
+
+TEST_F(OverlayModel, EveryBrushShowsItsInkInThePenColour) {
+  // Envelope brushes give contours; the others give points with half-widths,
+  // drawn as a band with round ends (the pencil included).
+  struct Row {
+    int brush;
+    std::vector<float> results;  // the engine's output for each of the two samples
+  };
+  const Row rows[] = {
+      {4, {90, 90, 1, 130, 90, 1, 130, 110, 1, 90, 110, 0}},
+      {2, {90, 90, 1, 130, 90, 1, 130, 110, 1, 90, 110, 0}},
+      {1, {100, 100, 6, 1, 120, 100, 6, 1}},
+      {3, {100, 100, 6, 1, 120, 100, 6, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.brush);
+    dm().clear("", true);
+    dm().setPen(row.brush, 3.0f, 0x10C5FF);
+    dm().setDrawModeByName("pen");
+    fake_.queuedResults = {row.results, row.results};
+    stroke({{100, 100}, {120, 100}});
+    const QImage image = render(page());
+    EXPECT_EQ(image.pixel(110, 100), qRgb(0x10, 0xC5, 0xFF));
+    EXPECT_EQ(image.pixel(101, 104), qRgb(0x10, 0xC5, 0xFF));  // inside the cap or contour
+    EXPECT_FALSE(inkAt(image, 110, 130));
+  }
+}
+
+TEST_F(OverlayModel, AReleaseWithoutEngineOutputStillEndsItsStroke) {
+  dm().setDrawModeByName("pen");
+  fake_.queuedResults = {{90, 90, 1, 95, 90, 1, 95, 95, 0}, {}};
+  stroke({{92, 92}, {93, 93}});  // the release gives nothing
+  EXPECT_EQ(page()->undoStack()->count(), 1);
+  EXPECT_TRUE(page()->pendingItems().isEmpty());
+  stroke({{200, 200}, {210, 210}});
+  page()->undo();  // takes the second stroke only
+  EXPECT_EQ(page()->inkItems().size(), 1);
+}
+
+TEST_F(OverlayModel, TheWindowMapAndTheSetOfTheWindowInFront) {
+  EXPECT_EQ(dm().sceneSets().size(), 46u);
+  std::set<DrawSceneSet*> distinct;
+  for (const auto& entry : dm().sceneSets()) distinct.insert(entry.second);
+  EXPECT_EQ(distinct.size(), 42u);
+
+  struct Row {
+    const char* title;
+    const char* className;
+    const char* set;  // own key of the set, "" for none
+  };
+  const Row rows[] = {
+      {"桌面", "desktop", "desktop"},
+      {"SolvantaVexa-登录", "Qt5QWindowIcon", "desktop"},
+      {"SolvantaVexa-主页", "XLMAIN", "XLMAIN"},  // class name before title
+      {"anything", "screenClass", "ppt"},
+      {"anything", "PP12FrameClass", "wps-normal"},
+      {"lesson.pptx - WPS演示", "QWidget", "wps-normal"},
+      {"lesson.pptx - WPS演示 幻灯片放映", "QWidget", "ppt"},
+      {"notes.txt - WPS演示", "QWidget", ""},
+      {"网络画板", "x", "netpad"},
+      {"???互动", "x", "interact"},
+      {"SolvantaVexa-课本聚焦", "x", "focus"},
+      {"Untitled", "gedit", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    DrawSceneSet* set = dm().findSceneSet(row.title, row.className);
+    EXPECT_EQ(set ? set->key() : std::string(), row.set);
+  }
+  EXPECT_EQ(dm().sceneSets().size(), 46u);  // no lookup adds a key
+}
+
+TEST_F(OverlayModel, WithNoSetInFrontTheOtherPageShowsAndPenInputDrawsNothing) {
+  DrawScene* desktop = page();
+  EXPECT_EQ(shown(), desktop);
+  dm().setDrawModeByName("pen");
+  EXPECT_FALSE(dm().drawWindow()->passThrough());
+
+  dm().onCtrlWndChanged("Untitled", "gedit");
+  EXPECT_EQ(dm().currentSceneSet(), nullptr);
+  EXPECT_EQ(shown(), dm().sceneSet("OTHER")->currentScene());
+  EXPECT_TRUE(dm().drawWindow()->passThrough());
+  stroke({{100, 100}, {110, 100}});
+  dm().undo();
+  EXPECT_TRUE(shown()->inkItems().isEmpty());
+  EXPECT_TRUE(desktop->inkItems().isEmpty());
+
+  dm().onCtrlWndChanged("SolvantaVexa-登录", "x");  // shares the desktop's pages
+  EXPECT_EQ(shown(), desktop);
+  EXPECT_FALSE(dm().drawWindow()->passThrough());
+}
+
+TEST_F(OverlayModel, AToolWordEndsTheEraseGestureAndHidesTheMarker) {
+  struct Row {
+    const char* word;
+    int mode;        // the mode afterwards
+    bool hidden;     // marker hidden, gesture committed
+  };
+  const Row rows[] = {{"select", 0, true}, {"pen", 1, true}, {"draw", 2, true}, {"eraser", 2, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.word);
+    dm().clear("", true);
+    inkRect(dm().currentSceneSet(), QRectF(50, 90, 300, 20));
+    dm().setDrawModeByName("eraser");
+    input({{1, {100, 100}}, {5, {120, 100}}});  // a gesture in progress, over ink
+    ASSERT_EQ(page()->eraserItem()->opacity(), 1);
+    dm().setDrawModeByName(row.word);
+    EXPECT_EQ(dm().currentDrawMode(), row.mode);
+    EXPECT_EQ(page()->eraserItem()->opacity(), row.hidden ? 0 : 1);
+    EXPECT_EQ(page()->undoStack()->count(), row.hidden ? 2 : 1);
+    EXPECT_EQ(dm().drawWindow()->passThrough(), row.mode == 0);
+    dm().setDrawModeByName("select");
+  }
+  // A gesture that touched nothing, or none at all, makes no undo step.
+  dm().clear("", true);
+  dm().setDrawModeByName("eraser");
+  input({{1, {400, 400}}, {5, {420, 400}}, {3, {440, 400}}});
+  dm().setDrawModeByName("pen");
+  EXPECT_EQ(page()->undoStack()->count(), 0);
+}
+
+TEST_F(OverlayModel, ClearScreenRequests) {
+  struct Row {
+    const char* key;
+    bool all;
+    std::set<std::string> cleared;  // own keys of the sets emptied
+  };
+  std::set<std::string> every;
+  for (const auto& entry : dm().sceneSets()) every.insert(entry.second->key());
+  const Row rows[] = {
+      {"ppt", false, {"PPTFrameClass", "wps-normal", "paneClassDC", "ppt"}},
+      {"poetry", false, {"poetry2"}},
+      {"pollbox", false, {"interact"}},
+      {"platform", false, {"photolist", "photo"}},
+      {"XLMAIN", false, {"XLMAIN"}},  // a word that is itself a key
+      {"nothing", false, {}},
+      {"", false, {"desktop"}},  // the current page, undoably
+      {"", true, every},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + (row.all ? " all" : ""));
+    std::set<DrawSceneSet*> sets;
+    for (const auto& entry : dm().sceneSets()) sets.insert(entry.second);
+    for (DrawSceneSet* set : sets) {
+      set->clearPages();
+      inkRect(set, QRectF(10, 10, 20, 20));
+    }
+    auto* event = new BaseEvent(CLEAR_SCREEN);
+    event->setValue(QString::fromUtf8(row.key));
+    event->setValue2(row.all);
+    QCoreApplication::postEvent(&dm(), event);
+    QCoreApplication::sendPostedEvents(&dm());
+    for (DrawSceneSet* set : sets) {
+      DrawScene* first = set->pages().value(1);
+      const bool cleared = row.cleared.count(set->key()) != 0;
+      EXPECT_EQ(first->inkItems().isEmpty(), cleared) << set->key();
+      // A kind word clears for good; the current page's clear is an undo step.
+      const int steps = set->key() == "desktop" && !row.all && !*row.key ? 2 : cleared ? 0 : 1;
+      EXPECT_EQ(first->undoStack()->count(), steps) << set->key();
+    }
+  }
+  inkRect(dm().currentSceneSet(), QRectF(10, 10, 20, 20));
+  dm().clear("", false);
+  dm().undo();
+  EXPECT_EQ(page()->inkItems().size(), 1);
+}
+
+TEST_F(OverlayModel, GotoPageRequests) {
+  DrawSceneSet* desktop = dm().currentSceneSet();
+  DrawSceneSet* excel = dm().sceneSet("XLMAIN");
+  struct Row {
+    int index;
+    const char* key;
+    DrawSceneSet* set;  // the set shown afterwards
+    int page;           // its page
+  };
+  const Row rows[] = {
+      {3, "XLMAIN", excel, 3},    // created and shown; the current set stays
+      {0, "XLMAIN", excel, 3},    // the page stays
+      {-1, "XLMAIN", excel, 3},
+      {2, "no such key", desktop, 2},  // the current set
+      {1, "", desktop, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.index);
+    auto* event = new BaseEvent(GOTO_PAGE);
+    event->setValue(row.index);
+    event->setValue2(QString::fromUtf8(row.key));
+    QCoreApplication::postEvent(&dm(), event);
+    QCoreApplication::sendPostedEvents(&dm());
+    EXPECT_EQ(row.set->currentPage(), row.page);
+    EXPECT_EQ(shown(), row.set->currentScene());
+    EXPECT_EQ(dm().currentSceneSet(), desktop);
+  }
+  EXPECT_EQ(excel->pages().keys(), (QList<int>{1, 3}));
+  excel->gotoPage(5);
+  excel->prevPage();  // a page never visited is made, not left missing
+  EXPECT_EQ(excel->currentPage(), 4);
+  EXPECT_NE(excel->currentScene(), nullptr);
+}
+
+TEST(OverlaySweep, TheBandBetweenTwoEraserPositionsInEveryDirection) {
+  const QSizeF eraser(10, 20);
+  const QPointF from(100, 100);
+  // r1 spans x 95..105, y 90..110; r2 the same around `to`.
+  struct Row {
+    QPointF to;
+    int direction;
+    std::vector<QPointF> corners;  // A, B, C, D
+  };
+  const Row rows[] = {
+      {{60, 100}, 0, {{95, 110}, {65, 110}, {65, 90}, {95, 90}}},
+      {{60, 60}, 1, {{95, 110}, {55, 70}, {65, 50}, {105, 90}}},
+      {{100, 60}, 2, {{95, 90}, {95, 70}, {105, 70}, {105, 90}}},
+      {{140, 60}, 3, {{95, 90}, {135, 50}, {145, 70}, {105, 110}}},
+      {{140, 100}, 4, {{105, 90}, {135, 90}, {135, 110}, {105, 110}}},
+      {{140, 140}, 5, {{105, 90}, {145, 130}, {135, 150}, {95, 110}}},
+      {{100, 140}, 6, {{105, 110}, {105, 130}, {95, 130}, {95, 110}}},
+      {{60, 140}, 7, {{105, 110}, {65, 150}, {55, 130}, {95, 90}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.direction);
+    EXPECT_EQ(DrawManager::strokeDirection(from, row.to), row.direction);
+    const QPainterPath band = DrawManager::strokeOutline(from, row.to, eraser);
+    ASSERT_EQ(band.elementCount(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(QPointF(band.elementAt(i)), row.corners[i]) << i;
+    EXPECT_EQ(QPointF(band.elementAt(4)), row.corners[0]);
+  }
+  // No move: no band (its four corners fall together at the origin).
+  EXPECT_EQ(DrawManager::strokeDirection(from, from), 8);
+  EXPECT_TRUE(DrawManager::strokeOutline(from, from, eraser).boundingRect().isEmpty());
+}
+
+TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {
+  DrawSceneSet* set = dm().currentSceneSet();
+  QGraphicsPathItem* bar = inkRect(set, QRectF(20, 95, 560, 10));
+  QGraphicsPathItem* post = inkRect(set, QRectF(295, 20, 10, 400));
+  const QPainterPath barBefore = bar->path(), postBefore = post->path();
+  const QImage before = render(page());
+
+  // Rightward by 200 (the eraser is 38 wide); the band reaches the post.
+  dm().setDrawModeByName("eraser");
+  input({{1, {100, 100}}, {3, {300, 100}}});
+  EXPECT_EQ(page()->eraserItem()->opacity(), 0);
+  EXPECT_EQ(page()->undoStack()->count(), 3);
+  const QImage after = render(page());
+  for (int x : {85, 150, 200, 290, 300, 315}) EXPECT_FALSE(inkAt(after, x, 100)) << x;
+  for (int x : {30, 75, 325, 500}) EXPECT_TRUE(inkAt(after, x, 100)) << x;
+  EXPECT_TRUE(inkAt(after, 300, 50));
+  EXPECT_TRUE(inkAt(after, 300, 300));
+
+  dm().undo();
+  EXPECT_EQ(bar->path(), barBefore);
+  EXPECT_EQ(post->path(), postBefore);
+  EXPECT_EQ(render(page()), before);
+  dm().redo();
+  EXPECT_EQ(render(page()), after);
+  dm().undo();
+  dm().redo();  // again: the shapes recorded by the first undo
+  EXPECT_EQ(render(page()), after);
+}
+
+TEST_F(OverlayModel, TheEraserSkipsItsMarkerByIdentity) {
+  // Without an image the marker has no shape, and the first hit is the ink.
+  page()->eraserItem()->setPixmap(QPixmap());
+  QGraphicsPathItem* ink = inkRect(dm().currentSceneSet(), QRectF(90, 90, 20, 20));
+  dm().setDrawModeByName("eraser");
+  input({{1, {100, 100}}, {3, {100, 100}}});
+  EXPECT_TRUE(ink->path().isEmpty());
+  EXPECT_EQ(page()->inkItems().size(), 1);  // an item erased whole stays in the page
+}
+
+TEST_F(OverlayModel, ThirtyOneStrokesLeaveThirtyUndoStepsAndFreeWhatNoStepNames) {
+  int deleted = 0;
+  DrawScene* p = page();
+  for (int i = 0; i < 31; ++i) p->addPathItem(new CountedItem(&deleted), true);
+  EXPECT_EQ(p->undoStack()->count(), 30);
+  for (int i = 0; i < 40; ++i) p->undo();
+  EXPECT_EQ(p->inkItems().size(), 1);  // the first stroke can no longer be undone
+  EXPECT_EQ(deleted, 0);
+  // A new step drops the 30 undone ones, and their items with them.
+  p->addPathItem(new CountedItem(&deleted), true);
+  EXPECT_EQ(deleted, 30);
+  EXPECT_EQ(p->undoStack()->count(), 1);
+  // A clear for good deletes everything it took out.
+  dm().clear("desktop", false);
+  EXPECT_EQ(deleted, 32);
+  EXPECT_EQ(p->items().size(), 1);  // the marker
+}
+
+TEST_F(OverlayModel, UndoingAClearLeavesTheRestoredInkOutOfTheNextStroke) {
+  DrawSceneSet* set = dm().currentSceneSet();
+  inkRect(set, QRectF(10, 10, 20, 20));
+  inkRect(set, QRectF(50, 10, 20, 20));
+  dm().clear("", false);
+  EXPECT_TRUE(page()->inkItems().isEmpty());
+  EXPECT_EQ(page()->eraserItem()->scene(), page());
+  dm().undo();
+  EXPECT_EQ(page()->inkItems().size(), 2);
+  EXPECT_TRUE(page()->pendingItems().isEmpty());
+
+  dm().setDrawModeByName("pen");
+  stroke({{200, 200}, {210, 200}});
+  dm().undo();  // the stroke only
+  EXPECT_EQ(page()->inkItems().size(), 2);
+  EXPECT_EQ(page()->eraserItem()->scene(), page());
+  // Nothing to clear makes no step.
+  dm().clear("desktop", false);
+  const int steps = page()->undoStack()->count();
+  dm().clear("", false);
+  EXPECT_EQ(page()->undoStack()->count(), steps);
+}
+
+TEST_F(OverlayModel, RemovingTheSetInFrontAndClearingTheShownPage) {
+  // An image window in front, then its set goes: the window is looked up again.
+  dm().addSceneSet("photo.ppt");
+  dm().addSceneSet("photo.ppt");  // a title that is a key keeps its set
+  EXPECT_EQ(dm().sceneSets().size(), 47u);
+  dm().onCtrlWndChanged("photo.ppt", "QWidget");
+  DrawSceneSet* image = dm().currentSceneSet();
+  ASSERT_EQ(image->key(), "photo.ppt");
+  dm().gotoPage(2, "");
+  QPointer<DrawScene> first = image->pages().value(1), second = image->currentScene();
+  dm().removeSceneSet("photo.ppt");
+  EXPECT_EQ(dm().currentSceneSet(), dm().sceneSet("wps-normal"));
+  EXPECT_EQ(shown(), dm().sceneSet("wps-normal")->currentScene());
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(second.isNull());
+  dm().removeSceneSet("photo.ppt");  // gone already: nothing
+  EXPECT_EQ(dm().sceneSets().size(), 46u);
+
+  // Clearing deletes the shown page 2: page 1 of its set takes its place.
+  dm().onCtrlWndChanged("桌面", "desktop");
+  dm().gotoPage(2, "");
+  QPointer<DrawScene> pageTwo = shown();
+  dm().clear("", true);
+  EXPECT_TRUE(pageTwo.isNull());
+  EXPECT_EQ(shown(), dm().currentSceneSet()->pages().value(1));
+  EXPECT_EQ(dm().currentSceneSet()->currentPage(), 1);
+}
+
+TEST_F(Overlay, TheRealEngineDrawsPenAndPencilStrokes) {
+  for (int brush : {4, 1}) {
+    SCOPED_TRACE(brush);
+    dm().clear("", true);
+    dm().setPen(brush, 6.0f, 0x000000);
+    dm().setDrawModeByName("pen");
+    std::vector<QPointF> points;
+    for (int i = 0; i < 12; ++i) points.emplace_back(100 + i * 15, 200);
+    stroke(points);
+    EXPECT_EQ(page()->undoStack()->count(), 1);
+    const QImage image = render(page());
+    int inked = 0;
+    for (int x = 120; x < 240; x += 10)
+      for (int y = 195; y <= 205; ++y)
+        if (inkAt(image, x, y)) {
+          ++inked;
+          break;
+        }
+    EXPECT_GE(inked, 10);
+    EXPECT_FALSE(inkAt(image, 150, 260));
+  }
+}
