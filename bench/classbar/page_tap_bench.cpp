@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   std::printf("%d taps (after %d not counted), alternating with the baselines; microseconds\n", taps,
               warmUp);
-  std::printf("%-48s %8s %8s %14s\n", "", "p50", "p95", "tap: p50 / p95");
+  std::printf("%-48s %8s %8s  %s\n", "", "p50", "p95", "tap ratio p50 / p95");
   const double t50 = percentile(tap, 0.5), t95 = percentile(tap, 0.95);
   std::printf("%-48s %8.0f %8.0f\n", "colour tap -> pen state at the peer", t50, t95);
   const std::pair<const char*, std::vector<double>*> baselines[] = {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
       {"toolbar publishes usage + state -> at the peer", &both}};
   for (const auto& row : baselines) {
     const double p50 = percentile(*row.second, 0.5), p95 = percentile(*row.second, 0.95);
-    std::printf("%-48s %8.0f %8.0f %6.2f / %5.2f\n", row.first, p50, p95, t50 / p50, t95 / p95);
+    std::printf("%-48s %8.0f %8.0f  %9.2f / %.2f\n", row.first, p50, p95, t50 / p50, t95 / p95);
   }
   return 0;
 }
