@@ -416,11 +416,14 @@ Window {
     Window {
         id: topWindow
         objectName: "topWindow"
+        title: "topWindow"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
         color: "transparent"
         visible: false
         width: 64 * root.displayScale
         height: 18 * root.displayScale
+        onWidthChanged: root.place()
+        onHeightChanged: root.place()
         onClosing: close.accepted = false
         Rectangle {
             anchors.fill: parent

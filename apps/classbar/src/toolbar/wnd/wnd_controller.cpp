@@ -28,6 +28,7 @@
 #include "platform/desktop/desktop_windows.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
+#include "platform/x11/window_owner.h"
 #include "platform/x11/x11_desktop_windows.h"
 
 namespace {
@@ -247,7 +248,11 @@ void WndController::setRootOwner(bool flag) {
   if (!flag) return;
   auto* window = qobject_cast<QWindow*>(root_);
   DrawWindow* draw = DrawManager::instance().drawWindow();
-  if (window && draw && draw->windowHandle()) window->setTransientParent(draw->windowHandle());
+  if (!window || !draw || !draw->windowHandle()) return;
+  window->setTransientParent(draw->windowHandle());
+  // Qt tells the window manager at the next show; a shown strip is told now.
+  if (window->isVisible() && QGuiApplication::platformName() == QLatin1String("xcb"))
+    platform::set_window_owner(window->winId(), draw->windowHandle()->winId());
 }
 
 void WndController::setRootOwnerTopmost(bool flag) {

@@ -1,0 +1,263 @@
+// The toolbar program's own windows on a real X desktop (Xvfb with openbox, with and
+// without the compositor) under a real broker: where the strip and its fold tab sit,
+// whom the strip belongs to, the pen dialog as the user sees it, and all three above
+// a focused window that covers the screen.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <cstdlib>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop_windows.h"
+#include "platform/x11/tests/child_window.h"
+#include "platform/x11/tests/test_window.h"
+#include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/child_process.h"
+#include "testsupport/hand_encoded.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+
+namespace kbusd_test {
+namespace {
+
+using testsupport::ScreenRect;
+using testsupport::waitUntil;
+
+// A child of the root window as the server has it.
+struct RootChild {
+  xcb_window_t id = 0;
+  std::string name;  // WM_NAME
+  bool viewable = false;
+  xcb_window_t owner = 0;  // WM_TRANSIENT_FOR
+};
+
+class XLook {
+ public:
+  XLook() : c_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~XLook() { xcb_disconnect(c_); }
+  xcb_connection_t* get() const { return c_; }
+
+  // Bottom to top.
+  std::vector<RootChild> children() {
+    std::vector<RootChild> out;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+    if (!tree) return out;
+    const xcb_window_t* ids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      RootChild child;
+      child.id = ids[i];
+      xcb_get_window_attributes_reply_t* a =
+          xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, ids[i]), nullptr);
+      child.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+      child.name = property(ids[i], XCB_ATOM_WM_NAME);
+      const std::string owner = property(ids[i], XCB_ATOM_WM_TRANSIENT_FOR);
+      if (owner.size() == 4) child.owner = *reinterpret_cast<const std::uint32_t*>(owner.data());
+      out.push_back(child);
+    }
+    std::free(tree);
+    return out;
+  }
+
+  RootChild named(const std::string& name) {
+    for (const RootChild& child : children())
+      if (child.name == name) return child;
+    return {};
+  }
+
+  // The area the window manager leaves to windows; all zero when unknown.
+  ScreenRect workArea() {
+    const std::string v = property(root_, x11test::atom(c_, "_NET_WORKAREA"));
+    if (v.size() < 16) return {};
+    const auto* p = reinterpret_cast<const std::uint32_t*>(v.data());
+    return {static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]), static_cast<int>(p[3])};
+  }
+
+ private:
+  std::string property(xcb_window_t w, xcb_atom_t name) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::string value;
+    if (r) value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                        static_cast<std::size_t>(xcb_get_property_value_length(r)));  // bytes
+    std::free(r);
+    return value;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_;
+};
+
+struct Screen {
+  const char* name;
+  int width, height;
+  bool compositor;
+  int stripHeight;  // the strip's height by the screen's width, at 96 dpi
+};
+
+class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    testsupport::XSessionOptions options;
+    options.width = GetParam().width;
+    options.height = GetParam().height;
+    options.compositor = GetParam().compositor;
+    ASSERT_TRUE(session.start(options)) << session.error();
+    look = std::make_unique<XLook>();
+    BrokerTest::SetUp();
+    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name;
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const std::string folder = home.path() + "/suite/classbar/bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
+    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
+    std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
+    ASSERT_TRUE(classbar.start(folder + "/classbar", {}, out + "/classbar.log", home.path()));
+  }
+  void TearDown() override {
+    classbar.signal(SIGTERM);
+    if (classbar.waitExit(5000) < 0) classbar.kill();
+    BrokerTest::TearDown();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  // A click of the strip's pen button: the third button of the strip, whose buttons
+  // are 56 px squares 2 px apart behind an 8 px shadow and 8 px of padding, all scaled
+  // with the strip's height.
+  bool clickPen(const ScreenRect& strip) {
+    const double s = (GetParam().stripHeight - 8) / 64.0;
+    const int x = strip.x + static_cast<int>(8 + 8 * s + 2 * 58 * s + 28 * s);
+    const int y = strip.y + 4 + static_cast<int>(32 * s);
+    return testsupport::runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y),
+                                            "click", "1"}) == 0;
+  }
+
+  // The shown window the strip owns other than its fold tab: its open dialog.
+  RootChild dialogOf(xcb_window_t strip) {
+    for (const RootChild& child : look->children())
+      if (child.viewable && child.owner == strip && child.name != "topWindow") return child;
+    return {};
+  }
+
+  int stackIndex(xcb_window_t w) { return x11test::serverStackIndex(look->get(), w); }
+
+  testsupport::XSession session;
+  testsupport::ChildProcess classbar;
+  std::string out;
+  std::unique_ptr<XLook> look;  // on the session's display
+};
+
+// Dark title text (#333 on white) in the top-left band of a dialog at `d`: columns
+// with dark pixels group into glyph runs, at least one a character; the runs must not
+// all be the same (a missing font draws the same box for every character).
+::testing::AssertionResult titleRendered(const testsupport::ScreenImage& screen, const ScreenRect& d,
+                                         double scale) {
+  const int x0 = d.x + 6, y0 = d.y + 6 + static_cast<int>(6 * scale);
+  const int w = static_cast<int>(120 * scale), h = static_cast<int>(22 * scale);
+  std::vector<int> runs;
+  bool inRun = false;
+  for (int x = x0; x < x0 + w; ++x) {
+    int dark = 0;
+    for (int y = y0; y < y0 + h; ++y) dark += screen.near(x, y, 0x333333, 0x50) ? 1 : 0;
+    if (dark && !inRun) runs.push_back(0);
+    if (dark) runs.back() += dark;
+    inRun = dark > 0;
+  }
+  if (runs.size() < 4) return ::testing::AssertionFailure() << runs.size() << " glyph runs in the title";
+  for (int r : runs)
+    if (r != runs.front()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "every glyph of the title is the same";
+}
+
+TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
+  RootChild strip, tab;
+  ASSERT_TRUE(waitUntil([&] {
+    strip = look->named("sceneToolbar");
+    tab = look->named("topWindow");
+    return strip.viewable && tab.viewable;
+  })) << classbar.output();
+
+  // Bottom centre of the work area, with its height; the fold tab centred on it. The
+  // program scales the strip to the screen once it is shown: the place settles.
+  const ScreenRect area = look->workArea();
+  ASSERT_GT(area.height, 0);
+  ScreenRect s, t;
+  auto placed = [&] {
+    s = testsupport::windowRect(strip.id);
+    t = testsupport::windowRect(tab.id);
+    return s.height == GetParam().stripHeight && std::abs(2 * s.x + s.width - (2 * area.x + area.width)) <= 1 &&
+           s.y + s.height == area.y + area.height &&
+           std::abs(2 * t.x + t.width - (2 * s.x + s.width)) <= 1 && t.y + t.height == s.y;
+  };
+  EXPECT_TRUE(waitUntil(placed, 3000)) << "strip " << s.x << "," << s.y << " " << s.width << "x" << s.height
+                                       << ", tab " << t.x << "," << t.y << " " << t.width << "x" << t.height;
+
+  // Once shown, the strip belongs to the drawing window.
+  auto desktop = platform::make_x11_desktop_windows();
+  ASSERT_TRUE(desktop);
+  platform::WindowId drawing = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& w : desktop->topLevelWindows())
+      if (w.title == "DrawWindow") drawing = w.id;
+    return drawing != 0;
+  }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return look->named("sceneToolbar").owner == drawing; }, 3000));
+
+  // The pen: selected by the first press, its dialog opened by the second.
+  const double scale = (GetParam().stripHeight - 8) / 64.0;
+  ASSERT_TRUE(clickPen(s));
+  ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, 3000));
+  ASSERT_TRUE(clickPen(s));
+  RootChild dialog;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, 3000)) << classbar.output();
+  const ScreenRect d = testsupport::windowRect(dialog.id);
+  EXPECT_EQ(d.y + d.height, t.y);  // above the tab
+  testsupport::ScreenImage screen;
+  ASSERT_TRUE(waitUntil([&] {
+    screen = testsupport::grabScreen();
+    return !screen.empty() && titleRendered(screen, d, scale);
+  }, 3000)) << titleRendered(screen, d, scale);
+  // The strip with its dialog, as the user sees it.
+  const int left = std::min(s.x, d.x), top = d.y;
+  QImage picture(std::max(s.x + s.width, d.x + d.width) - left, s.y + s.height - top, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, screen.at(left + x, top + y));
+  EXPECT_TRUE(picture.save(QString::fromStdString(out + "/pen-dialog.png")));
+
+  // A focused window covering the screen: the strip and its tab stay above it (the
+  // dialog closes as it loses the focus), and a dialog opened then comes above it too.
+  x11test::ChildWindow full;
+  ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
+  ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == full.id(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] {
+    const int f = stackIndex(full.id());
+    return f >= 0 && stackIndex(strip.id) > f && stackIndex(tab.id) > f;
+  }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, 3000));
+  ASSERT_TRUE(clickPen(s));
+  EXPECT_TRUE(waitUntil([&] {
+    const RootChild open = dialogOf(strip.id);
+    return open.id && stackIndex(open.id) > stackIndex(full.id()) &&
+           stackIndex(open.id) > stackIndex(strip.id);
+  }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ToolbarWindowsTest,
+                         ::testing::Values(Screen{"WideWithCompositor", 1920, 1080, true, 72},
+                                           Screen{"NarrowWithoutCompositor", 1280, 800, false, 64}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kbusd_test
