@@ -15,6 +15,7 @@ Window {
     width: 320 * uiScale
     height: 150 * uiScale
     onClosing: close.accepted = false
+    Component.onCompleted: QC.keepOnTop(box)  // hidden until asked for
     Rectangle {
         anchors.fill: parent
         radius: 8 * box.uiScale

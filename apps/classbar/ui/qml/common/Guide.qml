@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import QmlController 1.0
 import "Utils.js" as Utils
 
 // The first-use guide above the strip; a press anywhere closes it.
@@ -12,6 +13,7 @@ Window {
     width: 360 * uiScale
     height: 90 * uiScale
     onClosing: close.accepted = false
+    Component.onCompleted: QC.keepOnTop(guide)  // hidden until asked for
     Rectangle {
         anchors.fill: parent
         radius: 8 * guide.uiScale
