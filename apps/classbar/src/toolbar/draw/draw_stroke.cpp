@@ -41,7 +41,9 @@ QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points
     part.setFillRule(Qt::WindingFill);
     part.moveTo(contour.front());
     for (std::size_t i = 1; i < contour.size(); ++i) part.lineTo(contour[i]);
-    outline = outline.united(part);
+    // The first contour as it stands (most samples give one): uniting it with
+    // nothing would only cost.
+    outline = outline.isEmpty() ? part : outline.united(part);
     contour.clear();
   }
   return outline;
