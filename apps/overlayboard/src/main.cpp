@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     InkEngine::initialize("log_level=0");
     setScreenRect(screen);
     ScreenMetrics::process();
-    app.quitOnScreenResize(display, screen);
+    app.quitOnScreenResize();
 
     BoardPlacement placement;
     placement.availableRect = display->availableGeometry();

@@ -21,6 +21,7 @@
 #include "board/scene/tool_state.h"
 #include "logging/clog.h"
 #include "platform/x11/window_ops.h"
+#include "platform/x11/window_position.h"
 
 static void initBoardResources() { Q_INIT_RESOURCE(overlayboard); }
 
@@ -62,7 +63,9 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
 
 simpleBoard::~simpleBoard() {
     delete animation_;
-    CanvasFacade::uninitEngine();
+    // A failure is logged by the engine client itself.
+    if (CanvasFacade::uninitEngine() == 0)
+        gLog.print("overlayboard: ink engine released");
 }
 
 void simpleBoard::setupUi() {
@@ -252,6 +255,24 @@ void simpleBoard::keyPressEvent(QKeyEvent* event) {
         QCoreApplication::exit(0);
 }
 
+// ---- position after mapping ------------------------------------------------------
+
+void simpleBoard::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!positionChecked_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+// A window manager that frames the new window may leave Qt with the frame's origin
+// from before it was placed (0, 0), and then every move computed from pos() goes
+// astray (a collapse slid the board to the top of the screen). Once the window is
+// on screen the server's position is the truth; moving there corrects Qt's record.
+void simpleBoard::syncPositionWithServer() {
+    int x = 0, y = 0;
+    if (platform::window_root_position(winId(), &x, &y) && QPoint(x, y) != pos())
+        move(x, y);
+}
+
 // ---- controls ------------------------------------------------------------------
 
 void simpleBoard::addFilteredWidget(QObject* widget) {
@@ -260,6 +281,12 @@ void simpleBoard::addFilteredWidget(QObject* widget) {
 }
 
 bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
+    if (object == windowHandle() && event->type() == QEvent::Expose && !positionChecked_ &&
+        windowHandle()->isExposed()) {
+        positionChecked_ = true;
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { syncPositionWithServer(); }, Qt::QueuedConnection);
+    }
     if (ToolState::instance()->isBusy() && filteredWidgets_.contains(object) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         return true;

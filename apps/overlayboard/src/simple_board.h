@@ -89,6 +89,7 @@ class simpleBoard : public QMainWindow {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
@@ -99,6 +100,7 @@ class simpleBoard : public QMainWindow {
     void addFilteredWidget(QObject* widget);
     void applyVisible(int visible);
     void applyFullHeight(int height);
+    void syncPositionWithServer();
 
     QWidget* central_ = nullptr;
     QVBoxLayout* verticalLayout_ = nullptr;
@@ -123,4 +125,5 @@ class simpleBoard : public QMainWindow {
     SwitchButton* packButton_ = nullptr;
     SlideEraser* slideEraser_ = nullptr;
     unsigned long ownerWindow_ = 0;
+    bool positionChecked_ = false;
 };

@@ -57,9 +57,11 @@ void SingleApplication::startLocalServer() {
 
 void SingleApplication::forceQuit() { requestAppExit(0); }
 
-void SingleApplication::quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen) {
-    connect(display, &platform::DisplayInfo::changed, this, [this, display, screen] {
-        if (display->geometry().size() != screen.size())
+void SingleApplication::quitOnScreenResize() {
+    platform::DisplayInfo* display = platform::DisplayInfo::instance();
+    const QSize size = display->geometry().size();
+    connect(display, &platform::DisplayInfo::changed, this, [this, display, size] {
+        if (display->geometry().size() != size)
             forceQuit();
     });
 }

@@ -12,10 +12,6 @@
 
 class simpleBoard;
 
-namespace platform {
-class DisplayInfo;
-}
-
 class SingleApplication : public QApplication, public BusMessageHandler {
     Q_OBJECT
 
@@ -31,8 +27,8 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     bool isRunning() const { return running_; }
     void setMainWindow(simpleBoard* board) { messages_.setMainWindow(board); }
     void onMessage(const std::string& key, Json::Value& data) override { messages_.onMessage(key, data); }
-    // Any change of the screen's size from `screen` ends the program.
-    void quitOnScreenResize(platform::DisplayInfo* display, const QRect& screen);
+    // Any later change of the screen's size (DisplayInfo's screen) ends the program.
+    void quitOnScreenResize();
 
  public slots:
     void forceQuit();

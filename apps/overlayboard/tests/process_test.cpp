@@ -1,26 +1,30 @@
-// overlayboard as a process on a private X desktop with a real broker: the owner
-// from the command line, ink from a mouse drag, one instance, and Escape.
+// overlayboard as a process on a private X desktop with a real broker: a test
+// window plays its owner (the toolbar's drawing window), the test plays the
+// toolbar and the home application on the bus. The board's controls are found
+// by what the screen shows, its window through the X server.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <filesystem>
 #include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include <QColor>
-#include <QImage>
-
-#include "apps/folioboard/tests/board_process.h"
 #include "apps/folioboard/tests/bus_peer.h"
 #include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
+#include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::ScreenImage;
+using testsupport::ScreenRect;
 using testsupport::runTool;
 using testsupport::waitUntil;
 
@@ -40,96 +44,361 @@ struct OwnerWindow {
     }
     ~OwnerWindow() { xcb_disconnect(c); }
     // WM_TRANSIENT_FOR of `window`, 0 when unset.
-    xcb_window_t transientFor(xcb_window_t window) {
+    xcb_window_t transientFor(std::uint64_t window) {
         auto* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            c,
+            xcb_get_property(c, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0,
+                             1),
+            nullptr);
         xcb_window_t result = 0;
         if (reply && xcb_get_property_value_length(reply) >= 4)
             result = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
         free(reply);
         return result;
     }
-    QImage grab() {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const int w = screen->width_in_pixels, h = screen->height_in_pixels;
-        auto* reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), nullptr);
-        QImage image;
-        if (reply && xcb_get_image_data_length(reply) >= w * h * 4)
-            image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
-        free(reply);
-        return image;
+};
+
+// ---- reading the screen ----------------------------------------------------------
+
+struct Box {  // inclusive bounds; empty while right < left
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    int cx() const { return (left + right) / 2; }
+    int cy() const { return (top + bottom) / 2; }
+    void add(int x, int y) {
+        if (empty()) {
+            left = right = x;
+            top = bottom = y;
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    Box grown(int d) const { return {left - d, top - d, right + d, bottom + d}; }
+};
+
+Box boxOf(const ScreenRect& r) { return {r.x, r.y, r.x + r.width - 1, r.y + r.height - 1}; }
+
+int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
+bool isWhite(std::uint32_t p) { return channel(p, 16) > 230 && channel(p, 8) > 230 && channel(p, 0) > 230; }
+// The board's red, #FF2121.
+bool isRed(std::uint32_t p) { return channel(p, 16) > 215 && channel(p, 8) < 80 && channel(p, 0) < 80; }
+bool isInk(std::uint32_t p) { return isWhite(p) || isRed(p); }
+// Lighter than the board's dark green and its tool bar, without being red: the
+// disc behind a checked colour button.
+bool isLit(std::uint32_t p) { return channel(p, 16) >= 40 && channel(p, 8) >= 70; }
+
+template <typename Match>
+int count(const ScreenImage& s, const Box& area, Match match) {
+    int n = 0;
+    for (int y = std::max(0, area.top); y <= std::min(s.height - 1, area.bottom); ++y)
+        for (int x = std::max(0, area.left); x <= std::min(s.width - 1, area.right); ++x)
+            n += match(s.at(x, y));
+    return n;
+}
+
+// The runs of neighbouring columns of `area` that hold matching pixels, left to
+// right, each as the box of its matching pixels.
+template <typename Match>
+std::vector<Box> blobs(const ScreenImage& s, const Box& area, Match match) {
+    std::vector<Box> found;
+    Box current;
+    int lastColumn = -100;
+    for (int x = std::max(0, area.left); x <= std::min(s.width - 1, area.right); ++x) {
+        for (int y = std::max(0, area.top); y <= std::min(s.height - 1, area.bottom); ++y) {
+            if (!match(s.at(x, y)))
+                continue;
+            if (x > lastColumn + 3 && !current.empty()) {
+                found.push_back(current);
+                current = Box();
+            }
+            current.add(x, y);
+            lastColumn = x;
+        }
+    }
+    if (!current.empty())
+        found.push_back(current);
+    return found;
+}
+
+// Along the row y, the share of the sample columns between x0 and x1 that have a
+// matching pixel within a few pixels above or below (the pen is thin).
+template <typename Match>
+double inkAlong(const ScreenImage& s, int x0, int x1, int y, Match match) {
+    int hit = 0, all = 0;
+    for (int x = x0; x <= x1; x += 10, ++all)
+        hit += count(s, Box{x, y - 6, x, y + 6}, match) > 0;
+    return all ? double(hit) / all : 0;
+}
+
+// ---- the pointer -------------------------------------------------------------------
+
+void click(int x, int y) {
+    ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+}
+
+void drag(int x0, int y0, int x1, int y1) {
+    ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}), 0);
+    const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 30);
+    for (int i = 1; i <= steps; ++i)
+        ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0 + (x1 - x0) * i / steps),
+                                      std::to_string(y0 + (y1 - y0) * i / steps)}),
+                  0);
+    ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
+}
+
+// ---- the rig -----------------------------------------------------------------------
+
+// A test home points TMPDIR into itself and leaves it so when it goes: the next
+// test's home must not be made inside a removed one.
+struct TmpDirKept {
+    const char* saved = std::getenv("TMPDIR");
+    std::string value = saved ? saved : "";
+    ~TmpDirKept() {
+        if (saved)
+            ::setenv("TMPDIR", value.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
 };
 
-TEST(OverlayBoardProcess, OwnedBoardDrawsWhiteInkKeepsOneInstanceAndEndsOnEscape) {
-    testsupport::XSession x;
-    ASSERT_TRUE(x.start()) << x.error();
-    kbusd_test::TempHome home;
-    kbusd_test::BrokerProcess broker{home.path() + "/kbusd"};
-    ASSERT_TRUE(broker.start());
-    boardtest::BoardProcess board(home.path(), false, OVERLAYBOARD_PATH, "overlayboard");
-    ASSERT_TRUE(boardtest::writeFile(board.folder() + "/config/config.xml",
-                                     boardtest::clientConfigXml("overlayboard")));
-    boardtest::Subscriber watcher(home.path(), home.path() + "/watched.txt", {"shared-bussiness-0"});
-    ASSERT_TRUE(watcher.ready());
+class OverlayBoardProcess : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.start()) << x.error();
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ASSERT_TRUE(broker.start());
+        // The program from a folder of its own, with a bus configuration for the test broker.
+        fs::create_directories(folder + "/config");
+        std::error_code linked;
+        fs::create_hard_link(OVERLAYBOARD_PATH, folder + "/overlayboard", linked);
+        if (linked)
+            fs::copy_file(OVERLAYBOARD_PATH, folder + "/overlayboard");
+        ASSERT_TRUE(boardtest::writeFile(folder + "/config/config.xml", boardtest::clientConfigXml("overlayboard")));
+        watcher = std::make_unique<boardtest::Subscriber>(home.path(), home.path() + "/watched.txt",
+                                                          std::vector<std::string>{kShared, kReports});
+        ASSERT_TRUE(watcher->ready());
+        owner = std::make_unique<OwnerWindow>();
+        ASSERT_NE(owner->id, 0u);
+        desktop = platform::make_x11_desktop_windows();
+        ASSERT_TRUE(desktop);
+    }
 
-    OwnerWindow owner;
-    ASSERT_NE(owner.id, 0u);
-    auto desktop = platform::make_x11_desktop_windows();
-    ASSERT_TRUE(desktop);
-    auto boardWindow = [&]() -> platform::WindowId {
+    void TearDown() override {
+        if (HasFailure() && !screen.empty()) {
+            // In the test's working folder: the home goes with the test.
+            const std::string shot = fs::absolute("overlayboard_process_failure.ppm").string();
+            screen.savePpm(shot);
+            std::printf("the last screen grab: %s\n", shot.c_str());
+        }
+    }
+
+    bool start(ChildProcess& board, const std::vector<std::string>& args) {
+        static int serial = 0;
+        return board.start(folder + "/overlayboard", args, folder + "/out-" + std::to_string(++serial) + ".txt",
+                           folder);
+    }
+    std::string ownerArg() const { return std::to_string(owner->id); }
+
+    std::vector<platform::WindowId> boardWindows() {
+        std::vector<platform::WindowId> ids;
         for (const auto& w : desktop->topLevelWindows())
             if (w.title == "simpleBoard" && w.visible)
-                return w.id;
-        return 0;
+                ids.push_back(w.id);
+        return ids;
+    }
+    platform::WindowId shownBoard() {
+        const auto ids = boardWindows();
+        return ids.size() == 1 ? ids[0] : 0;
+    }
+
+    const ScreenImage& grab() { return screen = testsupport::grabScreen(); }
+
+    // The received bus lines that hold every one of `parts`.
+    size_t busLines(const std::vector<std::string>& parts) {
+        size_t n = 0;
+        for (const auto& line : watcher->lines()) {
+            bool all = true;
+            for (const auto& part : parts)
+                all = all && line.find(part) != std::string::npos;
+            n += all;
+        }
+        return n;
+    }
+    bool say(const std::string& type, const std::string& json) {
+        return boardtest::publish(home.path(), kShared, type, json);
+    }
+
+    static constexpr const char* kShared = "shared-bussiness-0";
+    static constexpr const char* kReports = "kernelservice-bussiness0";
+    testsupport::XSession x;
+    TmpDirKept tmpDir;
+    kbusd_test::TempHome home;
+    kbusd_test::BrokerProcess broker{home.path() + "/kbusd"};
+    std::string folder = home.path() + "/overlayboard";
+    std::unique_ptr<boardtest::Subscriber> watcher;
+    std::unique_ptr<OwnerWindow> owner;
+    std::unique_ptr<platform::DesktopWindows> desktop;
+    ScreenImage screen;
+};
+
+TEST_F(OverlayBoardProcess, OneBoardPerUserAlsoAfterTheFirstWasKilled) {
+    // A later start ends with 0 and leaves the running board as it was.
+    auto secondStartChangesNothing = [&](platform::WindowId id) {
+        const ScreenRect before = testsupport::windowRect(id);
+        ChildProcess second;
+        ASSERT_TRUE(start(second, {"12345"}));
+        EXPECT_EQ(second.waitExit(), 0) << second.output();
+        EXPECT_EQ(boardWindows(), std::vector<platform::WindowId>{id});
+        const ScreenRect after = testsupport::windowRect(id);
+        EXPECT_EQ(std::vector<int>({after.x, after.y, after.width, after.height}),
+                  std::vector<int>({before.x, before.y, before.width, before.height}));
+        EXPECT_EQ(owner->transientFor(id), owner->id);
     };
 
-    const pid_t pid =
-        board.start({"QT_QPA_PLATFORM=xcb"}, {std::to_string(owner.id), "--processname=overlayboard"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return boardWindow() != 0; })) << board.stderrText(pid);
-    const platform::WindowId id = boardWindow();
-    EXPECT_EQ(owner.transientFor(static_cast<xcb_window_t>(id)), owner.id);
-    // The board asks the home application for the user once the bus is up.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& line : watcher.lines())
-            if (line.find("homeRequestUserInfo") != std::string::npos)
-                return true;
-        return false;
-    })) << "the board never reached the bus";
+    ChildProcess first;
+    ASSERT_TRUE(start(first, {ownerArg(), "--processname=overlayboard"}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << first.output();
+    const platform::WindowId id = shownBoard();
+    EXPECT_EQ(owner->transientFor(id), owner->id);
+    const ScreenRect r = testsupport::windowRect(id);
+    EXPECT_GT(r.x + r.width / 2, 1920 / 2);  // the lower right half
+    EXPECT_GT(r.y + r.height / 2, 1080 / 2);
+    // On the bus, it asks the home application for the user.
+    ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 1; })) << first.output();
+    secondStartChangesNothing(id);
 
-    // A second start changes nothing and ends with 0.
-    const pid_t second = board.start({"QT_QPA_PLATFORM=xcb"}, {"12345"});
-    EXPECT_EQ(board.waitExit(second, 5000), 0);
+    // Killed, it leaves its lock file and socket behind; the next start takes over.
+    first.kill();
+    ASSERT_TRUE(waitUntil([&] { return boardWindows().empty(); }));
+    ChildProcess next;
+    ASSERT_TRUE(start(next, {ownerArg(), "--processname=overlayboard"}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << next.output();
+    const platform::WindowId nextId = shownBoard();
+    EXPECT_EQ(owner->transientFor(nextId), owner->id);
+    ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 2; })) << next.output();
+    secondStartChangesNothing(nextId);
 
-    // Lower right half of 1920 x 1080: the drawing area spans about y 540..1040.
-    const int y = 750;
-    ASSERT_EQ(runTool("xdotool", {"mousemove", "1100", std::to_string(y), "mousedown", "1"}), 0);
-    for (int px = 1120; px <= 1600; px += 20)
-        ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(px), std::to_string(y)}), 0);
-    ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
-    int white = 0, checked = 0;
+    ASSERT_EQ(runTool("xdotool", {"windowfocus", "--sync", std::to_string(nextId)}), 0);
+    ASSERT_EQ(runTool("xdotool", {"key", "Escape"}), 0);
+    EXPECT_EQ(next.waitExit(), 0) << next.output();
+}
+
+TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {ownerArg(), "--processname=overlayboard"}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const platform::WindowId id = shownBoard();
+    // The home application answers the board's request for the user.
+    ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 1; })) << board.output();
+    ASSERT_TRUE(say("home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"uid":"u-23","sso_tgt":"t"}}})"));
+    ASSERT_TRUE(waitUntil([&] { return busLines({"00000001", "0000001A", "u-23"}) == 1; }));
+
+    // The controls as the screen shows them: the red pen is the only red on the
+    // board; the slide-to-clear handle is the first white shape of that row and the
+    // eraser the first one right of the red pen; the side tab's arrow is the white
+    // shape at the board's left edge.
+    const ScreenRect r = testsupport::windowRect(id);
+    const Box area = boxOf(r);
+    ASSERT_TRUE(waitUntil([&] { return blobs(grab(), area, isRed).size() == 1; }));
+    const Box red = blobs(screen, area, isRed)[0];
+    const Box row{area.left, red.cy() - 2 * red.height(), area.right, red.cy() + 2 * red.height()};
+    const auto rowShapes = blobs(screen, row, isWhite);
+    ASSERT_GE(rowShapes.size(), 3u);
+    const Box handle = rowShapes.front();
+    Box eraser;
+    for (const Box& b : rowShapes)
+        if (eraser.empty() && b.left > red.right)
+            eraser = b;
+    ASSERT_FALSE(eraser.empty());
+    const auto tabShapes = blobs(screen, Box{area.left, area.top, area.left + r.width / 10, row.top - 1}, isWhite);
+    ASSERT_EQ(tabShapes.size(), 1u);
+    const Box tab = tabShapes[0];
+    // A checked colour button sits on a light disc.
+    const Box redButton = red.grown(std::max(red.width(), red.height()) / 2);
+    const int unlit = count(screen, redButton, isLit);
+
+    const int x0 = r.x + r.width * 3 / 10, x1 = r.x + r.width * 7 / 10, xm = (x0 + x1) / 2;
+    const int yWhite = r.y + r.height * 3 / 10, yRed = r.y + r.height * 45 / 100, yAgain = r.y + r.height * 6 / 10;
+
+    drag(x0, yWhite, x1, yWhite);
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yWhite, isWhite) == 1.0; }, 5000))
+        << "white stroke";
+
+    click(red.cx(), red.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) > unlit + redButton.width() * redButton.height() / 4; }, 5000))
+        << "red button checked";
+    const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
+    drag(x0, yRed, x1, yRed);
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yRed, isRed) == 1.0; }, 5000))
+        << "red stroke";
+
+    // The eraser cuts both strokes where it passes and leaves the rest.
+    click(eraser.cx(), eraser.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) < halfLit; }, 5000))
+        << "no colour checked with the eraser";
+    drag(xm, r.y + r.height / 5, xm, r.y + r.height * 65 / 100);
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QImage screen = owner.grab();
-            white = checked = 0;
-            for (int px = 1150; px <= 1550; px += 25, ++checked) {
-                // The pen is thin: look for it a few pixels around the pointer's row.
-                bool found = false;
-                for (int dy = -6; dy <= 6 && !found; ++dy) {
-                    const QColor c = screen.pixelColor(px, y + dy);
-                    found = c.red() > 200 && c.green() > 200 && c.blue() > 200;
-                }
-                white += found;
-            }
-            return white == checked;
+            const ScreenImage& s = grab();
+            return inkAlong(s, xm - 5, xm + 5, yWhite, isInk) == 0 && inkAlong(s, xm - 5, xm + 5, yRed, isInk) == 0;
         },
         5000))
-        << white << " of " << checked << " stroke pixels are white";
+        << "erased";
+    EXPECT_EQ(inkAlong(screen, x0 + 30, xm - 80, yWhite, isWhite), 1.0);
+    EXPECT_EQ(inkAlong(screen, xm + 80, x1 - 30, yRed, isRed), 1.0);
 
-    ASSERT_EQ(runTool("xdotool", {"key", "Escape"}), 0);
-    EXPECT_EQ(board.waitExit(pid, 10000), 0);
+    // Slide to clear: the page is empty and the red pen is back.
+    drag(handle.cx(), handle.cy(), handle.cx() + r.width / 3, handle.cy());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const ScreenImage& s = grab();
+            return inkAlong(s, x0, x1, yWhite, isInk) == 0 && inkAlong(s, x0, x1, yRed, isInk) == 0 &&
+                   count(s, redButton, isLit) > halfLit;
+        },
+        5000))
+        << "cleared, red checked again";
+    drag(x0, yAgain, x1, yAgain);
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yAgain, isRed) == 1.0; }, 5000))
+        << "red stroke after the clear";
+
+    // The side tab collapses the board to the right edge, where the tab stays.
+    click(tab.cx(), tab.cy());
+    ASSERT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x > 1920 - r.width / 8 && now.x < 1920;
+    })) << "collapsed";
+    const ScreenRect collapsed = testsupport::windowRect(id);
+    EXPECT_EQ(collapsed.y, r.y);
+    const auto edgeShapes = blobs(grab(), Box{collapsed.x, area.top, 1919, row.top - 1}, isWhite);
+    ASSERT_FALSE(edgeShapes.empty()) << "the side tab on screen";
+    ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState", "\"state\":true"}) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return busLines({"00000002", "0000001A", "u-23"}) == 1; }));
+
+    const Box edgeTab = edgeShapes[0];
+    click(edgeTab.cx(), edgeTab.cy());
+    ASSERT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == r.x && now.y == r.y;
+    })) << "expanded";
+    ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState", "\"state\":false"}) == 1; }));
+
+    // The home application's exit word ends the board, which releases the ink engine.
+    ASSERT_TRUE(say("home", R"({"directives":"homeUserExitSuccess"})"));
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+    EXPECT_NE(testsupport::readFile(folder + "/log_0.log").find("overlayboard: ink engine released"),
+              std::string::npos);
+    // Everything the board sent is in once a later word is: expanding reported
+    // nothing, and the strokes report nothing either.
+    ASSERT_TRUE(boardtest::publish(home.path(), kReports, "marker", "{}"));
+    ASSERT_TRUE(waitUntil([&] { return busLines({"marker"}) == 1; }));
+    EXPECT_EQ(busLines({"00000002", "0000001A"}), 1u);
+    EXPECT_EQ(busLines({"setToolbarState"}), 2u);
+    EXPECT_EQ(busLines({"0000001C"}), 0u);
 }
 
 }  // namespace
