@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "apps/folioboard/tests/bus_peer.h"
-#include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
