@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/folioboard/tests/board_process.h"
 #include "apps/folioboard/tests/bus_peer.h"
 #include "bench/folioboard/startup_probe.h"
-#include "platform/x11/x11_desktop_windows.h"
-#include "testsupport/broker_process.h"
-#include "testsupport/x_session.h"
 
 namespace {
 
@@ -40,38 +36,26 @@ xcb_window_t makeOwnerWindow(xcb_connection_t* c) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    testsupport::XSession x;
-    if (!x.start()) {
-        std::fprintf(stderr, "no X desktop: %s\n", x.error().c_str());
+    boardbench::StartupRig rig;
+    if (!rig.start())
         return 1;
-    }
-    auto desktop = platform::make_x11_desktop_windows();
-    kbusd_test::TempHome home;
-    kbusd_test::BrokerProcess broker(home.path() + "/kbusd");
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t owner = makeOwnerWindow(c);
-    if (!desktop || !broker.start() || owner == 0) {
-        std::fprintf(stderr, "no desktop windows, no broker or no owner window\n");
+    if (owner == 0) {
+        std::fprintf(stderr, "no owner window\n");
         return 1;
     }
-    boardtest::BoardProcess folioboard(home.path());
-    boardtest::BoardProcess board(home.path() + "/writing", false, OVERLAYBOARD_PATH, "overlayboard");
+    boardtest::BoardProcess folioboard(rig.home());
+    boardtest::BoardProcess board(rig.home() + "/writing", false, OVERLAYBOARD_PATH, "overlayboard");
     boardtest::writeFile(board.folder() + "/config/config.xml", boardtest::clientConfigXml("overlayboard"));
     const std::vector<std::string> args{std::to_string(owner), "--processname=overlayboard"};
 
     std::vector<boardbench::StartupSample> boards, whiteboards;
     for (int i = 0; i < runs; ++i) {
-        whiteboards.push_back(boardbench::measureStartup(folioboard, *desktop, "SolvantaVexa-白板"));
-        boards.push_back(boardbench::measureStartup(board, *desktop, "simpleBoard", args));
+        whiteboards.push_back(boardbench::measureStartup(folioboard, rig.desktop(), "SolvantaVexa-白板"));
+        boards.push_back(boardbench::measureStartup(board, rig.desktop(), "simpleBoard", args));
     }
-    const double bMs = boardbench::meanShownMs(boards), wMs = boardbench::meanShownMs(whiteboards);
-    const double bRss = boardbench::meanRssKb(boards), wRss = boardbench::meanRssKb(whiteboards);
-    std::printf("runs: %d each, alternating\n", runs);
-    std::printf("%-14s %14s %16s\n", "program", "shown (ms)", "idle RSS (MiB)");
-    std::printf("%-14s %14.0f %16.1f\n", "folioboard", wMs, wRss / 1024);
-    std::printf("%-14s %14.0f %16.1f\n", "overlayboard", bMs, bRss / 1024);
-    std::printf("overlayboard / folioboard: start-up %.2fx, idle memory %.2fx\n", bMs / wMs, bRss / wRss);
+    boardbench::printComparison("folioboard", whiteboards, "overlayboard", boards);
     xcb_disconnect(c);
-    broker.stop();
     return 0;
 }
