@@ -153,19 +153,6 @@ void drag(int x0, int y0, int x1, int y1) {
 
 // ---- the rig -----------------------------------------------------------------------
 
-// A test home points TMPDIR into itself and leaves it so when it goes: the next
-// test's home must not be made inside a removed one.
-struct TmpDirKept {
-    const char* saved = std::getenv("TMPDIR");
-    std::string value = saved ? saved : "";
-    ~TmpDirKept() {
-        if (saved)
-            ::setenv("TMPDIR", value.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-};
-
 class OverlayBoardProcess : public ::testing::Test {
  protected:
     void SetUp() override {
@@ -236,7 +223,6 @@ class OverlayBoardProcess : public ::testing::Test {
     static constexpr const char* kShared = "shared-bussiness-0";
     static constexpr const char* kReports = "kernelservice-bussiness0";
     testsupport::XSession x;
-    TmpDirKept tmpDir;
     kbusd_test::TempHome home;
     kbusd_test::BrokerProcess broker{home.path() + "/kbusd"};
     std::string folder = home.path() + "/overlayboard";
