@@ -72,33 +72,32 @@ struct PenRound {
   double engine, outline, overlay;
 };
 
-PenRound penRound(BeautifyEngine& alone, int brush) {
+// The strokes through the engine client alone, with or without the outline.
+Clock::duration engineRound(BeautifyEngine& alone, int brush, bool outline) {
   const bool envelope = brush == 2 || brush == 4;
-  PenRound r{};
-  Clock::duration engineTime{}, outlineTime{}, overlayTime{};
+  Clock::duration total{};
   for (int k = 0; k < kStrokes; ++k) {
     for (int i = 0; i < kSamples; ++i) {
       std::vector<StrokeSample> out;
       const StrokeSample s = sampleAt(strokePoint(k, i), i, i + 1 == kSamples);
       const auto t0 = Clock::now();
       alone.beautifyStroke(s, s.last, out);
-      engineTime += Clock::now() - t0;
-    }
-  }
-  for (int k = 0; k < kStrokes; ++k) {
-    for (int i = 0; i < kSamples; ++i) {
-      std::vector<StrokeSample> out;
-      const StrokeSample s = sampleAt(strokePoint(k, i), i, i + 1 == kSamples);
-      const auto t0 = Clock::now();
-      alone.beautifyStroke(s, s.last, out);
-      if (!out.empty()) {
+      if (outline && !out.empty()) {
         const QPainterPath path =
             envelope ? DrawManager::contourOutline(out) : DrawManager::pointOutline(out);
         (void)path;
       }
-      outlineTime += Clock::now() - t0;
+      total += Clock::now() - t0;
     }
   }
+  return total;
+}
+
+PenRound penRound(BeautifyEngine& alone, int brush) {
+  PenRound r{};
+  const Clock::duration engineTime = engineRound(alone, brush, false);
+  const Clock::duration outlineTime = engineRound(alone, brush, true);
+  Clock::duration overlayTime{};
   for (int k = 0; k < kStrokes; ++k) {
     for (int i = 0; i < kSamples; ++i) {
       const int kind = i == 0 ? 1 : i + 1 == kSamples ? 3 : 5;

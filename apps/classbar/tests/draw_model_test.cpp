@@ -255,6 +255,12 @@ TEST_F(OverlayModel, AToolWordEndsTheEraseGestureAndHidesTheMarker) {
   input({{1, {400, 400}}, {5, {420, 400}}, {3, {440, 400}}});
   dm().setDrawModeByName("pen");
   EXPECT_EQ(page()->undoStack()->count(), 0);
+
+  // A new eraser size rescales the marker of every page of the current set.
+  dm().gotoPage(2, "");
+  dm().setEraserSize(60, 80);
+  for (DrawScene* p : dm().currentSceneSet()->pages())
+    EXPECT_EQ(p->eraserItem()->boundingRect(), QRectF(0, 0, 60, 80));
 }
 
 TEST_F(OverlayModel, ClearScreenRequests) {

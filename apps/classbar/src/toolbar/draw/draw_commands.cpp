@@ -4,15 +4,19 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 
-void DrawItemCommand::undo() {
-  for (QGraphicsPathItem* item : items_) scene_->takeOut(item);
-  scene_->update();
-}
-
-void DrawItemCommand::redo() {
+void DrawUndoCommand::putBackItems() {
   for (QGraphicsPathItem* item : items_) scene_->putBack(item);
   scene_->update();
 }
+
+void DrawUndoCommand::takeOutItems() {
+  for (QGraphicsPathItem* item : items_) scene_->removePathItem(item);
+  scene_->update();
+}
+
+void DrawItemCommand::undo() { takeOutItems(); }
+
+void DrawItemCommand::redo() { putBackItems(); }
 
 EraseItemCommand::EraseItemCommand(DrawScene* scene, QList<QGraphicsPathItem*> items,
                                    QList<QPainterPath> shapesBefore)
@@ -31,12 +35,6 @@ void EraseItemCommand::redo() {
   for (int i = 0; i < items_.size(); ++i) items_[i]->setPath(shapesAfter_[i]);
 }
 
-void ClearItemCommand::undo() {
-  for (QGraphicsPathItem* item : items_) scene_->putBack(item);
-  scene_->update();
-}
+void ClearItemCommand::undo() { putBackItems(); }
 
-void ClearItemCommand::redo() {
-  for (QGraphicsPathItem* item : items_) scene_->removePathItem(item);
-  scene_->update();
-}
+void ClearItemCommand::redo() { takeOutItems(); }

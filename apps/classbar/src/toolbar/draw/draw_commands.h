@@ -16,6 +16,10 @@ class DrawUndoCommand : public QUndoCommand {
   const QList<QGraphicsPathItem*>& items() const { return items_; }
 
  protected:
+  // Every item into the page, or out of the page and the pending items.
+  void putBackItems();
+  void takeOutItems();
+
   DrawScene* scene_;
   QList<QGraphicsPathItem*> items_;
 };

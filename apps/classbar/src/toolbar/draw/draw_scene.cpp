@@ -59,10 +59,6 @@ void DrawScene::putBack(QGraphicsPathItem* item) {
   if (item->scene() != this) addItem(item);
 }
 
-void DrawScene::takeOut(QGraphicsPathItem* item) {
-  if (item->scene() == this) removeItem(item);
-}
-
 void DrawScene::insertPathItem(QGraphicsPathItem* item) {
   adopt(item);
   putBack(item);
@@ -70,7 +66,7 @@ void DrawScene::insertPathItem(QGraphicsPathItem* item) {
 }
 
 void DrawScene::removePathItem(QGraphicsPathItem* item) {
-  takeOut(item);
+  if (item->scene() == this) removeItem(item);
   pending_.removeOne(item);
 }
 

@@ -67,9 +67,8 @@ class DrawScene : public QGraphicsScene {
   void removePathItem(QGraphicsPathItem* item);
   // Into the page and the pending items.
   void insertPathItem(QGraphicsPathItem* item);
-  // Into or out of the page only (the undo steps).
+  // Into the page only (the undo steps).
   void putBack(QGraphicsPathItem* item);
-  void takeOut(QGraphicsPathItem* item);
 
   void moveEraser(const QPointF& point, bool last);
   void reloadEraserItem();
