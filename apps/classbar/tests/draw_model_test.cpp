@@ -19,6 +19,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "apps/classbar/tests/hub_support.h"
 #include "board/canvas/tests/fake_engine.h"
 
@@ -481,6 +482,26 @@ TEST_F(OverlayModel, RemovingTheSetInFrontAndClearingTheShownPage) {
   EXPECT_TRUE(pageTwo.isNull());
   EXPECT_EQ(shown(), dm().currentSceneSet()->pages().value(1));
   EXPECT_EQ(dm().currentSceneSet()->currentPage(), 1);
+}
+
+TEST_F(OverlayModel, ImageWindowsHavePagesUntilThePlatformIsCleared) {
+  startCtrlWndManager(nullptr);  // offscreen: the watcher without its thread
+  for (const char* title : {"image-1", "image-2"}) {
+    auto* event = new BaseEvent(ADD_IMAGE_WINDOW);
+    event->setValue(QString::fromUtf8(title));
+    QCoreApplication::postEvent(&WndController::instance(), event);
+  }
+  QCoreApplication::sendPostedEvents(&WndController::instance());
+  ASSERT_NE(dm().sceneSet("image-2"), nullptr);
+  dm().onCtrlWndChanged("image-2", "Qt5QWindowIcon");
+  EXPECT_EQ(dm().currentSceneSet()->key(), "image-2");
+
+  dm().clear("platform", false);
+  EXPECT_EQ(dm().sceneSet("image-1"), nullptr);
+  EXPECT_EQ(dm().sceneSet("image-2"), nullptr);
+  EXPECT_EQ(dm().currentSceneSet(), nullptr);  // nothing else matches the window in front
+  EXPECT_EQ(shown(), dm().sceneSet("OTHER")->currentScene());
+  EXPECT_EQ(dm().sceneSets().size(), 46u);
 }
 
 TEST_F(Overlay, TheRealEngineDrawsPenAndPencilStrokes) {
