@@ -30,16 +30,10 @@ namespace kbusd_test {
 namespace {
 
 using testsupport::ScreenRect;
+using testsupport::ScreenWindow;
 using testsupport::waitUntil;
 
-// A child of the root window as the server has it.
-struct RootChild {
-  xcb_window_t id = 0;
-  std::string name;  // WM_NAME
-  bool viewable = false;
-  xcb_window_t owner = 0;  // WM_TRANSIENT_FOR
-};
-
+// What the window list leaves out: whom a window belongs to, and the work area.
 class XLook {
  public:
   XLook() : c_(xcb_connect(nullptr, nullptr)) {
@@ -48,32 +42,10 @@ class XLook {
   ~XLook() { xcb_disconnect(c_); }
   xcb_connection_t* get() const { return c_; }
 
-  // Bottom to top.
-  std::vector<RootChild> children() {
-    std::vector<RootChild> out;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
-    if (!tree) return out;
-    const xcb_window_t* ids = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-      RootChild child;
-      child.id = ids[i];
-      xcb_get_window_attributes_reply_t* a =
-          xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, ids[i]), nullptr);
-      child.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-      std::free(a);
-      child.name = property(ids[i], XCB_ATOM_WM_NAME);
-      const std::string owner = property(ids[i], XCB_ATOM_WM_TRANSIENT_FOR);
-      if (owner.size() == 4) child.owner = *reinterpret_cast<const std::uint32_t*>(owner.data());
-      out.push_back(child);
-    }
-    std::free(tree);
-    return out;
-  }
-
-  RootChild named(const std::string& name) {
-    for (const RootChild& child : children())
-      if (child.name == name) return child;
-    return {};
+  // WM_TRANSIENT_FOR; 0 when unset.
+  std::uint64_t owner(std::uint64_t w) {
+    const std::string v = property(static_cast<xcb_window_t>(w), XCB_ATOM_WM_TRANSIENT_FOR);
+    return v.size() == 4 ? *reinterpret_cast<const std::uint32_t*>(v.data()) : 0;
   }
 
   // The area the window manager leaves to windows; all zero when unknown.
@@ -98,6 +70,13 @@ class XLook {
   xcb_connection_t* c_;
   xcb_window_t root_;
 };
+
+// The toolbar's window with this title.
+ScreenWindow titled(const std::string& title) {
+  for (const ScreenWindow& w : testsupport::screenWindows())
+    if (w.className == "classbar" && w.title == title) return w;
+  return {};
+}
 
 struct Screen {
   const char* name;
@@ -145,13 +124,14 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
   }
 
   // The shown window the strip owns other than its fold tab: its open dialog.
-  RootChild dialogOf(xcb_window_t strip) {
-    for (const RootChild& child : look->children())
-      if (child.viewable && child.owner == strip && child.name != "topWindow") return child;
+  ScreenWindow dialogOf(std::uint64_t strip) {
+    for (const ScreenWindow& w : testsupport::screenWindows())
+      if (w.viewable && w.className == "classbar" && w.title != "topWindow" && look->owner(w.id) == strip)
+        return w;
     return {};
   }
 
-  int stackIndex(xcb_window_t w) { return x11test::serverStackIndex(look->get(), w); }
+  int stackIndex(std::uint64_t w) { return x11test::serverStackIndex(look->get(), static_cast<xcb_window_t>(w)); }
 
   testsupport::XSession session;
   testsupport::ChildProcess classbar;
@@ -182,10 +162,10 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
 }
 
 TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
-  RootChild strip, tab;
+  ScreenWindow strip, tab;
   ASSERT_TRUE(waitUntil([&] {
-    strip = look->named("sceneToolbar");
-    tab = look->named("topWindow");
+    strip = titled("sceneToolbar");
+    tab = titled("topWindow");
     return strip.viewable && tab.viewable;
   })) << classbar.output();
 
@@ -213,16 +193,16 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
       if (w.title == "DrawWindow") drawing = w.id;
     return drawing != 0;
   }, 5000));
-  EXPECT_TRUE(waitUntil([&] { return look->named("sceneToolbar").owner == drawing; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return look->owner(strip.id) == drawing; }, 3000));
 
   // The pen: selected by the first press, its dialog opened by the second.
   const double scale = (GetParam().stripHeight - 8) / 64.0;
   ASSERT_TRUE(clickPen(s));
   ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, 3000));
   ASSERT_TRUE(clickPen(s));
-  RootChild dialog;
+  ScreenWindow dialog;
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, 3000)) << classbar.output();
-  const ScreenRect d = testsupport::windowRect(dialog.id);
+  const ScreenRect d = dialog.rect;
   EXPECT_EQ(d.y + d.height, t.y);  // above the tab
   testsupport::ScreenImage screen;
   ASSERT_TRUE(waitUntil([&] {
@@ -248,7 +228,7 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   EXPECT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, 3000));
   ASSERT_TRUE(clickPen(s));
   EXPECT_TRUE(waitUntil([&] {
-    const RootChild open = dialogOf(strip.id);
+    const ScreenWindow open = dialogOf(strip.id);
     return open.id && stackIndex(open.id) > stackIndex(full.id()) &&
            stackIndex(open.id) > stackIndex(strip.id);
   }, 3000));
