@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "apps/overlayboard/src/buttons.h"
 #include "apps/overlayboard/src/simple_board.h"
@@ -60,6 +62,33 @@ TEST(SwitchButton, StaysPutWhileOn) {
     send(&button, QEvent::MouseButtonPress, {100, 100}, 0);
     send(&button, QEvent::MouseMove, {100, 200}, 50);
     EXPECT_EQ(moved.count(), 0);
+}
+
+// Only "path" elements take the button's colour; other shapes keep their own.
+TEST(StateButton, PaintsItsIconsPathsInItsColourAndNothingElse) {
+    testApp();
+    QTemporaryDir dir;
+    struct Case {
+        const char* svg;
+        QColor expected;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30"><path d="M0 0h30v30h-30z" fill="#00FF00"/></svg>)",
+         QColor("#FF2121")},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30"><rect width="30" height="30" fill="#00FF00"/></svg>)",
+         QColor("#00FF00")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("icon.svg");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.svg);
+        file.close();
+        StateButton button(QColor("#FF2121"));
+        button.resize(40, 40);
+        button.setIconSize(QSize(30, 30));
+        button.setIcons(path, path);
+        EXPECT_EQ(button.grab().toImage().pixelColor(20, 20), c.expected) << c.svg;
+    }
 }
 
 TEST(SimpleBoard, BusySwallowsPressesOnTheControlsButNotStripDrags) {

@@ -254,6 +254,20 @@ TEST_F(OverlayBoardProcess, OneBoardPerUserAlsoAfterTheFirstWasKilled) {
     const ScreenRect r = testsupport::windowRect(id);
     EXPECT_GT(r.x + r.width / 2, 1920 / 2);  // the lower right half
     EXPECT_GT(r.y + r.height / 2, 1080 / 2);
+    // Above its owner, also when the owner is raised.
+    ASSERT_EQ(runTool("xdotool", {"windowraise", ownerArg()}), 0);
+    auto aboveOwner = [&] {
+        int board = -1, below = -1, at = 0;
+        for (const auto& w : desktop->topLevelWindows()) {  // topmost first
+            if (w.id == id)
+                board = at;
+            if (w.id == owner->id)
+                below = at;
+            ++at;
+        }
+        return board >= 0 && below > board;
+    };
+    EXPECT_TRUE(waitUntil(aboveOwner, 3000));
     // On the bus, it asks the home application for the user.
     ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 1; })) << first.output();
     secondStartChangesNothing(id);
