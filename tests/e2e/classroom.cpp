@@ -28,9 +28,11 @@
 #include "testsupport/xtest_input.h"
 
 namespace e2e {
-namespace {
 
 namespace fs = std::filesystem;
+
+namespace {
+
 using Clock = std::chrono::steady_clock;
 using testsupport::BusObserver;
 using testsupport::ChildProcess;
@@ -130,6 +132,8 @@ std::vector<ScreenRect> rowGroups(const ScreenImage& image, std::uint32_t rgb, c
   return groups;
 }
 
+}  // namespace
+
 // The processes of one classroom and the steps played on them.
 class Classroom {
  public:
@@ -180,7 +184,36 @@ class Classroom {
     return true;
   }
 
+  // For measurements on the running suite (bench): a step's work with its bound.
+  std::string startOnly() {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    return started();
+  }
+  std::string endOnly() {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    return endSession();
+  }
+  std::string openPenDialog(ScreenRect& dlg) {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    return penDialog(dlg);
+  }
+  size_t strokeCount() const { return strokeReports().size(); }
+
  private:
+  // Taps the pen on the strip until its dialog is open (selecting the pen first
+  // when another tool is), and gives the dialog's area.
+  std::string penDialog(ScreenRect& dlg) {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (!selected(b.pen)) {
+      const size_t before = states("pen").size();
+      input_.click(b.pen.centreX(), b.pen.centreY());
+      if (!wait([&] { return states("pen").size() > before && selected(b.pen); })) return "the pen did not get selected";
+    }
+    if (std::string e = openDialog(b.pen, kInk, dlg); !e.empty()) return "pen dialog: " + e;
+    return "";
+  }
+
   // The programs' own logs and dumps (in the private home, which goes) into the
   // output folder, under program-logs/.
   void keepProgramLogs() const {
@@ -201,6 +234,16 @@ class Classroom {
   bool wait(F done) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
     return testsupport::waitUntil(done, static_cast<int>(std::max<long long>(left, 0)));
+  }
+  // Grabs the screen until `problem` finds none in it (says ""); else its last word.
+  std::string untilScreen(const std::function<std::string(const ScreenImage&)>& problem) {
+    std::string why;
+    const bool good = wait([&] {
+      screen_ = testsupport::grabScreen();
+      why = problem(screen_);
+      return why.empty();
+    });
+    return good ? "" : why;
   }
   int msLeft() const {
     return static_cast<int>(
@@ -407,14 +450,12 @@ class Classroom {
     const std::string report = strokeReports().back().data;
     for (const char* part : {"\"color\":\"#24c367\"", "\"moduleid\":\"0000001C\"", "\"oid\":\"10001\""})
       if (report.find(part) == std::string::npos) return std::string("the stroke report lacks ") + part + ": " + report;
-    std::string why;
-    const bool inked = wait([&] {
-      screen_ = testsupport::grabScreen();
-      const int ink = inkAlong(screen_, y);
-      why = std::to_string(ink) + " of 25 points along the stroke show the ink";
-      return ink == 25;
-    });
-    if (!inked) return why;
+    if (std::string e = untilScreen([&](const ScreenImage& screen) {
+          const int ink = inkAlong(screen, y);
+          return ink == 25 ? "" : std::to_string(ink) + " of 25 points along the stroke show the ink";
+        });
+        !e.empty())
+      return e;
     for (int dy : {-60, 60})
       if (screen_.at(700, y + dy) != boardColour_) return "the board colour differs beside the stroke";
     return "";
@@ -465,15 +506,8 @@ class Classroom {
   }
 
   std::string pen() {
-    StripButtons b;
-    if (std::string e = stripButtons(b); !e.empty()) return e;
-    if (!selected(b.pen)) {
-      const size_t before = states("pen").size();
-      input_.click(b.pen.centreX(), b.pen.centreY());
-      if (!wait([&] { return states("pen").size() > before && selected(b.pen); })) return "the pen did not get selected";
-    }
     ScreenRect dlg;
-    if (std::string e = openDialog(b.pen, kInk, dlg); !e.empty()) return "pen dialog: " + e;
+    if (std::string e = penDialog(dlg); !e.empty()) return e;
     const ScreenRect colour = testsupport::grabScreen().bounds(kInk, dlg, 4);
     const size_t usageBefore = frames(kUsage).size();
     input_.click(colour.centreX(), colour.centreY());
@@ -503,10 +537,8 @@ class Classroom {
     // The board took the focus with the stroke; the strip stays above it.
     if (!wait([&] { return desktop_->activeWindow() == board().id; })) return "the board is not active after the stroke";
     if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen over the active board: " + e;
-    StripButtons b;
-    if (std::string e = stripButtons(b); !e.empty()) return e;
     ScreenRect dlg;
-    if (std::string e = openDialog(b.pen, kInk, dlg); !e.empty()) return "pen dialog: " + e;
+    if (std::string e = penDialog(dlg); !e.empty()) return e;
     if (std::string e = pickWidth(dlg, 1); !e.empty()) return e;
     if (!wait([&] { return !states("pen").empty() && states("pen").back().data == expectedPen(1, "3.000000"); }))
       return "the toolbar did not say the thin pen: " + states("pen").back().data;
@@ -530,16 +562,12 @@ class Classroom {
           return false;
         }))
       return "the strip's undo said no undo";
-    std::string why;
-    if (!wait([&] {
-          const ScreenImage screen = testsupport::grabScreen();
-          const int first = inkAlong(screen, y1_), second = inkAlong(screen, y2_);
-          why = "ink at " + std::to_string(first) + " points of the first and " + std::to_string(second) +
-                " of the second stroke";
-          return first == 25 && second == 0;
-        }))
-      return why;
-    return "";
+    return untilScreen([&](const ScreenImage& screen) {
+      const int first = inkAlong(screen, y1_), second = inkAlong(screen, y2_);
+      if (first == 25 && second == 0) return std::string();
+      return "ink at " + std::to_string(first) + " points of the first and " + std::to_string(second) +
+             " of the second stroke";
+    });
   }
 
   std::string eraser() {
@@ -549,17 +577,13 @@ class Classroom {
     input_.click(b.eraser.centreX(), b.eraser.centreY());
     if (!wait([&] { return states("eraser").size() > before; })) return "the toolbar said no eraser";
     input_.drag(750, y1_ - 80, 750, y1_ + 80, 40, 4);
-    std::string why;
-    if (!wait([&] {
-          const ScreenImage screen = testsupport::grabScreen();
-          const int swept = inkAlong(screen, y1_, 740, 760);
-          const int kept = inkAlong(screen, y1_, 450, 650) + inkAlong(screen, y1_, 850, 1050);
-          why = std::to_string(swept) + " points in the swept band still show ink; " + std::to_string(kept) +
-                " of 18 beside it do";
-          return swept == 0 && kept == 18;
-        }))
-      return why;
-    return "";
+    return untilScreen([&](const ScreenImage& screen) {
+      const int swept = inkAlong(screen, y1_, 740, 760);
+      const int kept = inkAlong(screen, y1_, 450, 650) + inkAlong(screen, y1_, 850, 1050);
+      if (swept == 0 && kept == 18) return std::string();
+      return std::to_string(swept) + " points in the swept band still show ink; " + std::to_string(kept) +
+             " of 18 beside it do";
+    });
   }
 
   std::string clear() {
@@ -576,14 +600,10 @@ class Classroom {
     input_.drag(knob.centreX(), knob.centreY(), track.x + track.width + 10, knob.centreY(), 40, 5);
     if (!seen(kShared, "{\"directives\":\"clear\",\"arg\":{}}", "", sharedBefore)) return "the slide said no clear";
     if (!wait([&] { return states("pen").size() > pensBefore; })) return "the toolbar did not say the pen after the clear";
-    std::string why;
-    if (!wait([&] {
-          const int ink = testsupport::grabScreen().count(kInk, {0, 0, 1920, 800}, 40);
-          why = std::to_string(ink) + " ink pixels remain on the page";
-          return ink == 0;
-        }))
-      return why;
-    return "";
+    return untilScreen([&](const ScreenImage& screen) {
+      const int ink = screen.count(kInk, {0, 0, 1920, 800}, 40);
+      return ink == 0 ? "" : std::to_string(ink) + " ink pixels remain on the page";
+    });
   }
 
   // Lines that say something went wrong.
@@ -705,12 +725,21 @@ class Classroom {
   std::string detail_;  // what the step measured, for its report line
 };
 
-}  // namespace
 
 bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report) {
   fs::create_directories(outDir);
   Classroom room(outDir);
   return room.run(report);
 }
+
+RunningClassroom::RunningClassroom(const std::string& outDir) {
+  fs::create_directories(outDir);
+  room_ = std::make_unique<Classroom>(outDir);
+}
+RunningClassroom::~RunningClassroom() = default;
+std::string RunningClassroom::start() { return room_->startOnly(); }
+std::string RunningClassroom::end() { return room_->endOnly(); }
+size_t RunningClassroom::strokes() const { return room_->strokeCount(); }
+std::string RunningClassroom::openPenDialog(testsupport::ScreenRect& dialog) { return room_->openPenDialog(dialog); }
 
 }  // namespace e2e

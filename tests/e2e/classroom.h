@@ -7,7 +7,10 @@
 // title and buttons by what the screen shows. The end-to-end test and the
 // no-display run of `./suite run` both play it.
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "testsupport/screen_probe.h"
 
 namespace e2e {
 
@@ -25,5 +28,27 @@ struct StepReport {
 // the bus record and one screenshot per step go to `outDir`. `report` is called
 // after each step. True when every step passed.
 bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report);
+
+class Classroom;
+
+// The suite as the first step leaves it (logged in, the whiteboard in front, the
+// toolbar on screen), for measurements on the running programs; they are killed
+// when the object goes unless end() ended them. Each call is bounded at 10 s and
+// returns "" or what went wrong.
+class RunningClassroom {
+ public:
+  explicit RunningClassroom(const std::string& outDir);
+  ~RunningClassroom();
+  std::string start();
+  // Opens the toolbar's pen dialog from the strip; `dialog` is its area.
+  std::string openPenDialog(testsupport::ScreenRect& dialog);
+  // How many strokes the whiteboard has reported so far.
+  size_t strokes() const;
+  // The user leaves, the rest get SIGTERM: "" when all ended with 0.
+  std::string end();
+
+ private:
+  std::unique_ptr<Classroom> room_;
+};
 
 }  // namespace e2e

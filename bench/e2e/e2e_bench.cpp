@@ -1,0 +1,343 @@
+// e2e_bench: the suite's latencies as a user meets them, on a private X desktop
+// (Xvfb 1920x1080, openbox, with and without xcompmgr).
+//
+// Pen to pixel: with the button held, one XTEST motion at a time; after each, the
+// root window is read around the event's position until ink shows within 2 px of
+// it. On the real whiteboard with an empty page and with a page of many strokes,
+// and in the same run on dot-window, a minimal Qt window that paints a dot per
+// motion (the baseline).
+// Tap to frame: an XTEST click on a colour of the toolbar's pen dialog until the
+// "pen" state frame reaches a bus subscriber.
+//
+//   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/classroom.h"
+#include "testsupport/child_process.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::ScreenRect;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Reads small areas of the root window over a connection of its own.
+class AreaProbe {
+ public:
+  AreaProbe() : c_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~AreaProbe() { xcb_disconnect(c_); }
+  std::uint32_t pixel(int x, int y) {
+    std::uint32_t p = 0;
+    read(x, y, 1, [&](std::uint32_t v) { p = v; });
+    return p;
+  }
+  // True when a pixel within 2 px of (x, y) is far from the background.
+  bool inked(int x, int y, std::uint32_t background) {
+    bool ink = false;
+    read(x - 2, y - 2, 5, [&](std::uint32_t v) {
+      for (int shift : {16, 8, 0})
+        ink = ink || std::abs(static_cast<int>((v >> shift) & 0xff) - static_cast<int>((background >> shift) & 0xff)) > 60;
+    });
+    return ink;
+  }
+
+ private:
+  template <typename F>
+  void read(int x, int y, int size, F each) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, x, y, size, size, ~0u), nullptr);
+    if (!r) return;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+    for (int i = 0; i < size * size; ++i) each(data[i] & 0xffffff);
+    free(r);
+  }
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+};
+
+struct Figures {
+  std::string what;
+  std::vector<double> ms;
+  int missed = 0;
+  std::string missWord = "without ink in 500 ms";
+  double at(double q) const {
+    if (ms.empty()) return 0;
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<size_t>(q * s.size()))];
+  }
+  double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+std::vector<Figures> results;
+
+void print(const Figures& f) {
+  std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)\n", f.what.c_str(), f.at(0.5),
+              f.at(0.95), f.max(), f.ms.size() + f.missed, f.missed, f.missWord.c_str());
+  std::fflush(stdout);
+  results.push_back(f);
+}
+
+// `events` motions in rows of strokes (8 px apart, so the ink of the previous
+// motion lies outside the probed square), starting at row y. With `periodMs` 0 each
+// motion waits for its ink (or 500 ms); otherwise the pointer keeps moving, one
+// motion every periodMs, and each motion's ink is waited for meanwhile.
+Figures penToPixel(const std::string& what, testsupport::XTestInput& input, AreaProbe& probe, int events, int y,
+                   int periodMs) {
+  Figures f;
+  f.what = what;
+  const std::uint32_t background = probe.pixel(100, y);
+  const int perRow = 160;
+  for (int done = 0; done < events; y += 20) {
+    input.move(150, y);
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    input.press();
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    struct Sent {
+      int x;
+      Clock::time_point at;
+    };
+    std::vector<Sent> waiting;
+    auto next = Clock::now();
+    for (int i = 1; (i <= perRow && done < events) || !waiting.empty();) {
+      const bool due = periodMs > 0 ? Clock::now() >= next : waiting.empty();
+      if (due && i <= perRow && done < events) {
+        const int x = 150 + 8 * i++;
+        ++done;
+        waiting.push_back({x, Clock::now()});
+        input.move(x, y);
+        next += std::chrono::milliseconds(periodMs);
+      }
+      for (auto it = waiting.begin(); it != waiting.end();) {
+        if (probe.inked(it->x, y, background)) {
+          f.ms.push_back(msSince(it->at));
+          it = waiting.erase(it);
+        } else if (msSince(it->at) > 500) {
+          ++f.missed;
+          it = waiting.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    input.release();
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return f;
+}
+
+// Short strokes over the top of the page, each waited for until the board reports it.
+void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int strokes) {
+  const auto start = Clock::now();
+  int lost = 0;
+  for (int i = 0; i < strokes; ++i) {
+    const int x = 40 + (i % 36) * 50, y = 40 + (i / 36) % 20 * 10 + (i / 720) * 5;
+    const size_t before = room.strokes();
+    input.move(x, y);
+    input.sync();
+    input.press();
+    for (int step = 1; step <= 4; ++step) {
+      input.sync();
+      input.move(x + 10 * step, y + (step % 2) * 4);
+    }
+    input.sync();
+    input.release();
+    input.sync();
+    if (!testsupport::waitUntil([&] { return room.strokes() > before; }, 2000)) ++lost;
+  }
+  std::printf("page filled with %d strokes in %.1f s (%d not reported)\n", strokes, msSince(start) / 1000, lost);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// A kbus-cli subscriber of the toolbar's state; counts the "pen" frames as they
+// arrive and when.
+class StateSubscriber {
+ public:
+  explicit StateSubscriber(const std::string& config) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::dup2(fds[1], 2);
+      ::close(fds[0]);
+      ::execl(KBUS_CLI_PATH, KBUS_CLI_PATH, "--config", config.c_str(), "--addr", "127.0.0.1", "--port", "0",
+              "--user", "kbus", "--password", "kbus@folio", "--id", "bench-sub", "subscribe",
+              "toolbar-state-persistent", "--persistent", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    pipe_ = ::fdopen(fds[0], "r");
+    reader_ = std::thread([this] {
+      char line[4096];
+      while (pipe_ && std::fgets(line, sizeof line, pipe_)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::string(line).find("subscribed") == 0) subscribed_ = true;
+        if (std::string(line).find("{\"directives\":\"pen\"") != std::string::npos) times_.push_back(Clock::now());
+      }
+    });
+  }
+  ~StateSubscriber() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+    if (pipe_) std::fclose(pipe_);
+  }
+  bool subscribed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return subscribed_;
+  }
+  size_t frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return times_.size();
+  }
+  Clock::time_point last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return times_.back();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* pipe_ = nullptr;
+  std::thread reader_;
+  std::mutex mutex_;
+  bool subscribed_ = false;
+  std::vector<Clock::time_point> times_;
+};
+
+Figures tapToFrame(testsupport::XTestInput& input, e2e::RunningClassroom& room, int taps) {
+  Figures f;
+  f.what = "tap on a colour to the pen frame at a subscriber";
+  f.missWord = "without a frame in 2 s";
+  ScreenRect dialog;
+  if (std::string e = room.openPenDialog(dialog); !e.empty()) {
+    std::cerr << "tap-to-frame: " << e << "\n";
+    return f;
+  }
+  const testsupport::ScreenImage screen = testsupport::grabScreen();
+  const ScreenRect red = screen.bounds(0xff1c1c, dialog, 4), green = screen.bounds(0x24c367, dialog, 4);
+  StateSubscriber subscriber(std::string(SUITE_LAYOUT_DIR) + "/folioboard/bin/config/folio_config.xml");
+  testsupport::waitUntil([&] { return subscriber.subscribed(); });
+  for (int i = 0; i < taps; ++i) {
+    const ScreenRect& colour = i % 2 ? red : green;
+    input.move(colour.centreX(), colour.centreY());
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const size_t before = subscriber.frames();
+    const auto start = Clock::now();
+    input.press();
+    input.release();
+    input.sync();
+    if (testsupport::waitUntil([&] { return subscriber.frames() > before; }, 2000))
+      f.ms.push_back(std::chrono::duration<double, std::milli>(subscriber.last() - start).count());
+    else
+      ++f.missed;
+  }
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int events = 500, strokes = 1000, taps = 100;
+  std::string out = std::filesystem::temp_directory_path().string() + "/e2e-bench";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--events") events = std::atoi(argv[i + 1]);
+    else if (a == "--strokes") strokes = std::atoi(argv[i + 1]);
+    else if (a == "--taps") taps = std::atoi(argv[i + 1]);
+    else if (a == "--out") out = argv[i + 1];
+  }
+  testsupport::XSession x;
+  testsupport::XSessionOptions options;
+  options.compositor = true;
+  if (!x.start(options)) {
+    std::cerr << "no X desktop: " << x.error() << "\n";
+    return 2;
+  }
+  std::filesystem::create_directories(out);
+  std::cout << "output folder: " << out << std::endl;
+  testsupport::XTestInput input;
+  AreaProbe probe;
+  // With the compositor and without, a motion at a time and moving on at 125 Hz,
+  // each on rows of its own.
+  // Rows of 160 motions 20 px apart: 4 rows a measure for 500 events.
+  auto measureBoth = [&](const std::string& what, int row) {
+    const int block = 20 * ((events + 159) / 160);
+    for (bool compositor : {true, false}) {
+      if (!compositor) x.stopCompositor();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::string how = compositor ? "xcompmgr" : "no compositor";
+      print(penToPixel(what + how + ", a motion at a time", input, probe, events, row, 0));
+      print(penToPixel(what + how + ", moving at 125 Hz", input, probe, events, row + block, 8));
+      row += 2 * block;
+    }
+    x.startCompositor();
+  };
+
+  // The baseline: a minimal Qt window.
+  {
+    testsupport::ChildProcess dots;
+    dots.start(DOT_WINDOW_PATH, {"-platform", "xcb"}, out + "/dot-window.log");
+    const bool shown = testsupport::waitUntil([] {
+      for (const auto& w : testsupport::screenWindows())
+        if (w.title == "dot-window" && w.viewable && w.rect.width == 1920) return true;
+      return false;
+    });
+    if (!shown) {
+      std::cerr << "dot-window did not come up\n";
+      return 1;
+    }
+    measureBoth("Qt dot window, ", 260);
+    dots.signal(SIGTERM);
+    dots.waitExit(5000);
+  }
+
+  // The real whiteboard, started as a session starts.
+  e2e::RunningClassroom room(out + "/classroom");
+  if (std::string e = room.start(); !e.empty()) {
+    std::cerr << "the suite did not come up: " << e << "\n";
+    return 1;
+  }
+  measureBoth("whiteboard, empty page, ", 260);
+  fillPage(input, room, strokes);
+  measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
+  print(tapToFrame(input, room, taps));
+  const std::string ended = room.end();
+  if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
+
+  // The whiteboard's empty page against the baseline, row for row.
+  std::printf("\nwhiteboard (empty page) / Qt dot window at p50:\n");
+  for (size_t i = 0; i < 4; ++i)
+    std::printf("  %-40s %.2f\n", results[i].what.substr(std::strlen("Qt dot window, ")).c_str(),
+                results[i + 4].at(0.5) / std::max(results[i].at(0.5), 1e-3));
+  return 0;
+}
