@@ -3,6 +3,7 @@
 // (or other) fake screen. Any QML warning fails the test. One application and one
 // page per process.
 #include <QApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -65,6 +66,24 @@ inline QQuickWindow* loadPage(qreal dpi = 96.0) {
   root = qobject_cast<QQuickWindow*>(QmlController::instance().rootObject());
   return root;
 }
+
+// Deletes the page with its engine once the tests are done, so that what only the
+// engine's script heap refers to is freed before the leak checker looks.
+class PageUnloader : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    QQmlApplicationEngine* engine = QmlController::instance().engine();
+    if (!engine || done_) return;
+    done_ = true;
+    WndController::instance().setRootObject(nullptr);
+    delete engine;
+  }
+
+ private:
+  bool done_ = false;
+};
+inline ::testing::Environment* const kPageUnloader =
+    ::testing::AddGlobalTestEnvironment(new PageUnloader);
 
 inline QQuickItem* findItem(QQuickItem* parent, const QString& name) {
   if (parent->objectName() == name) return parent;
