@@ -31,7 +31,6 @@
 #include "tests/e2e/classroom.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
-#include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
 
 namespace {
@@ -277,10 +276,8 @@ int main(int argc, char** argv) {
     else if (a == "--out") out = argv[i + 1];
   }
   testsupport::XSession x;
-  testsupport::XSessionOptions options;
-  options.compositor = true;
-  if (!x.start(options)) {
-    std::cerr << "no X desktop: " << x.error() << "\n";
+  if (const std::string e = e2e::startDesktop(x); !e.empty()) {
+    std::cerr << "no X desktop: " << e << "\n";
     return 2;
   }
   std::filesystem::create_directories(out);

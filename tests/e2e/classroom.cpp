@@ -505,7 +505,31 @@ class Classroom {
     return "";
   }
 
+  // The fold tab: the small window of the strip's program right above the strip
+  // (unfolded) or at the bottom of the screen (folded).
+  testsupport::ScreenWindow foldTab(const std::string& cls) const {
+    return window([&](const auto& w) {
+      return w.className == cls && w.title != kStripTitle && w.rect.height < 40 && w.rect.width < 200 &&
+             w.rect.y + w.rect.height > 900;
+    });
+  }
+
+  // The teacher folds the strip away with its tab and unfolds it again.
+  std::string foldAndUnfold() {
+    const auto shown = strip();
+    const auto tab = foldTab(shown.className);
+    if (!tab.id) return "no fold tab above the strip";
+    input_.click(tab.rect.centreX(), tab.rect.centreY());
+    if (!wait([&] { return strip().id == 0; })) return "the fold tab did not fold the strip";
+    const auto folded = foldTab(shown.className);
+    if (!folded.id) return "no fold tab once the strip is folded";
+    input_.click(folded.rect.centreX(), folded.rect.centreY());
+    if (!wait([&] { return strip().id != 0; })) return "the fold tab did not unfold the strip";
+    return stripOnScreen();
+  }
+
   std::string pen() {
+    if (std::string e = foldAndUnfold(); !e.empty()) return e;
     ScreenRect dlg;
     if (std::string e = penDialog(dlg); !e.empty()) return e;
     const ScreenRect colour = testsupport::grabScreen().bounds(kInk, dlg, 4);
@@ -725,6 +749,12 @@ class Classroom {
   std::string detail_;  // what the step measured, for its report line
 };
 
+
+std::string startDesktop(testsupport::XSession& x) {
+  testsupport::XSessionOptions options;
+  options.compositor = true;
+  return x.start(options) ? "" : x.error();
+}
 
 bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report) {
   fs::create_directories(outDir);

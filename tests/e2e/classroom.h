@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
 
 namespace e2e {
 
@@ -22,6 +23,10 @@ struct StepReport {
   double seconds = 0;
   std::string screenshot; // PNG of the screen after the step
 };
+
+// Starts `x` as the classroom's desktop: 1920x1080 with openbox and xcompmgr; sets
+// DISPLAY. "" or why it did not come up.
+std::string startDesktop(testsupport::XSession& x);
 
 // Plays every step in order on a 1920x1080 desktop with a window manager (and a
 // compositor), each bounded at 10 s; stops after the first failed step. Logs,

@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "tests/e2e/classroom.h"
-#include "testsupport/x_session.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,10 +17,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   testsupport::XSession x;
-  testsupport::XSessionOptions options;
-  options.compositor = true;
-  if (!x.start(options)) {
-    std::cerr << "the X desktop did not come up: " << x.error() << "\n";
+  if (const std::string e = e2e::startDesktop(x); !e.empty()) {
+    std::cerr << "the X desktop did not come up: " << e << "\n";
     return 2;
   }
   std::cout << "output folder: " << argv[1] << std::endl;

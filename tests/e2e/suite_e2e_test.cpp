@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "tests/e2e/classroom.h"
-#include "testsupport/x_session.h"
 
 namespace {
 
@@ -18,9 +17,7 @@ TEST(SuiteEndToEnd, AClassroomSessionFromStartToEndAndAStartAfterAKill) {
   std::filesystem::remove_all(out);
   std::cout << "output folder: " << out << std::endl;
   testsupport::XSession x;
-  testsupport::XSessionOptions options;
-  options.compositor = true;
-  ASSERT_TRUE(x.start(options)) << x.error();
+  ASSERT_EQ(e2e::startDesktop(x), "");
   const bool passed = e2e::runClassroom(out, [](const e2e::StepReport& r) {
     std::cout << r.number << " " << r.name << ": " << (r.error.empty() ? "ok" : "failed") << " (" << r.seconds
               << " s) " << r.detail << std::endl;
