@@ -1,9 +1,12 @@
 #pragma once
 // Keeps a Qt window above every other program's window, also above a focused window
-// that covers the screen. Call before the window is first shown (later works too: a
-// shown window is briefly unmapped). The window is left alone by the window manager
-// (no frame; it takes the keyboard only when the program activates it), and windows
-// kept later stack above those kept earlier, so keep a strip before its dialogs.
+// that covers the screen. Call before the window is first shown: a window shown just
+// now may have its map request still with the window manager, which drops it once the
+// window leaves its hands, and the window then never appears (one the manager has
+// mapped already is briefly unmapped and comes back). The window is left alone by the
+// window manager (no frame; it takes the keyboard only when the program activates it),
+// and windows kept later stack above those kept earlier, so keep a strip before its
+// dialogs.
 class QWindow;
 
 namespace platform {

@@ -12,7 +12,8 @@
 namespace platform {
 
 // Starts keeping the window on top; a shown window is briefly unmapped to leave the
-// window manager. The window may be hidden and shown again; it is kept until
+// window manager. Best called before the window is first mapped: a map request the
+// manager still holds is dropped once the window leaves it. The window may be hidden and shown again; it is kept until
 // released or destroyed. False without an X display or when the window is gone.
 bool keep_window_on_top(std::uint64_t window_id);
 // Stops keeping it; it stays out of the window manager's hands and keeps its place
