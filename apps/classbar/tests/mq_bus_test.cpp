@@ -127,6 +127,8 @@ TEST_F(ToolbarBusTest, MessagesOnTheSubscribedTopicsReachTheDecoding) {
   ASSERT_TRUE(peer.send(KBUS::kbus_requestMsg(100, kSharedTopic, "{\"msgType\":\"PPT\"}", 0, 0, "0101")));
 
   ASSERT_TRUE(waitUntil([] { return LogLines::count("MsgCallback::onReadPlainMsg()----退出！") == 1; }));
+  // The last message's own exit line follows its plain-message line.
+  EXPECT_TRUE(waitUntil([] { return LogLines::count("MsgCallback::onRead()----退出！") == 9; }));
   for (const auto& t : MsgCallback::kTopics) {
     const std::string topic = t.first;
     const int handled = LogLines::count("Handle Msg:Type=probe,Data={\"topic\":\"" + topic + "\"}");
