@@ -58,11 +58,15 @@ QGraphicsPathItem* inkRect(DrawSceneSet* set, const QRectF& r) {
   return item;
 }
 
+// The page's ink, without its background (the window sets that by the tool mode).
 QImage render(QGraphicsScene* scene) {
   QImage image(scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  const QBrush background = scene->backgroundBrush();
+  scene->setBackgroundBrush(Qt::NoBrush);
   QPainter painter(&image);
   scene->render(&painter, QRectF(image.rect()), scene->sceneRect());
+  scene->setBackgroundBrush(background);
   return image;
 }
 

@@ -185,14 +185,11 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
                                        << ", tab " << t.x << "," << t.y << " " << t.width << "x" << t.height;
 
   // Once shown, the strip belongs to the drawing window.
+  // The drawing window is kept on top as well, out of the window manager's list.
   auto desktop = platform::make_x11_desktop_windows();
   ASSERT_TRUE(desktop);
-  platform::WindowId drawing = 0;
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& w : desktop->topLevelWindows())
-      if (w.title == "DrawWindow") drawing = w.id;
-    return drawing != 0;
-  }, 5000));
+  std::uint64_t drawing = 0;
+  ASSERT_TRUE(waitUntil([&] { return (drawing = titled("DrawWindow").id) != 0; }, 5000));
   EXPECT_TRUE(waitUntil([&] { return look->owner(strip.id) == drawing; }, 3000));
 
   // The pen: selected by the first press, its dialog opened by the second.

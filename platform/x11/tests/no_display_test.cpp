@@ -8,6 +8,7 @@
 #include "platform/x11/global_shortcut.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/keep_on_top.h"
+#include "platform/x11/visible_shape.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
 
@@ -20,6 +21,8 @@ TEST(NoDisplay, EveryX11FunctionFailsQuietly) {
   shortcut->stop();
   EXPECT_FALSE(platform::keep_window_on_top(0x400001));
   EXPECT_FALSE(platform::set_input_pass_through(0x400001, true));
+  EXPECT_FALSE(platform::set_visible_region(0x400001, {}));
+  EXPECT_FALSE(platform::set_whole_window_visible(0x400001));
   EXPECT_FALSE(platform::compositing_manager_running());
   platform::CompositorWatch watch([](bool) {});
   EXPECT_FALSE(watch.running());

@@ -3,9 +3,27 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "platform/qt/display_info.h"
+#include "platform/qt/keep_on_top.h"
+#include "platform/qt/screen_grabber.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/input_shape.h"
+
+namespace {
+
+// Without a compositor, ink pixels at least this opaque show; fainter edge pixels
+// would show as a dark fringe (their colour is not blended with what lies below).
+constexpr int kShownAlpha = 128;
+// Time the programs below get to repaint what the window uncovered before the
+// desktop is captured.
+constexpr int kRepaintMs = 150;
+
+}  // namespace
 
 DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   // The overlay never takes the keyboard from the program the teacher works in.
@@ -32,8 +50,9 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   grid->addWidget(view_);
   setCentralWidget(central);
 
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    view_->fitInView(QRectF(screen->availableGeometry()), Qt::IgnoreAspectRatio);
+  platform::DisplayInfo* display = platform::DisplayInfo::instance();
+  view_->fitInView(QRectF(display->availableGeometry()), Qt::IgnoreAspectRatio);
+  view_->viewport()->installEventFilter(this);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::IndirectPainting);
   view_->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
@@ -41,18 +60,203 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   view_->centerOn(0, 0);
   view_->hide();
 
-  // Input goes to the programs below from the start; the native window exists
-  // from here on, so its input region can be emptied before it is shown.
+  sink_ = [](const DrawInput& input) { DrawManager::instance().onMouseInput(input); };
+  freezeTimer_.setSingleShot(true);
+  freezeTimer_.setInterval(kRepaintMs);
+  connect(&freezeTimer_, &QTimer::timeout, this, &DrawWindow::freezeDesktop);
+  shapeTimer_.setSingleShot(true);
+  shapeTimer_.setInterval(30);
+  connect(&shapeTimer_, &QTimer::timeout, this, &DrawWindow::updateInkShape);
+
+  // The window is left to no window manager (it would stack a focused full-screen
+  // program above it), so it covers the screen by itself and follows its changes.
+  coverScreen();
+  connect(display, &platform::DisplayInfo::changed, this, [this] {
+    coverScreen();
+    WndController::instance().onDisplayChanged();
+  });
+
+  // The native window exists from here on: keep it on top and let input through
+  // before it is first shown.
+  winId();
+  platform::keep_on_top(windowHandle());
   platform::set_input_pass_through(winId(), true);
+  compositorWatch_ = std::make_unique<platform::CompositorWatch>([this](bool running) {
+    QMetaObject::invokeMethod(this, [this, running] { setCompositing(running); },
+                              Qt::QueuedConnection);
+  });
+  compositing_ = compositorWatch_->running();
+  applyLook();
 }
 
-DrawWindow::~DrawWindow() = default;
+// The watch goes first: its thread may still be queuing a call to this window.
+DrawWindow::~DrawWindow() { compositorWatch_.reset(); }
+
+const QBrush& DrawWindow::passThroughBrush() {
+  static const QBrush brush(Qt::transparent);
+  return brush;
+}
+
+// Alpha 1 of 255: invisible, yet the window takes the mouse there.
+const QBrush& DrawWindow::drawBrush() {
+  static const QBrush brush(QColor(127, 127, 127, 1));
+  return brush;
+}
+
+void DrawWindow::setInputSink(std::function<void(const DrawInput&)> sink) { sink_ = std::move(sink); }
+
+void DrawWindow::coverScreen() {
+  const QRect screen = platform::DisplayInfo::instance()->geometry();
+  if (geometry() == screen) return;
+  setGeometry(screen);
+  applyLook();  // a desktop picture of the old size is of no use
+}
 
 // The input region, not the window flags: changing flags would hide and re-create
 // the native window.
 void DrawWindow::setPassThrough(bool on) {
+  const bool changed = on != passThrough_;
   passThrough_ = on;
   platform::set_input_pass_through(winId(), on);
+  applyBrush();
+  if (changed) applyLook();
+}
+
+void DrawWindow::applyBrush() {
+  QGraphicsScene* page = view_->scene();
+  if (!page) return;
+  if (view_->isHidden()) view_->show();
+  page->setBackgroundBrush(passThrough_ ? passThroughBrush() : drawBrush());
+}
+
+void DrawWindow::setCompositing(bool on) {
+  if (on == compositing_) return;
+  compositing_ = on;
+  applyLook();
+}
+
+void DrawWindow::applyLook() {
+  freezeTimer_.stop();
+  shapeTimer_.stop();
+  const bool hadPicture = !frozen_.isNull();
+  frozen_ = QImage();
+  if (compositing_) {
+    setShape(true);
+  } else if (passThrough_) {
+    updateInkShape();
+  } else {
+    // Out of sight while the picture is taken; the programs below repaint first.
+    setShape(false);
+    freezeTimer_.start();
+  }
+  if (hadPicture) repaint();
+}
+
+void DrawWindow::freezeDesktop() {
+  if (compositing_ || passThrough_) return;
+  frozen_ = platform::ScreenGrabber::instance()->grab();
+  repaint();  // the picture is in place before the window shows again
+  setShape(true);
+}
+
+void DrawWindow::updateInkShape() {
+  if (compositing_ || !passThrough_) return;
+  setShape(false, inkRegion());
+}
+
+// The pixels of the page as the view shows it that are opaque enough to show, as
+// runs per row, rows with the same runs merged.
+std::vector<platform::ShapeRect> DrawWindow::inkRegion() const {
+  std::vector<platform::ShapeRect> rects;
+  if (view_->isHidden() || !view_->scene()) return rects;
+  QWidget* viewport = view_->viewport();
+  QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    view_->render(&painter, QRectF(image.rect()), viewport->rect(), Qt::IgnoreAspectRatio);
+  }
+  const QPoint offset = viewport->mapTo(this, QPoint(0, 0));
+  std::vector<std::pair<int, int>> previous, runs;
+  std::vector<std::size_t> previousRects;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    runs.clear();
+    for (int x = 0; x < image.width();) {
+      if (qAlpha(row[x]) < kShownAlpha) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < image.width() && qAlpha(row[x]) >= kShownAlpha) ++x;
+      runs.emplace_back(start, x);
+    }
+    if (!runs.empty() && runs == previous) {
+      for (std::size_t i : previousRects) ++rects[i].height;
+      continue;
+    }
+    previousRects.clear();
+    for (const auto& run : runs) {
+      previousRects.push_back(rects.size());
+      rects.push_back({offset.x() + run.first, offset.y() + y, run.second - run.first, 1});
+    }
+    previous.swap(runs);
+  }
+  return rects;
+}
+
+void DrawWindow::setShape(bool whole, const std::vector<platform::ShapeRect>& rects) {
+  if (shapeKnown_ && whole == shapeWhole_ && (whole || rects == shapeRects_)) return;
+  shapeKnown_ = true;
+  shapeWhole_ = whole;
+  shapeRects_ = whole ? std::vector<platform::ShapeRect>() : rects;
+  if (whole) platform::set_whole_window_visible(winId());
+  else platform::set_visible_region(winId(), rects);
+}
+
+void DrawWindow::send(int kind, const QPoint& viewportPos) {
+  if (sink_) sink_(DrawInput{kind, view_->mapToScene(viewportPos)});
+}
+
+// Watches the view's viewport and never consumes an event.
+bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Paint && !compositing_ &&
+      passThrough_)
+    shapeTimer_.start();  // the ink may have changed: show what is there now
+  if (passThrough_) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) {
+        leftDown_ = true;
+        send(1, e->pos());
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      // Any button ends a stroke or an erase gesture in progress.
+      leftDown_ = false;
+      send(3, static_cast<QMouseEvent*>(event)->pos());
+      break;
+    case QEvent::MouseMove:
+      if (leftDown_) send(5, static_cast<QMouseEvent*>(event)->pos());
+      break;
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return false;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void DrawWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void DrawWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (frozen_.isNull()) return;
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(-geometry().topLeft(), frozen_);
+}

@@ -1,11 +1,33 @@
 #pragma once
-// The annotation overlay's window: frameless, translucent, on top, full screen, with
-// one graphics view. Its native id is the anchor of the toolbar's other windows
-// (owner of the toolbar's page and of the writing board, parent of the slide-show
-// buttons). It refuses to close. Mouse input passes through to the programs
-// below (an empty input region) until the overlay is given a drawing tool.
+// The annotation overlay's window: frameless, translucent, kept above every other
+// window, full screen, with one graphics view showing an overlay page. Its native id
+// is the anchor of the toolbar's other windows (owner of the toolbar's page and of
+// the writing board, parent of the slide-show buttons). It refuses to close.
+//
+// Left-button input on the view becomes drawing input for DrawManager. In pass-through
+// (select mode, or no page set for the window in front) the window's input region is
+// empty, so the mouse works the programs below, and the page background is clear.
+//
+// Without a compositing manager a translucent window's clear pixels show black, so
+// the window shows only what it must: in pass-through just the ink (the programs
+// below show and work around it); with a drawing tool a picture of the desktop taken
+// when the tool was chosen, with the ink over it.
+#include <QBrush>
 #include <QGraphicsView>
+#include <QImage>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "platform/x11/visible_shape.h"
+
+namespace platform {
+class CompositorWatch;
+}
 
 class DrawWindow : public QMainWindow {
   Q_OBJECT
@@ -14,14 +36,55 @@ class DrawWindow : public QMainWindow {
   ~DrawWindow() override;
 
   QGraphicsView* graphicsView() const { return view_; }
-  // Whether mouse input is left to the programs below.
+  // Whether mouse input is left to the programs below; called through
+  // DrawManager::setMousePassThrough.
   void setPassThrough(bool on);
   bool passThrough() const { return passThrough_; }
 
+  // Whether a compositing manager shows the window's translucency; follows the
+  // compositor by itself.
+  void setCompositing(bool on);
+  bool compositing() const { return compositing_; }
+  // The desktop picture shown under the ink while a tool is on without a compositor
+  // (null otherwise).
+  const QImage& frozenDesktop() const { return frozen_; }
+
+  // Where the mouse input goes; DrawManager::onMouseInput unless replaced (tests).
+  void setInputSink(std::function<void(const DrawInput&)> sink);
+
+  static const QBrush& passThroughBrush();
+  static const QBrush& drawBrush();
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Fits the window to the screen; the screen's size may change.
+  void coverScreen();
+  // The page background for the pass-through state, once the view shows a page.
+  void applyBrush();
+  // What of the window shows, for the compositor and the pass-through state.
+  void applyLook();
+  void freezeDesktop();
+  void updateInkShape();
+  std::vector<platform::ShapeRect> inkRegion() const;
+  void setShape(bool whole, const std::vector<platform::ShapeRect>& rects = {});
+  void send(int kind, const QPoint& viewportPos);
+
   QGraphicsView* view_ = nullptr;
+  bool leftDown_ = false;
+  // Input passes through from creation until a drawing tool is chosen.
   bool passThrough_ = true;
+  bool compositing_ = false;
+  QImage frozen_;
+  QTimer freezeTimer_;
+  QTimer shapeTimer_;
+  // The shape last set: unchanged shapes are not sent again.
+  bool shapeKnown_ = false;
+  bool shapeWhole_ = false;
+  std::vector<platform::ShapeRect> shapeRects_;
+  std::function<void(const DrawInput&)> sink_;
+  std::unique_ptr<platform::CompositorWatch> compositorWatch_;
 };

@@ -96,12 +96,16 @@ class WndController : public QObject {
   void openSpotlight(bool fromEbook);
   void openAiRecording();
   void clearImageWindows();
-  void onDisplayChanged() {}
+  // The screen's size, work area or DPI changed (from the drawing window).
+  void onDisplayChanged() { emit displayChanged(); }
 
   bool event(QEvent* event) override;
 
   WndController();
   ~WndController() override;
+
+ signals:
+  void displayChanged();
 
  public slots:
   void checkPptList();

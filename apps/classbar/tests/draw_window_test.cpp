@@ -1,0 +1,218 @@
+// The drawing window offscreen: which mouse events become drawing input, the
+// pass-through state (input region, page background), display changes, and what the
+// window shows without a compositing manager (ink only, or the frozen desktop).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "platform/qt/display_info.h"
+#include "platform/qt/screen_grabber.h"
+#include "platform/x11/input_shape.h"
+#include "platform/x11/visible_shape.h"
+
+namespace {
+
+// Counts the mouse presses the page receives: the window let the event through
+// to the view.
+class PressCounter : public QObject {
+ public:
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::GraphicsSceneMousePress) ++presses;
+    return false;
+  }
+};
+
+class DrawWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "classbar_draw_window_test";
+    static char* argv[] = {name};
+    static QApplication app(argc, argv);
+  }
+
+  void SetUp() override {
+    platform::DisplayInfo::install(&display);
+    platform::ScreenGrabber::install(&grabber);
+    window = std::make_unique<DrawWindow>();
+    window->setInputSink([this](const DrawInput& input) { inputs.push_back(input); });
+    page.setSceneRect(QRectF(display.geometry()));
+    page.installEventFilter(&pressCounter);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void TearDown() override {
+    window.reset();
+    platform::ScreenGrabber::install(nullptr);
+    platform::DisplayInfo::install(nullptr);
+  }
+
+  QWidget* viewport() { return window->graphicsView()->viewport(); }
+
+  void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
+    QMouseEvent event(type, pos, viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &event);
+  }
+
+  // The last visible shape set on the window.
+  platform::RecordingVisibleShape::Call lastShape() {
+    platform::RecordingVisibleShape::Call call{};
+    EXPECT_TRUE(shapes.last(window->winId(), &call));
+    return call;
+  }
+
+  platform::FakeDisplayInfo display{QRect(0, 0, 1280, 800)};
+  platform::FakeScreenGrabber grabber;
+  platform::RecordingInputShape inputShape;
+  platform::RecordingVisibleShape shapes;
+  std::unique_ptr<DrawWindow> window;
+  QGraphicsScene page;
+  PressCounter pressCounter;
+  std::vector<DrawInput> inputs;
+};
+
+TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
+  window->setCompositing(true);
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(false);
+  const auto press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
+             move = QEvent::MouseMove;
+
+  mouse(move, Qt::NoButton, Qt::NoButton, {5, 5});                   // nothing held
+  mouse(press, Qt::RightButton, Qt::RightButton, {6, 6});            // draws nothing
+  mouse(move, Qt::NoButton, Qt::RightButton, {7, 7});                // right held only
+  mouse(release, Qt::RightButton, Qt::NoButton, {8, 8});             // release: 3
+  mouse(press, Qt::LeftButton, Qt::LeftButton, {100, 200});          // 1
+  mouse(move, Qt::NoButton, Qt::LeftButton, {110, 210});             // 5
+  mouse(release, Qt::RightButton, Qt::LeftButton, {120, 220});       // right up: 3, stroke ends
+  mouse(move, Qt::NoButton, Qt::LeftButton, {130, 230});             // left no longer counted
+  mouse(release, Qt::LeftButton, Qt::NoButton, {140, 240});          // 3
+
+  const std::vector<std::pair<int, QPoint>> expected = {
+      {3, {8, 8}}, {1, {100, 200}}, {5, {110, 210}}, {3, {120, 220}}, {3, {140, 240}}};
+  ASSERT_EQ(inputs.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(inputs[i].kind, expected[i].first) << i;
+    // Scene coordinates, as the view maps its viewport.
+    EXPECT_EQ(inputs[i].pos, window->graphicsView()->mapToScene(expected[i].second)) << i;
+  }
+  EXPECT_EQ(pressCounter.presses, 2) << "the window must not consume the view's events";
+}
+
+TEST_F(DrawWindowTest, PassThroughSendsNothingAndClearsThePageBackground) {
+  window->setCompositing(true);
+  const std::uint64_t id = window->winId();
+  EXPECT_EQ(inputShape.state(id), 1);  // from creation
+  EXPECT_TRUE(window->graphicsView()->isHidden());
+
+  window->setPassThrough(false);  // no page on the view yet: nothing to show
+  EXPECT_TRUE(window->graphicsView()->isHidden());
+  EXPECT_EQ(inputShape.state(id), 0);
+
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(true);
+  EXPECT_FALSE(window->graphicsView()->isHidden());
+  EXPECT_EQ(inputShape.state(id), 1);
+  EXPECT_EQ(page.backgroundBrush().color().alpha(), 0);
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 10});
+  mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {20, 20});
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {30, 30});
+  EXPECT_TRUE(inputs.empty());
+
+  window->setPassThrough(false);
+  EXPECT_EQ(inputShape.state(id), 0);
+  EXPECT_EQ(page.backgroundBrush().color(), QColor(127, 127, 127, 1));
+  EXPECT_EQ(window->winId(), id);  // the native window is kept
+}
+
+TEST_F(DrawWindowTest, ADisplayChangeReachesTheController) {
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(false);
+  const QTransform transform = window->graphicsView()->transform();
+  int changes = 0;
+  QObject::connect(&WndController::instance(), &WndController::displayChanged,
+                   [&] { ++changes; });
+
+  display.setGeometry(QRect(0, 0, 1600, 900));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(window->graphicsView()->transform(), transform);  // ink keeps its place
+  EXPECT_FALSE(window->passThrough());
+  display.setDpi(120);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(DrawWindowTest, WithoutACompositorItShowsTheInkOrAFrozenDesktop) {
+  window->setCompositing(false);
+  EXPECT_TRUE(lastShape().rects.empty()) << "nothing of the window shows before a page";
+  EXPECT_FALSE(lastShape().whole);
+
+  // Select mode: the window shows exactly the ink's pixels.
+  auto* ink = page.addRect(QRectF(0, 0, 40, 10), Qt::NoPen, QBrush(Qt::red));
+  ink->setPos(window->graphicsView()->mapToScene(QPoint(300, 200)));
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lastShape().rects.empty(); }, 2000));
+  QRegion shown;
+  for (const auto& r : lastShape().rects) shown += QRect(r.x, r.y, r.width, r.height);
+  const QRect inkArea = window->graphicsView()->mapFromScene(ink->sceneBoundingRect()).boundingRect();
+  EXPECT_TRUE(QRegion(inkArea.adjusted(-1, -1, 1, 1)).contains(shown.boundingRect()))
+      << "shown " << shown.boundingRect().x() << "," << shown.boundingRect().y();
+  EXPECT_GE(shown.boundingRect().width() * shown.boundingRect().height(), 35 * 8);
+
+  // The ink goes (undo, clear): the shape follows.
+  ink->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastShape().rects.empty(); }, 2000));
+  ink->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lastShape().rects.empty(); }, 2000));
+
+  // A tool: out of sight first, then the desktop picture under the ink, window whole.
+  grabber.setImage(QImage(1280, 800, QImage::Format_RGB32));
+  window->setPassThrough(false);
+  EXPECT_TRUE(lastShape().rects.empty());
+  EXPECT_FALSE(lastShape().whole);
+  EXPECT_EQ(grabber.grabs(), 0) << "captured while the window still shows";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastShape().whole; }, 2000));
+  EXPECT_EQ(grabber.grabs(), 1);
+  EXPECT_EQ(window->frozenDesktop().size(), QSize(1280, 800));
+
+  // Back to select: the live programs show again around the ink.
+  window->setPassThrough(true);
+  EXPECT_TRUE(window->frozenDesktop().isNull());
+  EXPECT_FALSE(lastShape().whole);
+  EXPECT_FALSE(lastShape().rects.empty());
+
+  // A tool chosen and dropped before the picture was taken takes none.
+  window->setPassThrough(false);
+  window->setPassThrough(true);
+  QTest::qWait(300);
+  EXPECT_EQ(grabber.grabs(), 1);
+
+  // A compositor comes: the whole window, translucent, no picture; it goes: ink only.
+  window->setPassThrough(false);
+  window->setCompositing(true);
+  EXPECT_TRUE(lastShape().whole);
+  QTest::qWait(300);
+  EXPECT_EQ(grabber.grabs(), 1);
+  EXPECT_TRUE(window->frozenDesktop().isNull());
+  window->setPassThrough(true);
+  window->setCompositing(false);
+  EXPECT_FALSE(lastShape().rects.empty());
+  EXPECT_FALSE(lastShape().whole);
+}
+
+TEST_F(DrawWindowTest, CloseRequestsAreRefused) {
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "platform/x11/visible_shape.h"
+
+#include <xcb/shape.h>
+
+#include <cstdlib>
+
+#include "platform/x11/x11_connection.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_recorder_mutex;
+RecordingVisibleShape* g_recorder = nullptr;
+
+// Sets the bounding shape: the rectangles, or no mask (whole) when `rects` is null.
+bool setBounding(std::uint64_t window_id, const std::vector<ShapeRect>* rects) {
+  {
+    std::lock_guard<std::mutex> lock(g_recorder_mutex);
+    if (g_recorder) {
+      g_recorder->record({window_id, rects == nullptr, rects ? *rects : std::vector<ShapeRect>()});
+      return true;
+    }
+  }
+  if (window_id == 0 || window_id > 0xffffffffu) return false;
+  x11::Connection x;
+  if (!x.ok()) return false;
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x.get(), &xcb_shape_id);
+  if (!shape || !shape->present) return false;
+  const auto w = static_cast<xcb_window_t>(window_id);
+  xcb_void_cookie_t cookie;
+  if (rects) {
+    std::vector<xcb_rectangle_t> list;
+    list.reserve(rects->size());
+    for (const ShapeRect& r : *rects) {
+      if (r.width <= 0 || r.height <= 0) continue;
+      list.push_back({static_cast<int16_t>(r.x), static_cast<int16_t>(r.y),
+                      static_cast<uint16_t>(r.width), static_cast<uint16_t>(r.height)});
+    }
+    cookie = xcb_shape_rectangles_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                          XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
+                                          static_cast<uint32_t>(list.size()), list.data());
+  } else {
+    cookie = xcb_shape_mask_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0,
+                                    XCB_PIXMAP_NONE);
+  }
+  xcb_generic_error_t* e = xcb_request_check(x.get(), cookie);
+  const bool ok = e == nullptr;
+  std::free(e);
+  return ok;
+}
+
+}  // namespace
+
+RecordingVisibleShape::RecordingVisibleShape() {
+  std::lock_guard<std::mutex> lock(g_recorder_mutex);
+  g_recorder = this;
+}
+
+RecordingVisibleShape::~RecordingVisibleShape() {
+  std::lock_guard<std::mutex> lock(g_recorder_mutex);
+  if (g_recorder == this) g_recorder = nullptr;
+}
+
+void RecordingVisibleShape::record(Call call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+std::vector<RecordingVisibleShape::Call> RecordingVisibleShape::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+bool RecordingVisibleShape::last(std::uint64_t window, Call* call) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+    if (it->window == window) {
+      *call = *it;
+      return true;
+    }
+  return false;
+}
+
+void RecordingVisibleShape::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.clear();
+}
+
+bool set_visible_region(std::uint64_t window_id, const std::vector<ShapeRect>& rects) {
+  return setBounding(window_id, &rects);
+}
+
+bool set_whole_window_visible(std::uint64_t window_id) { return setBounding(window_id, nullptr); }
+
+}  // namespace platform
