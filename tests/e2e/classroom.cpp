@@ -232,8 +232,7 @@ class Classroom {
 
   template <typename F>
   bool wait(F done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-    return testsupport::waitUntil(done, static_cast<int>(std::max<long long>(left, 0)));
+    return testsupport::waitUntil(done, msLeft());
   }
   // Grabs the screen until `problem` finds none in it (says ""); else its last word.
   std::string untilScreen(const std::function<std::string(const ScreenImage&)>& problem) {
