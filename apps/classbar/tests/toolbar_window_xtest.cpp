@@ -184,6 +184,15 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   EXPECT_TRUE(waitUntil(placed, 3000)) << "strip " << s.x << "," << s.y << " " << s.width << "x" << s.height
                                        << ", tab " << t.x << "," << t.y << " " << t.width << "x" << t.height;
 
+  // The strip's shadow margin shows what lies below with a compositor; without one
+  // (where its transparent pixels would show black) the strip is drawn opaque.
+  testsupport::ScreenImage screen;
+  EXPECT_TRUE(waitUntil([&] {
+    screen = testsupport::grabScreen();
+    return !screen.empty() && !screen.near(s.x + 2, s.centreY(), 0x000000, 24) &&
+           !screen.near(s.x + s.width - 3, s.y + 2, 0x000000, 24);
+  }, 3000)) << std::hex << screen.at(s.x + 2, s.centreY());
+
   // Once shown, the strip belongs to the drawing window.
   // The drawing window is kept on top as well, out of the window manager's list.
   auto desktop = platform::make_x11_desktop_windows();
@@ -201,7 +210,6 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, 3000)) << classbar.output();
   const ScreenRect d = dialog.rect;
   EXPECT_EQ(d.y + d.height, t.y);  // above the tab
-  testsupport::ScreenImage screen;
   ASSERT_TRUE(waitUntil([&] {
     screen = testsupport::grabScreen();
     return !screen.empty() && titleRendered(screen, d, scale);

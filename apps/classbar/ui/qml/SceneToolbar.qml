@@ -11,7 +11,8 @@ Window {
     id: root
     objectName: "sceneToolbar"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
-    color: "transparent"
+    // Without a compositor transparent pixels show black: then opaque, without shadow.
+    color: QC.compositing ? "transparent" : "#ffffff"
     // Shown from Component.onCompleted, once kept on top (see there).
     visible: false
     title: "sceneToolbar"
@@ -251,6 +252,7 @@ Window {
     // ---- the strip ----
 
     Shadow {
+        visible: QC.compositing
         anchors.fill: parent
         radius: 10 * root.displayScale
         depth: root.shadow
@@ -427,7 +429,7 @@ Window {
         onClosing: close.accepted = false
         Rectangle {
             anchors.fill: parent
-            radius: 6 * root.displayScale
+            radius: QC.compositing ? 6 * root.displayScale : 0
             color: "#ffffff"
             border.color: "#e0e0e0"
             Image {

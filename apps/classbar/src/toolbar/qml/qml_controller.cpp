@@ -22,6 +22,7 @@
 #include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/keep_on_top.h"
+#include "platform/x11/compositor.h"
 
 static void initPageResources() { Q_INIT_RESOURCE(classbar_ui); }
 
@@ -64,6 +65,13 @@ void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
     QOpenGLContext probe;
     if (!probe.create()) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   }
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    compositing_ = platform::compositing_manager_running();
+    compositorWatch_ = std::make_unique<platform::CompositorWatch>([this](bool running) {
+      QMetaObject::invokeMethod(this, [this, running] { setCompositing(running); }, Qt::QueuedConnection);
+    });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { compositorWatch_.reset(); });
+  }
   engine_ = new QQmlApplicationEngine;
   QObject::connect(
       engine_, &QQmlApplicationEngine::objectCreated, app,
@@ -74,6 +82,12 @@ void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
       },
       Qt::QueuedConnection);
   engine_->load(root);
+}
+
+void QmlController::setCompositing(bool running) {
+  if (running == compositing_) return;
+  compositing_ = running;
+  emit compositingChanged();
 }
 
 QObject* QmlController::rootObject() const {

@@ -20,6 +20,9 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
 class QWindow;
+namespace platform {
+class CompositorWatch;
+}
 
 class QmlController : public QObject {
   Q_OBJECT
@@ -32,6 +35,9 @@ class QmlController : public QObject {
   Q_PROPERTY(QPointF mousePos READ mousePos CONSTANT)
   Q_PROPERTY(QString deviceType READ deviceType CONSTANT)
   Q_PROPERTY(QRectF workAreaRect READ workAreaRect CONSTANT)
+  // A compositor shows the page's transparent pixels through; without one they show
+  // black, and the page draws its windows opaque. Followed while the page runs.
+  Q_PROPERTY(bool compositing READ compositing NOTIFY compositingChanged)
 
  public:
   static QmlController& instance();
@@ -72,11 +78,19 @@ class QmlController : public QObject {
   QPointF mousePos() const;
   QString deviceType() const;
   QRectF workAreaRect() const;
+  bool compositing() const { return compositing_; }
 
   QmlController();
   ~QmlController() override;
 
+ signals:
+  void compositingChanged();
+
  private:
+  void setCompositing(bool running);
+
   QQmlApplicationEngine* engine_ = nullptr;  // created once, never deleted
+  bool compositing_ = true;  // without X (offscreen) nothing shows black
+  std::unique_ptr<platform::CompositorWatch> compositorWatch_;
   std::map<QString, std::unique_ptr<QObject>> filters_;
 };

@@ -15,7 +15,8 @@ Window {
     property string title
     default property alias content: body.data
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
-    color: "transparent"
+    // Without a compositor transparent pixels show black: then opaque, without shadow.
+    color: QC.compositing ? "transparent" : "#ffffff"
     width: baseWidth * dlgScale
     height: baseHeight * dlgScale
 
@@ -44,7 +45,7 @@ Window {
     onClosing: close.accepted = false
     Component.onCompleted: QC.keepOnTop(dlg)
 
-    Shadow { anchors.fill: parent; radius: 8 * dlg.dlgScale }
+    Shadow { visible: QC.compositing; anchors.fill: parent; radius: 8 * dlg.dlgScale }
     Rectangle {
         id: panel
         anchors.fill: parent

@@ -18,7 +18,7 @@ Window {
     Component.onCompleted: QC.keepOnTop(box)  // hidden until asked for
     Rectangle {
         anchors.fill: parent
-        radius: 8 * box.uiScale
+        radius: QC.compositing ? 8 * box.uiScale : 0  // corners show black without one
         color: "#ffffff"
         border.color: "#dddddd"
         Text {

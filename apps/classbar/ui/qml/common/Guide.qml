@@ -16,7 +16,7 @@ Window {
     Component.onCompleted: QC.keepOnTop(guide)  // hidden until asked for
     Rectangle {
         anchors.fill: parent
-        radius: 8 * guide.uiScale
+        radius: QC.compositing ? 8 * guide.uiScale : 0  // corners show black without one
         color: "#2f7cf6"
         Text {
             anchors.centerIn: parent
