@@ -82,9 +82,13 @@ void DrawScene::endStroke() {
   pending_.clear();
 }
 
+// Items go free only with the steps the push deletes: those undone, or the oldest
+// once the stack is full.
 void DrawScene::push(QUndoCommand* command) {
+  const bool deletesSteps =
+      undoStack_->index() < undoStack_->count() || undoStack_->count() >= kUndoLimit;
   undoStack_->push(command);
-  releaseUnusedItems();
+  if (deletesSteps) releaseUnusedItems();
 }
 
 void DrawScene::releaseUnusedItems() {
