@@ -1,0 +1,283 @@
+// The annotation overlay on a real X desktop (Xvfb, openbox, with and without the
+// xcompmgr compositor) under a real broker, driven by xdotool: ink over another
+// program's window in the pen colour, clicks reaching that window in select mode,
+// the eraser, pages per kind of window, and the overlay over a focused full-screen
+// window; without a compositor the programs stay visible around the ink.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "platform/process/process.h"
+#include "platform/x11/tests/child_window.h"
+#include "platform/x11/tests/test_window.h"
+#include "platform/x11/window_ops.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/child_process.h"
+#include "testsupport/hand_encoded.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+
+namespace kbusd_test {
+namespace {
+
+using testsupport::runTool;
+using testsupport::ScreenImage;
+
+constexpr std::uint32_t kBlue = 0x10C5FF;  // the pen colour of index 3
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+const char kShared[] = "shared-bussiness-0";
+
+// One connection to the test display for looking at windows.
+class XLook {
+ public:
+  XLook() : c_(xcb_connect(nullptr, nullptr)) {}
+  ~XLook() { xcb_disconnect(c_); }
+
+  // The toolbar's drawing window: a frameless top-level titled "DrawWindow".
+  std::uint32_t drawWindow() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root), nullptr);
+    if (!tree) return 0;
+    std::uint32_t found = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+      if (name(children[i]) == "DrawWindow") found = children[i];
+    std::free(tree);
+    return found;
+  }
+
+  // How many rectangles make the window's shape of `kind`; -1 when unknown.
+  int shapeRects(std::uint32_t w, xcb_shape_kind_t kind) {
+    xcb_shape_get_rectangles_reply_t* r =
+        xcb_shape_get_rectangles_reply(c_, xcb_shape_get_rectangles(c_, w, kind), nullptr);
+    const int n = r ? static_cast<int>(r->rectangles_len) : -1;
+    std::free(r);
+    return n;
+  }
+  bool takesInput(std::uint32_t w) { return shapeRects(w, XCB_SHAPE_SK_INPUT) > 0; }
+
+  int stackIndex(std::uint32_t w) { return x11test::serverStackIndex(c_, w); }
+
+ private:
+  std::string name(xcb_window_t w) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    std::string text;
+    if (r) text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+    return text;
+  }
+
+  xcb_connection_t* c_;
+};
+
+// Every pixel of the square of side 5 around (x, y) is near `rgb`.
+bool blockNear(const ScreenImage& s, int x, int y, std::uint32_t rgb) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (!s.near(x + dx, y + dy, rgb)) return false;
+  return true;
+}
+
+bool screenNear(int x, int y, std::uint32_t rgb, int timeoutMs = 3000) {
+  return testsupport::waitUntil([&] { return testsupport::grabScreen().near(x, y, rgb); }, timeoutMs);
+}
+
+// A left-button drag through xdotool, in steps of 20 pixels.
+void drag(int x0, int y0, int x1, int y1) {
+  ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}), 0);
+  const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 20;
+  for (int i = 1; i <= steps; ++i)
+    ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0 + (x1 - x0) * i / steps),
+                                  std::to_string(y0 + (y1 - y0) * i / steps)}),
+              0);
+  ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
+}
+
+void click(int x, int y) {
+  ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+}
+
+class OverlayOnDesktopTest : public BrokerTest {
+ protected:
+  void start(bool compositor) {
+    testsupport::XSessionOptions options;
+    options.compositor = compositor;
+    ASSERT_TRUE(session.start(options)) << session.error();
+    look = std::make_unique<XLook>();
+    setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
+    const std::string folder = home.path() + "/suite/classbar/bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
+    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
+    std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
+    ASSERT_TRUE(peerLogin(peer, port(), "peer"));
+    ASSERT_TRUE(peerSubscribe(peer, "peer", kShared));
+    platform::LaunchRequest request;
+    request.program = folder + "/classbar";
+    request.working_dir = home.path();
+    pid = platform::spawn_process(request);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(said("homeRequestUserClass", 10000));
+    ASSERT_TRUE(x11test::waitFor([&] { return (draw = look->drawWindow()) != 0; }, 5000));
+
+    // The whiteboard first (the overlay draws over windows in front of it), then the
+    // class activity in front.
+    ASSERT_NE(board.start("FolioBoard", "SolvantaVexa-白板"), 0u);
+    platform::bring_window_to_front(board.id());
+    ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}", 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // its full-screen check
+  }
+
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, WNOHANG);
+    }
+    BrokerTest::TearDown();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  // A frame on the shared topic whose body holds `text`, within `ms`.
+  bool said(const std::string& text, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    KBUS::kbus_requestMsg frame;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0 || !peer.readFrameOfType(frame, 100, kShared, static_cast<int>(left))) return false;
+      if (frame.getMsgBody().find(text) != std::string::npos) return true;
+    }
+  }
+
+  void toFront(x11test::ChildWindow& w, const std::string& ctrlId) {
+    platform::bring_window_to_front(w.id());
+    ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"" + ctrlId + "\"}", 3000));
+  }
+
+  // A tool word from another program; waits until the overlay takes the mouse (or
+  // lets it through, for "select").
+  void tool(const std::string& word) {
+    ASSERT_TRUE(peer.publish(kShared, MqClientManager::businessMsg(
+                                          "toolbar", "{\"directives\":\"switchTools\",\"arg\":{\"tool\":\"" +
+                                                         word + "\",\"color\":3}}")));
+    const bool wanted = word != "select";
+    EXPECT_TRUE(x11test::waitFor([&] { return look->takesInput(draw) == wanted; }, 3000)) << word;
+  }
+
+  testsupport::XSession session;
+  RawClient peer;
+  int pid = -1;
+  std::unique_ptr<XLook> look;  // on the test display, once it runs
+  std::uint32_t draw = 0;
+  x11test::ChildWindow board;
+};
+
+TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelectMode) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  const auto rect = testsupport::windowRect(draw);
+  EXPECT_EQ(rect.width, 1920);
+  EXPECT_EQ(rect.height, 1080);
+
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  EXPECT_GT(look->stackIndex(draw), look->stackIndex(activity.id()))
+      << "the overlay is not above the focused full-screen window";
+
+  // Select mode: clicks reach the window below and draw nothing.
+  EXPECT_FALSE(look->takesInput(draw));
+  click(960, 400);
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
+  EXPECT_TRUE(screenNear(960, 400, kWhite));
+
+  // Pen: the drag is ink in the pen colour; the window's other pixels stay.
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  const ScreenImage before = testsupport::grabScreen();
+  drag(700, 400, 1200, 400);
+  EXPECT_TRUE(screenNear(950, 400, kBlue)) << "no ink";
+  const ScreenImage after = testsupport::grabScreen();
+  int changed = 0;
+  for (int y = 300; y <= 500; y += 4)
+    for (int x = 600; x <= 1300; x += 4)
+      if (std::abs(y - 400) > 12 && !after.near(x, y, before.at(x, y), 8)) ++changed;
+  EXPECT_EQ(changed, 0) << "pixels away from the stroke changed";
+  EXPECT_EQ(activity.clicks(), 1) << "the drag reached the window below";
+
+  // Select again: the ink stays, clicks go through.
+  ASSERT_NO_FATAL_FAILURE(tool("select"));
+  click(960, 600);
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 2; }));
+  EXPECT_TRUE(testsupport::grabScreen().near(950, 400, kBlue));
+
+  // The eraser cuts the stroke where it passes.
+  ASSERT_NO_FATAL_FAILURE(tool("eraser"));
+  drag(950, 340, 950, 460);
+  EXPECT_TRUE(x11test::waitFor([&] { return !testsupport::grabScreen().near(950, 400, kBlue); }))
+      << "not erased";
+  EXPECT_TRUE(testsupport::grabScreen().near(750, 400, kBlue));
+
+  // The drawing board keeps pages of its own; the activity's come back with it.
+  x11test::ChildWindow netpad;
+  ASSERT_NE(netpad.start("NetPad", "SolvantaVexa-网络画板", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(netpad, "5"));
+  EXPECT_TRUE(screenNear(750, 400, kWhite)) << "the activity's ink over the drawing board";
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  EXPECT_TRUE(screenNear(750, 400, kBlue)) << "the activity's ink is gone";
+}
+
+TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  // A window of 300 x 200 where the window manager puts it.
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  const auto old = testsupport::windowRect(activity.id());
+  const int cx = old.x + 150, cy = old.y + 100;
+  EXPECT_TRUE(screenNear(cx, cy, kWhite)) << "the overlay hides the window";
+
+  // Pen: the desktop as it was when the pen was taken, with the ink over it.
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  EXPECT_TRUE(x11test::waitFor([&] { return look->shapeRects(draw, XCB_SHAPE_SK_BOUNDING) == 1; }))
+      << "the overlay does not show";
+  drag(cx - 100, cy, cx + 100, cy);
+  EXPECT_TRUE(screenNear(cx, cy, kBlue)) << "no ink";
+  ASSERT_EQ(runTool("xdotool", {"windowmove", std::to_string(activity.id()), std::to_string(old.x),
+                                std::to_string(old.y + 60)}),
+            0);
+  ASSERT_TRUE(x11test::waitFor([&] { return testsupport::windowRect(activity.id()).y >= old.y + 40; }))
+      << "the window did not move";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int top = old.y + 15, below = old.y + 200 + 15;  // left by the move, newly covered
+  ScreenImage s = testsupport::grabScreen();
+  EXPECT_TRUE(blockNear(s, cx, top, kWhite) && !blockNear(s, cx, below, kWhite))
+      << "the overlay shows the live desktop, not the picture";
+
+  // Select: the live window shows, moved, with the ink over it, and takes clicks.
+  ASSERT_NO_FATAL_FAILURE(tool("select"));
+  EXPECT_TRUE(x11test::waitFor([&] {
+    const ScreenImage now = testsupport::grabScreen();
+    return blockNear(now, cx, below, kWhite) && !blockNear(now, cx, top, kWhite);
+  })) << "the live desktop does not show";
+  EXPECT_TRUE(testsupport::grabScreen().near(cx, cy, kBlue)) << "the ink is gone";
+  click(cx, below);
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
+}
+
+}  // namespace
+}  // namespace kbusd_test
