@@ -1,10 +1,6 @@
 #include "platform/x11/input_shape.h"
 
-#include <xcb/shape.h>
-
-#include <cstdlib>
-
-#include "platform/x11/x11_connection.h"
+#include "platform/x11/shape_request.h"
 
 namespace platform {
 namespace {
@@ -54,23 +50,9 @@ bool set_input_pass_through(std::uint64_t window_id, bool pass_through) {
       return true;
     }
   }
-  if (window_id == 0 || window_id > 0xffffffffu) return false;
-  x11::Connection x;
-  if (!x.ok()) return false;
-  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x.get(), &xcb_shape_id);
-  if (!shape || !shape->present) return false;
-  const auto w = static_cast<xcb_window_t>(window_id);
-  xcb_void_cookie_t cookie;
-  if (pass_through)  // no rectangles: an empty input region
-    cookie = xcb_shape_rectangles_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                          XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr);
-  else  // no mask: back to the window's whole area
-    cookie = xcb_shape_mask_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0,
-                                    XCB_PIXMAP_NONE);
-  xcb_generic_error_t* e = xcb_request_check(x.get(), cookie);
-  const bool ok = e == nullptr;
-  std::free(e);
-  return ok;
+  static const std::vector<xcb_rectangle_t> none;  // an empty input region
+  // The whole window (no mask) takes input again.
+  return x11::set_shape(window_id, XCB_SHAPE_SK_INPUT, pass_through ? &none : nullptr);
 }
 
 }  // namespace platform

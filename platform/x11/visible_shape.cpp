@@ -1,10 +1,6 @@
 #include "platform/x11/visible_shape.h"
 
-#include <xcb/shape.h>
-
-#include <cstdlib>
-
-#include "platform/x11/x11_connection.h"
+#include "platform/x11/shape_request.h"
 
 namespace platform {
 namespace {
@@ -21,32 +17,14 @@ bool setBounding(std::uint64_t window_id, const std::vector<ShapeRect>* rects) {
       return true;
     }
   }
-  if (window_id == 0 || window_id > 0xffffffffu) return false;
-  x11::Connection x;
-  if (!x.ok()) return false;
-  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x.get(), &xcb_shape_id);
-  if (!shape || !shape->present) return false;
-  const auto w = static_cast<xcb_window_t>(window_id);
-  xcb_void_cookie_t cookie;
-  if (rects) {
-    std::vector<xcb_rectangle_t> list;
-    list.reserve(rects->size());
-    for (const ShapeRect& r : *rects) {
-      if (r.width <= 0 || r.height <= 0) continue;
-      list.push_back({static_cast<int16_t>(r.x), static_cast<int16_t>(r.y),
-                      static_cast<uint16_t>(r.width), static_cast<uint16_t>(r.height)});
-    }
-    cookie = xcb_shape_rectangles_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                          XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
-                                          static_cast<uint32_t>(list.size()), list.data());
-  } else {
-    cookie = xcb_shape_mask_checked(x.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0,
-                                    XCB_PIXMAP_NONE);
-  }
-  xcb_generic_error_t* e = xcb_request_check(x.get(), cookie);
-  const bool ok = e == nullptr;
-  std::free(e);
-  return ok;
+  if (!rects) return x11::set_shape(window_id, XCB_SHAPE_SK_BOUNDING, nullptr);
+  std::vector<xcb_rectangle_t> list;
+  list.reserve(rects->size());
+  for (const ShapeRect& r : *rects)
+    if (r.width > 0 && r.height > 0)
+      list.push_back({static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<uint16_t>(r.width),
+                      static_cast<uint16_t>(r.height)});
+  return x11::set_shape(window_id, XCB_SHAPE_SK_BOUNDING, &list);
 }
 
 }  // namespace

@@ -14,11 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
-#include "platform/process/process.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
@@ -124,11 +122,7 @@ class OverlayOnDesktopTest : public BrokerTest {
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
     ASSERT_TRUE(peerLogin(peer, port(), "peer"));
     ASSERT_TRUE(peerSubscribe(peer, "peer", kShared));
-    platform::LaunchRequest request;
-    request.program = folder + "/classbar";
-    request.working_dir = home.path();
-    pid = platform::spawn_process(request);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(classbar.start(folder + "/classbar", {}, "", home.path()));
     ASSERT_TRUE(said("homeRequestUserClass", 10000));
     ASSERT_TRUE(x11test::waitFor([&] { return (draw = look->drawWindow()) != 0; }, 5000));
 
@@ -141,14 +135,8 @@ class OverlayOnDesktopTest : public BrokerTest {
   }
 
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      int status = 0;
-      for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, WNOHANG);
-    }
+    classbar.signal(SIGTERM);
+    if (classbar.waitExit(5000) < 0) classbar.kill();
     BrokerTest::TearDown();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -182,7 +170,7 @@ class OverlayOnDesktopTest : public BrokerTest {
 
   testsupport::XSession session;
   RawClient peer;
-  int pid = -1;
+  testsupport::ChildProcess classbar;
   std::unique_ptr<XLook> look;  // on the test display, once it runs
   std::uint32_t draw = 0;
   x11test::ChildWindow board;
