@@ -129,7 +129,9 @@ class TopKeeper {
     return ok;
   }
 
-  // Raises the kept frames when a shown window of someone else lies above one.
+  // Raises the kept frames when a shown window of someone else lies above one, or
+  // when they are out of the order they were kept in (one of them was shown again or
+  // raised by its program: a full-screen drawing layer must not come over its strip).
   void restack() {
     std::vector<xcb_window_t> kept;
     {
@@ -157,11 +159,17 @@ class TopKeeper {
     std::vector<xcb_window_t> order(children, children + n);  // bottom to top
     std::free(r);
     std::size_t lowest = order.size();
+    bool inOrder = true;
+    std::size_t previous = 0;
     for (xcb_window_t f : frames) {
       auto it = std::find(order.begin(), order.end(), f);
-      if (it != order.end()) lowest = std::min(lowest, static_cast<std::size_t>(it - order.begin()));
+      if (it == order.end()) continue;
+      const auto at = static_cast<std::size_t>(it - order.begin());
+      if (lowest != order.size() && at < previous) inOrder = false;
+      lowest = std::min(lowest, at);
+      previous = at;
     }
-    bool covered = false;
+    bool covered = !inOrder;
     for (std::size_t i = lowest + 1; i < order.size() && !covered; ++i)
       if (std::find(frames.begin(), frames.end(), order[i]) == frames.end() && viewable(order[i]))
         covered = true;

@@ -205,6 +205,11 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   const double scale = (GetParam().stripHeight - 8) / 64.0;
   ASSERT_TRUE(clickPen(s));
   ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, 3000));
+  // The drawing layer now takes the pen over the whole screen: strip and tab above it.
+  EXPECT_TRUE(waitUntil([&] {
+    const int layer = stackIndex(drawing);
+    return layer >= 0 && stackIndex(strip.id) > layer && stackIndex(tab.id) > layer;
+  }, 3000));
   ASSERT_TRUE(clickPen(s));
   ScreenWindow dialog;
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, 3000)) << classbar.output();

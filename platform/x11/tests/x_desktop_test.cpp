@@ -252,6 +252,27 @@ TEST_F(XDesktopTest, KeptWindowStaysAboveAFocusedFullScreenWindow) {
   xcb_disconnect(c);
 }
 
+// A kept window its program raises (or shows again) over one kept after it goes
+// back under it: a screen-covering layer kept first stays below its strip.
+TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  const xcb_window_t layer = x11test::createWindow(c, spec);
+  spec.y = 400;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(layer));
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+  ASSERT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, layer); }));
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, layer, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(c);
+  EXPECT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, layer); }));
+  platform::release_window_from_top(layer);
+  platform::release_window_from_top(strip);
+  xcb_disconnect(c);
+}
+
 TEST_F(XDesktopTest, EmptyInputRegionLetsClicksThrough) {
   ChildWindow below;
   ASSERT_NE(below.start("BelowClass", "below", "popup"), 0u);
