@@ -33,6 +33,9 @@ using testsupport::ScreenRect;
 using testsupport::ScreenWindow;
 using testsupport::waitUntil;
 
+// The bound of every wait: met at once here, kept wide for the sanitizer builds.
+constexpr int kBound = 10000;
+
 // What the window list leaves out: whom a window belongs to, and the work area.
 class XLook {
  public:
@@ -181,7 +184,7 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
            s.y + s.height == area.y + area.height &&
            std::abs(2 * t.x + t.width - (2 * s.x + s.width)) <= 1 && t.y + t.height == s.y;
   };
-  EXPECT_TRUE(waitUntil(placed, 3000)) << "strip " << s.x << "," << s.y << " " << s.width << "x" << s.height
+  EXPECT_TRUE(waitUntil(placed, kBound)) << "strip " << s.x << "," << s.y << " " << s.width << "x" << s.height
                                        << ", tab " << t.x << "," << t.y << " " << t.width << "x" << t.height;
 
   // The strip's shadow margin shows what lies below with a compositor; without one
@@ -191,34 +194,34 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
     screen = testsupport::grabScreen();
     return !screen.empty() && !screen.near(s.x + 2, s.centreY(), 0x000000, 24) &&
            !screen.near(s.x + s.width - 3, s.y + 2, 0x000000, 24);
-  }, 3000)) << std::hex << screen.at(s.x + 2, s.centreY());
+  }, kBound)) << std::hex << screen.at(s.x + 2, s.centreY());
 
   // Once shown, the strip belongs to the drawing window.
   // The drawing window is kept on top as well, out of the window manager's list.
   auto desktop = platform::make_x11_desktop_windows();
   ASSERT_TRUE(desktop);
   std::uint64_t drawing = 0;
-  ASSERT_TRUE(waitUntil([&] { return (drawing = titled("DrawWindow").id) != 0; }, 5000));
-  EXPECT_TRUE(waitUntil([&] { return look->owner(strip.id) == drawing; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return (drawing = titled("DrawWindow").id) != 0; }, kBound));
+  EXPECT_TRUE(waitUntil([&] { return look->owner(strip.id) == drawing; }, kBound));
 
   // The pen: selected by the first press, its dialog opened by the second.
   const double scale = (GetParam().stripHeight - 8) / 64.0;
   ASSERT_TRUE(clickPen(s));
-  ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, kBound));
   // The drawing layer now takes the pen over the whole screen: strip and tab above it.
   EXPECT_TRUE(waitUntil([&] {
     const int layer = stackIndex(drawing);
     return layer >= 0 && stackIndex(strip.id) > layer && stackIndex(tab.id) > layer;
-  }, 3000));
+  }, kBound));
   ASSERT_TRUE(clickPen(s));
   ScreenWindow dialog;
-  ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, 3000)) << classbar.output();
+  ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).id != 0; }, kBound)) << classbar.output();
   const ScreenRect d = dialog.rect;
   EXPECT_EQ(d.y + d.height, t.y);  // above the tab
   ASSERT_TRUE(waitUntil([&] {
     screen = testsupport::grabScreen();
     return !screen.empty() && titleRendered(screen, d, scale);
-  }, 3000)) << titleRendered(screen, d, scale);
+  }, kBound)) << titleRendered(screen, d, scale);
   // The strip with its dialog, as the user sees it.
   const int left = std::min(s.x, d.x), top = d.y;
   QImage picture(std::max(s.x + s.width, d.x + d.width) - left, s.y + s.height - top, QImage::Format_RGB32);
@@ -230,18 +233,18 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   // dialog closes as it loses the focus), and a dialog opened then comes above it too.
   x11test::ChildWindow full;
   ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
-  ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == full.id(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == full.id(); }, kBound));
   EXPECT_TRUE(waitUntil([&] {
     const int f = stackIndex(full.id());
     return f >= 0 && stackIndex(strip.id) > f && stackIndex(tab.id) > f;
-  }, 3000));
-  EXPECT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, 3000));
+  }, kBound));
+  EXPECT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, kBound));
   ASSERT_TRUE(clickPen(s));
   EXPECT_TRUE(waitUntil([&] {
     const ScreenWindow open = dialogOf(strip.id);
     return open.id && stackIndex(open.id) > stackIndex(full.id()) &&
            stackIndex(open.id) > stackIndex(strip.id);
-  }, 3000));
+  }, kBound));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolbarWindowsTest,
