@@ -167,4 +167,11 @@ std::vector<ScreenWindow> screenWindows() {
   return windows;
 }
 
+ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick) {
+  const auto all = screenWindows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->viewable && pick(*it)) return *it;
+  return {};
+}
+
 }  // namespace testsupport

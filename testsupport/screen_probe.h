@@ -3,6 +3,7 @@
 // user sees, compositor included), where a window lies on the screen and which
 // windows are there. Each uses a connection of its own to $DISPLAY.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,7 @@ struct ScreenWindow {
 };
 // Bottom to top.
 std::vector<ScreenWindow> screenWindows();
+// The front-most viewable window `pick` accepts; id 0 when none.
+ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick);
 
 }  // namespace testsupport

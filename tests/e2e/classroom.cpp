@@ -25,6 +25,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/temp_home.h"
+#include "testsupport/toolbar_strip.h"
 #include "testsupport/xtest_input.h"
 
 namespace e2e {
@@ -36,23 +37,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::BusObserver;
 using testsupport::ChildProcess;
+using testsupport::kStripPanel;
+using testsupport::kStripPenTip;
+using testsupport::kStripTitle;
 using testsupport::ScreenImage;
 using testsupport::ScreenRect;
+using testsupport::StripButtons;
 
 const char kBoardTitle[] = "SolvantaVexa-白板";
-const char kStripTitle[] = "sceneToolbar";
 const char kShared[] = "shared-bussiness-0";
 const char kState[] = "toolbar-state-persistent";
 const char kUsage[] = "kernelservice-bussiness0";
 const char kAccount[] = "kbus";
 const char kPassword[] = "kbus@folio";
 
-// What the screen shows of the toolbar: its panel, the pen's red tip, the eraser's
-// pink, the mark of the selected tool, the slide-to-clear knob; the palette colour
-// the teacher picks.
-constexpr std::uint32_t kPanel = 0xffffff;
-constexpr std::uint32_t kPenTip = 0xff1c1c;
-constexpr std::uint32_t kEraserMark = 0xee8888;
+// What the screen shows of the toolbar beyond its strip (testsupport/toolbar_strip.h):
+// the mark of the selected tool, the slide-to-clear knob; the palette colour the
+// teacher picks.
 constexpr std::uint32_t kSelected = 0xdbe8ff;
 constexpr std::uint32_t kKnob = 0x2f7cf6;
 constexpr std::uint32_t kTrack = 0xeeeeee;
@@ -350,22 +351,14 @@ class Classroom {
 
   // ---- the screen ----
 
-  testsupport::ScreenWindow window(const std::function<bool(const testsupport::ScreenWindow&)>& pick) const {
-    const auto all = testsupport::screenWindows();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if (it->viewable && pick(*it)) return *it;
-    return {};
-  }
   testsupport::ScreenWindow board() const {
-    return window([](const auto& w) { return w.title == kBoardTitle; });
+    return testsupport::frontWindow([](const auto& w) { return w.title == kBoardTitle; });
   }
-  testsupport::ScreenWindow strip() const {
-    return window([](const auto& w) { return w.title == kStripTitle; });
-  }
+  testsupport::ScreenWindow strip() const { return testsupport::toolbarStrip(); }
   // A dialog of the toolbar: a window of the strip's program above the strip, not
   // its fold tab.
   testsupport::ScreenWindow dialog(const ScreenRect& strip, const std::string& cls) const {
-    return window([&](const auto& w) {
+    return testsupport::frontWindow([&](const auto& w) {
       return w.className == cls && w.title != kStripTitle && w.rect.height > 60 &&
              w.rect.y + w.rect.height <= strip.y + 4 && w.rect.width < 1000;
     });
@@ -378,7 +371,7 @@ class Classroom {
       const auto w = strip();
       if (!w.id) return false;
       const ScreenImage screen = testsupport::grabScreen();
-      const int panel = screen.count(kPanel, w.rect), tip = screen.count(kPenTip, w.rect);
+      const int panel = screen.count(kStripPanel, w.rect), tip = screen.count(kStripPenTip, w.rect);
       why = "the strip's area shows " + std::to_string(panel) + " panel and " + std::to_string(tip) +
             " pen pixels";
       return panel * 2 > w.rect.width * w.rect.height / 2 && tip > 10;
@@ -386,25 +379,8 @@ class Classroom {
     return shown ? "" : why;
   }
 
-  // Where the strip's buttons show: the pen by its red tip, the eraser by its pink;
-  // the undo button is the eraser's right neighbour, one button pitch along.
-  struct StripButtons {
-    ScreenRect strip, pen, eraser;
-    int undoX = 0, undoY = 0;
-  };
   std::string stripButtons(StripButtons& b) {
-    const bool found = wait([&] {
-      const auto w = strip();
-      const ScreenImage screen = testsupport::grabScreen();
-      b.strip = w.rect;
-      b.pen = screen.bounds(kPenTip, w.rect);
-      b.eraser = screen.bounds(kEraserMark, w.rect, 4);
-      return w.id && !b.pen.empty() && !b.eraser.empty();
-    });
-    if (!found) return "no pen or eraser shows on the toolbar strip";
-    b.undoX = 2 * b.eraser.centreX() - b.pen.centreX();
-    b.undoY = b.eraser.centreY();
-    return "";
+    return testsupport::findStripButtons(b, msLeft()) ? "" : "no pen or eraser shows on the toolbar strip";
   }
   // The selected tool's button carries a light-blue mark around its icon.
   bool selected(const ScreenRect& icon) const {
@@ -496,7 +472,7 @@ class Classroom {
   // left of the palette (whose first colour is the red), thinnest first.
   std::string pickWidth(const ScreenRect& dlg, int index) {
     const ScreenImage screen = testsupport::grabScreen();
-    const ScreenRect palette = screen.bounds(kPenTip, dlg, 4);
+    const ScreenRect palette = screen.bounds(kStripPenTip, dlg, 4);
     const ScreenRect column{dlg.x, palette.y - 10, palette.x - dlg.x - 4, dlg.y + dlg.height - palette.y};
     const auto dots = rowGroups(screen, kWidthDot, column);
     if (dots.size() != 3) return "the pen dialog shows " + std::to_string(dots.size()) + " width marks, not 3";
@@ -507,7 +483,7 @@ class Classroom {
   // The fold tab: the small window of the strip's program right above the strip
   // (unfolded) or at the bottom of the screen (folded).
   testsupport::ScreenWindow foldTab(const std::string& cls) const {
-    return window([&](const auto& w) {
+    return testsupport::frontWindow([&](const auto& w) {
       return w.className == cls && w.title != kStripTitle && w.rect.height < 40 && w.rect.width < 200 &&
              w.rect.y + w.rect.height > 900;
     });

@@ -1,8 +1,9 @@
 // The annotation overlay on a real X desktop (Xvfb, openbox, with and without the
 // xcompmgr compositor) under a real broker, driven by xdotool: ink over another
 // program's window in the pen colour, clicks reaching that window in select mode,
-// the eraser, pages per kind of window, and the overlay over a focused full-screen
-// window; without a compositor the programs stay visible around the ink.
+// the eraser, the strip's undo, pages per kind of window, and the overlay over a
+// focused full-screen window; without a compositor the programs stay visible around
+// the ink.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 
 namespace kbusd_test {
@@ -91,6 +93,13 @@ bool blockNear(const ScreenImage& s, int x, int y, std::uint32_t rgb) {
 
 bool screenNear(int x, int y, std::uint32_t rgb, int timeoutMs = 3000) {
   return testsupport::waitUntil([&] { return testsupport::grabScreen().near(x, y, rgb); }, timeoutMs);
+}
+
+// How many of the points 100 px apart from x 750 to 1150 on row y show the pen's ink.
+int inkAlong(const ScreenImage& s, int y) {
+  int ink = 0;
+  for (int x = 750; x <= 1150; x += 100) ink += s.near(x, y, kBlue);
+  return ink;
 }
 
 // A left-button drag through xdotool, in steps of 20 pixels.
@@ -227,6 +236,28 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   EXPECT_TRUE(screenNear(750, 400, kWhite)) << "the activity's ink over the drawing board";
   ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
   EXPECT_TRUE(screenNear(750, 400, kBlue)) << "the activity's ink is gone";
+}
+
+TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInFront) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  drag(700, 400, 1200, 400);
+  drag(700, 600, 1200, 600);
+  ASSERT_TRUE(x11test::waitFor([&] {
+    const ScreenImage s = testsupport::grabScreen();
+    return inkAlong(s, 400) == 5 && inkAlong(s, 600) == 5;
+  })) << "the two strokes do not show";
+
+  // The strip stays above the drawing window, so the tap reaches its undo button.
+  testsupport::StripButtons strip;
+  ASSERT_TRUE(testsupport::findStripButtons(strip, 3000)) << "no pen or eraser shows on the toolbar strip";
+  click(strip.undoX, strip.undoY);
+  EXPECT_TRUE(x11test::waitFor([&] { return inkAlong(testsupport::grabScreen(), 600) == 0; }))
+      << "the last stroke is still there";
+  EXPECT_EQ(inkAlong(testsupport::grabScreen(), 400), 5) << "the earlier stroke went too";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {

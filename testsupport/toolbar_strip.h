@@ -1,0 +1,31 @@
+#pragma once
+// The toolbar's strip as the screen shows it, for tests that tap its buttons like a
+// user: its window and where its pen, eraser and undo buttons are, found by their
+// colours on a root grab.
+#include <cstdint>
+
+#include "testsupport/screen_probe.h"
+
+namespace testsupport {
+
+// The strip's window title.
+inline constexpr char kStripTitle[] = "sceneToolbar";
+// What the strip shows: its white panel, the pen's red tip and the eraser's pink.
+// The pen dialog's palette starts with the same red.
+inline constexpr std::uint32_t kStripPanel = 0xffffff;
+inline constexpr std::uint32_t kStripPenTip = 0xff1c1c;
+inline constexpr std::uint32_t kStripEraserMark = 0xee8888;
+
+// The front-most viewable strip window; id 0 when it is not shown.
+ScreenWindow toolbarStrip();
+
+// Where the strip's buttons show: the pen by its red tip, the eraser by its pink;
+// the undo button is the eraser's right neighbour, one button pitch along.
+struct StripButtons {
+  ScreenRect strip, pen, eraser;
+  int undoX = 0, undoY = 0;
+};
+// Waits up to `timeoutMs` until the strip shows its pen and eraser; false if not.
+bool findStripButtons(StripButtons& buttons, int timeoutMs);
+
+}  // namespace testsupport
