@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/http/tests/loopback_http_server.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
@@ -62,6 +63,23 @@ constexpr std::uint32_t kInk = 0x24c367;
 const char kInkText[] = "24c367";
 
 constexpr int kStepMs = 10000;
+
+// Where the whiteboard posts its ink data: a web service, stood in for on loopback.
+const char kInkUploadPath[] = "/ink/upload";
+
+testhttp::Response inkUploadAnswer(const testhttp::Request& request) {
+  testhttp::Response answer;
+  if (request.method != "POST" || request.target != kInkUploadPath) {
+    answer.status = 404;
+    answer.reason = "Not Found";
+    return answer;
+  }
+  answer.status = 201;
+  answer.reason = "Created";
+  answer.headers = {{"Content-Type", "application/json"}};
+  answer.body = "{}";
+  return answer;
+}
 
 // Copies the layout's programs and configuration; earlier runs' logs and dumps stay out.
 void copyLayout(const fs::path& from, const fs::path& to) {
@@ -144,6 +162,7 @@ class Classroom {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     suite_ = home_.path() + "/suite";
     copyLayout(SUITE_LAYOUT_DIR, suite_);
+    writeUploadConfig();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     desktop_ = platform::make_x11_desktop_windows();
   }
@@ -183,6 +202,19 @@ class Classroom {
       }
     }
     return true;
+  }
+
+  // The whiteboard's ink batches go to the service named in its program folder's
+  // config/upload_config.json: here the loopback stand-in, three rows a batch. The
+  // copy may hold a hard link into the build's layout, so the file is replaced.
+  void writeUploadConfig() {
+    const fs::path file = fs::path(suite_) / "folioboard/bin/config/upload_config.json";
+    fs::create_directories(file.parent_path());
+    fs::remove(file);
+    std::ofstream out(file);
+    out << "{\"persist_db\": \"persist.db\", \"upload_url\": \"" << inkUpload_.url(kInkUploadPath)
+        << "\", \"upload_check_interval\": 1, \"threshold_record_count\": 3, \"auto_del\": true, "
+           "\"enable\": true}\n";
   }
 
   // For measurements on the running suite (bench): a step's work with its bound.
@@ -624,6 +656,11 @@ class Classroom {
     for (const auto& file : logs()) before[file] = fs::file_size(file);
     for (auto* p : {&kbusd_, &standin_, &classbar_, &board_}) before[p->outFile()] = fs::file_size(p->outFile());
 
+    // The strokes drawn fill more than a batch: the whiteboard posted one by now.
+    const size_t strokesDrawn = strokeReports().size();
+    if (strokesDrawn >= 2 && !wait([&] { return inkUpload_.request_count() > 0; }))
+      return "after " + std::to_string(strokesDrawn) + " strokes the whiteboard posted no ink batch";
+
     if (std::string e = endSession(); !e.empty()) return e;
 
     std::vector<std::string> problems;
@@ -652,7 +689,8 @@ class Classroom {
     });
     if (!sockets.empty()) return "sockets left: " + joined(sockets);
     if (std::string left = leftChildren(); !left.empty()) return "processes left: " + left;
-    detail_ = "all ended with 0; " + std::to_string(all.size()) + " logs without an error line from the end";
+    detail_ = "all ended with 0; " + std::to_string(all.size()) + " logs without an error line from the end; ink batches posted: " +
+              std::to_string(inkUpload_.request_count());
     return "";
   }
 
@@ -710,6 +748,8 @@ class Classroom {
 
   kbusd_test::TempHome home_;
   std::string out_, suite_;
+  // Outlives the programs, which may be posting when they are ended.
+  testhttp::Server inkUpload_{inkUploadAnswer};
   ChildProcess kbusd_, standin_, classbar_, board_;
   std::unique_ptr<BusObserver> observer_, stateObserver_;
   std::unique_ptr<platform::DesktopWindows> desktop_;
