@@ -23,6 +23,11 @@
 namespace kbusd_test {
 namespace {
 
+// How long one step may take to reach the bus. The first board view costs the toolbar
+// one to two seconds on a loaded two-core machine (later steps a few hundred
+// milliseconds), so the budget is well above that.
+constexpr int kStepMs = 5000;
+
 class ToolbarOnDesktopTest : public BrokerTest {
  protected:
   void SetUp() override {
@@ -75,6 +80,12 @@ class ToolbarOnDesktopTest : public BrokerTest {
     return seenAll(topic, {text}, ms);
   }
 
+  // Whether a window of the toolbar's process is mapped.
+  bool toolbarShown() {
+    return testsupport::runTool("xdotool", {"search", "--onlyvisible", "--pid",
+                                            std::to_string(pid)}) == 0;
+  }
+
   bool minimised(std::uint64_t id) {
     for (const auto& w : desktop->topLevelWindows())
       if (w.id == id) return w.minimised;
@@ -95,6 +106,7 @@ TEST_F(ToolbarOnDesktopTest, WindowInFrontSlideShowButtonsAndDesktopKey) {
   pid = platform::spawn_process(request);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(seen("shared-bussiness-0", "homeRequestUserClass", 10000));
+  ASSERT_TRUE(x11test::waitFor([&] { return toolbarShown(); }, 10000));
 
   // The whiteboard comes in front.
   x11test::ChildWindow board, show;
@@ -103,32 +115,27 @@ TEST_F(ToolbarOnDesktopTest, WindowInFrontSlideShowButtonsAndDesktopKey) {
   EXPECT_TRUE(seenAll("shared-bussiness-0",
                    {"\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}",
                     "\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"0\"}"},
-                   1500));
+                   kStepMs));
 
   // A slide show above it.
   ASSERT_NE(show.start("screenClass", "slides"), 0u);
-  EXPECT_TRUE(seen("shared-bussiness-0", "\"arg\":{\"id\":\"2\"}", 1500));
+  EXPECT_TRUE(seen("shared-bussiness-0", "\"arg\":{\"id\":\"2\"}", kStepMs));
 
   // Once the add-in made its buttons, they follow the slide show.
   ASSERT_TRUE(peer.publish("pptaddin-bussiness-0",
                            MqClientManager::businessMsg(
                                "ppt-addin", "{\"directives\":\"initCtrlWindows\",\"arg\":{\"processid\":\"77\"}}")));
-  EXPECT_TRUE(seen("pptbar-bussiness-0", "createWindows", 2000));
+  EXPECT_TRUE(seen("pptbar-bussiness-0", "createWindows", kStepMs));
   platform::bring_window_to_front(board.id());
-  EXPECT_TRUE(seen("pptbar-bussiness-0", "hideAllWindows", 1500));
+  EXPECT_TRUE(seen("pptbar-bussiness-0", "hideAllWindows", kStepMs));
   platform::bring_window_to_front(show.id());
-  EXPECT_TRUE(seen("pptbar-bussiness-0", "showAllWindows", 1500));
+  EXPECT_TRUE(seen("pptbar-bussiness-0", "showAllWindows", kStepMs));
 
   // Super+D: the others' windows go down, the toolbar's stay, the boards hear it once.
-  ASSERT_EQ(testsupport::runTool("xdotool", {"search", "--onlyvisible", "--pid",
-                                             std::to_string(pid)}),
-            0);
   ASSERT_EQ(testsupport::runTool("xdotool", {"key", "super+d"}), 0);
-  EXPECT_TRUE(seen("shared-bussiness-0", "GotoDesktop", 1500));
+  EXPECT_TRUE(seen("shared-bussiness-0", "GotoDesktop", kStepMs));
   EXPECT_TRUE(x11test::waitFor([&] { return minimised(board.id()) && minimised(show.id()); }));
-  EXPECT_EQ(testsupport::runTool("xdotool", {"search", "--onlyvisible", "--pid",
-                                             std::to_string(pid)}),
-            0);
+  EXPECT_TRUE(toolbarShown());
   EXPECT_FALSE(seen("shared-bussiness-0", "GotoDesktop", 500));
 }
 
