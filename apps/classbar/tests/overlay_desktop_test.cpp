@@ -139,7 +139,9 @@ class OverlayOnDesktopTest : public BrokerTest {
     // class activity in front.
     ASSERT_NE(board.start("FolioBoard", "SolvantaVexa-白板"), 0u);
     platform::bring_window_to_front(board.id());
-    ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}", 3000));
+    // The first board view costs the toolbar one to two seconds on a loaded two-core
+    // machine (later views a few hundred milliseconds).
+    ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}", 8000));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // its full-screen check
   }
 
