@@ -84,6 +84,11 @@ void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
   engine_->load(root);
 }
 
+void QmlController::releaseEngine() {
+  delete engine_;
+  engine_ = nullptr;
+}
+
 void QmlController::setCompositing(bool running) {
   if (running == compositing_) return;
   compositing_ = running;

@@ -52,6 +52,9 @@ class QmlController : public QObject {
   // event loop ends with -1 as soon as it runs.
   void initQmlAppEngine(QCoreApplication* app, const QUrl& root = QUrl(kRootUrl));
   QQmlApplicationEngine* engine() const { return engine_; }
+  // Ends the page: its windows and the script heap go with the engine. Once, after
+  // the event loop and before the application object ends.
+  void releaseEngine();
   QObject* rootObject() const;
   bool invokeRoot(const QString& name);
   QObject* findChild(const QString& objectName) const;
@@ -89,7 +92,7 @@ class QmlController : public QObject {
  private:
   void setCompositing(bool running);
 
-  QQmlApplicationEngine* engine_ = nullptr;  // created once, never deleted
+  QQmlApplicationEngine* engine_ = nullptr;  // from initQmlAppEngine() to releaseEngine()
   bool compositing_ = true;  // without X (offscreen) nothing shows black
   std::unique_ptr<platform::CompositorWatch> compositorWatch_;
   std::map<QString, std::unique_ptr<QObject>> filters_;
