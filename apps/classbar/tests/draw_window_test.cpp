@@ -37,7 +37,14 @@ class DrawWindowTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "classbar_draw_window_test";
     static char* argv[] = {name};
-    static QApplication app(argc, argv);
+    app = new QApplication(argc, argv);
+  }
+  // The application ends before the program's static destructors: Qt's per-thread
+  // objects (the animation timer the window's widgets start) are freed with it only
+  // while Qt's own statics still exist.
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
   }
 
   void SetUp() override {
@@ -79,7 +86,10 @@ class DrawWindowTest : public ::testing::Test {
   QGraphicsScene page;
   PressCounter pressCounter;
   std::vector<DrawInput> inputs;
+  static QApplication* app;
 };
+
+QApplication* DrawWindowTest::app = nullptr;
 
 TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
   window->setCompositing(true);
