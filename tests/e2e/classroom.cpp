@@ -486,7 +486,27 @@ class Classroom {
     if (!wait([&] { return !states("pen").empty(); })) return "the toolbar said no pen state for the board";
     firstPen_ = states("pen").front().data;
     if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen: " + e;
+    if (std::string e = guideDismissed(); !e.empty()) return e;
     boardColour_ = testsupport::grabScreen().at(960, 200);
+    return "";
+  }
+
+  // A teacher's first login shows the first-use guide, a blue note right above the
+  // strip; a tap on it closes it. A later session of the same teacher shows none.
+  std::string guideDismissed() {
+    if (!firstSession_) return "";
+    firstSession_ = false;
+    const auto s = strip();
+    const ScreenRect above{s.rect.x, s.rect.y - 200, s.rect.width, 200};
+    ScreenRect guide;
+    if (!wait([&] {
+          guide = testsupport::grabScreen().bounds(kKnob, above);
+          return guide.width > 200 && guide.height > 40;
+        }))
+      return "a new teacher was shown no first-use guide above the strip";
+    input_.click(guide.centreX(), guide.centreY());
+    if (!wait([&] { return testsupport::grabScreen().count(kKnob, above) == 0; }))
+      return "a tap did not close the first-use guide";
     return "";
   }
 
@@ -759,6 +779,7 @@ class Classroom {
 
   std::string firstPen_;  // the toolbar's first pen state for the board
   std::uint32_t boardColour_ = 0;
+  bool firstSession_ = true;  // the private home starts without the teacher's settings
   const int y1_ = 360, y2_ = 560;  // the two strokes
   ScreenImage screen_;
   std::string detail_;  // what the step measured, for its report line
