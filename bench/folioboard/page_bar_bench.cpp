@@ -133,10 +133,9 @@ Board& board() {
     return *b;
 }
 
-void SwitchByView(benchmark::State& state) {
-    Board& b = board();
+// Flips back and forth between two pages, timing each flip.
+void flipPages(benchmark::State& state) {
     PageManager* pages = PageManager::instance();
-    const QSignalBlocker quiet(b.view());
     bool forward = true;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -146,22 +145,19 @@ void SwitchByView(benchmark::State& state) {
         state.SetIterationTime(seconds(t0, t1));
     }
 }
+
+void SwitchByView(benchmark::State& state) {
+    Board& b = board();
+    const QSignalBlocker quiet(b.view());
+    flipPages(state);
+}
 BENCHMARK(SwitchByView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void SwitchByManager(benchmark::State& state) {
-    Board& b = board();
-    PageManager* pages = PageManager::instance();
-    bool forward = true;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        forward ? pages->nextPage() : pages->previousPage();
-        const auto t1 = Clock::now();
-        forward = !forward;
-        state.SetIterationTime(seconds(t0, t1));
-    }
+    board();
+    flipPages(state);
     state.counters["rss_mb"] = residentMb();
     state.counters["rss_empty_mb"] = g_emptyMb;
-    (void)b;
 }
 BENCHMARK(SwitchByManager)->UseManualTime()->Unit(benchmark::kMillisecond);
 
