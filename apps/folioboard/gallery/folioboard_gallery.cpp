@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -85,6 +87,22 @@ void printControls(FolioBoard& window) {
     line("slide", bar->slideEraser());
     line("width-panel", bar->widthPanel());
     line("width-slider", bar->widthSlider());
+    {
+        // The slider's handle, where the style draws it for the present width.
+        QSlider* slider = bar->widthSlider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.upsideDown = !slider->invertedAppearance();  // vertical: the minimum at the bottom
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QPoint origin = slider->mapToGlobal(handle.topLeft());
+        std::printf("width-handle %d %d %d %d\n", origin.x(), origin.y(), handle.width(), handle.height());
+    }
     line("colour-frame", bar->colourFrame());
     line("pin", bar->colourFrame()->pinButton());
     for (int i = 0; i < bar->colourFrame()->swatches().size(); ++i) {
