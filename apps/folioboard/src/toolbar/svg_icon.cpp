@@ -7,6 +7,12 @@
 #include "apps/boardshell/recolour_svg.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
 
+namespace {
+bool g_keepParsed = true;
+}  // namespace
+
+void SvgIcon::setKeepParsed(bool keep) { g_keepParsed = keep; }
+
 SvgIcon::SvgIcon(const QString& path) {
     if (!path.isEmpty())
         load(path);
@@ -18,6 +24,7 @@ SvgIcon& SvgIcon::operator=(SvgIcon&&) noexcept = default;
 
 void SvgIcon::load(const QString& path) {
     initToolbarResources();
+    bytes_.clear();
     doc_ = QDomDocument();
     key_.clear();
     renderer_.reset();
@@ -25,8 +32,11 @@ void SvgIcon::load(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return;
     QDomDocument doc;
-    if (doc.setContent(file.readAll()))
+    const QByteArray bytes = file.readAll();
+    if (doc.setContent(bytes)) {
+        bytes_ = bytes;
         doc_ = doc;
+    }
 }
 
 QString svgColourText(const QColor& colour) { return colour.name(QColor::HexRgb); }
@@ -54,8 +64,12 @@ void SvgIcon::renderById(QPainter* painter, const QRectF& bounds, const Fills& f
 void SvgIcon::renderWith(QPainter* painter, const QRectF& bounds, const QString& key, const Fills& fills) {
     if (doc_.isNull())
         return;
-    if (!renderer_ || key != key_) {
-        QDomDocument copy = doc_.cloneNode(true).toDocument();
+    if (!renderer_ || key != key_ || !g_keepParsed) {
+        QDomDocument copy;
+        if (g_keepParsed)
+            copy = doc_.cloneNode(true).toDocument();
+        else
+            copy.setContent(bytes_);
         for (const auto& fill : fills) {
             const QString value = svgColourText(fill.second);
             if (fill.first.isEmpty())

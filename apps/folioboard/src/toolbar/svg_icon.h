@@ -32,9 +32,14 @@ class SvgIcon {
     using Fills = std::vector<std::pair<QString, QColor>>;
     void renderById(QPainter* painter, const QRectF& bounds, const Fills& fills);
 
+    // Process-wide: false makes every paint parse and recolour the file again (the
+    // benchmark's baseline); true (the default) keeps the recoloured renderer.
+    static void setKeepParsed(bool keep);
+
  private:
     void renderWith(QPainter* painter, const QRectF& bounds, const QString& key, const Fills& fills);
 
+    QByteArray bytes_;
     QDomDocument doc_;
     QString key_;
     std::unique_ptr<QSvgRenderer> renderer_;
