@@ -122,59 +122,44 @@ Style* instance() {
 
 namespace ColourFrameStyle {
 
-QString Normal::frameSheet() const {
+QString Fixed::frameSheet() const {
     return QStringLiteral(
-        "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                                "
-        "max-width:280px;min-width:280px;max-height:268px;min-height:268px;}"
-        "Colour{max-width:40px;min-width:40px;max-height:40px;min-height:40px;}");
+               "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                                "
+               "max-width:%1px;min-width:%1px;max-height:%2px;min-height:%2px;}"
+               "Colour{max-width:%3px;min-width:%3px;max-height:%3px;min-height:%3px;}")
+        .arg(v_.frame.width())
+        .arg(v_.frame.height())
+        .arg(v_.swatch);
 }
-QString Normal::titleStripSheet() const {
+QString Fixed::titleStripSheet() const {
     return QStringLiteral(
-        "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;                            "
-        "border-bottom-right-radius:0px;border-bottom-left-radius:0px;                             "
-        "border-top-left-radius:12px; max-width:280px;min-width:280px;max-height:40px;min-height:40px;");
+               "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;                            "
+               "border-bottom-right-radius:0px;border-bottom-left-radius:0px;                             "
+               "border-top-left-radius:12px; max-width:%1px;min-width:%1px;max-height:%2px;min-height:%2px;")
+        .arg(v_.frame.width())
+        .arg(v_.strip);
 }
-QString Normal::titleLabelSheet() const {
+QString Fixed::titleLabelSheet() const {
     return QStringLiteral(
-        "background-color: transparent; font-size:12px;color:#FFB6B6B6;                            "
-        "max-width:28px;min-width:28px;max-height:12px;min-height:12px;");
+               "background-color: transparent; font-size:%1px;color:#FFB6B6B6;                            "
+               "max-width:%2px;min-width:%2px;max-height:%3px;min-height:%3px;")
+        .arg(v_.titleFont)
+        .arg(v_.title.width())
+        .arg(v_.title.height());
 }
-QPoint Normal::titleLabelPos() const { return QPoint(18, 14); }
-QString Normal::pinButtonSheet() const {
+QPoint Fixed::titleLabelPos() const { return v_.titlePos; }
+QString Fixed::pinButtonSheet() const {
     return QStringLiteral(
-        "background-color: transparent;                         "
-        "max-width:22px;min-width:22px;max-height:22px;min-height:22px;");
+               "background-color: transparent;                         "
+               "max-width:%1px;min-width:%1px;max-height:%1px;min-height:%1px;")
+        .arg(v_.pinButton);
 }
-QSize Normal::iconSize() const { return QSize(22, 22); }
-QPoint Normal::pinButtonPos() const { return QPoint(241, 10); }
-int Normal::swatchSpacing() const { return 18; }
+QSize Fixed::iconSize() const { return QSize(v_.icon, v_.icon); }
+QPoint Fixed::pinButtonPos() const { return v_.pinPos; }
+int Fixed::swatchSpacing() const { return v_.spacing; }
 
-QString Hight::frameSheet() const {
-    return QStringLiteral(
-        "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                                "
-        "max-width:373px;min-width:373px;max-height:357px;min-height:357px;}"
-        "Colour{max-width:53px;min-width:53px;max-height:53px;min-height:53px;}");
-}
-QString Hight::titleStripSheet() const {
-    return QStringLiteral(
-        "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;                            "
-        "border-bottom-right-radius:0px;border-bottom-left-radius:0px;                             "
-        "border-top-left-radius:12px; max-width:373px;min-width:373px;max-height:53px;min-height:53px;");
-}
-QString Hight::titleLabelSheet() const {
-    return QStringLiteral(
-        "background-color: transparent; font-size:19px;color:#FFB6B6B6;                            "
-        "max-width:38px;min-width:38px;max-height:20px;min-height:20px;");
-}
-QPoint Hight::titleLabelPos() const { return QPoint(24, 17); }
-QString Hight::pinButtonSheet() const {
-    return QStringLiteral(
-        "background-color: transparent;                         "
-        "max-width:30px;min-width:30px;max-height:30px;min-height:30px;");
-}
-QSize Hight::iconSize() const { return QSize(29, 29); }
-QPoint Hight::pinButtonPos() const { return QPoint(325, 10); }
-int Hight::swatchSpacing() const { return 24; }
+Normal::Normal() : Fixed({{280, 268}, 40, 40, 12, {28, 12}, {18, 14}, 22, 22, {241, 10}, 18}) {}
+Hight::Hight() : Fixed({{373, 357}, 53, 53, 19, {38, 20}, {24, 17}, 30, 29, {325, 10}, 24}) {}
 
 Style* instance() {
     static Style* style = nearestWidthInstance<Style, Normal, Hight>();
@@ -185,35 +170,30 @@ Style* instance() {
 
 namespace SlidereraserStyle {
 
-QString Normal::frameSheet() const { return QStringLiteral("background-color:rgba(34,34,34,0.7);border-radius:12px;"); }
-QSize Normal::frameSize() const { return QSize(229, 84); }
-QString Normal::handleSheet() const {
-    return QStringLiteral("QLabel{max-width:52px;min-width:52px;max-height:52px;background-color: transparent;}");
+QString Fixed::frameSheet() const { return QStringLiteral("background-color:rgba(34,34,34,0.7);border-radius:12px;"); }
+QSize Fixed::frameSize() const { return v_.control; }
+QString Fixed::handleSheet() const { return QString::fromLatin1(v_.handleSheet); }
+QString Fixed::trackSheet() const {
+    return QStringLiteral("QLabel{ border-radius:%1px; background-color:rgba(128,128,128,0.8);}")
+        .arg(v_.track.height() / 2);
 }
-QString Normal::trackSheet() const {
-    return QStringLiteral("QLabel{ border-radius:26px; background-color:rgba(128,128,128,0.8);}");
+QSize Fixed::trackSize() const { return v_.track; }
+QSize Fixed::handleSize() const { return QSize(v_.handle, v_.handle); }
+QSize Fixed::handleIconSize() const { return QSize(v_.handleIcon, v_.handleIcon); }
+QString Fixed::hintSheet() const {
+    return QStringLiteral("QLabel{font-size:%1px;background-color: transparent;}").arg(v_.hintFont);
 }
-QSize Normal::trackSize() const { return QSize(180, 52); }
-QSize Normal::handleSize() const { return QSize(52, 52); }
-QSize Normal::handleIconSize() const { return QSize(50, 50); }
-QString Normal::hintSheet() const { return QStringLiteral("QLabel{font-size:16px;background-color: transparent;}"); }
-QSize Normal::hintSize() const { return QSize(96, 17); }
-QPoint Normal::hintPosition() const { return QPoint(84, 14); }
+QSize Fixed::hintSize() const { return v_.hint; }
+QPoint Fixed::hintPosition() const { return v_.hintPos; }
 
-QString Hight::frameSheet() const { return QStringLiteral("background-color:rgba(34,34,34,0.7);border-radius:12px;"); }
-QSize Hight::frameSize() const { return QSize(305, 112); }
-QString Hight::handleSheet() const {
-    return QStringLiteral("QLabel{max-width:70px;min-width:70px;max-height:70px; background-color: transparent;}");
-}
-QString Hight::trackSheet() const {
-    return QStringLiteral("QLabel{ border-radius:35px; background-color:rgba(128,128,128,0.8);}");
-}
-QSize Hight::trackSize() const { return QSize(240, 70); }
-QSize Hight::handleSize() const { return QSize(70, 70); }
-QSize Hight::handleIconSize() const { return QSize(65, 65); }
-QString Hight::hintSheet() const { return QStringLiteral("QLabel{font-size:21px;background-color: transparent;}"); }
-QSize Hight::hintSize() const { return QSize(128, 22); }
-QPoint Hight::hintPosition() const { return QPoint(112, 22); }
+Normal::Normal()
+    : Fixed({{229, 84}, {180, 52}, 52, 50,
+             "QLabel{max-width:52px;min-width:52px;max-height:52px;background-color: transparent;}", 16, {96, 17},
+             {84, 14}}) {}
+Hight::Hight()
+    : Fixed({{305, 112}, {240, 70}, 70, 65,
+             "QLabel{max-width:70px;min-width:70px;max-height:70px; background-color: transparent;}", 21, {128, 22},
+             {112, 22}}) {}
 
 Style* instance() {
     static Style* style = nearestWidthInstance<Style, Normal, Hight>();

@@ -136,7 +136,8 @@ class Style {
     ~Style() = default;
 };
 
-class Normal final : public Style {
+// Both classes give fixed pixels; they differ in their values alone.
+class Fixed : public Style {
  public:
     QString frameSheet() const override;
     QString titleStripSheet() const override;
@@ -146,18 +147,33 @@ class Normal final : public Style {
     QSize iconSize() const override;
     QPoint pinButtonPos() const override;
     int swatchSpacing() const override;
+
+ protected:
+    struct Values {
+        QSize frame;
+        int swatch, strip;
+        int titleFont;
+        QSize title;
+        QPoint titlePos;
+        int pinButton, icon;
+        QPoint pinPos;
+        int spacing;
+    };
+    explicit Fixed(const Values& v) : v_(v) {}
+    ~Fixed() = default;
+
+ private:
+    Values v_;
 };
 
-class Hight final : public Style {
+class Normal final : public Fixed {
  public:
-    QString frameSheet() const override;
-    QString titleStripSheet() const override;
-    QString titleLabelSheet() const override;
-    QPoint titleLabelPos() const override;
-    QString pinButtonSheet() const override;
-    QSize iconSize() const override;
-    QPoint pinButtonPos() const override;
-    int swatchSpacing() const override;
+    Normal();
+};
+
+class Hight final : public Fixed {
+ public:
+    Hight();
 };
 
 Style* instance();
@@ -168,7 +184,7 @@ Style* instance();
 // its own; the two programs are never linked together).
 namespace SlidereraserStyle {
 
-class Normal final : public Style {
+class Fixed : public Style {
  public:
     QString frameSheet() const override;
     QSize frameSize() const override;
@@ -180,20 +196,30 @@ class Normal final : public Style {
     QString hintSheet() const override;
     QSize hintSize() const override;
     QPoint hintPosition() const override;
+
+ protected:
+    struct Values {
+        QSize control, track;
+        int handle, handleIcon;
+        const char* handleSheet;
+        int hintFont;
+        QSize hint;
+        QPoint hintPos;
+    };
+    explicit Fixed(const Values& v) : v_(v) {}
+
+ private:
+    Values v_;
 };
 
-class Hight final : public Style {
+class Normal final : public Fixed {
  public:
-    QString frameSheet() const override;
-    QSize frameSize() const override;
-    QString handleSheet() const override;
-    QString trackSheet() const override;
-    QSize trackSize() const override;
-    QSize handleSize() const override;
-    QSize handleIconSize() const override;
-    QString hintSheet() const override;
-    QSize hintSize() const override;
-    QPoint hintPosition() const override;
+    Normal();
+};
+
+class Hight final : public Fixed {
+ public:
+    Hight();
 };
 
 Style* instance();

@@ -16,8 +16,6 @@
 
 namespace {
 
-QString image(const char* name) { return QStringLiteral(":/FolioBoard/Resources/images/") + QLatin1String(name); }
-
 QIcon renderedIcon(const QString& path, QSize size) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -35,7 +33,7 @@ QIcon renderedIcon(const QString& path, QSize size) {
 Colour::Colour(QWidget* parent) : Colour(QColor(255, 255, 255, 255), parent) {}
 
 Colour::Colour(const QColor& colour, QWidget* parent)
-    : QWidget(parent), colour_(colour), checkIcon_(image("dp-check.svg")) {}
+    : QWidget(parent), colour_(colour), checkIcon_(toolbarImage("dp-check.svg")) {}
 
 void Colour::setChecked(bool checked, bool repaint) {
     if (checked == checked_)
@@ -92,8 +90,8 @@ ColourFrame::ColourFrame(QWidget* parent) : QFrame(parent), style_(ColourFrameSt
         swatches_.append(swatch);
     }
 
-    nailIcon_ = renderedIcon(image("dp-nail.svg"), style_->iconSize());
-    closeIcon_ = renderedIcon(image("PC-top-close.svg"), style_->iconSize());
+    nailIcon_ = renderedIcon(toolbarImage("dp-nail.svg"), style_->iconSize());
+    closeIcon_ = renderedIcon(toolbarImage("PC-top-close.svg"), style_->iconSize());
 
     titleStrip_ = new QLabel(this);
     titleStrip_->setStyleSheet(style_->titleStripSheet());

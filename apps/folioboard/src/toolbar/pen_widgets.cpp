@@ -1,6 +1,7 @@
 #include "apps/folioboard/src/toolbar/pen_widgets.h"
 
 #include <algorithm>
+#include <string>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,24 +10,13 @@
 
 namespace {
 
-QString image(const char* name) { return QStringLiteral(":/FolioBoard/Resources/images/") + QLatin1String(name); }
-
-QString headIcon(FolioEnum::PenType type) {
-    switch (type) {
-        case FolioEnum::PenTypePen: return image("pen-head.svg");
-        case FolioEnum::PenTypePencil: return image("pencil-head.svg");
-        case FolioEnum::PenTypeBrush: return image("mb-head.svg");
-    }
-    return QString();
-}
-
-QString bodyIcon(FolioEnum::PenType type) {
-    switch (type) {
-        case FolioEnum::PenTypePen: return image("pen-body.svg");
-        case FolioEnum::PenTypePencil: return image("pencil-body.svg");
-        case FolioEnum::PenTypeBrush: return image("mb-body.svg");
-    }
-    return QString();
+// The icon "<stem>-head.svg" or "<stem>-body.svg" of a pen type; none for another type.
+QString penIcon(FolioEnum::PenType type, const char* part) {
+    const char* stem = type == FolioEnum::PenTypePen      ? "pen"
+                       : type == FolioEnum::PenTypePencil ? "pencil"
+                       : type == FolioEnum::PenTypeBrush  ? "mb"
+                                                          : nullptr;
+    return stem ? toolbarImage((std::string(stem) + "-" + part + ".svg").c_str()) : QString();
 }
 
 }  // namespace
@@ -36,7 +26,7 @@ QString bodyIcon(FolioEnum::PenType type) {
 PenWidget::PenWidget(QWidget* parent) : PenWidget(FolioEnum::PenTypePen, parent) {}
 
 PenWidget::PenWidget(FolioEnum::PenType type, QWidget* parent)
-    : QWidget(parent), head_(headIcon(type)), body_(bodyIcon(type)), penType_(type) {}
+    : QWidget(parent), head_(penIcon(type, "head")), body_(penIcon(type, "body")), penType_(type) {}
 
 void PenWidget::setSelected(bool selected, bool repaint) {
     selected_ = selected;
@@ -78,7 +68,7 @@ void PenWidget::paintEvent(QPaintEvent*) {
 
 // --- EraseWidget ------------------------------------------------------------
 
-EraseWidget::EraseWidget(QWidget* parent) : QWidget(parent), icon_(image("eraser.svg")) {}
+EraseWidget::EraseWidget(QWidget* parent) : QWidget(parent), icon_(toolbarImage("eraser.svg")) {}
 
 void EraseWidget::setChecked(bool checked, bool repaint) {
     if (checked != checked_) {
@@ -131,7 +121,7 @@ void EraseWidget::paintEvent(QPaintEvent*) {
 BGSwitch::BGSwitch(QWidget* parent) : BGSwitch(QColor(), QColor(), parent) {}
 
 BGSwitch::BGSwitch(const QColor& boardColour, const QColor& otherColour, QWidget* parent)
-    : QWidget(parent), boardColour_(boardColour), otherColour_(otherColour), icon_(image("background_big.svg")) {}
+    : QWidget(parent), boardColour_(boardColour), otherColour_(otherColour), icon_(toolbarImage("background_big.svg")) {}
 
 void BGSwitch::mousePressEvent(QMouseEvent*) {
     std::swap(boardColour_, otherColour_);

@@ -39,6 +39,10 @@ void SvgIcon::load(const QString& path) {
     }
 }
 
+QString toolbarImage(const char* name) {
+    return QStringLiteral(":/FolioBoard/Resources/images/") + QLatin1String(name);
+}
+
 QString svgColourText(const QColor& colour) { return colour.name(QColor::HexRgb); }
 
 void SvgIcon::render(QPainter* painter, const QRectF& bounds, const QColor& colour) {

@@ -45,5 +45,8 @@ class SvgIcon {
     std::unique_ptr<QSvgRenderer> renderer_;
 };
 
+// The path of one of the bars' own icons (":/FolioBoard/Resources/images/<name>").
+QString toolbarImage(const char* name);
+
 // The colour text the icons take: "#rrggbb", lower case, no alpha.
 QString svgColourText(const QColor& colour);

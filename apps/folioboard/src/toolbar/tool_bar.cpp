@@ -208,6 +208,13 @@ PenWidget* ToolBar::currentPen() const { return penType_ == FolioEnum::PenTypePe
 
 void ToolBar::uncheckEraser() { eraserButton_->setChecked(false, true); }
 
+void ToolBar::closeToolPopUps() {
+    uncheckEraser();
+    slideEraser_->hide();
+    widthPanel_->hide();
+    selectButton_->setChecked(false, true);
+}
+
 void ToolBar::onWidgetTriggered(QWidget* widget) {
     Json::Value args;
     FolioEnum::EnumAction action = FolioEnum::ActionNone;
@@ -223,30 +230,17 @@ void ToolBar::onWidgetTriggered(QWidget* widget) {
         args["type"] = penType_;
         args["width"] = static_cast<double>(penWidth_);
         qDebug("width %d", penWidth_);
-    } else if (widget == inkSwitch_ || widget == redSwitch_) {
-        inkSwitch_->setChecked(widget == inkSwitch_, true);
-        redSwitch_->setChecked(widget == redSwitch_, true);
-        colourFrame_->dismiss(false);
-        uncheckEraser();
-        slideEraser_->hide();
-        selectButton_->setChecked(false, true);
-        widthPanel_->hide();
-        action = FolioEnum::ActionColour;
-        args["color"] = colourText(penColour_);
-    } else if (widget == colourButton_) {
-        uncheckEraser();
-        slideEraser_->hide();
-        widthPanel_->hide();
-        selectButton_->setChecked(false, true);
-        action = FolioEnum::ActionColour;
-        args["color"] = colourText(penColour_);
-    } else if (widget == colourFrame_) {
-        redSwitch_->setChecked(redSwitch_->colour() == penColour_, true);
-        inkSwitch_->setChecked(inkSwitch_->colour() == penColour_, true);
-        uncheckEraser();
-        slideEraser_->hide();
-        widthPanel_->hide();
-        selectButton_->setChecked(false, true);
+    } else if (widget == inkSwitch_ || widget == redSwitch_ || widget == colourButton_ || widget == colourFrame_) {
+        if (widget == colourFrame_) {
+            // A switch whose colour is the ink chosen in the palette shows as chosen.
+            redSwitch_->setChecked(redSwitch_->colour() == penColour_, true);
+            inkSwitch_->setChecked(inkSwitch_->colour() == penColour_, true);
+        } else if (widget != colourButton_) {
+            inkSwitch_->setChecked(widget == inkSwitch_, true);
+            redSwitch_->setChecked(widget == redSwitch_, true);
+            colourFrame_->dismiss(false);
+        }
+        closeToolPopUps();
         action = FolioEnum::ActionColour;
         args["color"] = colourText(penColour_);
     } else if (widget == eraserButton_) {
@@ -272,10 +266,7 @@ void ToolBar::onWidgetTriggered(QWidget* widget) {
         action = FolioEnum::ActionBackground;
         args["fore"] = colourText(boardColour_);
         colourFrame_->dismiss(false);
-        uncheckEraser();
-        slideEraser_->hide();
-        widthPanel_->hide();
-        selectButton_->setChecked(false, true);
+        closeToolPopUps();
     } else if (widget == selectButton_) {
         action = FolioEnum::ActionSelect;
         colourFrame_->dismiss(false);

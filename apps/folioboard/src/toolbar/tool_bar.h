@@ -91,6 +91,8 @@ class ToolBar : public QToolBar {
     void addSeparatorLabel();
     PenWidget* currentPen() const;
     void uncheckEraser();
+    // The eraser and the selection unchecked, slide-to-clear and the width panel hidden.
+    void closeToolPopUps();
     int barLeft() const;
 
     ToolBarStyle::Style* style_;

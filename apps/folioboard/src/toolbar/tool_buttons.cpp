@@ -6,11 +6,6 @@
 #include <QPainter>
 #include <QtDebug>
 
-namespace {
-const char kImages[] = ":/FolioBoard/Resources/images/";
-QString image(const char* name) { return QString::fromLatin1(kImages) + QString::fromLatin1(name); }
-}  // namespace
-
 // --- SwitchButton -----------------------------------------------------------
 
 SwitchButton::SwitchButton(QWidget* parent) : QWidget(parent) {}
@@ -71,7 +66,7 @@ QRectF iconSquare(int w, int h) {
     return QRectF(x + 0.2 * s, y + 0.2 * s, 0.6 * s, 0.6 * s);
 }
 
-SelectWidget::SelectWidget(QWidget* parent) : QWidget(parent), icon_(image("choice.svg")) {}
+SelectWidget::SelectWidget(QWidget* parent) : QWidget(parent), icon_(toolbarImage("choice.svg")) {}
 
 void SelectWidget::setChecked(bool checked, bool repaint) {
     if (checked == checked_)
@@ -133,7 +128,7 @@ RevokeButton::RevokeButton(QWidget* parent) : RevokeButton(RACTION_UNDO, parent)
 RevokeButton::RevokeButton(int kind, QWidget* parent)
     : QWidget(parent),
       kind_(kind ? RACTION_REDO : RACTION_UNDO),
-      icon_(image(kind ? "revoker.svg" : "revoke.svg")),
+      icon_(toolbarImage(kind ? "revoker.svg" : "revoke.svg")),
       animation_(this, "scale") {
     animation_.setStartValue(0.75f);
     animation_.setEndValue(1.0f);

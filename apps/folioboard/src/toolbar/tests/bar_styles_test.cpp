@@ -215,14 +215,62 @@ TEST_F(StyleTest, PopUpsTakeTheNearerScreenWidth) {
     EXPECT_FALSE(hight(2240));
     setScreenRect(previous);
 
-    EXPECT_EQ(ColourFrameStyle::Hight().frameSheet(),
-              "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                                "
-              "max-width:373px;min-width:373px;max-height:357px;min-height:357px;}"
-              "Colour{max-width:53px;min-width:53px;max-height:53px;min-height:53px;}");
     EXPECT_EQ(ColourFrameStyle::Normal().pinButtonPos(), QPoint(241, 10));
     SlidereraserStyle::Hight slide;
     EXPECT_EQ(slide.frameSize(), QSize(305, 112));
     EXPECT_EQ(slide.trackSize().width() - slide.handleSize().width(), 170);
+}
+
+// The palette's and the slide-to-clear control's sheets, byte for byte.
+TEST_F(StyleTest, PopUpSheetsAsWritten) {
+    {
+        ColourFrameStyle::Normal palette;
+        SlidereraserStyle::Normal slide;
+        EXPECT_EQ(palette.frameSheet(), QString(
+            "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                       "
+            "         max-width:280px;min-width:280px;max-height:268px;min-height:268px;}Colour{max-wid"
+            "th:40px;min-width:40px;max-height:40px;min-height:40px;}"));
+        EXPECT_EQ(palette.pinButtonSheet(), QString(
+            "background-color: transparent;                         max-width:22px;min-width:22px;max-h"
+            "eight:22px;min-height:22px;"));
+        EXPECT_EQ(palette.titleLabelSheet(), QString(
+            "background-color: transparent; font-size:12px;color:#FFB6B6B6;                            "
+            "max-width:28px;min-width:28px;max-height:12px;min-height:12px;"));
+        EXPECT_EQ(palette.titleStripSheet(), QString(
+            "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;             "
+            "               border-bottom-right-radius:0px;border-bottom-left-radius:0px;              "
+            "               border-top-left-radius:12px; max-width:280px;min-width:280px;max-height:40p"
+            "x;min-height:40px;"));
+        EXPECT_EQ(slide.frameSheet(), QString("background-color:rgba(34,34,34,0.7);border-radius:12px;"));
+        EXPECT_EQ(slide.handleSheet(), QString(
+            "QLabel{max-width:52px;min-width:52px;max-height:52px;background-color: transparent;}"));
+        EXPECT_EQ(slide.hintSheet(), QString("QLabel{font-size:16px;background-color: transparent;}"));
+        EXPECT_EQ(slide.trackSheet(), QString("QLabel{ border-radius:26px; background-color:rgba(128,128,128,0.8);}"));
+    }
+    {
+        ColourFrameStyle::Hight palette;
+        SlidereraserStyle::Hight slide;
+        EXPECT_EQ(palette.frameSheet(), QString(
+            "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                       "
+            "         max-width:373px;min-width:373px;max-height:357px;min-height:357px;}Colour{max-wid"
+            "th:53px;min-width:53px;max-height:53px;min-height:53px;}"));
+        EXPECT_EQ(palette.pinButtonSheet(), QString(
+            "background-color: transparent;                         max-width:30px;min-width:30px;max-h"
+            "eight:30px;min-height:30px;"));
+        EXPECT_EQ(palette.titleLabelSheet(), QString(
+            "background-color: transparent; font-size:19px;color:#FFB6B6B6;                            "
+            "max-width:38px;min-width:38px;max-height:20px;min-height:20px;"));
+        EXPECT_EQ(palette.titleStripSheet(), QString(
+            "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;             "
+            "               border-bottom-right-radius:0px;border-bottom-left-radius:0px;              "
+            "               border-top-left-radius:12px; max-width:373px;min-width:373px;max-height:53p"
+            "x;min-height:53px;"));
+        EXPECT_EQ(slide.frameSheet(), QString("background-color:rgba(34,34,34,0.7);border-radius:12px;"));
+        EXPECT_EQ(slide.handleSheet(), QString(
+            "QLabel{max-width:70px;min-width:70px;max-height:70px; background-color: transparent;}"));
+        EXPECT_EQ(slide.hintSheet(), QString("QLabel{font-size:21px;background-color: transparent;}"));
+        EXPECT_EQ(slide.trackSheet(), QString("QLabel{ border-radius:35px; background-color:rgba(128,128,128,0.8);}"));
+    }
 }
 
 }  // namespace

@@ -320,6 +320,12 @@ TEST_F(SlideTest, ClearsOnlyPastNinetyFivePercentOfTheTravel) {
     slide(control, 10, 60);
     EXPECT_EQ(moved, 60);
     EXPECT_FALSE(hintWhileDragging);
+
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(&control, &enter);
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    QApplication::sendEvent(&control, &leave);
+    EXPECT_EQ(control.cursor().shape(), Qt::ArrowCursor);
 }
 
 // A track no wider than its handle has no travel to slide: it never clears.
