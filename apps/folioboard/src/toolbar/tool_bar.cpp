@@ -1,5 +1,7 @@
 #include "apps/folioboard/src/toolbar/tool_bar.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -35,9 +37,9 @@ QColor themeIconColour() { return QColor(GTopic::read(&GTopic::Topic::iconColour
 
 }  // namespace
 
-ToolBar::ToolBar(const QRect& screenRect, QWidget* parent)
+ToolBar::ToolBar(const QRect& screenRect, QWidget* parent, ToolBarStyle::Style* style)
     : QToolBar(parent),
-      style_(ToolBarStyle::instance()),
+      style_(style ? style : ToolBarStyle::instance()),
       parentWindow_(parent),
       screenRect_(screenRect),
       penColour_(kWhite),
@@ -153,8 +155,14 @@ ToolBar::ToolBar(const QRect& screenRect, QWidget* parent)
     // ones would fall into the overflow menu.
     layout()->setSpacing(0);
     setMovable(false);
+    // The groups can need more than the style's width (the colour switches keep
+    // 55 pixels in the Middle class, and the Lower class is short by a few): the
+    // bar then grows, so that no control falls into the overflow menu.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
     const QSize bar = style_->barSize();
-    setGeometry(barLeft(), screenRect_.height() - bar.height(), bar.width(), bar.height());
+    barWidth_ = std::max(bar.width(), layout()->sizeHint().width());
+    setGeometry(barLeft(), screenRect_.height() - bar.height(), barWidth_, bar.height());
 
     const int offset = style_->popupOffset();
     colourFrame_ = new ColourFrame(parentWindow_);
@@ -193,7 +201,7 @@ ToolBar::ToolBar(const QRect& screenRect, QWidget* parent)
 
 QSize ToolBar::eraserSize() const { return style_->eraserSize(); }
 
-int ToolBar::barLeft() const { return (screenRect_.width() - style_->barSize().width()) / 2; }
+int ToolBar::barLeft() const { return (screenRect_.width() - barWidth_) / 2; }
 
 void ToolBar::registerWidget(QWidget* widget) {
     registered_.append(widget);

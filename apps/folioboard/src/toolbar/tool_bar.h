@@ -35,8 +35,9 @@ class ToolBar : public QToolBar {
     Q_OBJECT
 
  public:
-    // Builds and places the bar; the creator shows it.
-    ToolBar(const QRect& screenRect, QWidget* parent);
+    // Builds and places the bar; the creator shows it. The style is the density
+    // class's (ToolBarStyle::instance()) unless one is given.
+    ToolBar(const QRect& screenRect, QWidget* parent, ToolBarStyle::Style* style = nullptr);
 
     QColor penColour() const { return penColour_; }
     QColor boardColour() const { return boardColour_; }
@@ -93,6 +94,7 @@ class ToolBar : public QToolBar {
     void uncheckEraser();
     // The eraser and the selection unchecked, slide-to-clear and the width panel hidden.
     void closeToolPopUps();
+    // Where the bar's left edge stands: centred on the screen.
     int barLeft() const;
 
     ToolBarStyle::Style* style_;
@@ -116,6 +118,7 @@ class ToolBar : public QToolBar {
     QLabel* widthLabel_ = nullptr;
     QWidget* widthPanel_ = nullptr;
     QRect screenRect_;
+    int barWidth_ = 0;
     QColor penColour_;
     int penWidth_;
     QColor boardColour_;

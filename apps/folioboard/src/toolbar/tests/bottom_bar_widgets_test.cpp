@@ -1,4 +1,4 @@
-// The bottom bar's widgets: what a press reports on a chosen switch, button,
+// The bottom bar's widgets: the bar's room for them in every density class; what a press reports on a chosen switch, button,
 // pen or eraser; the undo button's spring-back (also when hidden while held);
 // the background switch's swap and its two recoloured squares; the palette's
 // swatches, pin and drag; the slide-to-clear threshold and grab margin.
@@ -15,6 +15,7 @@
 #include "apps/folioboard/src/toolbar/colour_frame.h"
 #include "apps/folioboard/src/toolbar/pen_widgets.h"
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
+#include "apps/folioboard/src/toolbar/tool_bar.h"
 #include "apps/folioboard/src/toolbar/tool_buttons.h"
 
 namespace {
@@ -184,6 +185,38 @@ TEST_F(WidgetTest, TheBackgroundSwitchSwapsItsColoursAndDrawsBothSquares) {
     QTest::mousePress(&bg, Qt::LeftButton);
     EXPECT_TRUE(near(squares().first, kGreenBoard));
     EXPECT_TRUE(near(squares().second, kWhite));
+}
+
+// Every class's bar shows all its controls side by side: where the groups need
+// more than the class's width (the Middle class keeps 55-pixel colour switches),
+// the bar grows instead of moving the last ones into an overflow menu.
+TEST_F(WidgetTest, EveryDensityClassShowsTheWholeBar) {
+    ToolBarStyle::Lower lower;
+    ToolBarStyle::Middle middle;
+    ToolBarStyle::Normal normal;
+    const QRect screen(0, 0, 1366, 768);
+    for (ToolBarStyle::Style* style : std::initializer_list<ToolBarStyle::Style*>{&lower, &middle, &normal}) {
+        QWidget window;
+        window.setGeometry(screen);
+        ToolBar bar(screen, &window, style);
+        window.show();
+        bar.show();
+        SCOPED_TRACE(style->barSize().width());
+        EXPECT_GE(bar.width(), style->barSize().width());
+        EXPECT_EQ(bar.x(), (screen.width() - bar.width()) / 2);
+        EXPECT_EQ(bar.y(), screen.height() - style->barSize().height());
+        int right = -1;
+        for (QWidget* control : {static_cast<QWidget*>(bar.selectButton()), static_cast<QWidget*>(bar.penButton()),
+                                 static_cast<QWidget*>(bar.inkSwitch()), static_cast<QWidget*>(bar.colourButton()),
+                                 static_cast<QWidget*>(bar.eraserButton()), static_cast<QWidget*>(bar.redoButton()),
+                                 static_cast<QWidget*>(bar.bgSwitch())}) {
+            ASSERT_TRUE(control->isVisible()) << control->metaObject()->className();
+            const QRect r(control->mapTo(&bar, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(bar.rect().contains(r)) << control->metaObject()->className();
+            EXPECT_GT(r.left(), right) << control->metaObject()->className();
+            right = r.right();
+        }
+    }
 }
 
 // --- the palette --------------------------------------------------------------
