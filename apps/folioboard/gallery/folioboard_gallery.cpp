@@ -6,8 +6,10 @@
 //
 // States: board (the window with its bars), page-list (five pages with ink,
 // page 3 shown, the page list slid in), ai-bar (after the login), page-limit
-// (20 of 20 pages: the next button greyed out). --screenshot saves the window
-// as a PNG picture and quits.
+// (20 of 20 pages: the next button greyed out), standalone (the board's own
+// bottom bar; its controls' screen rectangles are printed, one "name x y w h"
+// line each, and the program runs until it is closed or killed).
+// --screenshot saves the window as a PNG picture and quits.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -15,6 +17,12 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -23,6 +31,11 @@
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
+#include "apps/folioboard/src/toolbar/tool_bar.h"
+#include "apps/folioboard/src/toolbar/tool_buttons.h"
+#include "apps/folioboard/src/toolbar/colour_frame.h"
+#include "apps/folioboard/src/toolbar/pen_widgets.h"
+#include "apps/boardshell/slide_eraser.h"
 #include "board/canvas/canvas_facade.h"
 #include "board/canvas/collector.h"
 #include "board/scene/board_link.h"
@@ -50,6 +63,53 @@ void press(QWidget* widget) {
     QApplication::sendEvent(widget, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &up);
+}
+
+// One line per control of the bottom bar: its name and rectangle on the screen.
+// The pop-ups are placed where they show; the palette's swatches follow it.
+void printControls(FolioBoard& window) {
+    ToolBar* bar = window.toolBar();
+    bar->widthPanel()->layout()->activate();
+    auto line = [](const char* name, QWidget* widget) {
+        const QRect r(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        std::printf("%s %d %d %d %d\n", name, r.x(), r.y(), r.width(), r.height());
+    };
+    line("select", bar->selectButton());
+    line("pen", bar->penButton());
+    line("brush", bar->brushButton());
+    line("ink", bar->inkSwitch());
+    line("red", bar->redSwitch());
+    line("palette", bar->colourButton());
+    line("eraser", bar->eraserButton());
+    line("undo", bar->undoButton());
+    line("redo", bar->redoButton());
+    line("background", bar->bgSwitch());
+    line("slide", bar->slideEraser());
+    line("width-panel", bar->widthPanel());
+    line("width-slider", bar->widthSlider());
+    {
+        // The slider's handle, where the style draws it for the present width.
+        QSlider* slider = bar->widthSlider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.upsideDown = !slider->invertedAppearance();  // vertical: the minimum at the bottom
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QPoint origin = slider->mapToGlobal(handle.topLeft());
+        std::printf("width-handle %d %d %d %d\n", origin.x(), origin.y(), handle.width(), handle.height());
+    }
+    line("colour-frame", bar->colourFrame());
+    line("pin", bar->colourFrame()->pinButton());
+    for (int i = 0; i < bar->colourFrame()->swatches().size(); ++i) {
+        const std::string name = "swatch-" + std::to_string(i);
+        line(name.c_str(), bar->colourFrame()->swatches()[i]);
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -80,6 +140,7 @@ int main(int argc, char** argv) {
              for (int page = 1; page < 20; ++page)
                  press(w.rightBar()->nextButton());
          }},
+        {"standalone", [](FolioBoard&) {}},
     };
     QString screenshot;
     auto state = states.end();
@@ -92,7 +153,7 @@ int main(int argc, char** argv) {
             state = states.end(), i = args.size();
     }
     if (state == states.end()) {
-        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit [--screenshot out.png]\n");
+        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|standalone [--screenshot out.png]\n");
         return 2;
     }
 
@@ -107,22 +168,32 @@ int main(int argc, char** argv) {
     env.startThreads = false;
     CanvasFacade facade(std::make_unique<CanvasManager>(std::make_unique<Collector>("", env)));
     setBoardFacade(&facade);
-    setScreenRect(kScreen);
+    const bool standalone = state->first == QLatin1String("standalone");
+    // The stand-alone bar is measured on the real screen (the bar's density and the
+    // pop-ups' width class come from it); the other states use a small window.
+    const QRect screen = standalone ? QApplication::primaryScreen()->geometry() : kScreen;
+    setScreenRect(screen);
     GTopic::White theme;
     GTopic::setCurrent(&theme);
 
     int result = 0;
     {
-        FolioBoard window(kScreen, nullptr);
+        FolioBoard window(screen, nullptr);
         window.setAppName(QStringLiteral("folioboard_gallery"));
         window.createLeftToolBar();
         window.createRightToolBar();
         window.createAIToolBar();
+        if (standalone)
+            window.createToolBar();
         window.createFirstScene();
         window.syncFirstPage();
         window.applyToolSettings();
         window.dropIn();
         state->second(window);
+        if (standalone) {
+            QCoreApplication::processEvents();
+            printControls(window);
+        }
         if (!screenshot.isEmpty()) {
             QTimer::singleShot(400, &window, [&] {  // after the list's slide
                 if (!window.grab().save(screenshot)) {

@@ -23,6 +23,7 @@ class RightToolBar;
 class ViewThumbnailFactory;
 class QTimer;
 class QToolBar;
+class ToolBar;
 
 class FolioBoard : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,10 @@ class FolioBoard : public QMainWindow {
     void createLeftToolBar();
     void createRightToolBar();
     void createAIToolBar();
+    // Stand-alone mode only: the board's own tool bar, bottom centre; the window
+    // takes its tool settings from it.
+    void createToolBar();
+    ToolBar* toolBar() const { return toolBar_; }
     LeftToolBar* leftBar() const { return leftBar_; }
     RightToolBar* rightBar() const { return rightBar_; }
     QToolBar* aiBar() const { return aiBar_; }
@@ -126,6 +131,7 @@ class FolioBoard : public QMainWindow {
     QToolBar* aiBar_ = nullptr;
     LeftToolBar* leftBar_ = nullptr;
     RightToolBar* rightBar_ = nullptr;
+    ToolBar* toolBar_ = nullptr;
     std::unique_ptr<ViewThumbnailFactory> thumbnails_;
     bool aiBoardOpen_ = false;
 };

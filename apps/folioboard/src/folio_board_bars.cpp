@@ -4,6 +4,7 @@
 
 #include <QToolBar>
 
+#include "apps/boardshell/screen_metrics.h"
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/bar_styles.h"
@@ -11,6 +12,7 @@
 #include "apps/folioboard/src/toolbar/left_tool_bar.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
+#include "apps/folioboard/src/toolbar/tool_bar.h"
 #include "board/scene/page_manager.h"
 
 // Out of line: the thumbnail factory is complete here.
@@ -58,6 +60,19 @@ void FolioBoard::createAIToolBar() {
     aiBar_->setGeometry(screenRect_.width() - size.width() - style->rightBarOffset().x(),
                         screenRect_.height() - size.height(), size.width(), size.height());
     aiBar_->setVisible(SingleApplication::isLoggedIn());
+}
+
+void FolioBoard::createToolBar() {
+    toolBar_ = new ToolBar(screenRect_, this);
+    toolBar_->move((screenRect_.width() - toolBar_->width()) / 2, screenRect_.height() - toolBar_->height());
+    connect(toolBar_, &ToolBar::toolSignals, this, &FolioBoard::onToolSignals);
+    connect(this, &FolioBoard::actionTopic, toolBar_, &ToolBar::onActionTopic);
+    penColour_ = toolBar_->penColour();
+    penType_ = toolBar_->penType();
+    boardColour_ = toolBar_->boardColour();
+    eraserSize_ = toolBar_->eraserSize();
+    penWidth_ = static_cast<float>(defaultPenWidth());
+    toolBar_->show();
 }
 
 void FolioBoard::onPageItemChanged(int current, int pre, FolioEnum::ItemAction action) {

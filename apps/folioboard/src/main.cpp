@@ -90,11 +90,18 @@ int main(int argc, char** argv) {
         window.createLeftToolBar();
         window.createRightToolBar();
         window.createAIToolBar();
+        // Stand-alone, the board has its own bar and ignores the classroom
+        // toolbar's state; start-up never turns it on.
+        if (app.standalone())
+            window.createToolBar();
 
         window.createFirstScene();
         window.syncFirstPage();
         app.setMainWindow(&window);
-        app.subscribeToolbarState();
+        if (app.standalone())
+            window.applyToolSettings();
+        else
+            app.subscribeToolbarState();
 
         result = runEventLoop();
 

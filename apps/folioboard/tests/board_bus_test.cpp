@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -293,6 +294,28 @@ TEST_F(BoardOnBus, AiBarAndMinimiseTalkOnTheBus) {
     ASSERT_TRUE(board.watcher->waitFor(hidden)) << board.watcherLog();
     pumpFor(300);
     EXPECT_EQ(board.count(hidden), 1);
+}
+
+// Stand-alone, the board has its own bar: hiding the board asks the classroom
+// toolbar to show itself, and showing it asks the toolbar to step aside.
+TEST_F(BoardOnBus, StandAloneBoardAsksForTheToolbarWhenHidden) {
+    const std::string shared = "shared-bussiness-0";
+    board.app->setStandalone(true);
+    ASSERT_TRUE(board.watcher->waitFor(shared + "\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}"));
+    const auto asked = [&](int visible) {
+        const std::string line = shared + "\ttoolbar\t{\"arg\":{\"visible\":" + std::to_string(visible) +
+                                 "},\"directives\":\"setToolbarVisible\"}";
+        if (!board.watcher->waitFor(line))
+            return false;
+        const auto lines = board.watcher->lines();
+        const auto at = std::find(lines.begin(), lines.end(), line);
+        EXPECT_TRUE(at + 1 != lines.end() && at[1].empty()) << "the text ends in a line feed";
+        return true;
+    };
+    board.window->hideWindow();
+    EXPECT_TRUE(asked(1)) << board.watcherLog();
+    board.window->showWindow();
+    EXPECT_TRUE(asked(0)) << board.watcherLog();
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "apps/boardshell/slide_eraser.h"
+#include "apps/overlayboard/src/board_style.h"
 #include "apps/overlayboard/src/buttons.h"
 #include "apps/overlayboard/src/simple_board.h"
 #include "apps/overlayboard/tests/test_app.h"
@@ -127,6 +130,29 @@ TEST(SimpleBoard, StartsDockedInTheLowerRightHalf) {
     simpleBoard board(placement);
     EXPECT_EQ(board.geometry(), QRect(959, 519, 958, 518));
     EXPECT_TRUE(board.sideTab()->isOn());
+}
+
+}  // namespace
+
+namespace {
+
+// The writing board's slide-to-clear control: its track fills the control, and
+// a slide to the far end clears while half the way does not.
+TEST(SlideEraser, ClearsAtTheEndOfItsTrack) {
+    testApp();
+    SlidereraserStyle::Normal style(1.0f);
+    SlideEraser control(&style);
+    ASSERT_GT(control.maxTravel(), 0);
+    for (const bool toTheEnd : {false, true}) {
+        QSignalSpy cleared(&control, &SlideEraser::triggered);
+        const QPoint grab = control.handleGeometry().center();
+        const QPoint to = grab + QPoint(toTheEnd ? control.width() : control.maxTravel() / 2, 0);
+        QTest::mousePress(&control, Qt::LeftButton, {}, grab);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&control, &move);
+        QTest::mouseRelease(&control, Qt::LeftButton, {}, to);
+        EXPECT_EQ(cleared.count(), toTheEnd ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/bar_styles.h"
+#include "apps/folioboard/src/toolbar/bottom_bar_styles.h"
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
 #include "platform/qt/display_info.h"
 
@@ -123,9 +124,26 @@ TEST_F(StyleTest, QtParsesEverySheet) {
         return warnings.messages().join("\n");
     };
     EXPECT_TRUE(refusals("QLabel{color:red}}}; x{").contains("Could not parse stylesheet")) << "the probe works";
+    const auto bottom = [](ToolBarStyle::Style* s) {
+        return QStringList{s->barSheet(),    s->separatorSheet(),  s->buttonSheet(),     s->penFrameSheet(),
+                           s->switchSheet(), s->revokeSheet(),     s->widthPanelSheet(), s->widthLabelSheet()};
+    };
+    const auto palette = [](ColourFrameStyle::Style* s) {
+        return QStringList{s->frameSheet(), s->titleStripSheet(), s->titleLabelSheet(), s->pinButtonSheet()};
+    };
+    const auto slide = [](SlidereraserStyle::Style* s) {
+        return QStringList{s->frameSheet(), s->handleSheet(), s->trackSheet(), s->hintSheet()};
+    };
     for (double s : {1.0, 1.25, 1.5}) {
         atScale(s);
         QStringList sheets;
+        sheets << bottom(std::make_unique<ToolBarStyle::Lower>().get())
+               << bottom(std::make_unique<ToolBarStyle::Middle>().get())
+               << bottom(std::make_unique<ToolBarStyle::Normal>().get())
+               << palette(std::make_unique<ColourFrameStyle::Normal>().get())
+               << palette(std::make_unique<ColourFrameStyle::Hight>().get())
+               << slide(std::make_unique<SlidereraserStyle::Normal>().get())
+               << slide(std::make_unique<SlidereraserStyle::Hight>().get());
         sheets << folio(std::make_unique<FolioBoardStyle::Lower>().get())
                << folio(std::make_unique<FolioBoardStyle::Middle>().get())
                << folio(std::make_unique<FolioBoardStyle::Normal>().get())
@@ -140,6 +158,118 @@ TEST_F(StyleTest, QtParsesEverySheet) {
                << item(std::make_unique<ThumbnailItemStyle::Normal>().get());
         for (const QString& sheet : sheets)
             EXPECT_EQ(refusals(sheet), "") << "scale " << s << ": " << sheet.toStdString();
+    }
+}
+
+TEST_F(StyleTest, BottomBarScalesBelowNormalAndIsFixedAtNormal) {
+    ToolBarStyle::Middle middle;
+    EXPECT_EQ(middle.penSize(), QSize(32, 32)) << "32.4 truncated";
+    EXPECT_EQ(middle.eraserSize(), QSize(57, 75));
+    EXPECT_EQ(middle.slideEraserSize(), QSize(165, 60));
+    EXPECT_EQ(middle.penOrigin(), QRect(11, 6, 0, 0));
+    EXPECT_EQ(middle.separatorSheet(), "max-width:0.72px;max-height:31.68px;background:rgba(70, 70, 70, 1);");
+    EXPECT_EQ(middle.switchSheet(), "max-width:55px;min-width:55px;max-height:55px;") << "fixed in Middle";
+    EXPECT_EQ(middle.widthLabelSheet(), "QLabel{font-size:14.4px;background-color:transparent;color:#ffffff}");
+    ToolBarStyle::Lower lower;
+    EXPECT_EQ(lower.switchSheet(), "max-width:33px;min-width:33px;max-height:33px;");
+    EXPECT_EQ(lower.widthLabelSheet(), "QLabel{font-size:12px;background-color:transparent;color:#ffffff}");
+    EXPECT_EQ(lower.revokeSheet(), "background-color:red;max-width:39px;min-width:39px;max-height:48px;");
+
+    atScale(1.5);
+    ToolBarStyle::Normal normal;
+    EXPECT_EQ(normal.barSize(), QSize(676, 78));
+    EXPECT_EQ(normal.barSheet(), "QToolBar{border:none;background:rgba(0,0,0,0.65);border-top-right-radius:10px;\t\t"
+                                 "border-top-left-radius:10px;}");
+    EXPECT_EQ(normal.eraserSize(), QSize(80, 105));
+    EXPECT_EQ(normal.penOrigin(), QRect(15, 9, 0, 0));
+    EXPECT_EQ(normal.popupOffset(), 385);
+    EXPECT_EQ(normal.widthPanelSize(), QSize(78, 156));
+    ToolBarStyle::Middle scaledMiddle;
+    EXPECT_EQ(scaledMiddle.barSize(), QSize(730, 84)) << "487 x 1.5 = 730.5, 56 x 1.5";
+    EXPECT_TRUE(scaledMiddle.barSheet().contains("border-top-right-radius:10.8px;\t\tborder-top-left-radius:10.8px;"));
+}
+
+// The palette and the slide-to-clear control take the nearer of 1920 and 2560
+// screen pixels, whatever the DPI.
+TEST_F(StyleTest, PopUpsTakeTheNearerScreenWidth) {
+    const auto hight = [](int width) {
+        setScreenRect(QRect(0, 0, width, 1080));
+        ColourFrameStyle::Style* palette = nearestWidthInstance<ColourFrameStyle::Style, ColourFrameStyle::Normal,
+                                                                ColourFrameStyle::Hight>();
+        SlidereraserStyle::Style* slide = nearestWidthInstance<SlidereraserStyle::Style, SlidereraserStyle::Normal,
+                                                               SlidereraserStyle::Hight>();
+        const bool paletteHight = dynamic_cast<ColourFrameStyle::Hight*>(palette) != nullptr;
+        EXPECT_EQ(paletteHight, dynamic_cast<SlidereraserStyle::Hight*>(slide) != nullptr) << width;
+        if (paletteHight)
+            delete static_cast<ColourFrameStyle::Hight*>(palette);
+        else
+            delete static_cast<ColourFrameStyle::Normal*>(palette);
+        delete slide;
+        return paletteHight;
+    };
+    const QRect previous = screenRect();
+    atScale(1.5);
+    EXPECT_TRUE(hight(2560));
+    EXPECT_TRUE(hight(2241));
+    EXPECT_FALSE(hight(1920));
+    EXPECT_FALSE(hight(2240));
+    setScreenRect(previous);
+
+    EXPECT_EQ(ColourFrameStyle::Normal().pinButtonPos(), QPoint(241, 10));
+    SlidereraserStyle::Hight slide;
+    EXPECT_EQ(slide.frameSize(), QSize(305, 112));
+    EXPECT_EQ(slide.trackSize().width() - slide.handleSize().width(), 170);
+}
+
+// The palette's and the slide-to-clear control's sheets, byte for byte.
+TEST_F(StyleTest, PopUpSheetsAsWritten) {
+    {
+        ColourFrameStyle::Normal palette;
+        SlidereraserStyle::Normal slide;
+        EXPECT_EQ(palette.frameSheet(), QString(
+            "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                       "
+            "         max-width:280px;min-width:280px;max-height:268px;min-height:268px;}Colour{max-wid"
+            "th:40px;min-width:40px;max-height:40px;min-height:40px;}"));
+        EXPECT_EQ(palette.pinButtonSheet(), QString(
+            "background-color: transparent;                         max-width:22px;min-width:22px;max-h"
+            "eight:22px;min-height:22px;"));
+        EXPECT_EQ(palette.titleLabelSheet(), QString(
+            "background-color: transparent; font-size:12px;color:#FFB6B6B6;                            "
+            "max-width:28px;min-width:28px;max-height:12px;min-height:12px;"));
+        EXPECT_EQ(palette.titleStripSheet(), QString(
+            "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;             "
+            "               border-bottom-right-radius:0px;border-bottom-left-radius:0px;              "
+            "               border-top-left-radius:12px; max-width:280px;min-width:280px;max-height:40p"
+            "x;min-height:40px;"));
+        EXPECT_EQ(slide.frameSheet(), QString("background-color:rgba(34,34,34,0.7);border-radius:12px;"));
+        EXPECT_EQ(slide.handleSheet(), QString(
+            "QLabel{max-width:52px;min-width:52px;max-height:52px;background-color: transparent;}"));
+        EXPECT_EQ(slide.hintSheet(), QString("QLabel{font-size:16px;background-color: transparent;}"));
+        EXPECT_EQ(slide.trackSheet(), QString("QLabel{ border-radius:26px; background-color:rgba(128,128,128,0.8);}"));
+    }
+    {
+        ColourFrameStyle::Hight palette;
+        SlidereraserStyle::Hight slide;
+        EXPECT_EQ(palette.frameSheet(), QString(
+            "ColourFrame{background-color:rgba(34,34,34,0.7);border-radius:12px;                       "
+            "         max-width:373px;min-width:373px;max-height:357px;min-height:357px;}Colour{max-wid"
+            "th:53px;min-width:53px;max-height:53px;min-height:53px;}"));
+        EXPECT_EQ(palette.pinButtonSheet(), QString(
+            "background-color: transparent;                         max-width:30px;min-width:30px;max-h"
+            "eight:30px;min-height:30px;"));
+        EXPECT_EQ(palette.titleLabelSheet(), QString(
+            "background-color: transparent; font-size:19px;color:#FFB6B6B6;                            "
+            "max-width:38px;min-width:38px;max-height:20px;min-height:20px;"));
+        EXPECT_EQ(palette.titleStripSheet(), QString(
+            "border:none;background-color:rgba(34,34,34,0.2);border-top-right-radius:12px;             "
+            "               border-bottom-right-radius:0px;border-bottom-left-radius:0px;              "
+            "               border-top-left-radius:12px; max-width:373px;min-width:373px;max-height:53p"
+            "x;min-height:53px;"));
+        EXPECT_EQ(slide.frameSheet(), QString("background-color:rgba(34,34,34,0.7);border-radius:12px;"));
+        EXPECT_EQ(slide.handleSheet(), QString(
+            "QLabel{max-width:70px;min-width:70px;max-height:70px; background-color: transparent;}"));
+        EXPECT_EQ(slide.hintSheet(), QString("QLabel{font-size:21px;background-color: transparent;}"));
+        EXPECT_EQ(slide.trackSheet(), QString("QLabel{ border-radius:35px; background-color:rgba(128,128,128,0.8);}"));
     }
 }
 
