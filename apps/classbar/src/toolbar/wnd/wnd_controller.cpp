@@ -571,8 +571,9 @@ bool WndController::event(QEvent* event) {
     case SERVICE_STATUS_CHANGED: {
       const int s = ClassStatus::instance().serviceStatus().teachStatus;
       if (s != (ClassStatus::instance().isTeaching() ? 1 : 0)) {
-        callRoot("updateClassState", {s == 1});
+        // The store first: the page reads the new state when it is told.
         ClassStatus::instance().setTeachState(s);
+        callRoot("updateClassState", {s == 1});
       }
       break;
     }
