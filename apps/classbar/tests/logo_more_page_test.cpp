@@ -12,6 +12,7 @@
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/tests/page_support.h"
+#include "platform/registry.h"
 
 using namespace tbtest;
 
@@ -62,7 +63,20 @@ void setClientMode(int mode) {
 
 class LogoPageTest : public ::testing::Test {
  protected:
+  // A login writes the teacher's settings under the data root: a private one here.
+  static void SetUpTestSuite() {
+    dataRoot = new QTemporaryDir;
+    setenv("FOLIO_REGISTRY_DIR", (dataRoot->path() + "/registry").toUtf8().constData(), 1);
+    platform::RegistryKey::open(platform::RootKey::CurrentUser, "SOFTWARE\\Melnis", true)
+        ->set_string("ProgramData", dataRoot->path().toStdString());
+    ConfigManager::instance().readDataRoot();
+  }
+  static void TearDownTestSuite() {
+    delete dataRoot;
+    dataRoot = nullptr;
+  }
   void SetUp() override {
+    ASSERT_EQ(ConfigManager::instance().dataRoot().rfind(dataRoot->path().toStdString(), 0), 0u);
     root = loadPage();
     ASSERT_TRUE(root);
     ClassStatus::instance().setServiceStatus(ServiceStatus());
@@ -76,7 +90,10 @@ class LogoPageTest : public ::testing::Test {
     EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
   }
   QQuickWindow* root = nullptr;
+  static QTemporaryDir* dataRoot;
 };
+
+QTemporaryDir* LogoPageTest::dataRoot = nullptr;
 
 }  // namespace
 
