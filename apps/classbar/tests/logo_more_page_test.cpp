@@ -139,6 +139,19 @@ TEST_F(LogoPageTest, ClassButtonFollowsTheClassStateAndCountsDotsWhileConnecting
   EXPECT_TRUE(waitUntil([&] { return !openDialog(root); }));
 }
 
+// The core service's status report reaches an open menu with the state it reports.
+TEST_F(LogoPageTest, ReportedClassStateReachesTheOpenMenu) {
+  QQuickWindow* dlg = openLogo(root);
+  ASSERT_TRUE(dlg);
+  ServiceStatus s;
+  s.teachStatus = 1;
+  ClassStatus::instance().setServiceStatus(s);
+  QCoreApplication::postEvent(&WndController::instance(), new BaseEvent(SERVICE_STATUS_CHANGED));
+  settle();
+  EXPECT_EQ(caption(dlg, "btnClass"), "下课");
+  EXPECT_TRUE(root->property("inClass").toBool());
+}
+
 TEST_F(LogoPageTest, FreezeButtonOnlyWhileTeachingOnAPad) {
   struct Row {
     int teach, device;
