@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/classbar/tests/page_support.h"
+#include "bench/classbar/percentile.h"
 
 using namespace tbtest;
 using Clock = std::chrono::steady_clock;
@@ -54,11 +55,6 @@ Open timedOpen(QQuickWindow* root, const char* button) {
   }
   QObject::disconnect(frame);
   return open;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
 }
 
 }  // namespace

@@ -45,21 +45,12 @@ std::string usage(const std::string& id, const std::string& oid = "") {
   return "usage " + id + "|" + oid;
 }
 
-class DialogBusTest : public ::testing::Test {
+class DialogBusTest : public PageOnBusSuite {
  protected:
-  static void SetUpTestSuite() {
-    bus = new PageOnBus;
-    if (!bus->start(error)) error = error.empty() ? "start failed" : error;
-  }
-  static void TearDownTestSuite() {
-    delete bus;
-    bus = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(error.empty()) << error;
+    PageOnBusSuite::SetUp();
     LogLines::clear();
   }
-  void TearDown() override { EXPECT_EQ(qmlWarnings(), std::vector<std::string>()); }
 
   // The window in front; what the change itself sends is read away.
   void changeTo(int id) {
@@ -87,13 +78,7 @@ class DialogBusTest : public ::testing::Test {
     ADD_FAILURE() << "the marker did not arrive";
     return out;
   }
-
-  static PageOnBus* bus;
-  static std::string error;
 };
-
-PageOnBus* DialogBusTest::bus = nullptr;
-std::string DialogBusTest::error;
 
 using Lines = std::vector<std::string>;
 

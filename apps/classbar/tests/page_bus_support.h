@@ -85,4 +85,22 @@ class PageOnBus {
   QQuickWindow* root = nullptr;
 };
 
+// A test suite on one PageOnBus, started with the suite; any QML warning fails a test.
+class PageOnBusSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus = new PageOnBus;
+    if (!bus->start(error)) error = error.empty() ? "start failed" : error;
+  }
+  static void TearDownTestSuite() {
+    delete bus;
+    bus = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(error.empty()) << error; }
+  void TearDown() override { EXPECT_EQ(qmlWarnings(), std::vector<std::string>()); }
+
+  inline static PageOnBus* bus = nullptr;
+  inline static std::string error;
+};
+
 }  // namespace tbtest
