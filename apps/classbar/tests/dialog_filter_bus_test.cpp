@@ -11,6 +11,7 @@
 #include "apps/classbar/tests/page_bus_support.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/process/process.h"
 
 using namespace tbtest;
 
@@ -47,10 +48,17 @@ std::string usage(const std::string& id, const std::string& oid = "") {
 
 class DialogBusTest : public PageOnBusSuite {
  protected:
+  // No focus tool or recording service runs, whatever else runs on the machine.
   void SetUp() override {
     PageOnBusSuite::SetUp();
     LogLines::clear();
+    platform::set_process_table(&noPrograms);
   }
+  void TearDown() override {
+    platform::set_process_table(nullptr);
+    PageOnBusSuite::TearDown();
+  }
+  platform::FakeProcessTable noPrograms;
 
   // The window in front; what the change itself sends is read away.
   void changeTo(int id) {
@@ -228,7 +236,7 @@ TEST_F(DialogBusTest, MoreUndoByWindowRedoAlways) {
   changeTo(32);
   EXPECT_EQ(press("dlgMore", "btnTimer"), (Lines{usage("00000066"), shared("OpenTimer", "{}")}));
   EXPECT_EQ(press("dlgMore", "btnPhoto"), (Lines{usage("00000036"), shared("OpenPlatform", "{}")}));
-  // No recording service runs: the home application is asked (reply flag 0).
+  // No recording service runs: the home application is asked.
   EXPECT_EQ(press("dlgMore", "btnRecord"),
             (Lines{usage("00000037"),
                    shared("ActiveAIrecording", "{\"directives\":\"homeOpenAIrecording\",\"arg\":{}}")}));

@@ -12,6 +12,7 @@
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/tests/page_support.h"
+#include "platform/process/process.h"
 #include "platform/registry.h"
 
 using namespace tbtest;
@@ -376,8 +377,12 @@ TEST_F(LogoPageTest, MoreAsksALoggedOutTeacherToLogInAndFoldsForTheWritingBoard)
   EXPECT_FALSE(openDialog(root));
 }
 
-// The page hides the strip for the focus tool; none starts here, so it comes back.
+// The page hides the strip for the focus tool; none runs or starts here, so it comes back.
 TEST_F(LogoPageTest, MoreFocusHidesTheStripUntilTheToolFailsToStart) {
+  platform::FakeProcessTable noPrograms;
+  platform::set_process_table(&noPrograms);
+  platform::RecordingLauncher refusing(false);
+  platform::set_process_launcher(&refusing);
   QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, "eboard"));
   QQuickWindow* dlg = openMore(root);
   ASSERT_TRUE(dlg);
@@ -390,6 +395,8 @@ TEST_F(LogoPageTest, MoreFocusHidesTheStripUntilTheToolFailsToStart) {
   EXPECT_TRUE(waitUntil([&] { return root->isVisible(); }));
   EXPECT_FALSE(openDialog(root));
   QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, ""));
+  platform::set_process_launcher(nullptr);
+  platform::set_process_table(nullptr);
 }
 
 TEST_F(LogoPageTest, MoreUndoStaysOpenOtherPressesClose) {
