@@ -238,6 +238,10 @@ TEST_F(LogoPageTest, TwoNewestPresentationsGetButtonsThatSendTheirIds) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->width(), scaled(root, 7 * 72 + 6 * 8 + 2 * 18));
   EXPECT_EQ(caption(dlg, "btnInteract_ex"), "草稿箱");
+  // Placed with its final width: centred on the logo button.
+  QQuickItem* logo = item(root, "btnLogo");
+  const double logoCentre = root->x() + logo->mapToScene(QPointF(logo->width() / 2, 0)).x();
+  EXPECT_NEAR(dlg->x() + dlg->width() / 2.0, logoCentre, 1.0);
   InteractManager::instance().setInteractionStatus({0, 0, -1});
   InteractManager::instance().setInteractionStatus({1, 0, -1});
   click(item(dlg, "ppt1"));

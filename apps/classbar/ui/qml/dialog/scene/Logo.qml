@@ -22,8 +22,10 @@ BaseDlg {
     readonly property int entryWidth: 72
     readonly property int entrySpacing: 8
     readonly property int entryPadding: 18
-    readonly property int entryCount: 3 + (ppt0.visible ? 1 : 0) + (ppt1.visible ? 1 : 0)
-                                      + (btnInteract.visible ? 1 : 0) + (btnInteractEx.visible ? 1 : 0)
+    readonly property bool interactShown: DM.isInteractShow
+    readonly property bool interactExShown: DM.isInteractExShow
+    property int pptCount: 0
+    readonly property int entryCount: 3 + pptCount + (interactShown ? 1 : 0) + (interactExShown ? 1 : 0)
 
     property bool freezeShown: false
     property string freezeCaption: "屏幕冻结"
@@ -80,12 +82,14 @@ BaseDlg {
         var button = index === 0 ? ppt0 : ppt1
         button.caption = fileName
         button.pptId = id
-        button.visible = true
+        button.shown = true
+        pptCount = (ppt0.shown ? 1 : 0) + (ppt1.shown ? 1 : 0)
     }
 
     function clearPptButton() {
-        ppt0.visible = false
-        ppt1.visible = false
+        ppt0.shown = false
+        ppt1.shown = false
+        pptCount = 0
     }
 
     // Marks the navigation entry of a type; `store` keeps it for the next opening.
@@ -404,7 +408,8 @@ BaseDlg {
             id: ppt0
             objectName: "ppt0"
             property string pptId
-            visible: false
+            property bool shown: false
+            visible: shown
             uiScale: dlgLogo.s
             width: dlgLogo.entryWidth * dlgLogo.s
             icon: "../../images/toolbar/ppt.svg"
@@ -414,7 +419,8 @@ BaseDlg {
             id: ppt1
             objectName: "ppt1"
             property string pptId
-            visible: false
+            property bool shown: false
+            visible: shown
             uiScale: dlgLogo.s
             width: dlgLogo.entryWidth * dlgLogo.s
             icon: "../../images/toolbar/ppt.svg"
@@ -423,7 +429,7 @@ BaseDlg {
         ToolButton {
             id: btnInteract
             objectName: "btnInteract"
-            visible: DM.isInteractShow
+            visible: dlgLogo.interactShown
             uiScale: dlgLogo.s
             width: dlgLogo.entryWidth * dlgLogo.s
             icon: "../../images/toolbar/interact.svg"
@@ -433,7 +439,7 @@ BaseDlg {
         ToolButton {
             id: btnInteractEx
             objectName: "btnInteract_ex"
-            visible: DM.isInteractExShow
+            visible: dlgLogo.interactExShown
             uiScale: dlgLogo.s
             width: dlgLogo.entryWidth * dlgLogo.s
             icon: "../../images/logo/report.svg"
