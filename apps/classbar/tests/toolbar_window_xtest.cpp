@@ -100,15 +100,18 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(session.start(options)) << session.error();
     look = std::make_unique<XLook>();
     BrokerTest::SetUp();
+    // One folder per screen, where the tests of that screen (which may run side by
+    // side) put their pictures; each test writes and replaces only its own files.
     out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name;
-    std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    test = test.substr(0, test.find('/'));
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string folder = home.path() + "/suite/classbar/bin";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
     ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
-    ASSERT_TRUE(classbar.start(folder + "/classbar", {}, out + "/classbar.log", home.path()));
+    ASSERT_TRUE(classbar.start(folder + "/classbar", {}, out + "/classbar-" + test + ".log", home.path()));
   }
   void TearDown() override {
     classbar.signal(SIGTERM);
@@ -167,6 +170,7 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
 }
 
 TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
+  std::filesystem::remove(out + "/pen-dialog.png");
   ScreenWindow strip, tab;
   ASSERT_TRUE(waitUntil([&] {
     strip = titled("sceneToolbar");
@@ -287,6 +291,8 @@ TEST_P(ToolbarWindowsTest, LogoAndMoreDialogsAboveTheirButtons) {
                         {"more-dialog.png", b.moreX, b.moreY, testsupport::kMoreRedo}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
+    std::filesystem::remove(out + "/" + c.picture);
+    std::filesystem::remove(out + "/failed-" + c.picture);
     ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(c.x), std::to_string(c.y), "click", "1"}), 0);
     ScreenWindow dialog;
     testsupport::ScreenImage screen;
