@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/classbar/tests/page_bus_support.h"
+#include "bench/classbar/percentile.h"
 
 using namespace tbtest;
 using Clock = std::chrono::steady_clock;
@@ -51,11 +52,6 @@ double timed(Act act) {
   if (g_states == before) return -1;
   const Clock::time_point arrival{Clock::duration(g_lastArrival.load())};
   return std::chrono::duration<double, std::micro>(arrival - start).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
 }
 
 }  // namespace

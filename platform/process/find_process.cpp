@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <dirent.h>
@@ -49,9 +50,28 @@ std::string exe_base_name(const std::string& dir) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::atomic<const FakeProcessTable*> g_table{nullptr};
+
 }  // namespace
 
+void FakeProcessTable::add(const std::string& name, int pid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  processes_.emplace_back(normalise(name), pid);
+}
+
+std::vector<int> FakeProcessTable::find(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> pids;
+  const std::string wanted = normalise(name);
+  for (const auto& p : processes_)
+    if (!wanted.empty() && p.first == wanted) pids.push_back(p.second);
+  return pids;
+}
+
+void set_process_table(const FakeProcessTable* table) { g_table.store(table); }
+
 std::vector<int> find_processes(const std::string& name) {
+  if (const FakeProcessTable* table = g_table.load()) return table->find(name);
   std::vector<int> pids;
   const std::string wanted = normalise(name);
   if (wanted.empty()) return pids;

@@ -7,6 +7,7 @@
 // can install a RecordingLauncher and see what would have been started.
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -58,8 +59,23 @@ int spawn_process(const LaunchRequest& request, int* error = nullptr);
 
 // Process ids of running programs with this name: the name is compared with
 // /proc/<pid>/comm and with the base name of /proc/<pid>/exe, without regard to
-// ASCII case and ignoring a trailing ".exe" on either side.
+// ASCII case and ignoring a trailing ".exe" on either side. A test that must not see
+// the machine's other programs installs a FakeProcessTable instead.
 std::vector<int> find_processes(const std::string& name);
 bool is_program_running(const std::string& name);
+
+// Running programs as a test declares them, compared by name as above.
+class FakeProcessTable {
+ public:
+  void add(const std::string& name, int pid);
+  std::vector<int> find(const std::string& name) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, int>> processes_;
+};
+// While installed, find_processes answers from the table; nullptr restores /proc.
+// The table must outlive its use.
+void set_process_table(const FakeProcessTable* table);
 
 }  // namespace platform

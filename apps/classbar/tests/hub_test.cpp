@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/wait.h>
-
 #include "apps/classbar/src/toolbar/app/classbar_main.h"
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
@@ -190,12 +187,15 @@ TEST_F(HubTest, FocusToolAndRecording) {
   ConfigManager::instance().readDataRoot();
   ConfigManager::instance().loadUserSettings("u1");  // a first login: first use
 
+  // The running programs as this test declares them, not as the machine has them.
+  platform::FakeProcessTable nothingRuns;
+  platform::set_process_table(&nothingRuns);
   {
     QFile f(QString::fromStdString(platform::program_dir() + "/spotlight"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  hub.openSpotlight(false);
-  hub.openSpotlight(true);
+  EXPECT_TRUE(hub.openSpotlight(false));
+  EXPECT_TRUE(hub.openSpotlight(true));
   QFile(QString::fromStdString(platform::program_dir() + "/spotlight")).remove();
   const auto started = launcher.requests();
   ASSERT_EQ(started.size(), 2u);
@@ -204,31 +204,23 @@ TEST_F(HubTest, FocusToolAndRecording) {
   EXPECT_EQ(started[1].args[1], "--eBook=1");
   EXPECT_EQ(started[1].args[2], "--firstUse=0");
   EXPECT_EQ(queuedData(kUsageTopic).size(), 2u);
+  EXPECT_FALSE(hub.openSpotlight(false));  // no focus tool program: none started
 
   // A running focus tool or recording service gets a message instead.
-  QTemporaryDir bin;
-  pid_t children[2] = {-1, -1};
-  int i = 0;
-  for (const char* name : {"SPOTLIGHT", "clemmor"}) {
-    const QString path = bin.path() + "/" + name;
-    ASSERT_TRUE(QFile::copy("/bin/sleep", path));
-    platform::LaunchRequest r{path.toStdString(), {"30"}, "", false};
-    children[i++] = platform::spawn_process(r);
-  }
-  ASSERT_TRUE(tbtest::waitUntil([] { return platform::is_program_running("clemmor.exe") &&
-                                            platform::is_program_running("spotlight.exe"); }));
-  hub.openSpotlight(true);
+  platform::FakeProcessTable bothRun;
+  bothRun.add("SPOTLIGHT", 101);
+  bothRun.add("clemmor", 102);
+  platform::set_process_table(&bothRun);
+  EXPECT_TRUE(hub.openSpotlight(true));
   EXPECT_EQ(queued().back().data, "{\"order\":\"showSpotlightWnd\",\"isEbook\":1}");
   hub.openAiRecording();
   EXPECT_EQ(queued().back().topic, "pemb-vexa-actual");
   EXPECT_EQ(queued().back().data.rfind("{\"directives\":\"startRecord\",\"from\":\"toolbar\",\"timestamp\":\"", 0), 0u);
-  for (pid_t pid : children) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  platform::set_process_table(&nothingRuns);
   hub.openAiRecording();
   EXPECT_EQ(queued().back().type, "ActiveAIrecording");
   EXPECT_EQ(launcher.requests().size(), 2u);
+  platform::set_process_table(nullptr);
 }
 
 TEST_F(HubTest, SlideShowButtonsFollowTheWindowInFrontInOrder) {

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 
@@ -61,9 +62,12 @@ TEST_F(LaunchTest, StartsTheProgramInItsFolderWithSplitArguments) {
   EXPECT_EQ(launcher.requests().size(), 3u);
 }
 
+// A program name of this test's own, so the machine's other programs do not answer.
 TEST(ProcessUtil, FindsAProcessByProgramNameWhateverTheCase) {
   QTemporaryDir dir;
-  const std::string renamed = dir.path().toStdString() + "/SPOTLIGHT";
+  const std::string name = "PROBE" + std::to_string(getpid());
+  const std::string lower = "probe" + std::to_string(getpid());
+  const std::string renamed = dir.path().toStdString() + "/" + name;
   ASSERT_TRUE(QFile::copy("/bin/sleep", QString::fromStdString(renamed)));
   platform::LaunchRequest request;
   request.program = renamed;
@@ -72,15 +76,15 @@ TEST(ProcessUtil, FindsAProcessByProgramNameWhateverTheCase) {
   ASSERT_GT(pid, 0);
   int found = -1;
   for (int i = 0; i < 100 && found == -1; ++i) {
-    found = ProcessUtil::FindProcessId("spotlight.exe");
+    found = ProcessUtil::FindProcessId(lower + ".exe");
     if (found == -1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(found, pid);
-  EXPECT_TRUE(ProcessUtil::IsProcessRunning("Spotlight"));
+  EXPECT_TRUE(ProcessUtil::IsProcessRunning("P" + lower.substr(1)));
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  EXPECT_FALSE(ProcessUtil::IsProcessRunning("spotlight.exe"));
-  EXPECT_EQ(ProcessUtil::FindProcessId("clemmor.exe"), -1);
+  EXPECT_FALSE(ProcessUtil::IsProcessRunning(lower + ".exe"));
+  EXPECT_EQ(ProcessUtil::FindProcessId(lower + "x.exe"), -1);
 }
 
 }  // namespace

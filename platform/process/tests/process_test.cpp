@@ -150,3 +150,17 @@ TEST(FindProcesses, MatchesByNameIgnoringCaseExeSuffixAndCommTruncation) {
   }
   EXPECT_TRUE(find_processes("").empty());
 }
+
+TEST(ProcessLookup, InstalledTableHidesTheMachinesProgramsUntilRestored) {
+  const std::string self = "platform_process_tests";  // this test program
+  ASSERT_TRUE(is_program_running(self));
+  FakeProcessTable table;
+  table.add("Spotlight.EXE", 41);
+  set_process_table(&table);
+  EXPECT_FALSE(is_program_running(self));
+  EXPECT_EQ(find_processes("spotlight"), std::vector<int>{41});
+  EXPECT_EQ(find_processes("SPOTLIGHT.exe"), std::vector<int>{41});
+  EXPECT_TRUE(find_processes("").empty());
+  set_process_table(nullptr);
+  EXPECT_TRUE(is_program_running(self));
+}

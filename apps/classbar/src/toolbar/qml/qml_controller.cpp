@@ -35,6 +35,9 @@ QmlController::QmlController() {
   filters_["dlgPen"] = std::make_unique<PenEventFilter>();
   filters_["dlgEraser"] = std::make_unique<EraserEventFilter>();
   filters_["sceneToolbar"] = std::make_unique<SceneToolbarEventFilter>();
+  filters_["dlgLogo"] = std::make_unique<LogoEventFilter>();
+  filters_["mainWindow"] = std::make_unique<MainWindowEventFilter>();
+  filters_["dlgMore"] = std::make_unique<MoreEventFilter>();
 }
 
 QmlController::~QmlController() = default;
