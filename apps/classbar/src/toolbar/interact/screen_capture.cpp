@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QWindow>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
@@ -19,6 +23,7 @@
 #include "logging/log_stream.h"
 #include "platform/clock.h"
 #include "platform/qt/screen_grabber.h"
+#include "platform/x11/compositor.h"
 #include "platform/x11/window_mapped.h"
 
 namespace {
@@ -44,11 +49,32 @@ void sendToHub(AppEventType type, const QVariant& v1, const QVariant& v2 = QVari
   QCoreApplication::sendEvent(&WndController::instance(), &event);
 }
 
-std::vector<QWindow*> shownWindows() {
-  std::vector<QWindow*> out;
-  for (QWindow* w : QGuiApplication::allWindows())
-    if (w->isVisible()) out.push_back(w);
+// What the screen shows in each window's area.
+std::vector<QImage> screenAreas(const std::vector<QWindow*>& windows) {
+  std::vector<QImage> out;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  for (QWindow* w : windows) {
+    const QRect r = w->geometry();
+    out.push_back(screen ? screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage()
+                         : QImage());
+  }
   return out;
+}
+
+// A compositor paints the screen after the X server has unmapped a window: until then
+// the window's pixels stay. Waits until every area shows something else, at most until
+// the deadline.
+bool waitForRepaint(const std::vector<QWindow*>& windows, const std::vector<QImage>& before,
+                    const std::chrono::steady_clock::time_point& deadline) {
+  for (;;) {
+    const std::vector<QImage> now = screenAreas(windows);
+    bool changed = true;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (!before[i].isNull() && now[i] == before[i]) changed = false;
+    if (changed) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace
@@ -62,17 +88,34 @@ std::string InteractManager::captureScreen() {
 
   LOGS_INFO << "interact_dlg----互动发题截屏，隐藏工具栏！！" << std::endl;
   const StripState before = stripState();
-  const std::vector<QWindow*> shown = shownWindows();
-  sendToHub(SET_TOOLBAR_VISIBLE, 0);
-  // The windows the hide took away (strip, fold tab, dialogs) must be off the screen
-  // before the grab, or the picture shows them; the overlay's ink stays in it.
-  std::vector<std::uint64_t> hidden;
+  const bool onX = QGuiApplication::platformName() == "xcb";
+  const bool composited = onX && platform::compositing_manager_running();
+  // The page's windows (strip, fold tab, dialogs) and, under a compositor, what the
+  // screen shows in their areas now.
+  std::vector<QWindow*> pageWindows;
   for (QWindow* w : QGuiApplication::allWindows())
-    if (!w->isVisible() && w->handle() &&
-        std::find(shown.begin(), shown.end(), w) != shown.end())
-      hidden.push_back(static_cast<std::uint64_t>(w->winId()));
-  if (!platform::wait_until_unmapped(hidden, kUnmapWaitMs) &&
-      QGuiApplication::platformName() == "xcb")
+    if (w->isVisible() && qobject_cast<QQuickWindow*>(w)) pageWindows.push_back(w);
+  const std::vector<QImage> shownAreas = composited ? screenAreas(pageWindows) : std::vector<QImage>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kUnmapWaitMs);
+
+  sendToHub(SET_TOOLBAR_VISIBLE, 0);
+  // What the hide took away must be off the screen before the grab, or the picture
+  // shows it; the overlay's ink stays in the picture.
+  std::vector<QWindow*> hiddenWindows;
+  std::vector<QImage> hiddenAreas;
+  std::vector<std::uint64_t> hiddenIds;
+  for (size_t i = 0; i < pageWindows.size(); ++i) {
+    QWindow* w = pageWindows[i];
+    if (w->isVisible() || !w->handle()) continue;
+    hiddenWindows.push_back(w);
+    hiddenIds.push_back(static_cast<std::uint64_t>(w->winId()));
+    if (composited) hiddenAreas.push_back(shownAreas[i]);
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  bool gone = platform::wait_until_unmapped(hiddenIds, std::max<int>(0, static_cast<int>(left.count())));
+  if (gone && composited) gone = waitForRepaint(hiddenWindows, hiddenAreas, deadline);
+  if (!gone && onX)
     LOGS_WARN << "InteractManager::captureScreen()----the toolbar was still on the screen after "
               << kUnmapWaitMs << " ms" << std::endl;
 

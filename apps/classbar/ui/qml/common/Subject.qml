@@ -45,6 +45,7 @@ Item {
         if (page) {
             var p = page
             page = null
+            p.visible = false
             p.destroy()
         }
     }
