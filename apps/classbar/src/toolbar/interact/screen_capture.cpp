@@ -120,16 +120,17 @@ std::string InteractManager::captureScreen() {
               << kUnmapWaitMs << " ms" << std::endl;
 
   const QImage picture = platform::ScreenGrabber::instance()->grab();
+  // The picture is taken: the strip comes back as it was (shown, or folded behind its
+  // tab, or not at all) while the picture is written.
+  if (before == StripState::Shown) sendToHub(SET_TOOLBAR_VISIBLE, 1);
+  else if (before == StripState::Folded) sendToHub(SET_TOOLBAR_STATE, 0, QString());
+  LOGS_INFO << "interact_dlg----互动发题截屏结束，显示工具栏！！" << std::endl;
+
   std::string fault;
   if (picture.isNull()) fault = "the screen grab gave no picture";
   else if (!picture.save(QString::fromStdString(full), "JPG")) fault = "cannot write " + full;
   else if (!CImgUtils::Reencode(cut, full, {cv::IMWRITE_JPEG_QUALITY, 20}))
     fault = "cannot re-encode " + full + " to " + cut;
-
-  // The strip comes back as it was: shown, or folded behind its tab, or not at all.
-  if (before == StripState::Shown) sendToHub(SET_TOOLBAR_VISIBLE, 1);
-  else if (before == StripState::Folded) sendToHub(SET_TOOLBAR_STATE, 0, QString());
-  LOGS_INFO << "interact_dlg----互动发题截屏结束，显示工具栏！！" << std::endl;
   if (!fault.empty()) {
     LOGS_ERROR << "InteractManager::captureScreen()----" << fault << std::endl;
     return std::string();
