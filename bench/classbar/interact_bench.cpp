@@ -31,35 +31,18 @@
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/src/toolbar/util/img_utils.h"
 #include "apps/classbar/tests/page_bus_support.h"
+#include "bench/classbar/peer_arrivals.h"
 #include "platform/qt/screen_grabber.h"
 #include "testsupport/x_session.h"
 
 using namespace tbtest;
-using Clock = std::chrono::steady_clock;
+using tbbench::Clock;
+using tbbench::percentile;
 
 namespace {
 
-std::atomic<int> g_questions{0};
-std::atomic<Clock::rep> g_lastArrival{0};
-std::atomic<bool> g_stop{false};
-
-void readArrivals(PageOnBus& bus) {
-  WireMsg m;
-  while (!g_stop) {
-    if (!bus.next(m, 200)) continue;
-    if (m.topic != kSharedTopic || m.data.find("\"directives\":\"sendQuestion\"") == std::string::npos) continue;
-    g_lastArrival = Clock::now().time_since_epoch().count();
-    ++g_questions;
-  }
-}
-
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
   return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
 }
 
 // A screen-sized picture with detail everywhere (JPEG work depends on it).
@@ -158,22 +141,22 @@ int main(int argc, char** argv) {
   const QImage rgb = big.convertToFormat(QImage::Format_RGB888);
   const cv::Mat mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                     static_cast<size_t>(rgb.bytesPerLine()));
-  std::thread reader(readArrivals, std::ref(bus));
+  tbbench::PeerArrivals questions(bus, [](const WireMsg& m) {
+    return m.topic == kSharedTopic && m.data.find("\"directives\":\"sendQuestion\"") != std::string::npos;
+  });
   std::vector<double> question, encode, writeFull, reencode;
   for (int i = 0; i < warmUp + rounds; ++i) {
-    const int before = g_questions;
+    const int before = questions.count();
     const auto start = Clock::now();
     im.sendInteractMsg(0, "");
     const auto deadline = start + std::chrono::seconds(10);
-    while (g_questions == before && Clock::now() < deadline)
+    while (questions.count() == before && Clock::now() < deadline)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (g_questions == before) {
+    if (questions.count() == before) {
       std::fprintf(stderr, "no sendQuestion at the peer within 10 s (round %d)\n", i);
-      g_stop = true;
-      reader.join();
       return 1;
     }
-    const double q = msSince(start, Clock::time_point(Clock::duration(g_lastArrival.load())));
+    const double q = msSince(start, questions.last());
     const auto e0 = Clock::now();
     std::vector<uchar> bytes;
     cv::imencode(".jpg", mat, bytes, {cv::IMWRITE_JPEG_QUALITY, 20});
@@ -188,8 +171,7 @@ int main(int argc, char** argv) {
     if (i >= warmUp) question.push_back(q), encode.push_back(e), writeFull.push_back(w), reencode.push_back(r);
     LogLines::clear();
   }
-  g_stop = true;
-  reader.join();
+  questions.stop();
   std::printf("%d rounds (after %d not counted), milliseconds, p50 p95\n", rounds, warmUp);
   report("question, 3840x2160 grab -> sendQuestion at the peer", question, encode, "(encode q20)");
   report("  of which: write the full picture (Qt JPEG)", writeFull, encode, "(encode q20)");
