@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QQmlApplicationEngine>
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
@@ -11,6 +12,7 @@
 
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
+#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "platform/desktop/desktop_windows.h"
@@ -53,6 +55,9 @@ class CaptureXTest : public ::testing::Test {
     if (!root) error = "the page did not load";
   }
   static void TearDownTestSuite() {
+    // The window watcher runs on the X display; it ends with the event loop, which
+    // this test never leaves.
+    if (app) startCtrlWndManager(nullptr)->requestStop();
     if (QQmlApplicationEngine* engine = QmlController::instance().engine()) {
       WndController::instance().setRootObject(nullptr);
       delete engine;
