@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
-#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "platform/desktop/desktop_windows.h"
@@ -55,12 +56,13 @@ class CaptureXTest : public ::testing::Test {
     if (!root) error = "the page did not load";
   }
   static void TearDownTestSuite() {
-    // The window watcher runs on the X display; it ends with the event loop, which
-    // this test never leaves.
-    if (app) startCtrlWndManager(nullptr)->requestStop();
-    if (QQmlApplicationEngine* engine = QmlController::instance().engine()) {
+    // The window and compositor watchers end with the event loop, as in the program.
+    if (app) {
+      QTimer::singleShot(0, app, &QCoreApplication::quit);
+      app->exec();
       WndController::instance().setRootObject(nullptr);
-      delete engine;
+      QmlController::instance().releaseEngine();
+      delete DrawManager::instance().drawWindow();  // the program leaves it to the exit
     }
     delete session;
     session = nullptr;
