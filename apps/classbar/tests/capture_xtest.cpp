@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -132,10 +133,29 @@ TEST_F(CaptureXTest, WithoutCompositorTheStripIsOffThePictureAndComesBackAsItWas
   EXPECT_FALSE(root->property("unfolded").toBool());
 }
 
-TEST_F(CaptureXTest, WithCompositorTheStripIsOffThePicture) {
+TEST_F(CaptureXTest, WithCompositorTheStripAndAnOpenDialogAreOffThePicture) {
   ASSERT_TRUE(session->startCompositor()) << session->error();
   place(false);
   captureShowsNoToolbar();
   EXPECT_TRUE(root->isVisible());
+
+  // A question from another program while the interaction dialog is open.
+  QVariant opened;
+  QMetaObject::invokeMethod(root, "openDialog", Q_RETURN_ARG(QVariant, opened),
+                            Q_ARG(QVariant, "dialog/Interact.qml"),
+                            Q_ARG(QVariant, QVariant::fromValue<QObject*>(root->findChild<QQuickItem*>("btnInteract"))));
+  auto* dlg = qobject_cast<QWindow*>(opened.value<QObject*>());
+  ASSERT_TRUE(dlg);
+  testsupport::ScreenRect dlgRect;
+  ASSERT_TRUE(waitUntil([&] {
+    dlgRect = testsupport::windowRect(dlg->winId());
+    return dlg->isVisible() && !dlgRect.empty() &&
+           testsupport::grabScreen().count(kStripWhite, dlgRect, 30) > dlgRect.width * dlgRect.height / 4;
+  }, 5000));
+  const std::string path = InteractManager::instance().captureScreen();
+  ASSERT_FALSE(path.empty());
+  const QImage full(work.path() + "/cache/fullscreen_cut.jpg");
+  EXPECT_EQ(whiteIn(full, dlgRect), 0);
+  EXPECT_EQ(whiteIn(full, stripRect), 0);
   session->stopCompositor();
 }
