@@ -117,6 +117,18 @@ std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_a
 
 }  // namespace
 
+std::uint64_t transientFor(std::uint64_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  std::uint64_t owner = 0;
+  if (!xcb_connection_has_error(c)) {
+    const std::string v =
+        property(c, static_cast<xcb_window_t>(window), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    if (v.size() == 4) owner = *reinterpret_cast<const std::uint32_t*>(v.data());
+  }
+  xcb_disconnect(c);
+  return owner;
+}
+
 std::vector<ScreenWindow> screenWindows() {
   std::vector<ScreenWindow> windows;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);

@@ -39,6 +39,9 @@ ScreenImage grabScreen();
 // The window's area in root coordinates; all zero when it is unknown.
 ScreenRect windowRect(std::uint64_t window);
 
+// The window the window belongs to (WM_TRANSIENT_FOR); 0 when none.
+std::uint64_t transientFor(std::uint64_t window);
+
 // A top-level window as the X server has it: a window manager's frame is looked
 // through to the program's window; windows that bypass the manager are listed too.
 struct ScreenWindow {

@@ -19,12 +19,16 @@ bool findStripButtons(StripButtons& b, int timeoutMs) {
         b.strip = w.rect;
         b.pen = screen.bounds(kStripPenTip, w.rect);
         b.eraser = screen.bounds(kStripEraserMark, w.rect, 4);
+        b.logo = screen.bounds(kStripLogo, w.rect, 4);
         return !b.pen.empty() && !b.eraser.empty();
       },
       timeoutMs);
   if (!found) return false;
-  b.undoX = 2 * b.eraser.centreX() - b.pen.centreX();
+  const int pitch = b.eraser.centreX() - b.pen.centreX();
+  b.undoX = b.eraser.centreX() + pitch;
   b.undoY = b.eraser.centreY();
+  b.moreX = b.undoX + 3 * pitch;
+  b.moreY = b.undoY;
   return true;
 }
 

@@ -16,14 +16,24 @@ inline constexpr std::uint32_t kStripPanel = 0xffffff;
 inline constexpr std::uint32_t kStripPenTip = 0xff1c1c;
 inline constexpr std::uint32_t kStripEraserMark = 0xee8888;
 
+// The logo button's blue, and the dialog icons a script taps, each in a colour of its
+// own: the logo menu's desktop entry, the more dialog's redo and writing board.
+inline constexpr std::uint32_t kStripLogo = 0x1b6ef3;
+inline constexpr std::uint32_t kLogoDesktop = 0x2b9e8f;
+inline constexpr std::uint32_t kMoreRedo = 0xc2410c;
+inline constexpr std::uint32_t kMoreSlideBoard = 0x6d28d9;
+
 // The front-most viewable strip window; id 0 when it is not shown.
 ScreenWindow toolbarStrip();
 
 // Where the strip's buttons show: the pen by its red tip, the eraser by its pink;
-// the undo button is the eraser's right neighbour, one button pitch along.
+// the undo button is the eraser's right neighbour, one button pitch along. The logo
+// shows by its blue (empty while it fades, in class); "more" is three pitches after
+// undo.
 struct StripButtons {
-  ScreenRect strip, pen, eraser;
+  ScreenRect strip, pen, eraser, logo;
   int undoX = 0, undoY = 0;
+  int moreX = 0, moreY = 0;
 };
 // Waits up to `timeoutMs` until the strip shows its pen and eraser; false if not.
 bool findStripButtons(StripButtons& buttons, int timeoutMs);

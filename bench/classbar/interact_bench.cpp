@@ -37,7 +37,6 @@
 
 using namespace tbtest;
 using tbbench::Clock;
-using tbbench::percentile;
 
 namespace {
 

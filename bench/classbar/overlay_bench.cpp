@@ -18,6 +18,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
+#include "bench/classbar/percentile.h"
 #include "common/cm_string.h"
 
 using Clock = std::chrono::steady_clock;
@@ -29,11 +30,6 @@ double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
 
 constexpr int kSamples = 50;  // per stroke

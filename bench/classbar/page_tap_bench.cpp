@@ -22,7 +22,6 @@
 
 using namespace tbtest;
 using tbbench::Clock;
-using tbbench::percentile;
 
 namespace {
 

@@ -1,8 +1,7 @@
 #pragma once
 // For the toolbar's page benchmarks: a thread that reads the raw peer of a PageOnBus and
 // stamps each message a predicate accepts, so that what the page does after its publish
-// is not counted; and percentiles.
-#include <algorithm>
+// is not counted.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "apps/classbar/tests/page_bus_support.h"
+#include "bench/classbar/percentile.h"
 
 namespace tbbench {
 
@@ -44,10 +44,5 @@ class PeerArrivals {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
-
-inline double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
-}
 
 }  // namespace tbbench

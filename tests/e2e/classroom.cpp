@@ -40,6 +40,9 @@ using testsupport::BusObserver;
 using testsupport::ChildProcess;
 using testsupport::kStripPanel;
 using testsupport::kStripPenTip;
+using testsupport::kLogoDesktop;
+using testsupport::kMoreRedo;
+using testsupport::kMoreSlideBoard;
 using testsupport::kStripTitle;
 using testsupport::ScreenImage;
 using testsupport::ScreenRect;
@@ -173,9 +176,11 @@ class Classroom {
   bool run(const std::function<void(const StepReport&)>& report) {
     const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
-        {"undo", &Classroom::undo},       {"eraser", &Classroom::eraser},   {"clear", &Classroom::clear},
-        {"interaction", &Classroom::interaction}, {"subject", &Classroom::subject},
-        {"end", &Classroom::end},         {"killed", &Classroom::killed},   {"up-again", &Classroom::upAgain},
+        {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
+        {"clear", &Classroom::clear},     {"interaction", &Classroom::interaction},
+        {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop},
+        {"writing-board", &Classroom::writingBoard}, {"end", &Classroom::end}, {"killed", &Classroom::killed},
+        {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
     if (!desktop_ || !input_.ok()) {
       StepReport r;
@@ -625,6 +630,107 @@ class Classroom {
     });
   }
 
+  // The more dialog's redo brings the second stroke back; the dialog stays open
+  // until the strip folds and unfolds.
+  std::string redo() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    ScreenRect dlg;
+    if (std::string e = openDialog({b.moreX - 2, b.moreY - 2, 4, 4}, kMoreRedo, dlg); !e.empty())
+      return "more dialog: " + e;
+    const ScreenRect icon = testsupport::grabScreen().bounds(kMoreRedo, dlg, 4);
+    const size_t before = frames(kShared).size();
+    input_.click(icon.centreX(), icon.centreY());
+    if (!sent(before, "toolbar", "{\"directives\":\"redo\",\"arg\":{}}")) return "the more dialog's redo said no redo";
+    if (std::string e = untilScreen([&](const ScreenImage& screen) {
+          const int first = inkAlong(screen, y1_), second = inkAlong(screen, y2_);
+          if (first == 25 && second == 25) return std::string();
+          return "ink at " + std::to_string(first) + " points of the first and " + std::to_string(second) +
+                 " of the second stroke";
+        });
+        !e.empty())
+      return e;
+    return foldAndUnfold();
+  }
+
+  // A frame on the shared topic with this type word and data, after the first `after`.
+  bool sent(size_t after, const std::string& type, const std::string& data) {
+    return wait([&] {
+      const auto list = frames(kShared);
+      for (size_t i = after; i < list.size(); ++i)
+        if (list[i].type == type && list[i].data == data) return true;
+      return false;
+    });
+  }
+
+  // The more dialog's writing board (offered while the whiteboard is not in front):
+  // the strip folds, the board program comes up owned by the toolbar's drawing
+  // window and expanded, and takes ink.
+  std::string writingBoard() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const std::string cls = strip().className;
+    ScreenRect dlg;
+    if (std::string e = openDialog({b.moreX - 2, b.moreY - 2, 4, 4}, kMoreSlideBoard, dlg); !e.empty())
+      return "more dialog: " + e;
+    const ScreenRect icon = testsupport::grabScreen().bounds(kMoreSlideBoard, dlg, 4);
+    const size_t sharedBefore = frames(kShared).size(), usageBefore = frames(kUsage).size();
+    input_.click(icon.centreX(), icon.centreY());
+    if (!wait([&] { return strip().id == 0; })) return "the strip did not fold";
+    if (!sent(sharedBefore, "toolbar", "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"1\"}}"))
+      return "no SetBoardVisible 1";
+    if (!seen(kUsage, "\"eventid\":\"000000CC\"", "", usageBefore)) return "no usage report of the opened board";
+    const auto drawing = testsupport::frontWindow([&](const auto& w) {
+      return w.className == cls && w.title == "DrawWindow";
+    });
+    if (!drawing.id) return "no drawing window of the toolbar";
+    testsupport::ScreenWindow board;
+    ScreenRect settled;
+    if (!wait([&] {
+          board = writingBoardWindow();
+          if (!board.id || testsupport::transientFor(board.id) != drawing.id) return false;
+          // Slid in and still.
+          const ScreenRect r = testsupport::windowRect(board.id);
+          const bool still = r.x == settled.x && r.y == settled.y && r.width == settled.width && r.width > 200;
+          settled = r;
+          return still;
+        }))
+      return board.id ? "the writing board is not owned by the drawing window or does not settle"
+                      : "no writing board window";
+    const ScreenRect r = settled;
+    const int y = r.y + r.height * 4 / 10, x0 = r.x + r.width * 3 / 10, x1 = r.x + r.width * 7 / 10;
+    input_.drag(x0, y, x1, y, 40, 4);
+    detail_ = "writing board " + std::to_string(r.width) + "x" + std::to_string(r.height);
+    return untilScreen([&](const ScreenImage& screen) {
+      int ink = 0, probes = 0;
+      for (int x = x0 + 30; x <= x1 - 30; x += 20, ++probes) ink += screen.count(0xffffff, {x, y - 4, 1, 9}, 25) > 0;
+      return ink == probes ? "" : std::to_string(ink) + " of " + std::to_string(probes) +
+                                      " points along the drag show ink on the writing board";
+    });
+  }
+
+  testsupport::ScreenWindow writingBoardWindow() const {
+    return testsupport::frontWindow([](const auto& w) { return w.title == "simpleBoard"; });
+  }
+
+  // The logo menu's desktop entry: the boards go, the strip stays.
+  std::string desktop() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (b.logo.empty()) return "no logo shows on the strip";
+    ScreenRect dlg;
+    if (std::string e = openDialog(b.logo, kLogoDesktop, dlg); !e.empty()) return "logo dialog: " + e;
+    const ScreenRect icon = testsupport::grabScreen().bounds(kLogoDesktop, dlg, 4);
+    const size_t before = frames(kShared).size();
+    input_.click(icon.centreX(), icon.centreY());
+    if (!sent(before, "GotoDesktop", "{}")) return "the desktop entry said no GotoDesktop";
+    if (!wait([&] { return board().id == 0; })) return "the whiteboard is still shown";
+    if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
+      return "the toolbar did not say that no watched window is in front";
+    if (std::string e = stripOnScreen(); !e.empty()) return "the strip did not stay: " + e;
+    return "";
+  }
+
   std::string eraser() {
     StripButtons b;
     if (std::string e = stripButtons(b); !e.empty()) return e;
@@ -782,6 +888,7 @@ class Classroom {
     });
     if (!sockets.empty()) return "sockets left: " + joined(sockets);
     if (std::string left = leftChildren(); !left.empty()) return "processes left: " + left;
+    if (writingBoardWindow().id) return "the writing board is still shown";
     detail_ = "all ended with 0; " + std::to_string(all.size()) + " logs without an error line from the end; ink batches posted: " +
               std::to_string(inkUpload_.request_count());
     return "";

@@ -1,5 +1,5 @@
-// The bridge's routing and services, the pen, eraser and strip filters against the
-// hub with a recording root, and the page's data model.
+// The bridge's routing and services, the pen, eraser, strip and main-window filters
+// against the hub with a recording root, and the page's data model.
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -65,7 +65,8 @@ TEST_F(FilterTest, BridgePostsOnlyToTheExactWindowName) {
   QObject* pen = qc.filterFor("dlgPen");
   ASSERT_TRUE(pen);
   EXPECT_FALSE(qc.filterFor("DlgPen"));
-  EXPECT_FALSE(qc.filterFor("dlgLogo"));  // not registered yet
+  for (const char* wid : {"dlgEraser", "sceneToolbar", "dlgLogo", "dlgMore", "mainWindow"})
+    EXPECT_TRUE(qc.filterFor(wid)) << wid;
   EventRecorder seen(pen);
   qc.sendEvent("DlgPen", "b1", "");
   QCoreApplication::sendPostedEvents();
@@ -241,6 +242,66 @@ TEST_F(FilterTest, StripCommands) {
   EXPECT_EQ(seen.events[0].value, true);
   EXPECT_EQ(seen.events[1].value, false);
   EXPECT_EQ(seen.events[2].value, false);
+}
+
+// A page named "mainWindow" reports usage, sets draw modes and folds; it never
+// switches the tool.
+TEST_F(FilterTest, MainWindowCommands) {
+  changeTo(32);
+  const PenEraserState pen = hub.penEraserStateCopy();
+  const std::string penOid = "{\"type\":" + std::to_string(pen.type) + ",\"thickness\":" +
+                             std::to_string(pen.thicknessIndex) + ",\"color\":" +
+                             std::to_string(pen.color) + "}";
+  const std::string collapse = "toolbar {\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"0\"}}";
+  struct Row {
+    const char* cid;
+    const char* data;
+    std::vector<std::string> usage;
+    int mode;  // the overlay's draw mode afterwards
+    bool collapses;
+  };
+  const Row rows[] = {
+      {"btnLogo", "", {"00000020|"}, 0, false},
+      {"btnPen", "", {"0000000B|" + penOid}, 1, false},
+      {"btnEraser", "", {"0000000C|" + std::to_string(pen.eraserIndex)}, 2, false},
+      {"btnSelect", "", {"0000000A|"}, 0, false},
+      {"btnInteract", "", {"0000000E|"}, 0, false},
+      {"btnSubject", "", {}, 0, false},
+      {"btnMore", "", {"0000000F|"}, 0, false},
+      {"move", "", {"000000CD|"}, 0, false},
+      {"state", "0", {"000000CE|"}, 0, false},
+      {"state", "1", {"000000CE|"}, 0, true},
+      {"state", "x", {"000000CE|"}, 0, false},
+      {"btnUnknown", "", {}, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.cid) + " " + r.data);
+    const auto sent = command("mainWindow", r.cid, r.data);
+    EXPECT_EQ(usages(sent), r.usage);
+    EXPECT_EQ(onTopic(sent, kSharedTopic), r.collapses ? std::vector<std::string>{collapse}
+                                                       : std::vector<std::string>{});
+    EXPECT_TRUE(onTopic(sent, kToolbarStateTopic).empty());
+    EXPECT_EQ(DrawManager::instance().currentDrawMode(), r.mode);
+    EXPECT_TRUE(root.callsOf("switchTools").empty());
+  }
+  EventRecorder seen(&hub);
+  for (const char* data : {"1", "0", "x"}) command("mainWindow", "onVisibilityChanged", data);
+  ASSERT_EQ(seen.events.size(), 3u);
+  EXPECT_EQ(seen.events[0].type, SET_OWNER_WINDOW);
+  EXPECT_EQ(seen.events[0].value, true);
+  EXPECT_EQ(seen.events[1].value, false);
+  EXPECT_EQ(seen.events[2].value, false);
+}
+
+// The assistant is called without the reply flag, the home application's words with it.
+TEST_F(FilterTest, LogoReplyFlags) {
+  for (auto row : {std::make_pair("btnvmqa", 0), std::make_pair("btnQuit", 1)}) {
+    command("dlgLogo", row.first);
+    int flag = -1;
+    for (const PendingMsg& m : MqClientManager::instance().pendingMessages())
+      if (m.topic == "tivra-bussiness-0" || m.topic == kSharedTopic) flag = m.replyFlag;
+    EXPECT_EQ(flag, row.second) << row.first;
+  }
 }
 
 TEST(DataModelTest, PresentationListKeepsTheNewestAndTheShownOne) {

@@ -1,8 +1,9 @@
 #pragma once
 // The real toolbar page with the process's bus client connected to a private kbusd,
 // and a hand-driven peer on the topics where the page's taps end up: the pen and
-// eraser state the boards follow, and the usage reports. One per process (a process
-// has one bus client and one page).
+// eraser state the boards follow, the usage reports, the boards' shared topic, the
+// core service and the assistant. One per process (a process has one bus client and
+// one page).
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,9 +32,12 @@ class PageOnBus {
   bool start(std::string& error) {
     using namespace kbusd_test;
     if (!broker.start()) return error = "kbusd did not start: " + broker.logText(), false;
-    if (!peerLogin(peer, broker.port(), "peer") || !peerSubscribe(peer, "peer", kToolbarStateTopic) ||
-        !peerSubscribe(peer, "peer", kUsageTopic))
-      return error = "the peer could not log in and subscribe", false;
+    if (!peerLogin(peer, broker.port(), "peer"))
+      return error = "the peer could not log in", false;
+    for (const char* topic : {kToolbarStateTopic, kUsageTopic, kSharedTopic, "core-service",
+                              "tivra-bussiness-0"})
+      if (!peerSubscribe(peer, "peer", topic))
+        return error = std::string("the peer could not subscribe to ") + topic, false;
     root = loadPage(96.0);
     if (!root) return error = "the page did not load", false;
     const std::string config = home.path() + "/toolbar.xml";
@@ -79,6 +83,24 @@ class PageOnBus {
   kbusd_test::BrokerProcess broker{home.path() + "/bin"};
   kbusd_test::RawClient peer;
   QQuickWindow* root = nullptr;
+};
+
+// A test suite on one PageOnBus, started with the suite; any QML warning fails a test.
+class PageOnBusSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus = new PageOnBus;
+    if (!bus->start(error)) error = error.empty() ? "start failed" : error;
+  }
+  static void TearDownTestSuite() {
+    delete bus;
+    bus = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(error.empty()) << error; }
+  void TearDown() override { EXPECT_EQ(qmlWarnings(), std::vector<std::string>()); }
+
+  inline static PageOnBus* bus = nullptr;
+  inline static std::string error;
 };
 
 }  // namespace tbtest

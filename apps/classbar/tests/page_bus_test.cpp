@@ -31,29 +31,16 @@ QQuickWindow* openPenDialog(QQuickWindow* root) {
   return dlg && dlg->objectName() == "dlgPen" ? dlg : nullptr;
 }
 
-class PageBusTest : public ::testing::Test {
+class PageBusTest : public PageOnBusSuite {
  protected:
-  static void SetUpTestSuite() {
-    bus = new PageOnBus;
-    if (!bus->start(error)) error = error.empty() ? "start failed" : error;
-  }
-  static void TearDownTestSuite() {
-    delete bus;
-    bus = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(error.empty()) << error;
+    PageOnBusSuite::SetUp();
+    if (HasFatalFailure()) return;
     root = bus->root;
   }
-  void TearDown() override { EXPECT_EQ(qmlWarnings(), std::vector<std::string>()); }
 
-  static PageOnBus* bus;
-  static std::string error;
   QQuickWindow* root = nullptr;
 };
-
-PageOnBus* PageBusTest::bus = nullptr;
-std::string PageBusTest::error;
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The toolbar program's own windows on a real X desktop (Xvfb with openbox, with and
 // without the compositor) under a real broker: where the strip and its fold tab sit,
 // whom the strip belongs to, the pen dialog as the user sees it, and all three above
-// a focused window that covers the screen.
+// a focused window that covers the screen; the logo and more dialogs above their
+// buttons.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -24,6 +25,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 
 namespace kbusd_test {
@@ -98,7 +100,9 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(session.start(options)) << session.error();
     look = std::make_unique<XLook>();
     BrokerTest::SetUp();
-    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name;
+    // A folder per test and screen: the tests may run at the same time.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name + "/" + test.substr(0, test.find('/'));
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -296,6 +300,86 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
     return open.id && stackIndex(open.id) > stackIndex(full.id()) &&
            stackIndex(open.id) > stackIndex(strip.id);
   }, kBound));
+}
+
+// The logo and more dialogs, opened over a focused window that covers the screen:
+// each sits right above the fold tab, centred on its button as far as the screen
+// shows it (or against the screen's
+// edge), above that window, showing its icons; pictures as the user sees them.
+TEST_P(ToolbarWindowsTest, LogoAndMoreDialogsAboveTheirButtons) {
+  ScreenWindow strip, tab;
+  ASSERT_TRUE(waitUntil([&] {
+    strip = titled("sceneToolbar");
+    tab = titled("topWindow");
+    return strip.viewable && tab.viewable &&
+           testsupport::windowRect(strip.id).height == GetParam().stripHeight;
+  }, kBound)) << classbar.output();
+  x11test::ChildWindow full;
+  ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
+  auto desktop = platform::make_x11_desktop_windows();
+  ASSERT_TRUE(desktop);
+  ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == full.id(); }, kBound));
+  // Over a full-screen window the strip moves to the screen's bottom centre: its
+  // buttons are found once it is there.
+  testsupport::StripButtons b;
+  ScreenRect s, t;
+  ASSERT_TRUE(waitUntil([&] {
+    s = testsupport::windowRect(strip.id);
+    t = testsupport::windowRect(tab.id);
+    return std::abs(2 * s.x + s.width - GetParam().width) <= 1 && s.y + s.height == GetParam().height &&
+           t.y + t.height == s.y && testsupport::findStripButtons(b, kBound) && !b.logo.empty() &&
+           b.logo.x > s.x && b.moreX < s.x + s.width;
+  }, kBound)) << "strip " << s.x << "," << s.y << " " << s.width << "x" << s.height;
+
+  struct Case {
+    const char* picture;
+    int x, y;             // the button
+    std::uint32_t shows;  // an icon of the dialog
+  };
+  const Case cases[] = {{"logo-dialog.png", b.logo.centreX(), b.logo.centreY(), testsupport::kLogoDesktop},
+                        {"more-dialog.png", b.moreX, b.moreY, testsupport::kMoreRedo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(c.x), std::to_string(c.y), "click", "1"}), 0);
+    ScreenWindow dialog;
+    testsupport::ScreenImage screen;
+    const bool open = waitUntil([&] {
+      dialog = dialogOf(strip.id);
+      if (!dialog.id) return false;
+      screen = testsupport::grabScreen();
+      return screen.count(c.shows, dialog.rect) > 20;
+    }, kBound);
+    if (!open) {
+      const testsupport::ScreenImage all = testsupport::grabScreen();
+      QImage shot(all.width, all.height, QImage::Format_RGB32);
+      for (int y = 0; y < all.height; ++y)
+        for (int x = 0; x < all.width; ++x) shot.setPixel(x, y, all.at(x, y));
+      shot.save(QString::fromStdString(out + "/failed-" + c.picture));
+    }
+    const testsupport::ScreenImage now = testsupport::grabScreen();
+    ASSERT_TRUE(open) << "dialog " << dialog.id << " at " << dialog.rect.x << "," << dialog.rect.y << " "
+                      << dialog.rect.width << "x" << dialog.rect.height << " shows "
+                      << now.count(c.shows, dialog.rect) << " icon pixels ("
+                      << now.count(c.shows, {0, 0, now.width, now.height}) << " on the screen), button at "
+                      << c.x << "," << c.y << "; strip " << s.x << "+" << s.width << " pen " << b.pen.x << "+"
+                      << b.pen.width << " eraser " << b.eraser.x << "+" << b.eraser.width << " logo "
+                      << b.logo.x << "+" << b.logo.width << "\n"
+                      << classbar.output();
+    const ScreenRect d = dialog.rect;
+    EXPECT_EQ(d.y + d.height, t.y);
+    EXPECT_TRUE(std::abs(2 * d.x + d.width - 2 * c.x) <= 8 || d.x == 0 ||
+                d.x + d.width == GetParam().width)
+        << "dialog " << d.x << "+" << d.width << ", button at " << c.x;
+    EXPECT_TRUE(waitUntil([&] { return stackIndex(dialog.id) > stackIndex(full.id()); }, kBound));
+    const int left = std::min(s.x, d.x), top = d.y;
+    QImage picture(std::max(s.x + s.width, d.x + d.width) - left, s.y + s.height - top, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, screen.at(left + x, top + y));
+    EXPECT_TRUE(picture.save(QString::fromStdString(out + "/" + c.picture)));
+    // A click on the window below takes the focus: the dialog closes.
+    ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", "10", "10", "click", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, kBound));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolbarWindowsTest,

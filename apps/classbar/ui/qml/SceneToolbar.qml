@@ -175,11 +175,15 @@ Window {
     }
 
     function updateLoginUserAvatar() {
-        if (dlg && dlg.objectName === "dlgLogo" && typeof dlg.refreshAvatar === "function")
-            dlg.refreshAvatar()
+        if (dlg && dlg.objectName === "dlgLogo")
+            dlg.updateAvatar()
     }
 
-    function updateClassState(state) { inClass = !!state }
+    function updateClassState(state) {
+        inClass = !!state
+        if (dlg && dlg.objectName === "dlgLogo")
+            dlg.updateClassBtnState()
+    }
 
     function showGuideDlg() { guideTimer.restart() }
 
@@ -256,7 +260,11 @@ Window {
         var d = component.createObject(root, { toolbar: root, visible: false })
         if (!d)
             return null
-        d.applyScale(displayScale)
+        // The scale settles the dialog's width before it is placed.
+        if (typeof d.initDisplayScale === "function")
+            d.initDisplayScale(displayScale)
+        else
+            d.applyScale(displayScale)
         var p = button.mapToItem(root.contentItem, button.width / 2, 0)
         d.rePos(p.x, topWindow.height)
         dlg = d

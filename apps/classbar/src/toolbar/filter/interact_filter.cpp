@@ -2,7 +2,7 @@
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/filter/interact_filters.h"
-#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/filter/filter_support.h"
 #include "apps/classbar/src/toolbar/store/class_status.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
@@ -55,7 +55,7 @@ bool InteractEventFilter::event(QEvent* event) {
   } else {
     for (const InteractButton& b : kButtons) {
       if (cid != b.cid && !(b.altCid && cid == b.altCid)) continue;
-      if (b.usageId) MqClientManager::instance().sendDataCollect(b.usageId, kToolbarModuleId, "");
+      if (b.usageId) filter_support::usage(b.usageId);
       InteractManager::instance().sendInteractMsg(b.type, "");
       break;
     }

@@ -1,13 +1,11 @@
 #include <QEvent>
 
-#include <json/json.h>
-
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/filter/filter_support.h"
 #include "apps/classbar/src/toolbar/filter/qml_event_filters.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
@@ -18,23 +16,10 @@ EraserEventFilter::~EraserEventFilter() = default;
 
 namespace {
 
-// The page's data: a JSON object whose members are texts. Anything else reads as
-// an object whose members are all empty.
-Json::Value parseData(const QString& data) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  const std::string text = data.toStdString();
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors) || !value.isObject())
-    return Json::Value(Json::objectValue);
-  return value;
-}
-
-std::string member(const Json::Value& value, const char* name) {
-  const Json::Value& m = value[name];
-  return m.isString() ? m.asString() : std::string();
-}
+using filter_support::member;
+using filter_support::parseData;
+using filter_support::publish;
+using filter_support::usage;
 
 // "ff8b00" → 0xff8b00; a text that is not hexadecimal (also in part) gives 0.
 int64_t parseColour(const std::string& text) {
@@ -43,14 +28,6 @@ int64_t parseColour(const std::string& text) {
   const long long v = std::strtoll(text.c_str(), &end, 16);
   if (*end != '\0' || text[0] == '-' || text[0] == '+' || text[0] == ' ') return 0;
   return v;
-}
-
-void usage(const char* eventId, const std::string& oid = std::string()) {
-  MqClientManager::instance().sendDataCollect(eventId, kToolbarModuleId, oid);
-}
-
-void publish(const char* type, const char* data) {
-  MqClientManager::instance().sendBusinessMsg(type, data, kSharedTopic, 1);
 }
 
 }  // namespace

@@ -38,3 +38,48 @@ class SceneToolbarEventFilter : public QmlEventFilter {
   ~SceneToolbarEventFilter() override;
   bool event(QEvent* event) override;
 };
+
+namespace platform {
+class Clock;
+}
+
+// "dlgLogo": the navigation menu. Modules of the home application, the class and
+// its freeze, switching the class, desktop, presentations, interaction window and
+// assistants. Every command, known or not, ends with the select tool; a few first
+// collapse the writing board. Freeze requests closer than 2 s to the last one sent
+// are dropped (and then nothing else happens).
+class LogoEventFilter : public QmlEventFilter {
+  Q_OBJECT
+ public:
+  LogoEventFilter();
+  ~LogoEventFilter() override;
+  bool event(QEvent* event) override;
+  // The clock of the freeze debounce (the steady clock unless set). Not owned.
+  void setClock(const platform::Clock* clock);
+
+ private:
+  // False when the debounce dropped the request.
+  bool freeze();
+
+  const platform::Clock* clock_;
+  bool freezeSent_ = false;  // a freeze request has been sent
+  long long lastFreezeMs_ = 0;
+};
+
+// "mainWindow": the buttons of a main page of that name (usage reports, draw modes,
+// folding, its owner window). No command switches the tool.
+class MainWindowEventFilter : public QmlEventFilter {
+  Q_OBJECT
+ public:
+  ~MainWindowEventFilter() override;
+  bool event(QEvent* event) override;
+};
+
+// "dlgMore": undo and redo, the focus tool, photo, recording, timer and the writing
+// board.
+class MoreEventFilter : public QmlEventFilter {
+  Q_OBJECT
+ public:
+  ~MoreEventFilter() override;
+  bool event(QEvent* event) override;
+};

@@ -5,6 +5,7 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/filter/filter_support.h"
 #include "apps/classbar/src/toolbar/filter/qml_event_filters.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/util/json_template.h"
@@ -15,13 +16,8 @@ SceneToolbarEventFilter::~SceneToolbarEventFilter() = default;
 
 namespace {
 
-void usage(const char* eventId, const std::string& oid = std::string()) {
-  MqClientManager::instance().sendDataCollect(eventId, kToolbarModuleId, oid);
-}
-
-void publish(const char* type, const std::string& data) {
-  MqClientManager::instance().sendBusinessMsg(type, data, kSharedTopic, 1);
-}
+using filter_support::publish;
+using filter_support::usage;
 
 // The page's scale or height, inserted bare as the directive's mode; a text that is
 // not a number would break the JSON, so it is refused.
@@ -52,9 +48,7 @@ bool SceneToolbarEventFilter::event(QEvent* event) {
     mq.sendPenEraserState("select");
     DrawManager::instance().setDrawMode(0);
   } else if (cid == "btnPen") {
-    const PenEraserState s = hub.penEraserStateCopy();
-    usage("0000000B", fillJsonTemplate("{\"type\":%1,\"thickness\":%2,\"color\":%3}",
-                                       {s.type, s.thicknessIndex, static_cast<long long>(s.color)}));
+    usage("0000000B", filter_support::penOid(hub.penEraserStateCopy()));
     mq.sendPenEraserState("pen");
     DrawManager::instance().setDrawMode(1);
   } else if (cid == "btnEraser") {

@@ -2,7 +2,7 @@
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/filter/interact_filters.h"
-#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/filter/filter_support.h"
 #include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/src/toolbar/util/json_template.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
@@ -64,12 +64,11 @@ const std::vector<SubjectApp>& subjectApps() {
 }
 
 void SubjectEventFilter::callUserApp(const std::string& appName) {
-  MqClientManager::instance().sendBusinessMsg(
+  filter_support::publish(
       "appstore",
       fillJsonTemplate(
           "{\"directives\":\"homeCallUserApp\",\"from\":\"Toolbar\",\"arg\":{\"appname\":\"%1\"}}",
-          {appName}),
-      kSharedTopic, 1);
+          {appName}));
 }
 
 bool SubjectEventFilter::event(QEvent* event) {
@@ -89,7 +88,7 @@ bool SubjectEventFilter::event(QEvent* event) {
     const int phase = user.phase();
     callUserApp(phase != 1 && app->juniorAppName ? app->juniorAppName : app->appName);
     const std::string id = app->usageId(phase, user.subjectKind());
-    if (!id.empty()) MqClientManager::instance().sendDataCollect(id, kToolbarModuleId, "");
+    if (!id.empty()) filter_support::usage(id.c_str());
   }
   WndController::instance().switchTools("select");
   return false;

@@ -24,7 +24,7 @@
 #include <QMetaObject>
 #include <QUuid>
 
-#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/filter/filter_support.h"
 #include "apps/classbar/src/toolbar/store/class_status.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
@@ -36,13 +36,8 @@ namespace {
 
 constexpr const char* kNotInClass = "您当前未开始上课，互动相关功能暂不可用。";
 
-void usage(const char* eventId, const std::string& oid = std::string()) {
-  MqClientManager::instance().sendDataCollect(eventId, kToolbarModuleId, oid);
-}
-
-void publish(const char* type, const std::string& data) {
-  MqClientManager::instance().sendBusinessMsg(type, data, kSharedTopic, 1);
-}
+using filter_support::publish;
+using filter_support::usage;
 
 void publishToolbar(const std::string& data) { publish("toolbar", data); }
 

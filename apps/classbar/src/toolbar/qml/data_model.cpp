@@ -1,5 +1,7 @@
 #include "apps/classbar/src/toolbar/qml/data_model.h"
 
+#include <QFileInfo>
+#include <QUrl>
 #include <QVariant>
 
 #include "apps/classbar/src/toolbar/store/class_status.h"
@@ -43,6 +45,13 @@ QVariantList DataModel::pptInfoList() const {
 }
 
 UserInfo DataModel::loginUserInfo() const { return UserManager::instance().loginUserInfo(); }
+
+QString DataModel::avatarSource() const {
+  const QString name = UserManager::instance().loginUserInfo().avatarFileName;
+  const QFileInfo file(name);
+  if (name.isEmpty() || !file.isFile() || file.size() == 0) return QString();
+  return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
+}
 
 QString DataModel::subjectName() const {
   return QString::fromStdString(UserManager::instance().subjectKey());

@@ -30,6 +30,8 @@ class DataModel : public QObject {
   Q_PROPERTY(QVariantList pptInfoList READ pptInfoList CONSTANT)
   Q_PROPERTY(UserInfo loginUserInfo READ loginUserInfo NOTIFY loginUserInfoChanged)
   Q_PROPERTY(QString subjectName READ subjectName NOTIFY subjectNameChanged)
+  // The login user's avatar picture as a file URL; "" while there is no such file.
+  Q_PROPERTY(QString avatarSource READ avatarSource NOTIFY loginUserInfoChanged)
   Q_PROPERTY(QString currentClassId READ currentClassId CONSTANT)
   Q_PROPERTY(QString classState READ classState CONSTANT)
   Q_PROPERTY(QString freezeState READ freezeState CONSTANT)
@@ -56,6 +58,7 @@ class DataModel : public QObject {
   QVariantList classList() const;
   QVariantList pptInfoList() const;
   UserInfo loginUserInfo() const;
+  QString avatarSource() const;
   QString subjectName() const;
   QString currentClassId() const;
   QString classState() const;

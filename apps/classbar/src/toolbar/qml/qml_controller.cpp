@@ -36,6 +36,9 @@ QmlController::QmlController() {
   filters_["dlgPen"] = std::make_unique<PenEventFilter>();
   filters_["dlgEraser"] = std::make_unique<EraserEventFilter>();
   filters_["sceneToolbar"] = std::make_unique<SceneToolbarEventFilter>();
+  filters_["dlgLogo"] = std::make_unique<LogoEventFilter>();
+  filters_["mainWindow"] = std::make_unique<MainWindowEventFilter>();
+  filters_["dlgMore"] = std::make_unique<MoreEventFilter>();
   filters_["dlgInteract"] = std::make_unique<InteractEventFilter>();
   filters_["dlgSubject"] = std::make_unique<SubjectEventFilter>();
 }

@@ -355,17 +355,17 @@ void WndController::gotoDesktop(bool hideSpotlight) {
   if (hideSpotlight) send("toolbar", "{\"order\":\"hideSpotlightWnd\"}", kSpotlightTopic);
 }
 
-void WndController::openSpotlight(bool fromEbook) {
+bool WndController::openSpotlight(bool fromEbook) {
   if (ProcessUtil::IsProcessRunning("spotlight.exe")) {
     send("toolbar",
          fillJsonTemplate("{\"order\":\"showSpotlightWnd\",\"isEbook\":%1}", {fromEbook ? 1 : 0}),
          kSpotlightTopic);
-    return;
+    return true;
   }
   MqClientManager::instance().sendDataCollect("0000000D", kToolbarModuleId);
   ConfigManager& config = ConfigManager::instance();
   auto flag = [](const char* name, bool on) { return std::string(name) + (on ? "1" : "0"); };
-  ProcessUtil::StartProcess(
+  return ProcessUtil::StartProcess(
       platform::program_dir() + "/spotlight",
       {flag("--login=", UserManager::instance().isLogin()), flag("--eBook=", fromEbook),
        flag("--firstUse=", config.takeSpotlightFirstRun()),
@@ -571,8 +571,9 @@ bool WndController::event(QEvent* event) {
     case SERVICE_STATUS_CHANGED: {
       const int s = ClassStatus::instance().serviceStatus().teachStatus;
       if (s != (ClassStatus::instance().isTeaching() ? 1 : 0)) {
-        callRoot("updateClassState", {s == 1});
+        // The store first: the page reads the new state when it is told.
         ClassStatus::instance().setTeachState(s);
+        callRoot("updateClassState", {s == 1});
       }
       break;
     }

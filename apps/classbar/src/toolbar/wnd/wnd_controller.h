@@ -92,8 +92,9 @@ class WndController : public QObject {
   void updatePptInfo(const std::string& json);
   void onPptIconClick(const QString& id);
   void gotoDesktop(bool hideSpotlight);
-  // May run on the bus thread: touches no window.
-  void openSpotlight(bool fromEbook);
+  // May run on the bus thread: touches no window. True when a running focus tool
+  // was told to show or a new one was started.
+  bool openSpotlight(bool fromEbook);
   void openAiRecording();
   void clearImageWindows();
   // The screen's size, work area or DPI changed (from the drawing window).

@@ -13,6 +13,8 @@ Window {
     property real baseWidth: 200
     property real baseHeight: 100
     property string title
+    // The title shows at the panel's top unless the page draws its own header.
+    property bool showTitle: true
     default property alias content: body.data
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
     // Without a compositor transparent pixels show black: then opaque, without shadow.
@@ -56,6 +58,7 @@ Window {
             id: titleText
             objectName: "dlgTitle"
             text: dlg.title
+            visible: dlg.showTitle
             x: 12 * dlg.dlgScale
             y: 8 * dlg.dlgScale
             font.pixelSize: Utils.fontSize(14, dlg.dlgScale)
@@ -65,7 +68,8 @@ Window {
         Item {
             id: body
             anchors.fill: parent
-            anchors.topMargin: titleText.y + titleText.height + 6 * dlg.dlgScale
+            anchors.topMargin: dlg.showTitle ? titleText.y + titleText.height + 6 * dlg.dlgScale
+                                             : 8 * dlg.dlgScale
             anchors.leftMargin: 12 * dlg.dlgScale
             anchors.rightMargin: 12 * dlg.dlgScale
             anchors.bottomMargin: 8 * dlg.dlgScale
