@@ -48,7 +48,7 @@ bool InteractEventFilter::event(QEvent* event) {
   WndController& hub = WndController::instance();
   if (cid == "btnMarkSwitch") {
     if (!ClassStatus::instance().isTeaching()) {
-      hub.showConfirm("mark", "您当前未开始上课，互动相关功能暂不可用。");
+      hub.showConfirm("mark", InteractManager::kNotInClass);
       return false;
     }
     ConfigManager::instance().toggleInteractMark();

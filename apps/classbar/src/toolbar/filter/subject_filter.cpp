@@ -15,7 +15,8 @@ namespace {
 // Subject kinds of the teacher's subject (UserManager::subjectKind).
 constexpr int kPhysics = 3, kChemistry = 4, kBiology = 5;
 
-// Usage ids by phase: primary (1), junior (2), senior (3).
+// The 3D resources' usage id by the teacher's subject kind and school phase (1 primary,
+// 2 junior, 3 senior).
 const char* threeDResources(int phase, int kind) {
   if (kind == kBiology) return "000000A9";
   if (kind == kChemistry) return phase == 2 ? "000000A4" : "000000B4";
@@ -62,6 +63,10 @@ const std::vector<SubjectApp>& subjectApps() {
   };
   return table;
 }
+#undef FIXED
+#undef PRIMARY_OR
+#undef JUNIOR_OR
+#undef SENIOR_OR
 
 void SubjectEventFilter::callUserApp(const std::string& appName) {
   filter_support::publish(

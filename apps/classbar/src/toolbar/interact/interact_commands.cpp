@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr const char* kNotInClass = "您当前未开始上课，互动相关功能暂不可用。";
-
 using filter_support::publish;
 using filter_support::usage;
 
@@ -56,7 +54,7 @@ void InteractManager::sendInteractMsg(int type, const std::string& device) {
 
 void InteractManager::runInteractCommand(int type, const std::string& device) {
   if (needsClass(type) && !ClassStatus::instance().isTeaching()) {
-    WndController::instance().showConfirm("mark", kNotInClass);
+    WndController::instance().showConfirm("mark", InteractManager::kNotInClass);
     return;
   }
   const std::string pic = sendsPicture(type) ? captureScreen() : std::string();

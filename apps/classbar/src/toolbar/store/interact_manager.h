@@ -14,6 +14,9 @@ struct InteractionStatus {
 
 class InteractManager {
  public:
+  // What the teacher is told when an interaction needs a running class.
+  static constexpr const char* kNotInClass = "您当前未开始上课，互动相关功能暂不可用。";
+
   static InteractManager& instance();
   // The interaction type of a word of the "SendInteractMsg" directive; -1 when unknown.
   static int interactTypeOf(const std::string& word);
