@@ -18,40 +18,25 @@
 #include <vector>
 
 #include "apps/classbar/tests/page_bus_support.h"
-#include "bench/classbar/percentile.h"
+#include "bench/classbar/peer_arrivals.h"
 
 using namespace tbtest;
-using Clock = std::chrono::steady_clock;
+using tbbench::Clock;
 
 namespace {
-
-std::atomic<int> g_states{0};
-std::atomic<Clock::rep> g_lastArrival{0};
-std::atomic<bool> g_stop{false};
-
-void readArrivals(PageOnBus& bus) {
-  WireMsg m;
-  while (!g_stop) {
-    if (!bus.next(m, 200)) continue;
-    if (m.topic != kToolbarStateTopic) continue;
-    g_lastArrival = Clock::now().time_since_epoch().count();
-    ++g_states;
-  }
-}
 
 // Runs `act`, turns the event loop until one more state message arrived; the
 // microseconds from the start of `act` to its arrival, or -1 after 5 s.
 template <typename Act>
-double timed(Act act) {
-  const int before = g_states;
+double timed(const tbbench::PeerArrivals& states, Act act) {
+  const int before = states.count();
   const auto start = Clock::now();
   act();
   const auto deadline = start + std::chrono::seconds(5);
-  while (g_states == before && Clock::now() < deadline)
+  while (states.count() == before && Clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  if (g_states == before) return -1;
-  const Clock::time_point arrival{Clock::duration(g_lastArrival.load())};
-  return std::chrono::duration<double, std::micro>(arrival - start).count();
+  if (states.count() == before) return -1;
+  return std::chrono::duration<double, std::micro>(states.last() - start).count();
 }
 
 }  // namespace
@@ -81,27 +66,24 @@ int main(int argc, char** argv) {
   settle();
   bus.drain();
 
-  std::thread reader(readArrivals, std::ref(bus));
+  tbbench::PeerArrivals states(bus, [](const WireMsg& m) { return m.topic == kToolbarStateTopic; });
   std::vector<double> tap, direct, both;
   MqClientManager& mq = MqClientManager::instance();
   for (int i = 0; i < warmUp + taps; ++i) {
-    const double t = timed([&] { click(swatches[i % 2]); });
-    const double d = timed([&] { mq.sendPenEraserState("pen"); });
-    const double b = timed([&] {
+    const double t = timed(states, [&] { click(swatches[i % 2]); });
+    const double d = timed(states, [&] { mq.sendPenEraserState("pen"); });
+    const double b = timed(states, [&] {
       mq.sendDataCollect("0000009A", kToolbarModuleId, "#ff8b00");
       mq.sendPenEraserState("pen");
     });
     if (t < 0 || d < 0 || b < 0) {
       std::fprintf(stderr, "no state message at the peer within 5 s (tap %d)\n", i);
-      g_stop = true;
-      reader.join();
       return 1;
     }
     if (i >= warmUp) tap.push_back(t), direct.push_back(d), both.push_back(b);
     if (i % 50 == 49) LogLines::clear();
   }
-  g_stop = true;
-  reader.join();
+  states.stop();
   if (!qmlWarnings().empty()) std::fprintf(stderr, "page warning: %s\n", qmlWarnings()[0].c_str());
 
   std::printf("%d taps (after %d not counted), alternating with the baselines; microseconds\n", taps,

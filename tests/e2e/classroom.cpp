@@ -64,6 +64,9 @@ constexpr std::uint32_t kTrack = 0xeeeeee;
 constexpr std::uint32_t kWidthDot = 0x333333;
 constexpr std::uint32_t kInk = 0x24c367;
 const char kInkText[] = "24c367";
+// The interaction dialog's random-picker icon and the math page's drawing-board icon.
+constexpr std::uint32_t kRandomIcon = 0xff5a36;
+constexpr std::uint32_t kDrawingBoardIcon = 0x7f2cde;
 
 constexpr int kStepMs = 10000;
 
@@ -174,7 +177,8 @@ class Classroom {
     const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
         {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
-        {"clear", &Classroom::clear},     {"desktop", &Classroom::desktop},
+        {"clear", &Classroom::clear},     {"interaction", &Classroom::interaction},
+        {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop},
         {"writing-board", &Classroom::writingBoard}, {"end", &Classroom::end}, {"killed", &Classroom::killed},
         {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
@@ -761,6 +765,75 @@ class Classroom {
       const int ink = screen.count(kInk, {0, 0, 1920, 800}, 40);
       return ink == 0 ? "" : std::to_string(ink) + " ink pixels remain on the page";
     });
+  }
+
+  // The strip's buttons right of undo, one pitch apart: interaction, then subject.
+  std::string stripButtonAfterUndo(int steps, int& x, int& y) {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const int pitch = b.undoX - b.eraser.centreX();
+    x = b.undoX + steps * pitch;
+    y = b.undoY;
+    return "";
+  }
+  // Taps a strip button and then the icon of colour `icon` in the dialog it opens.
+  std::string tapInDialog(int x, int y, std::uint32_t icon, const char* what) {
+    const std::string cls = strip().className;
+    input_.click(x, y);
+    ScreenRect where;
+    const bool open = wait([&] {
+      const auto d = dialog(strip().rect, cls);
+      if (!d.id) return false;
+      where = testsupport::grabScreen().bounds(icon, d.rect, 8);
+      return where.width > 10 && where.height > 10;
+    });
+    if (!open) return std::string("no ") + what + " shows";
+    input_.click(where.centreX(), where.centreY());
+    return "";
+  }
+  size_t usages(const std::string& eventId, size_t after) const {
+    const auto list = frames(kUsage);
+    size_t n = 0;
+    for (size_t i = after; i < list.size(); ++i)
+      n += list[i].data.find("\"eventid\":\"" + eventId + "\"") != std::string::npos;
+    return n;
+  }
+
+  std::string interaction() {
+    int x = 0, y = 0;
+    if (std::string e = stripButtonAfterUndo(1, x, y); !e.empty()) return e;
+    const size_t sharedBefore = frames(kShared).size(), usageBefore = frames(kUsage).size();
+    if (std::string e = tapInDialog(x, y, kRandomIcon, "random picker in the interaction dialog"); !e.empty())
+      return e;
+    if (!wait([&] {
+          const auto list = frames(kShared);
+          for (size_t i = sharedBefore; i < list.size(); ++i)
+            if (list[i].type == "OpenRandom") return true;
+          return false;
+        }))
+      return "no OpenRandom on " + std::string(kShared);
+    if (!wait([&] { return usages("00000084", usageBefore) == 2; }))
+      return std::to_string(usages("00000084", usageBefore)) + " usage reports 00000084, not 2";
+    // The select tool is marked again: the button left of the pen.
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const int pitch = b.undoX - b.eraser.centreX();
+    const ScreenRect select{b.pen.x - pitch, b.pen.y, b.pen.width, b.pen.height};
+    if (!wait([&] { return selected(select) && !selected(b.pen) && !selected(b.eraser); }))
+      return "the select tool is not marked after the interaction";
+    return "";
+  }
+
+  std::string subject() {
+    int x = 0, y = 0;
+    if (std::string e = stripButtonAfterUndo(2, x, y); !e.empty()) return e;
+    const size_t sharedBefore = frames(kShared).size(), usageBefore = frames(kUsage).size();
+    if (std::string e = tapInDialog(x, y, kDrawingBoardIcon, "app on the math page"); !e.empty()) return e;
+    if (!seen(kShared, "{\"directives\":\"homeCallUserApp\",\"from\":\"Toolbar\"",
+              "\"appname\":\"networkDrawingBoard\"", sharedBefore))
+      return "no homeCallUserApp for the math page's app";
+    if (!seen(kUsage, "\"eventid\":\"000000BE\"", "", usageBefore)) return "no usage report 000000BE";
+    return "";
   }
 
   // Lines that say something went wrong.

@@ -31,7 +31,7 @@ const char kUserInfo[] =
 const char kUserClass[] =
     "{\"directives\":\"homeResponseUserClass\",\"arg\":{\"current_classid\":\"c1\","
     "\"current_subjectcode\":\"02\",\"classlist\":[{\"classid\":\"c1\",\"classname\":\"Class 1\","
-    "\"gradecode\":\"07\",\"gradename\":\"Grade 7\",\"subjectcode\":\"02\",\"subjectname\":\"Math\","
+    "\"gradecode\":\"07\",\"gradename\":\"Grade 7\",\"subjectcode\":\"02\",\"subjectname\":\"数学\","
     "\"phasecode\":\"03\",\"phasename\":\"Junior\"}]}}";
 const char kExit[] = "{\"directives\":\"homeUserExitSuccess\",\"arg\":{}}";
 

@@ -127,18 +127,6 @@ TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
   EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
 }
 
-TEST(PageTest, StripButtonsWithoutTheirPagesOpenNothing) {
-  QQuickWindow* root = loadPage();
-  LogLines::clear();
-  for (const char* name : {"btnInteract", "btnSubject"}) {
-    click(item(root, name));
-    settle();
-    EXPECT_FALSE(openDialog(root)) << name;
-  }
-  EXPECT_EQ(LogLines::count("QML_LOG:SceneToolbar.openDialog()"), 2);
-  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
-}
-
 TEST(PageTest, ScaleQueryAnswersScaleThenHeight) {
   QQuickWindow* root = loadPage();
   const size_t mark = queued().size();

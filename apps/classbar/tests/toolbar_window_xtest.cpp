@@ -100,12 +100,12 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(session.start(options)) << session.error();
     look = std::make_unique<XLook>();
     BrokerTest::SetUp();
-    // One folder per screen, where the tests of that screen (which may run side by
-    // side) put their pictures; each test writes and replaces only its own files.
-    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name;
-    std::filesystem::create_directories(out);
+    // A folder per test and screen: the tests may run at the same time.
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     test = test.substr(0, test.find('/'));
+    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name + "/" + test;
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string folder = home.path() + "/suite/classbar/bin";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
@@ -123,12 +123,43 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
   // A click of the strip's pen button: the third button of the strip, whose buttons
   // are 56 px squares 2 px apart behind an 8 px shadow and 8 px of padding, all scaled
   // with the strip's height.
-  bool clickPen(const ScreenRect& strip) {
+  bool clickPen(const ScreenRect& strip) { return clickButton(strip, 2); }
+  // The strip's button at `index` (0 the logo; 5 interaction, 6 subject).
+  bool clickButton(const ScreenRect& strip, int index) {
     const double s = (GetParam().stripHeight - 8) / 64.0;
-    const int x = strip.x + static_cast<int>(8 + 8 * s + 2 * 58 * s + 28 * s);
+    const int x = strip.x + static_cast<int>(8 + 8 * s + index * 58 * s + 28 * s);
     const int y = strip.y + 4 + static_cast<int>(32 * s);
     return testsupport::runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y),
                                             "click", "1"}) == 0;
+  }
+
+  // The home application's word that the teacher's subject changed, until the toolbar
+  // has read it.
+  bool announceSubject(const std::string& phaseCode, const std::string& subject) {
+    using namespace kbusd_test;
+    RawClient peer;
+    if (!peerLogin(peer, port(), "home")) return false;
+    const std::string word = "{\"directives\":\"userUpdatePhaseAndSubject\",\"arg\":{\"phaseCode\":\"" +
+                             phaseCode + "\",\"phaseName\":\"\",\"subjectCode\":\"\",\"subjectName\":\"" +
+                             subject + "\"}}";
+    const std::string body = pbField(1, pbHead("100", "home")) + pbField(2, "home") + pbField(3, word);
+    for (int i = 0; i < 10; ++i) {
+      if (!peer.publish("shared-bussiness-0", body)) return false;
+      if (waitUntil([&] { return classbar.output().find("userUpdatePhaseAndSubject") != std::string::npos; }, 1000))
+        return true;
+    }
+    return false;
+  }
+
+  // The strip with its open dialog `d` above it, as the screen shows it.
+  bool saveWithDialog(const ScreenRect& s, const ScreenRect& d, const std::string& file) {
+    const testsupport::ScreenImage screen = testsupport::grabScreen();
+    if (screen.empty()) return false;
+    const int left = std::min(s.x, d.x), top = d.y;
+    QImage picture(std::max(s.x + s.width, d.x + d.width) - left, s.y + s.height - top, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, screen.at(left + x, top + y));
+    return picture.save(QString::fromStdString(out + "/" + file));
   }
 
   // The shown window the strip owns other than its fold tab: its open dialog.
@@ -234,6 +265,26 @@ TEST_P(ToolbarWindowsTest, StripPlacedOwnedAndAboveAFocusedFullScreenWindow) {
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, screen.at(left + x, top + y));
   EXPECT_TRUE(picture.save(QString::fromStdString(out + "/pen-dialog.png")));
+
+  // The interaction dialog and the math teacher's subject page, above their buttons.
+  for (const auto& open : {std::make_pair(5, "interaction-dialog.png"), std::make_pair(6, "subject-math.png")}) {
+    if (open.first == 6) {
+      ASSERT_TRUE(announceSubject("04", "数学")) << classbar.output();
+    }
+    const std::uint64_t before = dialogOf(strip.id).id;
+    ASSERT_TRUE(clickButton(s, open.first));
+    ScreenWindow opened;
+    ASSERT_TRUE(waitUntil([&] {
+      opened = dialogOf(strip.id);
+      return opened.id != 0 && opened.id != before;
+    }, kBound)) << open.second << classbar.output();
+    EXPECT_EQ(opened.rect.y + opened.rect.height, t.y) << open.second;
+    EXPECT_TRUE(waitUntil([&] {
+      const auto shot = testsupport::grabScreen();
+      return !shot.empty() && shot.near(opened.rect.centreX(), opened.rect.y + opened.rect.height - 12, 0xffffff, 8);
+    }, kBound)) << open.second;
+    EXPECT_TRUE(saveWithDialog(s, opened.rect, open.second));
+  }
 
   // A focused window covering the screen: the strip and its tab stay above it (the
   // dialog closes as it loses the focus), and a dialog opened then comes above it too.

@@ -71,8 +71,18 @@ Window {
         destroyChildDlg()
         unfolded = false
         root.visible = false
-        topWindow.visible = true
+        showTab(true)
         place()
+    }
+
+    // The fold tab's property alone is only noted while the strip is hidden (a child
+    // window follows its parent's visibility): it is applied at once as well.
+    function showTab(shown) {
+        topWindow.visible = shown
+        if (shown)
+            topWindow.show()
+        else
+            topWindow.hide()
     }
 
     function unfold() {
@@ -109,22 +119,22 @@ Window {
     function setToolbarVisible(shown) {
         if (shown) {
             unfold()
-            topWindow.visible = true
+            showTab(true)
         } else {
             destroyChildDlg()
             root.visible = false
-            topWindow.visible = false
+            showTab(false)
         }
     }
 
     function omraSetToolbarVisible(shown) {
         if (shown) {
             unfold()
-            topWindow.visible = false
+            showTab(false)
         } else {
             destroyChildDlg()
             root.visible = false
-            topWindow.visible = false
+            showTab(false)
         }
     }
 
@@ -177,15 +187,19 @@ Window {
 
     function showGuideDlg() { guideTimer.restart() }
 
+    // Hidden at once: destroying is deferred, and a screen grab may come first.
     function destroyChildDlg() {
         if (dlg) {
             var d = dlg
             dlg = null
+            d.visible = false
             d.destroy()
         }
         if (subjectMenu) {
-            subjectMenu.destroy()
+            var m = subjectMenu
             subjectMenu = null
+            m.closePage()
+            m.destroy()
         }
     }
 
@@ -216,6 +230,22 @@ Window {
             dlg = null
             d.destroy()
         }
+        if (name === "dlgSubject" && subjectMenu)
+            subjectMenu.closePage()
+    }
+
+    // The subject menu opens the page of the teacher's subject at the button.
+    function openSubjectMenu(button) {
+        destroyChildDlg()
+        var component = Qt.createComponent("common/Subject.qml")
+        if (component.status !== Component.Ready) {
+            QC.log("SceneToolbar.openSubjectMenu()----" + component.errorString(), "error")
+            return null
+        }
+        subjectMenu = component.createObject(root.contentItem,
+                                             { toolbar: root, button: button, tabHeight: topWindow.height })
+        subjectMenu.open(DM.subjectName)
+        return subjectMenu
     }
 
     // ---- dialogs ----
@@ -349,7 +379,7 @@ Window {
                 uiScale: root.displayScale
                 icon: "images/toolbar/subject.svg"
                 caption: "学科"
-                onClicked: root.openDialog("common/Subject.qml", btnSubject)
+                onClicked: root.openSubjectMenu(btnSubject)
             }
             ToolButton {
                 id: btnMore

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/filter/interact_filters.h"
 #include "apps/classbar/src/toolbar/filter/qml_event_filters.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/qml/data_model.h"
@@ -38,6 +39,8 @@ QmlController::QmlController() {
   filters_["dlgLogo"] = std::make_unique<LogoEventFilter>();
   filters_["mainWindow"] = std::make_unique<MainWindowEventFilter>();
   filters_["dlgMore"] = std::make_unique<MoreEventFilter>();
+  filters_["dlgInteract"] = std::make_unique<InteractEventFilter>();
+  filters_["dlgSubject"] = std::make_unique<SubjectEventFilter>();
 }
 
 QmlController::~QmlController() = default;

@@ -1,0 +1,161 @@
+// The interaction screen capture on a real X desktop (Xvfb with openbox, without and
+// with the xcompmgr compositor): the picture shows no pixel of the toolbar's strip or
+// fold tab where they were, and the strip comes back as it was, shown or folded.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/qml/qml_controller.h"
+#include "apps/classbar/src/toolbar/store/interact_manager.h"
+#include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "apps/classbar/tests/test_support.h"
+#include "platform/desktop/desktop_windows.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+
+using namespace tbtest;
+
+namespace {
+
+constexpr std::uint32_t kStripWhite = 0xFFFFFF;
+
+// The strip's white in an area of a picture: how many pixels.
+int whiteIn(const QImage& img, const testsupport::ScreenRect& r) {
+  int n = 0;
+  for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, img.height()); ++y)
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, img.width()); ++x)
+      if (qRed(img.pixel(x, y)) > 215 && qGreen(img.pixel(x, y)) > 215 && qBlue(img.pixel(x, y)) > 215)
+        ++n;
+  return n;
+}
+
+class CaptureXTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session = new testsupport::XSession;
+    if (!session->start()) {
+      error = "X session: " + session->error();
+      return;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char arg0[] = "classbar";
+    static char* argv[] = {arg0, nullptr};
+    app = new QApplication(argc, argv);
+    WndController::instance().setDesktopWindows(&desktop);
+    LogLines::install();
+    WndController::instance().init(app);
+    root = qobject_cast<QQuickWindow*>(QmlController::instance().rootObject());
+    if (!root) error = "the page did not load";
+  }
+  static void TearDownTestSuite() {
+    // The window and compositor watchers end with the event loop, as in the program.
+    if (app) {
+      QTimer::singleShot(0, app, &QCoreApplication::quit);
+      app->exec();
+      WndController::instance().setRootObject(nullptr);
+      QmlController::instance().releaseEngine();
+      delete DrawManager::instance().drawWindow();  // the program leaves it to the exit
+    }
+    delete session;
+    session = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(work.isValid());
+    QDir::setCurrent(work.path());
+    tab = root->findChild<QWindow*>("topWindow");
+    ASSERT_TRUE(tab);
+  }
+
+  // Shows the strip unfolded (or folded) and waits until the screen has it.
+  void place(bool folded) {
+    QMetaObject::invokeMethod(root, "setToolbarVisible", Q_ARG(QVariant, 1));
+    if (folded) QMetaObject::invokeMethod(root, "setToolbarState", Q_ARG(QVariant, 0), Q_ARG(QVariant, ""));
+    ASSERT_TRUE(waitUntil([&] {
+      stripRect = testsupport::windowRect(root->winId());
+      tabRect = testsupport::windowRect(tab->winId());
+      const auto screen = testsupport::grabScreen();
+      return screen.count(kStripWhite, tabRect, 30) > tabRect.width * tabRect.height / 4 &&
+             (folded || screen.count(kStripWhite, stripRect, 30) > stripRect.width * stripRect.height / 4);
+    }, 5000));
+  }
+
+  // Captures and checks that neither the strip nor its tab shows in the picture.
+  void captureShowsNoToolbar() {
+    const std::string path = InteractManager::instance().captureScreen();
+    ASSERT_FALSE(path.empty());
+    const QImage full(work.path() + "/cache/fullscreen_cut.jpg");
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(full.size(), QSize(1920, 1080));
+    EXPECT_EQ(whiteIn(full, stripRect), 0);
+    EXPECT_EQ(whiteIn(full, tabRect), 0);
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(1920, 1080));
+  }
+
+  static testsupport::XSession* session;
+  static QApplication* app;
+  static QQuickWindow* root;
+  static std::string error;
+  static platform::SimulatedDesktop desktop;
+  QWindow* tab = nullptr;
+  QTemporaryDir work;
+  testsupport::ScreenRect stripRect, tabRect;
+};
+
+testsupport::XSession* CaptureXTest::session = nullptr;
+QApplication* CaptureXTest::app = nullptr;
+QQuickWindow* CaptureXTest::root = nullptr;
+std::string CaptureXTest::error;
+platform::SimulatedDesktop CaptureXTest::desktop;
+
+}  // namespace
+
+TEST_F(CaptureXTest, WithoutCompositorTheStripIsOffThePictureAndComesBackAsItWas) {
+  session->stopCompositor();
+  place(false);
+  captureShowsNoToolbar();
+  EXPECT_TRUE(root->isVisible());
+  EXPECT_TRUE(tab->isVisible());
+
+  place(true);
+  captureShowsNoToolbar();
+  EXPECT_FALSE(root->isVisible());  // still folded
+  EXPECT_TRUE(tab->isVisible());
+  EXPECT_FALSE(root->property("unfolded").toBool());
+}
+
+TEST_F(CaptureXTest, WithCompositorTheStripAndAnOpenDialogAreOffThePicture) {
+  ASSERT_TRUE(session->startCompositor()) << session->error();
+  place(false);
+  captureShowsNoToolbar();
+  EXPECT_TRUE(root->isVisible());
+
+  // A question from another program while the interaction dialog is open.
+  QVariant opened;
+  QMetaObject::invokeMethod(root, "openDialog", Q_RETURN_ARG(QVariant, opened),
+                            Q_ARG(QVariant, "dialog/Interact.qml"),
+                            Q_ARG(QVariant, QVariant::fromValue<QObject*>(root->findChild<QQuickItem*>("btnInteract"))));
+  auto* dlg = qobject_cast<QWindow*>(opened.value<QObject*>());
+  ASSERT_TRUE(dlg);
+  testsupport::ScreenRect dlgRect;
+  ASSERT_TRUE(waitUntil([&] {
+    dlgRect = testsupport::windowRect(dlg->winId());
+    return dlg->isVisible() && !dlgRect.empty() &&
+           testsupport::grabScreen().count(kStripWhite, dlgRect, 30) > dlgRect.width * dlgRect.height / 4;
+  }, 5000));
+  const std::string path = InteractManager::instance().captureScreen();
+  ASSERT_FALSE(path.empty());
+  const QImage full(work.path() + "/cache/fullscreen_cut.jpg");
+  EXPECT_EQ(whiteIn(full, dlgRect), 0);
+  EXPECT_EQ(whiteIn(full, stripRect), 0);
+  session->stopCompositor();
+}
