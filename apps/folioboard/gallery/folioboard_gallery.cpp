@@ -6,8 +6,10 @@
 //
 // States: board (the window with its bars), page-list (five pages with ink,
 // page 3 shown, the page list slid in), ai-bar (after the login), page-limit
-// (20 of 20 pages: the next button greyed out). --screenshot saves the window
-// as a PNG picture and quits.
+// (20 of 20 pages: the next button greyed out), and the share dialog's pop-ups
+// over the window: toast, loading, qr-code (a code of kGalleryLink in its mask).
+// --screenshot saves the window (for the pop-ups: the screen) as a PNG picture
+// and quits; without it the gallery prints "ready" once the state is shown.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -15,11 +17,20 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "apps/boardshell/screen_metrics.h"
 #include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/share/loading_frame.h"
+#include "apps/folioboard/src/share/masking_frame.h"
+#include "apps/folioboard/src/share/qrcode_frame.h"
+#include "apps/folioboard/src/share/share_styles.h"
+#include "apps/folioboard/src/share/tips.h"
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
@@ -30,10 +41,58 @@
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/tool_state.h"
+#include "common/qt/qr_utils.h"
+#include "platform/qt/fonts.h"
 
 namespace {
 
 const QRect kScreen(0, 0, 1280, 720);
+const char* const kGalleryLink = "https://share.example.org/s/folioboard-gallery";
+
+// The share dialog's pop-ups, over the window as the left bar shows them.
+MaskingFrame* showMask(FolioBoard& w, QWidget* content) {
+    auto* mask = new MaskingFrame(&w);
+    mask->setGeometry(kScreen);
+    if (content) {
+        content->setParent(mask);
+        mask->setContent(content);
+    }
+    mask->showMask();
+    return mask;
+}
+
+// The window with its visible pop-up windows laid over it, as a compositor shows them.
+QPixmap withPopups(FolioBoard& w) {
+    QPixmap shot = w.grab();
+    QPainter painter(&shot);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w && top->isVisible() && top->parentWidget() == &w)
+            painter.drawPixmap(top->geometry().topLeft() - w.geometry().topLeft(), top->grab());
+    return shot;
+}
+
+void showLoading(FolioBoard& w) {
+    MaskingFrame* mask = showMask(w, nullptr);
+    auto* loading = new LoadingFrame(mask);
+    loading->setStyleSheet(ShareStyle::instance()->loadingSheet());
+    QStringList frames;
+    for (int i = 1; i <= 12; ++i)
+        frames << QString(":/FolioBoard/Resources/images/loading_overall_%1@2x.png").arg(i, 2, 10, QChar('0'));
+    loading->setPixmaps(frames);
+    loading->setInterval(60);
+    loading->setGeometry(0, 0, kScreen.width(), kScreen.height());
+    loading->showLoading();
+}
+
+void showQrCode(FolioBoard& w) {
+    const QString path = QDir::temp().filePath(QString("folioboard-gallery-%1.bmp").arg(QCoreApplication::applicationPid()));
+    if (QRUtils::createQR(kGalleryLink, path.toUtf8().constData()) != 1)
+        std::fprintf(stderr, "folioboard_gallery: no QR code written\n");
+    auto* frame = new QRCodeFrame;
+    frame->setQRCode(QPixmap(path));
+    QFile::remove(path);
+    showMask(w, frame);
+}
 
 // A wave across the shown page, its height by page.
 void drawWave(FolioBoard& window, int page) {
@@ -57,6 +116,7 @@ void press(QWidget* widget) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    platform::substitute_cjk_fonts();
     const std::map<QString, std::function<void(FolioBoard&)>> states = {
         {"board", [](FolioBoard& w) { drawWave(w, 0); }},
         {"page-list",
@@ -75,6 +135,9 @@ int main(int argc, char** argv) {
          }},
         {"ai-bar",
          [](FolioBoard& w) { w.onToolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value()); }},
+        {"toast", [](FolioBoard& w) { Tips::show(&w, QStringLiteral("网络异常,请检查网络后重试!"), 600000); }},
+        {"loading", showLoading},
+        {"qr-code", showQrCode},
         {"page-limit",
          [](FolioBoard& w) {
              for (int page = 1; page < 20; ++page)
@@ -92,7 +155,7 @@ int main(int argc, char** argv) {
             state = states.end(), i = args.size();
     }
     if (state == states.end()) {
-        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit [--screenshot out.png]\n");
+        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|toast|loading|qr-code [--screenshot out.png]\n");
         return 2;
     }
 
@@ -123,9 +186,14 @@ int main(int argc, char** argv) {
         window.applyToolSettings();
         window.dropIn();
         state->second(window);
-        if (!screenshot.isEmpty()) {
+        // The pop-ups are windows of their own: only the screen shows them.
+        const bool popup = state->first == "toast" || state->first == "loading" || state->first == "qr-code";
+        if (screenshot.isEmpty()) {
+            QTimer::singleShot(400, &window, [] { std::printf("ready\n"), std::fflush(stdout); });
+        } else {
             QTimer::singleShot(400, &window, [&] {  // after the list's slide
-                if (!window.grab().save(screenshot)) {
+                const QPixmap shot = popup ? withPopups(window) : window.grab();
+                if (!shot.save(screenshot)) {
                     std::fprintf(stderr, "folioboard_gallery: cannot write %s\n", qPrintable(screenshot));
                     result = 1;
                 }
