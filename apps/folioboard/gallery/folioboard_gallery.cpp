@@ -7,7 +7,11 @@
 // States: board (the window with its bars), page-list (five pages with ink,
 // page 3 shown, the page list slid in), ai-bar (after the login), page-limit
 // (20 of 20 pages: the next button greyed out), and the share dialog's pop-ups
-// over the window: toast, loading, qr-code (a code of kGalleryLink in its mask).
+// over the window: toast, loading, qr-code (a code of kGalleryLink in its mask),
+// and share (four pages with ink, a teacher logged in, the share dialog open; its
+// requests go to http://127.0.0.1:N given by --api-port N; once ready it prints
+// the screen rectangles of its controls, "thumbnail 1 x y w h", ..., "shareBnt
+// x y w h", "checkBox x y w h").
 // --screenshot saves the window (for the pop-ups: the screen) as a PNG picture
 // and quits; without it the gallery prints "ready" once the state is shown.
 #include <cmath>
@@ -17,6 +21,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -26,9 +32,13 @@
 
 #include "apps/boardshell/screen_metrics.h"
 #include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/single_application.h"
+#include "apps/folioboard/src/toolbar/left_tool_bar.h"
 #include "apps/folioboard/src/share/loading_frame.h"
 #include "apps/folioboard/src/share/masking_frame.h"
 #include "apps/folioboard/src/share/qrcode_frame.h"
+#include "apps/folioboard/src/share/share_frame.h"
+#include "apps/folioboard/src/share/thumbnail.h"
 #include "apps/folioboard/src/share/share_styles.h"
 #include "apps/folioboard/src/share/tips.h"
 #include "apps/folioboard/src/theme.h"
@@ -42,6 +52,7 @@
 #include "board/scene/page_manager.h"
 #include "board/scene/tool_state.h"
 #include "common/qt/qr_utils.h"
+#include "services/http_request_tool.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -104,6 +115,11 @@ void drawWave(FolioBoard& window, int page) {
     scene->releaseAt(QPointF(1100, 300 + height * std::sin(1100 / 80.0)));
 }
 
+void printRect(const char* name, QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", name, at.x(), at.y(), widget->width(), widget->height());
+}
+
 void press(QWidget* widget) {
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
@@ -117,6 +133,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     platform::substitute_cjk_fonts();
+    int apiPort = 0;
+    std::unique_ptr<CHttpRequestTool> shareTool;  // outlives the window
+    std::function<void()> onReady;
     const std::map<QString, std::function<void(FolioBoard&)>> states = {
         {"board", [](FolioBoard& w) { drawWave(w, 0); }},
         {"page-list",
@@ -138,6 +157,30 @@ int main(int argc, char** argv) {
         {"toast", [](FolioBoard& w) { Tips::show(&w, QStringLiteral("网络异常,请检查网络后重试!"), 600000); }},
         {"loading", showLoading},
         {"qr-code", showQrCode},
+        {"share",
+         [&](FolioBoard& w) {
+             for (int page = 0; page < 4; ++page) {
+                 if (page > 0)
+                     press(w.rightBar()->nextButton());
+                 drawWave(w, page);
+             }
+             ApiConfig config;
+             config.appId = "gallery";
+             config.appSecret = "gallery";
+             config.host = "127.0.0.1";
+             config.stage = "TEST";
+             shareTool = std::make_unique<CHttpRequestTool>(config, ApiTransport{"http", std::to_string(apiPort)});
+             w.leftBar()->setRequestTool(shareTool.get());
+             SingleApplication::recordLogin("gallery-teacher");
+             w.leftBar()->emitAction(FolioEnum::ActionShareDialog);
+             onReady = [&w] {
+                 ShareFrame* frame = w.leftBar()->shareFrame();
+                 for (Thumbnail* t : frame->thumbnails())
+                     printRect(qPrintable(QString("thumbnail %1").arg(t->item()->pageNumber)), t);
+                 printRect("shareBnt", frame->shareButton());
+                 printRect("checkBox", frame->selectAllBox());
+             };
+         }},
         {"page-limit",
          [](FolioBoard& w) {
              for (int page = 1; page < 20; ++page)
@@ -149,13 +192,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
             screenshot = args[++i];
+        else if (args[i] == QLatin1String("--api-port") && i + 1 < args.size())
+            apiPort = args[++i].toInt();
         else if (states.count(args[i]))
             state = states.find(args[i]);
         else
             state = states.end(), i = args.size();
     }
     if (state == states.end()) {
-        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|toast|loading|qr-code [--screenshot out.png]\n");
+        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|toast|loading|qr-code|share [--api-port N] [--screenshot out.png]\n");
         return 2;
     }
 
@@ -187,9 +232,15 @@ int main(int argc, char** argv) {
         window.dropIn();
         state->second(window);
         // The pop-ups are windows of their own: only the screen shows them.
-        const bool popup = state->first == "toast" || state->first == "loading" || state->first == "qr-code";
+        const bool popup = state->first == "toast" || state->first == "loading" || state->first == "qr-code" ||
+                           state->first == "share";
         if (screenshot.isEmpty()) {
-            QTimer::singleShot(400, &window, [] { std::printf("ready\n"), std::fflush(stdout); });
+            QTimer::singleShot(400, &window, [&] {
+                if (onReady)
+                    onReady();
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
         } else {
             QTimer::singleShot(400, &window, [&] {  // after the list's slide
                 const QPixmap shot = popup ? withPopups(window) : window.grab();

@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+
+#include <QByteArray>
+#include <QImage>
+
+#include "common/http/tests/loopback_http_server.h"
+#include "testsupport/xtest_input.h"
 
 #include "testsupport/child_process.h"
 #include "testsupport/qr_decode.h"
@@ -105,6 +113,118 @@ TEST_F(SharePopupsOnScreen, TheLoadingFrameTurnsOverADarkVeil) {
         for (int x = spinner.x; x < spinner.x + spinner.width && !changed; ++x)
             changed = first.at(x, y) != second.at(x, y);
     EXPECT_TRUE(changed) << "the animation runs";
+}
+
+// The rows of an uploaded page picture that hold ink (the pen is white).
+int inkHeight(const std::string& png) {
+    const QImage image = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
+    const std::string link = "https://share.example.org/s/gallery-13";
+    int port = 0;
+    testhttp::Server standIn([&](const testhttp::Request& r) {
+        testhttp::Response out;
+        if (r.target.rfind("/nextroom/resourceServer/resource/upload/prepare", 0) == 0)
+            out.body = R"({"code":200,"data":{"uploads":[{"host":"http://127.0.0.1:)" + std::to_string(port) +
+                       R"(/upload","params":{"appKey":"K","token":"T","contextId":"C","expires":"E"}}]}})";
+        else if (r.target == "/upload")
+            out.body = R"({"status":2,"url":"https://files.example.org/p.png"})";
+        else
+            out.body = R"({"success":1,"data":")" + link + R"("})";
+        return out;
+    });
+    port = standIn.port();
+
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const std::string out = home.path() + "/gallery-share.txt";
+    ASSERT_TRUE(gallery.start(GALLERY_PATH, {"share", "--api-port", std::to_string(port)}, out, home.path()));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::readFile(out).find("ready") != std::string::npos; }, 10000))
+        << testsupport::readFile(out);
+    std::map<std::string, testsupport::ScreenRect> rects;
+    std::istringstream lines(testsupport::readFile(out));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name, number;
+        words >> name;
+        if (name == "thumbnail")
+            words >> number, name += " " + number;
+        testsupport::ScreenRect r;
+        if (words >> r.x >> r.y >> r.width >> r.height)
+            rects[name] = r;
+    }
+    ASSERT_TRUE(rects.count("thumbnail 1") && rects.count("thumbnail 3") && rects.count("shareBnt"))
+        << testsupport::readFile(out);
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    for (const char* page : {"thumbnail 1", "thumbnail 3"}) {
+        input.click(rects[page].centreX(), rects[page].centreY());
+        input.sync();
+    }
+    testsupport::waitUntil([] { return false; }, 300);
+    const testsupport::ScreenImage ticked = testsupport::grabScreen();
+    ASSERT_FALSE(ticked.empty());
+    ticked.savePpm(std::string(SCREENSHOT_DIR) + "/share-dialog-ticked.ppm");
+    // A ticked page has the blue check mark in its top-right corner.
+    for (const char* page : {"thumbnail 1", "thumbnail 3", "thumbnail 2"}) {
+        const testsupport::ScreenRect r = rects[page];
+        const testsupport::ScreenRect corner{r.x + r.width - 24, r.y, 24, 24};
+        const bool marked = ticked.count(0x368fff, corner, 30) > 20;
+        EXPECT_EQ(marked, std::string(page) != "thumbnail 2") << page;
+    }
+
+    input.click(rects["shareBnt"].centreX(), rects["shareBnt"].centreY());
+    input.sync();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.request_count() >= 5; }, 10000)) << standIn.request_count();
+    // The code pop-up: pure black modules on white, nowhere else on the screen.
+    testsupport::ScreenImage screen;
+    testsupport::ScreenRect code;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            screen = testsupport::grabScreen();
+            code = screen.empty() ? testsupport::ScreenRect{} : screen.bounds(0x000000, kWindow, 2);
+            return code.width > 150;
+        },
+        5000));
+    screen.savePpm(std::string(SCREENSHOT_DIR) + "/share-qr-popup.ppm");
+    const int margin = 24;
+    testsupport::ScreenImage cut;
+    cut.width = code.width + 2 * margin;
+    cut.height = code.height + 2 * margin;
+    for (int y = code.y - margin; y < code.y + code.height + margin; ++y)
+        for (int x = code.x - margin; x < code.x + code.width + margin; ++x)
+            cut.pixels.push_back(screen.at(x, y));
+    const std::string path = std::string(SCREENSHOT_DIR) + "/share-qr-popup-cut.ppm";
+    ASSERT_TRUE(cut.savePpm(path));
+    std::string text, error;
+    ASSERT_TRUE(testsupport::decodeQr(path, text, &error)) << error;
+    EXPECT_EQ(text, link);
+
+    // The stand-in got pages 1 and 3: their waves are 80 and 200 pixels high on the
+    // board, half that in the uploaded pictures.
+    std::vector<int> heights;
+    for (const testhttp::Request& r : standIn.requests())
+        if (r.target == "/upload")
+            for (const testhttp::Part& part : testhttp::parse_multipart(r))
+                if (part.name == "file")
+                    heights.push_back(inkHeight(part.data));
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_GT(heights[0], 35);
+    EXPECT_LT(heights[0], 65);
+    EXPECT_GT(heights[1], 90);
+    EXPECT_LT(heights[1], 125);
 }
 
 }  // namespace
