@@ -37,7 +37,7 @@
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/tool_state.h"
-#include "common/http/tests/loopback_http_server.h"
+#include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "platform/clock.h"
 #include "services/http_request_tool.h"
 
@@ -50,23 +50,14 @@ constexpr int kPages = 30;
 constexpr int kStrokes = 100;
 const QRect kScreen(0, 0, 1920, 1080);
 
-// The stand-in of the resource and share services, answering at once.
-testhttp::Response answer(const testhttp::Request& r, int port) {
-    testhttp::Response out;
-    if (r.target.rfind("/nextroom/resourceServer/resource/upload/prepare", 0) == 0)
-        out.body = R"({"code":200,"data":{"uploads":[{"host":"http://127.0.0.1:)" + std::to_string(port) +
-                   R"(/upload","params":{"appKey":"K","token":"T","contextId":"C","expires":"E"}}]}})";
-    else if (r.target == "/upload")
-        out.body = R"({"status":2,"url":"https://files.example.org/p.png"})";
-    else
-        out.body = R"({"success":1,"data":"https://share.example.org/s/bench"})";
-    return out;
-}
-
 // The main window with its left bar, 30 pages of ink and a stand-in of the services.
 class Board {
  public:
-    Board() : server_([this](const testhttp::Request& r) { return answer(r, server_.port()); }) {
+    // The stand-in of the resource and share services answers at once.
+    Board()
+        : server_([this](const testhttp::Request& r) {
+              return sharetest::goodAnswer(r, server_.port(), "https://share.example.org/s/bench");
+          }) {
         QDir::setCurrent(work_.path());  // the dialog's files
         CollectorEnvironment env;
         env.defaultDbPath = ":memory:";

@@ -196,7 +196,7 @@ void ShareFrame::init() {
     scrollArea_->installEventFilter(this);
     scrollArea_->viewport()->installEventFilter(this);
 
-    loading_ = new LoadingFrame(parent_);
+    loading_ = new LoadingFrame(parent_ ? parent_ : this);
     loading_->setStyleSheet(style_->loadingSheet());
     QStringList frames;
     for (int i = 1; i <= 12; ++i)

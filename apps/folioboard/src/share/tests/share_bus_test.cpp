@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -17,40 +13,19 @@
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/share/masking_frame.h"
 #include "apps/folioboard/src/share/share_frame.h"
+#include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/toolbar/left_tool_bar.h"
 #include "apps/folioboard/tests/bus_peer.h"
 #include "board/canvas/ink_engine.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
-#include "common/http/tests/loopback_http_server.h"
 #include "services/http_request_tool.h"
 #include "testsupport/broker_process.h"
 
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-testhttp::Response standIn(const testhttp::Request& r, int port) {
-    testhttp::Response out;
-    if (r.target.rfind("/nextroom/resourceServer/resource/upload/prepare", 0) == 0)
-        out.body = R"({"code":200,"data":{"uploads":[{"host":"http://127.0.0.1:)" + std::to_string(port) +
-                   R"(/upload","params":{"appKey":"K","token":"T","contextId":"C","expires":"E"}}]}})";
-    else if (r.target == "/upload")
-        out.body = R"({"status":2,"url":"https://files.example.org/1.png"})";
-    else
-        out.body = R"({"success":1,"data":"https://share.example.org/s/bus"})";
-    return out;
-}
+using sharetest::pumpUntil;
 
 TEST(ShareOnTheBus, TheUsageEventReachesTheBusOnceWithTheUsersId) {
     kbusd_test::TempHome home;
@@ -64,7 +39,8 @@ TEST(ShareOnTheBus, TheUsageEventReachesTheBusOnceWithTheUsersId) {
     ASSERT_TRUE(watcher.ready());
 
     int port = 0;
-    testhttp::Server server([&port](const testhttp::Request& r) { return standIn(r, port); });
+    testhttp::Server server(
+        [&port](const testhttp::Request& r) { return sharetest::goodAnswer(r, port, "https://share.example.org/s/bus"); });
     port = server.port();
     ApiConfig config;
     config.appId = "A1";

@@ -30,6 +30,7 @@
 #include "apps/folioboard/src/share/qrcode_frame.h"
 #include "apps/folioboard/src/share/share_frame.h"
 #include "apps/folioboard/src/share/thumbnail.h"
+#include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "apps/folioboard/src/share/tips.h"
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
@@ -54,20 +55,11 @@ using testhttp::Response;
 const QRect kBoard(0, 0, 960, 540);
 const char* const kNetworkError = "网络异常,请检查网络后重试!";
 const std::string kLink = "https://share.example.org/s/Zq81";
-const std::string kPrepare = "/nextroom/resourceServer/resource/upload/prepare?extension=png";
-const std::string kShare = "/nextroom/share/shareFile";
+const std::string& kPrepare = sharetest::kPreparePath;
+const std::string& kShare = sharetest::kSharePath;
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
+using sharetest::pumpFor;
+using sharetest::pumpUntil;
 
 // How the stand-in answers one kind of request.
 enum class Answer { Good, None, Stall, Bad, Missing };
@@ -117,23 +109,17 @@ class StandIn {
         }
         if (a == Answer::Stall)
             server_.stall();
-        if (kind == "prepare") {
-            out.body = a == Answer::Bad ? R"({"code":500,"data":{"uploads":[]}})"
-                     : a == Answer::Missing
-                         ? R"({"code":200,"data":{"uploads":[]}})"
-                         : R"({"code":200,"data":{"uploads":[{"host":")" + server_.url("/upload") +
-                               R"(","params":{"appKey":"K1","token":"T1","contextId":"C1","expires":"E1"}}]}})";
-        } else if (kind == "upload") {
-            const int n = uploads_++;
-            out.body = a == Answer::Bad       ? R"({"status":3,"url":"x"})"
-                     : a == Answer::Missing ? R"({"status":2})"
-                                            : R"({"status":2,"url":"https://files.example.org/)" +
-                                                  std::to_string(n) + R"(.png"})";
-        } else {
-            out.body = a == Answer::Bad       ? R"({"success":0,"data":"x"})"
-                     : a == Answer::Missing ? R"({"success":1})"
-                                            : R"({"success":1,"data":")" + link + R"("})";
-        }
+        const int n = kind == "upload" ? uploads_++ : 0;
+        if (a == Answer::Good || a == Answer::Stall)
+            return sharetest::goodAnswer(r, server_.port(), link,
+                                         "https://files.example.org/" + std::to_string(n) + ".png");
+        const bool bad = a == Answer::Bad;
+        if (kind == "prepare")
+            out.body = bad ? R"({"code":500,"data":{"uploads":[]}})" : R"({"code":200,"data":{"uploads":[]}})";
+        else if (kind == "upload")
+            out.body = bad ? R"({"status":3,"url":"x"})" : R"({"status":2})";
+        else
+            out.body = bad ? R"({"success":0,"data":"x"})" : R"({"success":1})";
         return out;
     }
 

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "common/http/tests/loopback_http_server.h"
+#include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "testsupport/xtest_input.h"
 
 #include "testsupport/child_process.h"
@@ -62,6 +62,24 @@ class SharePopupsOnScreen : public ::testing::Test {
     testsupport::ChildProcess gallery;
 };
 
+// The code within `code` of the screen, with a margin of its quiet zone, read back;
+// the cut is kept under `name` among the screenshots. "" when it does not read.
+std::string decodeCut(const testsupport::ScreenImage& screen, const testsupport::ScreenRect& code,
+                      const std::string& name) {
+    const int margin = 24;
+    testsupport::ScreenImage cut;
+    cut.width = code.width + 2 * margin;
+    cut.height = code.height + 2 * margin;
+    for (int y = code.y - margin; y < code.y + code.height + margin; ++y)
+        for (int x = code.x - margin; x < code.x + code.width + margin; ++x)
+            cut.pixels.push_back(x >= 0 && y >= 0 && x < screen.width && y < screen.height ? screen.at(x, y) : 0xffffff);
+    const std::string path = std::string(SCREENSHOT_DIR) + "/" + name;
+    std::string text, error;
+    if (!cut.savePpm(path) || !testsupport::decodeQr(path, text, &error))
+        ADD_FAILURE() << "no code read from " << path << ": " << error;
+    return text;
+}
+
 testsupport::XSession* SharePopupsOnScreen::x = nullptr;
 std::string SharePopupsOnScreen::startError;
 
@@ -73,18 +91,7 @@ TEST_F(SharePopupsOnScreen, TheQrCodeOnScreenReadsAsTheLink) {
     const testsupport::ScreenRect code = screen.bounds(0x000000, kWindow, 2);
     ASSERT_FALSE(code.empty());
     EXPECT_GT(code.width, 150);
-    const int margin = 24;
-    testsupport::ScreenImage cut;
-    cut.width = code.width + 2 * margin;
-    cut.height = code.height + 2 * margin;
-    for (int y = code.y - margin; y < code.y + code.height + margin; ++y)
-        for (int x = code.x - margin; x < code.x + code.width + margin; ++x)
-            cut.pixels.push_back(screen.at(x, y));
-    const std::string path = std::string(SCREENSHOT_DIR) + "/share-qr-code-cut.ppm";
-    ASSERT_TRUE(cut.savePpm(path));
-    std::string text, error;
-    ASSERT_TRUE(testsupport::decodeQr(path, text, &error)) << error;
-    EXPECT_EQ(text, kGalleryLink);
+    EXPECT_EQ(decodeCut(screen, code, "share-qr-code-cut.ppm"), kGalleryLink);
     // The veil darkens the board around the pop-up, translucent under the compositor.
     const std::uint32_t veiled = screen.at(200, 100);
     EXPECT_NE(veiled, 0x000000u);
@@ -133,17 +140,7 @@ int inkHeight(const std::string& png) {
 TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
     const std::string link = "https://share.example.org/s/gallery-13";
     int port = 0;
-    testhttp::Server standIn([&](const testhttp::Request& r) {
-        testhttp::Response out;
-        if (r.target.rfind("/nextroom/resourceServer/resource/upload/prepare", 0) == 0)
-            out.body = R"({"code":200,"data":{"uploads":[{"host":"http://127.0.0.1:)" + std::to_string(port) +
-                       R"(/upload","params":{"appKey":"K","token":"T","contextId":"C","expires":"E"}}]}})";
-        else if (r.target == "/upload")
-            out.body = R"({"status":2,"url":"https://files.example.org/p.png"})";
-        else
-            out.body = R"({"success":1,"data":")" + link + R"("})";
-        return out;
-    });
+    testhttp::Server standIn([&](const testhttp::Request& r) { return sharetest::goodAnswer(r, port, link); });
     port = standIn.port();
 
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -199,18 +196,7 @@ TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
         },
         5000));
     screen.savePpm(std::string(SCREENSHOT_DIR) + "/share-qr-popup.ppm");
-    const int margin = 24;
-    testsupport::ScreenImage cut;
-    cut.width = code.width + 2 * margin;
-    cut.height = code.height + 2 * margin;
-    for (int y = code.y - margin; y < code.y + code.height + margin; ++y)
-        for (int x = code.x - margin; x < code.x + code.width + margin; ++x)
-            cut.pixels.push_back(screen.at(x, y));
-    const std::string path = std::string(SCREENSHOT_DIR) + "/share-qr-popup-cut.ppm";
-    ASSERT_TRUE(cut.savePpm(path));
-    std::string text, error;
-    ASSERT_TRUE(testsupport::decodeQr(path, text, &error)) << error;
-    EXPECT_EQ(text, link);
+    EXPECT_EQ(decodeCut(screen, code, "share-qr-popup-cut.ppm"), link);
 
     // The stand-in got pages 1 and 3: their waves are 80 and 200 pixels high on the
     // board, half that in the uploaded pictures.
