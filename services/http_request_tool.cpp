@@ -14,6 +14,8 @@ const char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/46.0.2490.86 Safari/537.36";
 constexpr int kMaxWakeUps = 10240;
+constexpr long kUploadConnectSeconds = 10;
+constexpr long kUploadTotalSeconds = 120;
 
 void add_signed_headers(ApiHttpClient& client, const ApiSignedRequest& record) {
   client.setUserAgent(kUserAgent);
@@ -149,6 +151,9 @@ void CHttpRequestTool::perform(const ApiConfig& config, const Transport& transpo
     }
     case Upload: {
       client.setUserAgent(kUserAgent);
+      // A stalled upload must not hold the queue, and every later request, for ever.
+      client.setConnectTimeout(kUploadConnectSeconds);
+      client.setTimeout(kUploadTotalSeconds);
       std::vector<std::pair<std::string, std::string>> parts;
       for (const ApiParam& p : request.params) parts.emplace_back(p.name, p.value);
       // libcurl writes the multipart Content-Type with the boundary it uses.

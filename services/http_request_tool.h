@@ -26,6 +26,9 @@ struct ApiRequest {
   std::string path;  // API path (kinds 0, 3) or full URL (kinds 1, 2)
   std::vector<ApiParam> params;
   std::string localFile;
+  // Kept alive with the request (queued, in flight, or dropped with the queue):
+  // typically the reply target, so that it outlives its window.
+  std::shared_ptr<void> keepAlive;
 };
 
 // How the signed requests reach the service. The product always uses https on the

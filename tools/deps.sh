@@ -23,6 +23,8 @@ PACKAGES=(
   xvfb xauth openbox xcompmgr xdotool x11-utils
   # slide-show overlay link and the stroke library's polygon clipping
   libzmq3-dev cppzmq-dev libpolyclipping-dev
+  # the share dialog's QR codes, and reading them back in tests
+  libqrencode-dev zbar-tools
   # brokers and their client libraries for the bus benchmark (bench/kbus)
   mosquitto libmosquitto-dev nats-server libnats-dev redis-server libhiredis-dev
 )

@@ -17,8 +17,8 @@ class ThumbailItemInterface {
     virtual QPixmap largePixmap() = 0;
 
     int pageNumber = 0;  // 1-based, as shown to the user
-    bool flagA = false;
-    bool flagB = false;
+    bool checked = false;  // chosen for sharing
+    bool created = false;  // the share dialog has built its thumbnail
 };
 
 // A page's thumbnail; the page is looked up at every call, so the picture

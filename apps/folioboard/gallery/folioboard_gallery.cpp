@@ -8,8 +8,14 @@
 // page 3 shown, the page list slid in), ai-bar (after the login), page-limit
 // (20 of 20 pages: the next button greyed out), standalone (the board's own
 // bottom bar; its controls' screen rectangles are printed, one "name x y w h"
-// line each, and the program runs until it is closed or killed).
-// --screenshot saves the window as a PNG picture and quits.
+// line each, and the program runs until it is closed or killed), and the share
+// dialog's pop-ups over the window: toast, loading, qr-code (a code of
+// kGalleryLink in its mask), and share (four pages with ink, a teacher logged in,
+// the share dialog open; its requests go to http://127.0.0.1:N given by
+// --api-port N; once ready it prints the screen rectangles of its controls,
+// "thumbnail 1 x y w h", ..., "shareBnt x y w h", "checkBox x y w h").
+// --screenshot saves the window (for the pop-ups: the screen) as a PNG picture
+// and quits; without it the gallery prints "ready" once the state is shown.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -17,6 +23,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -24,10 +33,20 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "apps/boardshell/screen_metrics.h"
 #include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/single_application.h"
+#include "apps/folioboard/src/toolbar/left_tool_bar.h"
+#include "apps/folioboard/src/share/loading_frame.h"
+#include "apps/folioboard/src/share/masking_frame.h"
+#include "apps/folioboard/src/share/qrcode_frame.h"
+#include "apps/folioboard/src/share/share_frame.h"
+#include "apps/folioboard/src/share/thumbnail.h"
+#include "apps/folioboard/src/share/share_styles.h"
+#include "apps/folioboard/src/share/tips.h"
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
@@ -43,10 +62,59 @@
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/tool_state.h"
+#include "common/qt/qr_utils.h"
+#include "services/http_request_tool.h"
+#include "platform/qt/fonts.h"
 
 namespace {
 
 const QRect kScreen(0, 0, 1280, 720);
+const char* const kGalleryLink = "https://share.example.org/s/folioboard-gallery";
+
+// The share dialog's pop-ups, over the window as the left bar shows them.
+MaskingFrame* showMask(FolioBoard& w, QWidget* content) {
+    auto* mask = new MaskingFrame(&w);
+    mask->setGeometry(kScreen);
+    if (content) {
+        content->setParent(mask);
+        mask->setContent(content);
+    }
+    mask->showMask();
+    return mask;
+}
+
+// The window with its visible pop-up windows laid over it, as a compositor shows them.
+QPixmap withPopups(FolioBoard& w) {
+    QPixmap shot = w.grab();
+    QPainter painter(&shot);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w && top->isVisible() && top->parentWidget() == &w)
+            painter.drawPixmap(top->geometry().topLeft() - w.geometry().topLeft(), top->grab());
+    return shot;
+}
+
+void showLoading(FolioBoard& w) {
+    MaskingFrame* mask = showMask(w, nullptr);
+    auto* loading = new LoadingFrame(mask);
+    loading->setStyleSheet(ShareStyle::instance()->loadingSheet());
+    QStringList frames;
+    for (int i = 1; i <= 12; ++i)
+        frames << QString(":/FolioBoard/Resources/images/loading_overall_%1@2x.png").arg(i, 2, 10, QChar('0'));
+    loading->setPixmaps(frames);
+    loading->setInterval(60);
+    loading->setGeometry(0, 0, kScreen.width(), kScreen.height());
+    loading->showLoading();
+}
+
+void showQrCode(FolioBoard& w) {
+    const QString path = QDir::temp().filePath(QString("folioboard-gallery-%1.bmp").arg(QCoreApplication::applicationPid()));
+    if (QRUtils::createQR(kGalleryLink, path.toUtf8().constData()) != 1)
+        std::fprintf(stderr, "folioboard_gallery: no QR code written\n");
+    auto* frame = new QRCodeFrame;
+    frame->setQRCode(QPixmap(path));
+    QFile::remove(path);
+    showMask(w, frame);
+}
 
 // A wave across the shown page, its height by page.
 void drawWave(FolioBoard& window, int page) {
@@ -56,6 +124,11 @@ void drawWave(FolioBoard& window, int page) {
     for (int x = 110; x < 1100; x += 10)
         scene->moveAt(QPointF(x, 300 + height * std::sin(x / 80.0)));
     scene->releaseAt(QPointF(1100, 300 + height * std::sin(1100 / 80.0)));
+}
+
+void printRect(const char* name, QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", name, at.x(), at.y(), widget->width(), widget->height());
 }
 
 void press(QWidget* widget) {
@@ -117,6 +190,10 @@ void printControls(FolioBoard& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    platform::substitute_cjk_fonts();
+    int apiPort = 0;
+    std::unique_ptr<CHttpRequestTool> shareTool;  // outlives the window
+    std::function<void()> onReady;
     const std::map<QString, std::function<void(FolioBoard&)>> states = {
         {"board", [](FolioBoard& w) { drawWave(w, 0); }},
         {"page-list",
@@ -135,6 +212,33 @@ int main(int argc, char** argv) {
          }},
         {"ai-bar",
          [](FolioBoard& w) { w.onToolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value()); }},
+        {"toast", [](FolioBoard& w) { Tips::show(&w, QStringLiteral("网络异常,请检查网络后重试!"), 600000); }},
+        {"loading", showLoading},
+        {"qr-code", showQrCode},
+        {"share",
+         [&](FolioBoard& w) {
+             for (int page = 0; page < 4; ++page) {
+                 if (page > 0)
+                     press(w.rightBar()->nextButton());
+                 drawWave(w, page);
+             }
+             ApiConfig config;
+             config.appId = "gallery";
+             config.appSecret = "gallery";
+             config.host = "127.0.0.1";
+             config.stage = "TEST";
+             shareTool = std::make_unique<CHttpRequestTool>(config, ApiTransport{"http", std::to_string(apiPort)});
+             w.leftBar()->setRequestTool(shareTool.get());
+             SingleApplication::recordLogin("gallery-teacher");
+             w.leftBar()->emitAction(FolioEnum::ActionShareDialog);
+             onReady = [&w] {
+                 ShareFrame* frame = w.leftBar()->shareFrame();
+                 for (Thumbnail* t : frame->thumbnails())
+                     printRect(qPrintable(QString("thumbnail %1").arg(t->item()->pageNumber)), t);
+                 printRect("shareBnt", frame->shareButton());
+                 printRect("checkBox", frame->selectAllBox());
+             };
+         }},
         {"page-limit",
          [](FolioBoard& w) {
              for (int page = 1; page < 20; ++page)
@@ -147,13 +251,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
             screenshot = args[++i];
+        else if (args[i] == QLatin1String("--api-port") && i + 1 < args.size())
+            apiPort = args[++i].toInt();
         else if (states.count(args[i]))
             state = states.find(args[i]);
         else
             state = states.end(), i = args.size();
     }
     if (state == states.end()) {
-        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|standalone [--screenshot out.png]\n");
+        std::fprintf(stderr, "usage: folioboard_gallery board|page-list|ai-bar|page-limit|standalone|toast|loading|qr-code|share [--api-port N] [--screenshot out.png]\n");
         return 2;
     }
 
@@ -194,9 +300,20 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             printControls(window);
         }
-        if (!screenshot.isEmpty()) {
+        // The pop-ups are windows of their own: only the screen shows them.
+        const bool popup = state->first == "toast" || state->first == "loading" || state->first == "qr-code" ||
+                           state->first == "share";
+        if (screenshot.isEmpty()) {
+            QTimer::singleShot(400, &window, [&] {
+                if (onReady)
+                    onReady();
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
+        } else {
             QTimer::singleShot(400, &window, [&] {  // after the list's slide
-                if (!window.grab().save(screenshot)) {
+                const QPixmap shot = popup ? withPopups(window) : window.grab();
+                if (!shot.save(screenshot)) {
                     std::fprintf(stderr, "folioboard_gallery: cannot write %s\n", qPrintable(screenshot));
                     result = 1;
                 }

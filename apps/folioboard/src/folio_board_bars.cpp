@@ -23,6 +23,7 @@ void FolioBoard::createLeftToolBar() {
     const QSize size = leftBar_->barSize();
     leftBar_->setGeometry(0, screenRect_.height() - size.height(), size.width(), size.height());
     connect(leftBar_, &LeftToolBar::actionTrigger, this, &FolioBoard::onLeftBarAction);
+    connect(this, &FolioBoard::actionTopic, leftBar_, &LeftToolBar::onActionTopic);
     leftBar_->show();
 }
 

@@ -93,3 +93,14 @@ void SingleApplication::setMainWindow(FolioBoard* window) {
     if (loggedIn)
         emit toolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value());
 }
+
+void SingleApplication::recordLogin(const std::string& userId) {
+    std::lock_guard<std::mutex> lock(loginMutex());
+    loginState().userId = userId;
+    loginState().loggedIn = true;
+}
+
+void SingleApplication::recordLogout() {
+    std::lock_guard<std::mutex> lock(loginMutex());
+    loginState() = LoginState();
+}

@@ -68,6 +68,9 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     // The login state, safe from any thread.
     static bool isLoggedIn();
     static std::string currentUserId();
+    // Records a logged-in user (the bus handler's login; tests and the gallery).
+    static void recordLogin(const std::string& userId);
+    static void recordLogout();  // tests
 
  public slots:
     void onWindowVisibleChange(bool visible);

@@ -1,9 +1,19 @@
 #include "apps/folioboard/src/toolbar/left_tool_bar.h"
 
+#include <QFileInfo>
+#include <QPixmap>
+
+#include "apps/folioboard/src/share/masking_frame.h"
+#include "apps/folioboard/src/share/qrcode_frame.h"
+#include "apps/folioboard/src/share/share_frame.h"
+#include "apps/folioboard/src/share/tips.h"
+#include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
+#include "board/scene/page_manager.h"
 
-LeftToolBar::LeftToolBar(const QRect&, QWidget* parent) : QToolBar(parent), style_(LeftToolBarStyle::instance()) {
+LeftToolBar::LeftToolBar(const QRect& screen, QWidget* parent)
+    : QToolBar(parent), style_(LeftToolBarStyle::instance()), screen_(screen), parentWindow_(parent) {
     setStyleSheet(style_->barSheet());
     setMovable(false);
     const int captionPx = static_cast<int>(style_->captionBase() * 1.5);
@@ -34,4 +44,61 @@ LeftToolBar::LeftToolBar(const QRect&, QWidget* parent) : QToolBar(parent), styl
 
 QSize LeftToolBar::barSize() const { return style_->barSize(); }
 
-void LeftToolBar::emitAction(FolioEnum::EnumAction action) { emit actionTrigger(action); }
+void LeftToolBar::emitAction(FolioEnum::EnumAction action) {
+    emit actionTrigger(action);
+    if (action == FolioEnum::ActionShareDialog)
+        share();
+}
+
+void LeftToolBar::setRequestTool(CHttpRequestTool* tool) {
+    requestTool_ = tool;
+    if (shareFrame_)
+        shareFrame_->setRequestTool(tool);
+}
+
+void LeftToolBar::onActionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAction action) {
+    if (topic != FolioEnum::TopicWindow || !shareMask_)
+        return;
+    if (action == FolioEnum::ActionShown && shareMask_->isShown()) {
+        shareMask_->hideMask();
+        shareMask_->showMask();
+    } else if (action == FolioEnum::ActionHide) {
+        shareMask_->hideKeepState();
+    }
+}
+
+void LeftToolBar::share() {
+    if (!SingleApplication::isLoggedIn()) {
+        Tips::show(parentWindow_, QStringLiteral("您还未登录,请登录!"), 3000);
+        return;
+    }
+    if (!shareMask_) {
+        shareMask_ = new MaskingFrame(parentWindow_);
+        shareMask_->setGeometry(screen_);
+        shareFrame_ = new ShareFrame(shareMask_, requestTool_);
+        shareMask_->setContent(shareFrame_);
+        connect(shareFrame_, &ShareFrame::showQRcode, this, &LeftToolBar::showQRCode);
+    }
+    std::vector<std::unique_ptr<ThumbailItemInterface>> items;
+    for (auto& item : PageManager::instance()->shareThumbnails())
+        items.push_back(std::move(item));
+    shareFrame_->setThumbnails(std::move(items));
+    shareFrame_->userId = SingleApplication::currentUserId();
+    shareMask_->hideMask();
+    shareMask_->showMask();
+}
+
+void LeftToolBar::showQRCode(int code, const QString& path) {
+    if (!qrMask_) {
+        qrMask_ = new MaskingFrame(parentWindow_);
+        qrMask_->setGeometry(screen_);
+        qrFrame_ = new QRCodeFrame(qrMask_);
+        qrMask_->setContent(qrFrame_);
+    }
+    if (code != 1)
+        return;
+    qrFrame_->setQRCode(QPixmap(path));
+    qrMask_->showMask();
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+}
