@@ -5,6 +5,7 @@
 #include "apps/spotlight/src/spotlight/focus_messages.h"
 #include "apps/spotlight/src/spotlight/mq/bus_words.h"
 #include "apps/spotlight/src/spotlight/mq/order_decoder.h"
+#include "common/json/cm_json.h"
 #include "kbus/client/error_codes.h"
 #include "logging/log_stream.h"
 #include "platform/codepage.h"
@@ -29,13 +30,10 @@ namespace {
 
 constexpr const char* kProtocol = "0201";
 constexpr int64_t kSlowHandlingMs = 1000;
-// Data texts longer than this are cut in the log (they come from anyone).
+// Texts from the bus are logged printable and cut at this length.
 constexpr size_t kLoggedDataMax = 4096;
 
-std::string logged(const std::string& text) {
-  if (text.size() <= kLoggedDataMax) return text;
-  return text.substr(0, kLoggedDataMax) + "...(" + std::to_string(text.size()) + " bytes)";
-}
+std::string logged(const std::string& text) { return cmjson::printable(text, kLoggedDataMax); }
 
 }  // namespace
 
@@ -209,8 +207,9 @@ int IPCMsgHandler::onRead(const KBUS::kbus_requestMsg& msg) {
     LOGS_INFO << "Spotlight----MQ_MSG_CALLBACK: Type=" << logged(decoded.type)
               << ", Data=" << logged(decoded.data) << std::endl;
     if (!decoded.fault.empty()) {
-      LOGS_INFO << "IPCMsgHandler::onRead()----消息无效, topic=" << logged(msg.getTopic())
-                << ", type=" << logged(decoded.type) << ": " << decoded.fault << std::endl;
+      LOGS_INFO << "IPCMsgHandler::onRead()----"
+                << cmjson::refusalLine(msg.getTopic(), decoded.type, decoded.directive, decoded.fault)
+                << std::endl;
     }
     for (const WindowOrder& order : decoded.orders) deliver(order.msg, order.wparam, "总线");
     if (clock->now_ms() - start > kSlowHandlingMs) {

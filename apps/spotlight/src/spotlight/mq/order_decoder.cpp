@@ -1,151 +1,61 @@
 #include "apps/spotlight/src/spotlight/mq/order_decoder.h"
 
-#include <json/json.h>
-
-#include <cmath>
 #include <climits>
-#include <memory>
 
 #include "apps/spotlight/src/spotlight/focus_messages.h"
+#include "common/json/cm_json.h"
 #include "proto/kbusMsg.pb.h"
 
 namespace spotlight {
 namespace {
 
-// Reads with comments allowed and text after the value ignored, as the peers'
-// readers do; nesting is bounded.
-bool parseJson(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["stackLimit"] = 256;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
+using cmjson::Fields;
+using cmjson::Need;
 
-// The member, or null when it is missing (also when `object` is no object).
-const Json::Value& member(const Json::Value& object, const char* key) {
-  static const Json::Value kNull;
-  if (!object.isObject()) return kNull;
-  const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
-  return found ? *found : kNull;
-}
+// Words of a type are short; longer ones are nobody's.
+constexpr size_t kWordMax = 64;
+constexpr size_t kModulesMax = 64;
 
-// A text member; missing or null reads as "". False (with the fault) for another kind.
-bool readWord(const Json::Value& object, const char* key, std::string& out, std::string& fault) {
-  const Json::Value& v = member(object, key);
-  if (v.isNull()) {
-    out.clear();
-    return true;
-  }
-  if (!v.isString()) {
-    fault = std::string("member \"") + key + "\" is not a text";
-    return false;
-  }
-  out = v.asString();
-  return true;
-}
-
-// A whole-number member (a boolean reads as 0 or 1); missing or null reads as 0.
-bool readInt(const Json::Value& object, const char* key, int& out, std::string& fault) {
-  const Json::Value& v = member(object, key);
-  out = 0;
-  if (v.isNull()) return true;
-  if (v.isBool()) {
-    out = v.asBool() ? 1 : 0;
-    return true;
-  }
-  if (v.isInt()) {
-    out = v.asInt();
-    return true;
-  }
-  if (v.isNumeric()) {
-    const double d = v.asDouble();
-    if (std::isfinite(d) && d == std::floor(d)) {
-      if (d < INT_MIN || d > INT_MAX) {
-        fault = std::string("member \"") + key + "\" is out of range";
-        return false;
-      }
-      out = static_cast<int>(d);
-      return true;
-    }
-  }
-  fault = std::string("member \"") + key + "\" is not a whole number";
-  return false;
-}
-
-// A flag passed on as wParam: a whole number from 0 up.
-bool readFlag(const Json::Value& object, const char* key, uintptr_t& out, std::string& fault) {
-  int v = 0;
-  if (!readInt(object, key, v, fault)) return false;
-  if (v < 0) {
-    fault = std::string("member \"") + key + "\" is out of range";
-    return false;
-  }
-  out = static_cast<uintptr_t>(v);
-  return true;
-}
-
-void toolbarOrder(const Json::Value& root, DecodedMessage& out) {
-  std::string order;
-  if (!readWord(root, "order", order, out.fault)) return;
+void toolbarOrder(Fields& f, DecodedMessage& out) {
+  out.directive = f.text("order", kWordMax);
+  const std::string& order = out.directive;
   if (order == "setLoginState") {
-    int login = 0;
-    if (!readInt(root, "isLogin", login, out.fault)) return;
+    const int login = f.integer("isLogin", INT_MIN, INT_MAX, Need::Optional, 0, true);
     out.orders.push_back({kMsgLoginState, login == 1 ? 1u : 0u});
   } else if (order == "showSpotlightWnd") {
-    uintptr_t ebook = 0;
-    if (!readFlag(root, "isEbook", ebook, out.fault)) return;
-    out.orders.push_back({kMsgShow, ebook});
+    const int ebook = f.integer("isEbook", 0, INT_MAX, Need::Optional, 0, true);
+    out.orders.push_back({kMsgShow, static_cast<uintptr_t>(ebook)});
   } else if (order == "hideSpotlightWnd") {
     out.orders.push_back({kMsgHide, 0});
   } else if (order == "hideInteract") {
     out.orders.push_back({kMsgInteractEntrance, 0});
   } else if (order == "setInteractBtnEnable") {
-    uintptr_t enable = 0;
-    if (!readFlag(root, "enable", enable, out.fault)) return;
-    out.orders.push_back({kMsgClassState, enable});
+    const int enable = f.integer("enable", 0, INT_MAX, Need::Optional, 0, true);
+    out.orders.push_back({kMsgClassState, static_cast<uintptr_t>(enable)});
   }
   // "displayChange", "checkFirstUsed" and any other order change nothing here.
 }
 
-void pollboxOrder(const Json::Value& root, DecodedMessage& out) {
-  std::string directive;
-  if (!readWord(root, "directives", directive, out.fault)) return;
-  if (directive != "moduleEntranceControl") return;
-  const Json::Value& arg = member(root, "arg");
-  if (!arg.isNull() && !arg.isObject()) {
-    out.fault = "member \"arg\" is not an object";
-    return;
-  }
-  const Json::Value& modules = member(arg, "toolbarShowModule");
+void pollboxOrder(Fields& f, DecodedMessage& out) {
+  out.directive = f.text("directives", kWordMax);
+  if (out.directive != "moduleEntranceControl") return;
+  const Json::Value& arg = f.at("arg");
+  if (!arg.isNull() && !arg.isObject()) f.fail("arg", "is not an object");
   bool draft = false, share = false, discuss = false;
-  if (!modules.isNull()) {
-    if (!modules.isArray()) {
-      out.fault = "member \"toolbarShowModule\" is not an array";
-      return;
-    }
-    for (const Json::Value& m : modules) {
-      if (!m.isString()) {
-        out.fault = "member \"toolbarShowModule\" holds an item that is not a text";
-        return;
-      }
-      const std::string name = m.asString();
-      draft = draft || name == "draftBox";
-      share = share || name == "sharePic";
-      discuss = discuss || name == "discuss";
-    }
+  for (const std::string& name : f.texts("arg.toolbarShowModule", kModulesMax, kWordMax)) {
+    draft = draft || name == "draftBox";
+    share = share || name == "sharePic";
+    discuss = discuss || name == "discuss";
   }
   out.orders.push_back({kMsgDraftEntrance, draft ? 1u : 0u});
   out.orders.push_back({kMsgShareEntrance, share ? 1u : 0u});
   out.orders.push_back({kMsgDiscussEntrance, discuss ? 1u : 0u});
 }
 
-void ebookOrder(const Json::Value& root, DecodedMessage& out) {
-  std::string directive;
-  if (!readWord(root, "directives", directive, out.fault)) return;
+void ebookOrder(Fields& f, DecodedMessage& out) {
+  out.directive = f.text("directives", kWordMax);
   // "FocusZoomIn" is the tool's own word coming back: nothing to do.
-  if (directive == "FocusExit") out.orders.push_back({kMsgExit, 0});
+  if (out.directive == "FocusExit") out.orders.push_back({kMsgExit, 0});
 }
 
 }  // namespace
@@ -155,21 +65,25 @@ DecodedMessage decodeBusinessMsg(const std::string& type, const std::string& dat
   out.business = true;
   out.type = type;
   out.data = data;
-  void (*table)(const Json::Value&, DecodedMessage&) = nullptr;
+  void (*table)(Fields&, DecodedMessage&) = nullptr;
   if (type == "toolbar") table = toolbarOrder;
   else if (type == "pollbox") table = pollboxOrder;
   else if (type == "ebook") table = ebookOrder;
   if (!table) return out;  // words for others
   try {
     Json::Value root;
-    if (!parseJson(data, root)) {
-      out.fault = "data is not valid JSON";
+    std::string error;
+    if (!cmjson::parse(data, &root, &error)) {
+      out.fault = error;
     } else if (!root.isObject()) {
       out.fault = "data is not a JSON object";
     } else {
-      table(root, out);
+      Fields fields(root);
+      table(fields, out);
+      out.fault = fields.fault();
     }
   } catch (const std::exception& e) {
+    // The reader gives up on text nested too deep by throwing.
     out.fault = std::string("data cannot be read: ") + e.what();
   }
   if (!out.fault.empty()) out.orders.clear();

@@ -20,6 +20,7 @@ struct DecodedMessage {
   bool business = false;  // an application frame (type 100): it is logged
   std::string type;       // the type word
   std::string data;       // the data text
+  std::string directive;  // the order or directive word, when read
   std::vector<WindowOrder> orders;
   std::string fault;      // not empty: the message is refused for this reason
 };

@@ -75,9 +75,9 @@ TEST(SpotlightRead, OrdersReachTheWindowAndBadOnesWriteOneLine) {
   const auto lines = LogCapture::all();
   ASSERT_EQ(lines.size(), linesBefore + 2);  // the message line and one fault line
   const std::string& fault = lines.back();
-  EXPECT_NE(fault.find("topic=persistentInteractiveDeviceType"), std::string::npos) << fault;
-  EXPECT_NE(fault.find("type=pollbox"), std::string::npos) << fault;
-  EXPECT_NE(fault.find("\"toolbarShowModule\" is not an array"), std::string::npos) << fault;
+  EXPECT_EQ(fault, "IPCMsgHandler::onRead()----bus message refused: topic \"persistentInteractiveDeviceType\", "
+                   "type \"pollbox\", directive \"moduleEntranceControl\": arg.toolbarShowModule: the text "
+                   "\"sharePic\" is not an array\n");
 
   // Another frame type: ignored, not even logged.
   handler.onRead(frame("ebook", R"({"directives":"FocusExit"})", 101));
