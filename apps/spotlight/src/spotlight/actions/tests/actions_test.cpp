@@ -1,0 +1,142 @@
+// Screenshot names and numbers, the picture's place on the whiteboard and what goes
+// to the class.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "apps/spotlight/src/spotlight/actions/board_place.h"
+#include "apps/spotlight/src/spotlight/actions/class_send.h"
+#include "apps/spotlight/src/spotlight/actions/screenshot_name.h"
+#include "apps/spotlight/src/spotlight/mq/bus_sender.h"
+#include "common/cm_string.h"
+#include "testsupport/temp_home.h"
+
+namespace spotlight {
+namespace {
+
+TEST(SpotlightShots, NumbersDatesAndFilesThatExist) {
+  const std::set<std::string> onDesktop = {"/d/截图030703.jpg", "/d/截图030704.jpg", "/d/截图030706.jpg"};
+  const auto exists = [&](const std::string& p) { return onDesktop.count(p) > 0; };
+  const struct {
+    const char* today;
+    ShotState kept;
+    const char* path;
+    ShotState next;
+  } cases[] = {
+      {"0307", {"0307", 1}, "/d/截图030701.jpg", {"0307", 2}},
+      {"0307", {"0307", 9}, "/d/截图030709.jpg", {"0307", 10}},
+      {"0307", {"0307", 10}, "/d/截图030710.jpg", {"0307", 11}},
+      {"0307", {"0307", 123}, "/d/截图0307123.jpg", {"0307", 124}},
+      // Names that exist are skipped, never overwritten.
+      {"0307", {"0307", 3}, "/d/截图030705.jpg", {"0307", 6}},
+      {"0307", {"0307", 6}, "/d/截图030707.jpg", {"0307", 8}},
+      // A new day starts at 1; so does an unusable number.
+      {"0308", {"0307", 12}, "/d/截图030801.jpg", {"0308", 2}},
+      {"0307", {"0307", 0}, "/d/截图030701.jpg", {"0307", 2}},
+      {"0307", {"", 5}, "/d/截图030701.jpg", {"0307", 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ScreenshotName name = nextScreenshot("/d", c.today, c.kept, exists);
+    EXPECT_EQ(name.path, c.path);
+    EXPECT_EQ(name.next.date, c.next.date);
+    EXPECT_EQ(name.next.index, c.next.index);
+  }
+}
+
+TEST(SpotlightShots, RealFilesAreSkippedAndTheStateIsStoredBesideOtherKeys) {
+  kbusd_test::TempHome home;
+  const std::string desktop = home.path() + "/Desktop";
+  ASSERT_EQ(system(("mkdir -p '" + desktop + "'").c_str()), 0);
+  std::ofstream(desktop + "/截图121201.jpg") << "kept";
+  const ScreenshotName name = nextScreenshot(desktop, "1212", ShotState{"1212", 1});
+  EXPECT_EQ(name.path, desktop + "/截图121202.jpg");
+
+  const std::string ini = home.path() + "/config.ini";
+  std::ofstream(ini) << "[setting]\nisFirstRun=0\ndate=1211\nindex=7\n";
+  ASSERT_TRUE(storeShotState(ini, name.next));
+  QSettings read(QString::fromStdString(ini), QSettings::IniFormat);
+  EXPECT_EQ(read.value("setting/date").toString(), "1212");
+  EXPECT_EQ(read.value("setting/index").toString(), "3");
+  EXPECT_EQ(read.value("setting/isFirstRun").toString(), "0");
+}
+
+TEST(SpotlightBoardPlace, CentredPositionInNinetySixDpiUnitsSizeInPixels) {
+  const struct {
+    int sw, sh, w, h;
+    double dpiX, dpiY;
+    BoardPlace place;
+  } cases[] = {
+      {1920, 1080, 300, 200, 144, 144, {540, 293, 300, 200}},
+      {1920, 1080, 300, 200, 96, 96, {810, 440, 300, 200}},
+      {1920, 1080, 301, 201, 96, 96, {810, 440, 301, 201}},  // integer halves
+      {3840, 2160, 600, 400, 192, 192, {810, 440, 600, 400}},
+      {1920, 1080, 300, 200, 144, 96, {810, 440, 300, 200}},  // unequal DPI: unchanged
+      {1920, 1080, 300, 200, 120, 120, {648, 352, 300, 200}},
+  };
+  for (const auto& c : cases) {
+    const BoardPlace p = boardPlace(c.sw, c.sh, c.w, c.h, c.dpiX, c.dpiY);
+    EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height}),
+              (std::vector<int>{c.place.left, c.place.top, c.place.width, c.place.height}))
+        << c.dpiX << " " << c.w;
+  }
+  DpiPoint back{540, 293};
+  scaleForDpi(back, 1, 144, 144);
+  EXPECT_EQ(back.x, 810);
+  EXPECT_EQ(back.y, 439);
+}
+
+class RecordingBus : public BusSender {
+ public:
+  void sendToolbarDirective(int code) override { calls.push_back("directive " + std::to_string(code)); }
+  void datacollect(const std::string& e, const std::string& o) override { calls.push_back("usage " + e + o); }
+  void sendBusinessMsg(const std::string& t, const std::string& d) override { calls.push_back(t + " " + d); }
+  void insertImageToBoard(const std::string& p, int, int, int, int) override { calls.push_back("insert " + p); }
+  void sendQuestion(const std::string& w, const std::string& p, const std::string& e) override {
+    calls.push_back("question " + w + " " + p + " " + e);
+  }
+  void sharePicture(const std::string& p) override { calls.push_back("share " + p); }
+  std::vector<std::string> calls;
+};
+
+TEST(SpotlightClassSend, EachKindSendsItsQuestionWithTheUuid) {
+  const char* const wanted[] = {
+      "question all /c.jpg ,\"uuid\":\"G\"",
+      "question groups /c.jpg ,\"uuid\":\"G\"",
+      "question quick /c.jpg ,\"uuid\":\"G\"",
+      "question vote /c.jpg ,\"uuid\":\"G\"",
+      "question draft /c.jpg ,\"draftActionType\":\"saveAnswerSheet\",\"uuid\":\"G\"",
+      "share /c.jpg",
+      "question discuss /c.jpg ,\"uuid\":\"G\"",
+  };
+  for (int kind = 0; kind <= 6; ++kind) {
+    RecordingBus bus;
+    EXPECT_TRUE(sendPictureToClass(bus, kind, "/c.jpg", "G"));
+    EXPECT_EQ(bus.calls, std::vector<std::string>{wanted[kind]}) << kind;
+  }
+  RecordingBus bus;
+  EXPECT_FALSE(sendPictureToClass(bus, 7, "/c.jpg", "G"));
+  EXPECT_FALSE(sendPictureToClass(bus, -1, "/c.jpg", "G"));
+  EXPECT_TRUE(bus.calls.empty());
+}
+
+TEST(SpotlightClassSend, GuidsAndWorkFileNames) {
+  const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 20; ++i) {
+    const std::string g = newGuidText();
+    EXPECT_TRUE(std::regex_match(g, guid)) << g;
+    seen.insert(g);
+  }
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(cutFilePath("/opt/suite/bin", 4294967295u), "/opt/suite/bin//cache//focus_cut_4294967295.jpg");
+  EXPECT_EQ(cutFilePath("C:\\suite\\bin", 12), "C:/suite/bin//cache//focus_cut_12.jpg");
+}
+
+}  // namespace
+}  // namespace spotlight
