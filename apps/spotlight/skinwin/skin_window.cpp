@@ -106,6 +106,7 @@ void SkinWindow::setVisible(bool visible) {
     QWidget::setVisible(true);
     classRetries_ = 0;
     applyClassName();
+    if (fullScreen_) platform::set_window_fullscreen(internalWinId(), true);
     if (topMost_) {
       // Asked again once the window manager has mapped the window.
       platform::set_window_above(internalWinId(), true);
@@ -164,8 +165,10 @@ void SkinWindow::SetTopMost(bool on) {
 }
 
 void SkinWindow::SetFullScreen(bool on) {
-  setWindowState(on ? (windowState() | Qt::WindowFullScreen)
-                    : (windowState() & ~Qt::WindowFullScreen));
+  // Through the window manager, not Qt's window state: the window keeps the geometry
+  // the program measured (which tests may set apart from the real screen).
+  fullScreen_ = on;
+  if (internalWinId()) platform::set_window_fullscreen(internalWinId(), on);
 }
 
 void SkinWindow::SetTransientFor(QWidget* owner) {

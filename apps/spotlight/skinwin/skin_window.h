@@ -127,6 +127,7 @@ class SkinWindow : public QWidget {
   bool closing_ = false;
   bool initialised_ = false;  // "windowinit" sent
   bool topMost_ = false;
+  bool fullScreen_ = false;
   int classRetries_ = 0;
   Control* hot_ = nullptr;
   Control* pressed_ = nullptr;
