@@ -116,6 +116,7 @@ class SkinWindow : public QWidget {
  private:
   platform::LResult dispatch(uint32_t msg, platform::WParam wparam, platform::LParam lparam);
   void applyClassName();
+  void initialise();  // "windowinit", once
   void setHotControl(Control* control);
   Control* buttonAt(const QPoint& point) const;
 

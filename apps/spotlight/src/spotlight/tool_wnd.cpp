@@ -337,7 +337,7 @@ void ToolWnd::captureScreen() {
   const QImage shot = platform::ScreenGrabber::instance()->grab();
   const QImage area = shot.isNull() ? shot : shot.copy(geometry());
   if (area.isNull() || !cm_save_bitmap_file(cm_image_from_qimage(area), path))
-    LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path;
+    LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
   paintManager().removeImage(q(path));
   if (skinwin::Control* bk = control("bk")) {
     bk->setBkImage(q(path));
@@ -506,7 +506,7 @@ void ToolWnd::updateRect(FocusPoint point) {
 }
 
 void ToolWnd::exitDrag(FocusPoint point) {
-  LOGS_INFO << "ToolWnd::ExitEasilyDrag()---开始！";
+  LOGS_INFO << "ToolWnd::ExitEasilyDrag()---开始！" << std::endl;
   drag_.dragging = false;
   skinwin::Control* frame = control("midhor");
   skinwin::Control* bar = control("floatctrl");
@@ -522,19 +522,19 @@ void ToolWnd::exitDrag(FocusPoint point) {
     const FocusRect& r = drag_.rect;
     LOGS_INFO << "ToolWnd::ExitEasilyDrag()---m_MidUI-visible=" << (framed ? "true" : "false")
               << ", m_focusRect: l=" << r.left << ", t=" << r.top << ", r=" << r.right
-              << ", b=" << r.bottom;
+              << ", b=" << r.bottom << std::endl;
     LOGS_INFO << "ToolWnd::ExitEasilyDrag()-----m_FloatUI---w=" << (bar ? bar->fixedWidth() : 0)
               << ", h=" << (bar ? bar->fixedHeight() : 0)
               << "\tm_FloatUI_h---w=" << (barHigh ? barHigh->fixedWidth() : 0)
-              << ",h=" << (barHigh ? barHigh->fixedHeight() : 0);
+              << ",h=" << (barHigh ? barHigh->fixedHeight() : 0) << std::endl;
   } else {
-    LOGS_INFO << "ToolWnd::ExitEasilyDrag()---原位点击！";
+    LOGS_INFO << "ToolWnd::ExitEasilyDrag()---原位点击！" << std::endl;
     const bool barShown = (bar && bar->isVisible()) || (barHigh && barHigh->isVisible());
     if ((barShown && barRect_.contains(point)) || (frame && frame->isVisible())) return;
-    LOGS_INFO << "ToolWnd::ExitEasilyDrag()---原位点击触发initFocusRect()！";
+    LOGS_INFO << "ToolWnd::ExitEasilyDrag()---原位点击触发initFocusRect()！" << std::endl;
     initFocusRect();
   }
-  LOGS_INFO << "ToolWnd::ExitEasilyDrag()---结束！";
+  LOGS_INFO << "ToolWnd::ExitEasilyDrag()---结束！" << std::endl;
 }
 
 }  // namespace spotlight

@@ -61,7 +61,7 @@ void ToolWnd::UpdateButtonPosition() {
                                     screen.width(), screen.height());
   barRect_ = {at.x, at.y, at.x + barW, at.y + barH};
   bar->setFixedXY(QPoint(at.x, at.y));
-  LOGS_INFO << "ToolWnd::UpdateButtonPosition()----聚焦工具栏pos：x=" << at.x << ", y=" << at.y;
+  LOGS_INFO << "ToolWnd::UpdateButtonPosition()----聚焦工具栏pos：x=" << at.x << ", y=" << at.y << std::endl;
 }
 
 void ToolWnd::applyScaleClass(int scaleClass) {
@@ -126,7 +126,7 @@ void ToolWnd::showSharePic(bool show) {
   LOGS_INFO << "ToolWnd::showSharePic()-----m_FloatUI---w=" << (bar ? bar->fixedWidth() : 0)
             << ", h=" << (bar ? bar->fixedHeight() : 0)
             << "\tm_FloatUI_h---w=" << (barHigh ? barHigh->fixedWidth() : 0)
-            << ",h=" << (barHigh ? barHigh->fixedHeight() : 0);
+            << ",h=" << (barHigh ? barHigh->fixedHeight() : 0) << std::endl;
 }
 
 void ToolWnd::hideInteractButton(bool hide) {
