@@ -59,6 +59,7 @@ class RecordingRoot : public QObject {
   Q_INVOKABLE void updatePptInfo() { rec("updatePptInfo", {}); }
   Q_INVOKABLE void updateClassState(QVariant a) { rec("updateClassState", {a}); }
   Q_INVOKABLE void showGuideDlg() { rec("showGuideDlg", {}); }
+  Q_INVOKABLE void showConfirm(QVariant a, QVariant b) { rec("showConfirm", {a, b}); }
 
  private:
   void rec(const char* name, QVariantList args) { calls.push_back({name, std::move(args)}); }

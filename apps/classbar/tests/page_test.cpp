@@ -130,12 +130,12 @@ TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
 TEST(PageTest, StripButtonsWithoutTheirPagesOpenNothing) {
   QQuickWindow* root = loadPage();
   LogLines::clear();
-  for (const char* name : {"btnLogo", "btnMore", "btnInteract", "btnSubject"}) {
+  for (const char* name : {"btnLogo", "btnMore"}) {
     click(item(root, name));
     settle();
     EXPECT_FALSE(openDialog(root)) << name;
   }
-  EXPECT_EQ(LogLines::count("QML_LOG:SceneToolbar.openDialog()"), 4);
+  EXPECT_EQ(LogLines::count("QML_LOG:SceneToolbar.openDialog()"), 2);
   EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
 }
 

@@ -212,6 +212,22 @@ Window {
             dlg = null
             d.destroy()
         }
+        if (name === "dlgSubject" && subjectMenu)
+            subjectMenu.closePage()
+    }
+
+    // The subject menu opens the page of the teacher's subject at the button.
+    function openSubjectMenu(button) {
+        destroyChildDlg()
+        var component = Qt.createComponent("common/Subject.qml")
+        if (component.status !== Component.Ready) {
+            QC.log("SceneToolbar.openSubjectMenu()----" + component.errorString(), "error")
+            return null
+        }
+        subjectMenu = component.createObject(root.contentItem,
+                                             { toolbar: root, button: button, tabHeight: topWindow.height })
+        subjectMenu.open(DM.subjectName)
+        return subjectMenu
     }
 
     // ---- dialogs ----
@@ -341,7 +357,7 @@ Window {
                 uiScale: root.displayScale
                 icon: "images/toolbar/subject.svg"
                 caption: "学科"
-                onClicked: root.openDialog("common/Subject.qml", btnSubject)
+                onClicked: root.openSubjectMenu(btnSubject)
             }
             ToolButton {
                 id: btnMore

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/filter/interact_filters.h"
 #include "apps/classbar/src/toolbar/filter/qml_event_filters.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/qml/data_model.h"
@@ -35,6 +36,8 @@ QmlController::QmlController() {
   filters_["dlgPen"] = std::make_unique<PenEventFilter>();
   filters_["dlgEraser"] = std::make_unique<EraserEventFilter>();
   filters_["sceneToolbar"] = std::make_unique<SceneToolbarEventFilter>();
+  filters_["dlgInteract"] = std::make_unique<InteractEventFilter>();
+  filters_["dlgSubject"] = std::make_unique<SubjectEventFilter>();
 }
 
 QmlController::~QmlController() = default;

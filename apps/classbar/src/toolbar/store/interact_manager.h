@@ -1,7 +1,8 @@
 #pragma once
-// The classroom interactions' stores: the module-entrance flags and interaction
-// states that the bus dispatch writes and the Qt Quick page reads. Every setter and
-// getter holds the object's mutex.
+// The classroom interactions: their stores (the module-entrance flags and interaction
+// states that the bus dispatch writes and the Qt Quick page reads; every setter and
+// getter holds the object's mutex) and their commands (interact/: the class check, the
+// screen capture, the directives for the interaction software and the usage reports).
 #include <mutex>
 #include <string>
 
@@ -44,7 +45,24 @@ class InteractManager {
   int screenBroadcastState() const;
   int extInteractionKind() const;
 
+  // Starts interaction `type` (0 to 16, see interact_commands.cpp) with the device
+  // text. Callable on any thread: the work is always posted to WndController's thread
+  // (also from that thread), so commands run in the order they were requested.
+  void sendInteractMsg(int type, const std::string& device);
+  // Publishes one "sendQuestion" directive. `extra` is a JSON fragment the code composes
+  // (members after "fullScreen", each with its leading comma); the texts are escaped.
+  void sendQuestion(const std::string& wtype, const std::string& uuid,
+                    const std::string& picPath, const std::string& device,
+                    const std::string& extra);
+  // Hides the toolbar, grabs the screen into "cache/fullscreen_cut.jpg" below the
+  // working folder, writes it shrunk (JPEG quality 20) to "cache/screen_cut_<tick>.jpg"
+  // and shows the toolbar again as it was. The absolute path of the shrunk picture, or
+  // "" when the grab, a write or the re-encoding failed. GUI thread.
+  std::string captureScreen();
+
  private:
+  void runInteractCommand(int type, const std::string& device);
+
   InteractManager() = default;
   bool get(const bool& field) const;
   int get(const int& field) const;

@@ -223,8 +223,7 @@ void toolbarTable(const std::string& directive, const Json::Value& json) {
     const std::string word = json["args"]["type"].asString();
     LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---type=" << word << std::endl;
     const int type = InteractManager::interactTypeOf(word);
-    LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---command=" << type
-              << " (interactions not attached)" << std::endl;
+    InteractManager::instance().sendInteractMsg(type, "");
   }
 }
 
