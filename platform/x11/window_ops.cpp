@@ -67,14 +67,19 @@ bool set_window_class(std::uint64_t window_id, const std::string& class_name,
   return true;
 }
 
-bool set_window_above(std::uint64_t window_id, bool above) {
+namespace {
+
+// Adds or removes one atom of _NET_WM_STATE: asked of the window manager for a mapped
+// window, written into the property of one not mapped yet.
+bool set_state_atom(std::uint64_t window_id, bool above,
+                    xcb_atom_t xcb_ewmh_connection_t::*which) {
   if (!valid_id(window_id)) return false;
   x11::Connection x;
   if (!x.ok()) return false;
   const auto w = static_cast<xcb_window_t>(window_id);
   if (!x.exists(w)) return false;
   const xcb_atom_t state = x.ewmh()->_NET_WM_STATE;
-  const xcb_atom_t above_atom = x.ewmh()->_NET_WM_STATE_ABOVE;
+  const xcb_atom_t above_atom = x.ewmh()->*which;
   if (is_mapped(x, w)) {
     x.sendRootMessage(w, state, above ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
                       above_atom, 0, 2);
@@ -87,6 +92,16 @@ bool set_window_above(std::uint64_t window_id, bool above) {
   }
   x.sync();
   return true;
+}
+
+}  // namespace
+
+bool set_window_above(std::uint64_t window_id, bool above) {
+  return set_state_atom(window_id, above, &xcb_ewmh_connection_t::_NET_WM_STATE_ABOVE);
+}
+
+bool set_window_fullscreen(std::uint64_t window_id, bool fullscreen) {
+  return set_state_atom(window_id, fullscreen, &xcb_ewmh_connection_t::_NET_WM_STATE_FULLSCREEN);
 }
 
 bool window_is_above(std::uint64_t window_id) {

@@ -27,4 +27,7 @@ bool set_window_above(std::uint64_t window_id, bool above);
 // _NET_WM_STATE of the window holds _NET_WM_STATE_ABOVE.
 bool window_is_above(std::uint64_t window_id);
 
+// Full-screen on or off (_NET_WM_STATE_FULLSCREEN), asked as set_window_above asks.
+bool set_window_fullscreen(std::uint64_t window_id, bool fullscreen);
+
 }  // namespace platform

@@ -225,6 +225,21 @@ bool Control::setAttribute(const QString& name, const QString& value) {
     else
       return false;
     invalidate();
+  } else if (name == QLatin1String("textpadding")) {
+    QMargins m;
+    if (!parseMargins(value, &m)) return false;
+    textPadding_ = m;
+    invalidate();
+  } else if (name == QLatin1String("bordercolor")) {
+    QRgb c = 0;
+    if (!parseColor(value, &c)) return false;
+    borderColor_ = c;
+    invalidate();
+  } else if (name == QLatin1String("bordersize")) {
+    int v = 0;
+    if (!parseInt(value, &v) || v < 0) return false;
+    borderSize_ = v;
+    invalidate();
   } else if (name == QLatin1String("multiline")) {
     if (!parseBool(value, &multiline_)) return false;
     invalidate();
@@ -343,7 +358,15 @@ void Control::paint(QPainter& painter, const QRect& dirty) {
     if (multiline_) flags |= Qt::TextWordWrap;
     painter.setPen(QColor::fromRgba(textColor_));
     painter.setFont(manager_ ? manager_->font(font_) : painter.font());
-    painter.drawText(pos_, flags, text_);
+    painter.drawText(pos_.marginsRemoved(textPadding_), flags, text_);
+  }
+  if (borderSize_ > 0 && qAlpha(borderColor_) != 0) {
+    const QColor c = QColor::fromRgba(borderColor_);
+    const int b = borderSize_;
+    painter.fillRect(QRect(pos_.left(), pos_.top(), pos_.width(), b), c);
+    painter.fillRect(QRect(pos_.left(), pos_.bottom() - b + 1, pos_.width(), b), c);
+    painter.fillRect(QRect(pos_.left(), pos_.top() + b, b, pos_.height() - 2 * b), c);
+    painter.fillRect(QRect(pos_.right() - b + 1, pos_.top() + b, b, pos_.height() - 2 * b), c);
   }
   for (auto& child : children_) child->paint(painter, dirty);
 }

@@ -39,6 +39,7 @@ class Control {
   // Shown only when both the control's own and its internal visibility are on; hiding
   // a layout switches its children's internal visibility off (and showing it, back on).
   bool isVisible() const { return visible_ && internVisible_; }
+  bool ownVisible() const { return visible_; }  // the control's own flag alone
   void setVisible(bool visible);
   void setInternVisible(bool visible);
   bool isEnabled() const { return enabled_; }
@@ -125,6 +126,9 @@ class Control {
   QRgb textColor_ = 0xFF000000;
   int font_ = -1;
   int align_ = -1;  // Qt::Alignment; -1 the kind's default
+  QMargins textPadding_;
+  QRgb borderColor_ = 0;
+  int borderSize_ = 0;
   bool multiline_ = false;
   QString normalImage_;
   QString hotImage_;

@@ -149,7 +149,7 @@ const QImage* PaintManager::image(const QString& file) {
   if (loaded.isNull()) {
     if (!missingReported_.contains(file)) {
       missingReported_.insert(file);
-      LOGS_WARN << "PaintManager::image()----cannot read the picture " << path.toStdString();
+      LOGS_WARN << "PaintManager::image()----cannot read the picture " << path.toStdString() << std::endl;
     }
     return nullptr;
   }

@@ -49,7 +49,7 @@ bool SkinWindow::Create(const CreateParams& params) {
   const QString file = folder.isEmpty() ? GetSkinFile() : folder + QLatin1Char('/') + GetSkinFile();
   if (!manager_.loadSkinFile(file, &error)) {
     LOGS_ERROR << "SkinWindow::Create()----" << GetWindowClassName().toStdString() << ": "
-               << error.toStdString();
+               << error.toStdString() << std::endl;
     return false;
   }
   Qt::WindowFlags flags = Qt::FramelessWindowHint;
@@ -106,6 +106,7 @@ void SkinWindow::setVisible(bool visible) {
     QWidget::setVisible(true);
     classRetries_ = 0;
     applyClassName();
+    if (fullScreen_) platform::set_window_fullscreen(internalWinId(), true);
     if (topMost_) {
       // Asked again once the window manager has mapped the window.
       platform::set_window_above(internalWinId(), true);
@@ -121,13 +122,18 @@ void SkinWindow::setVisible(bool visible) {
 
 void SkinWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!initialised_) {
-    initialised_ = true;
-    manager_.layout(size());
-    Notification init;
-    init.type = QStringLiteral("windowinit");
-    Notify(init);
-  }
+  // The first layout comes with the first paint, from the event loop: messages sent
+  // before it (a program's start-up switches) are all handled by then.
+  if (!initialised_) QTimer::singleShot(0, this, [this] { initialise(); });
+}
+
+void SkinWindow::initialise() {
+  if (initialised_) return;
+  initialised_ = true;
+  manager_.layout(size());
+  Notification init;
+  init.type = QStringLiteral("windowinit");
+  Notify(init);
 }
 
 void SkinWindow::ShowWindow(bool show, bool takeFocus) {
@@ -164,8 +170,10 @@ void SkinWindow::SetTopMost(bool on) {
 }
 
 void SkinWindow::SetFullScreen(bool on) {
-  setWindowState(on ? (windowState() | Qt::WindowFullScreen)
-                    : (windowState() & ~Qt::WindowFullScreen));
+  // Through the window manager, not Qt's window state: the window keeps the geometry
+  // the program measured (which tests may set apart from the real screen).
+  fullScreen_ = on;
+  if (internalWinId()) platform::set_window_fullscreen(internalWinId(), on);
 }
 
 void SkinWindow::SetTransientFor(QWidget* owner) {
@@ -247,6 +255,7 @@ void SkinWindow::Notify(Notification& msg) {
 }
 
 void SkinWindow::paintEvent(QPaintEvent* event) {
+  initialise();
   manager_.layoutIfNeeded(size());
   QPainter painter(this);
   painter.fillRect(event->rect(), Qt::black);

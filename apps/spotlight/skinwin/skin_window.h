@@ -116,6 +116,7 @@ class SkinWindow : public QWidget {
  private:
   platform::LResult dispatch(uint32_t msg, platform::WParam wparam, platform::LParam lparam);
   void applyClassName();
+  void initialise();  // "windowinit", once
   void setHotControl(Control* control);
   Control* buttonAt(const QPoint& point) const;
 
@@ -127,6 +128,7 @@ class SkinWindow : public QWidget {
   bool closing_ = false;
   bool initialised_ = false;  // "windowinit" sent
   bool topMost_ = false;
+  bool fullScreen_ = false;
   int classRetries_ = 0;
   Control* hot_ = nullptr;
   Control* pressed_ = nullptr;

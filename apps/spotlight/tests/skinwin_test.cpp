@@ -238,6 +238,8 @@ TEST(SkinWindow, ClicksReachEnabledButtonsOnlyAndPointerMessagesComeFirst) {
   ASSERT_TRUE(w.Create({}));
   EXPECT_EQ(w.size(), QSize(300, 100));
   w.ShowWindow();
+  EXPECT_TRUE(w.notes.empty());  // the first layout comes from the event loop
+  spotlight_test::pumpUntil([&] { return !w.notes.empty(); });
   EXPECT_EQ(w.notes, std::vector<QString>{"windowinit"});
   QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(50, 50));
   QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(150, 50));  // disabled
