@@ -8,19 +8,11 @@
 #include <string>
 
 #include "apps/spotlight/src/spotlight/actions/screenshot_name.h"
+#include "apps/spotlight/src/spotlight/focus_geometry.h"
 
 namespace spotlight {
 
 class BusSender;
-
-struct FocusRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-};
 
 // <program folder>/focus_full.bmp
 std::string captureFilePath(const std::string& programDir);

@@ -17,7 +17,7 @@
 #include "apps/spotlight/src/spotlight/actions/class_send.h"
 #include "apps/spotlight/src/spotlight/actions/focus_actions.h"
 #include "apps/spotlight/src/spotlight/actions/screenshot_name.h"
-#include "apps/spotlight/src/spotlight/mq/bus_sender.h"
+#include "apps/spotlight/tests/recording_bus.h"
 #include "common/cm_string.h"
 #include "testsupport/temp_home.h"
 
@@ -101,18 +101,7 @@ TEST(SpotlightBoardPlace, CentredPositionInNinetySixDpiUnitsSizeInPixels) {
   EXPECT_EQ(back.y, 439);
 }
 
-class RecordingBus : public BusSender {
- public:
-  void sendToolbarDirective(int code) override { calls.push_back("directive " + std::to_string(code)); }
-  void datacollect(const std::string& e, const std::string& o) override { calls.push_back("usage " + e + o); }
-  void sendBusinessMsg(const std::string& t, const std::string& d) override { calls.push_back(t + " " + d); }
-  void insertImageToBoard(const std::string& p, int, int, int, int) override { calls.push_back("insert " + p); }
-  void sendQuestion(const std::string& w, const std::string& p, const std::string& e) override {
-    calls.push_back("question " + w + " " + p + " " + e);
-  }
-  void sharePicture(const std::string& p) override { calls.push_back("share " + p); }
-  std::vector<std::string> calls;
-};
+using spotlight_test::RecordingBus;
 
 TEST(SpotlightClassSend, EachKindSendsItsQuestionWithTheUuid) {
   const char* const wanted[] = {
@@ -174,7 +163,7 @@ TEST_F(SpotlightActions, InsertCutsIntoANewCacheFolderAndPlacesThePictureCentred
   const cv::Vec3b centre = cv::imread(path).at<cv::Vec3b>(50, 75);
   EXPECT_GT(centre[2], 200);  // red: inside the block
   EXPECT_LT(centre[0], 60);
-  EXPECT_EQ(bus.calls, (std::vector<std::string>{"insert " + path, "directive 1324", "directive 1326"}));
+  EXPECT_EQ(bus.calls, (std::vector<std::string>{"insert " + path + " 590,326 150x100", "directive 1324", "directive 1326"}));
 }
 
 TEST_F(SpotlightActions, AFailedCutSendsNoPictureButTheFlowGoesOn) {
