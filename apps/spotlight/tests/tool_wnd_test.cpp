@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "apps/spotlight/src/spotlight/date_time.h"
 #include "apps/spotlight/src/spotlight/focus_messages.h"
+#include "apps/spotlight/src/spotlight/toast.h"
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
 #include "apps/spotlight/tests/recording_bus.h"
 #include "apps/spotlight/tests/skin_test_util.h"
@@ -424,6 +426,178 @@ TEST_F(FocusWindow, DisplayChangeMeasuresTheScreenAgain) {
   EXPECT_EQ(c("btnExitLeft")->normalImage(), QString("2560res/focus/exit-left-low.png"));
   EXPECT_EQ(w.geometry(), QRect(0, 0, 2560, 1440));
   EXPECT_EQ(c("btnExitRight")->fixedXY(), QPoint(2560 - 102, 1440 - 101));
+}
+
+// What the screen shows as toasts, by their texts.
+std::vector<std::string> toastTexts() {
+  std::vector<std::string> texts;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* toast = qobject_cast<spotlight::CToast*>(top); toast && toast->isVisible())
+      if (skinwin::Control* text = toast->FindControl(QStringLiteral("counttext")))
+        texts.push_back(text->text().toStdString());
+  return texts;
+}
+
+bool hasToast(const std::string& text) {
+  const auto texts = toastTexts();
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Clicks a control of the window where it is laid out.
+void clickOn(ToolWnd& w, const char* name) {
+  spotlight_test::pumpFor(30);  // the layout follows visibility changes
+  skinwin::Control* c = w.FindControl(QString::fromLatin1(name));
+  ASSERT_TRUE(c && c->isVisible()) << name;
+  QTest::mouseClick(&w, Qt::LeftButton, {}, c->pos().center());
+}
+
+// The picture file a sent line names, and that line without it.
+std::string pictureIn(const std::string& line, const std::string& programDir) {
+  const std::string head = programDir + "//cache//focus_cut_";
+  const size_t at = line.find(head);
+  if (at == std::string::npos) return "";
+  return line.substr(at, line.find(".jpg", at) + 4 - at);
+}
+
+TEST_F(FocusWindow, ClassButtonsReportSendTheirPictureAndEndFocusMode) {
+  const struct {
+    QRect screen;
+    const char* button;
+    const char* usage;  // reported first, "" for none
+    const char* sent;
+    const char* after;  // reported after the action, "" for none
+  } rows[] = {
+      {QRect(0, 0, 1920, 1080), "btnall", "usage 00000006", "question all", ""},
+      {QRect(0, 0, 1920, 1080), "btngroup", "usage 00000007", "question groups", ""},
+      {QRect(0, 0, 1920, 1080), "btnrace", "usage 00000008", "question quick", ""},
+      {QRect(0, 0, 1920, 1080), "btnvote", "usage 00000009", "question vote", ""},
+      {QRect(0, 0, 1920, 1080), "btnDraft", "", "question draft", ""},
+      {QRect(0, 0, 1920, 1080), "btnShare", "", "share", "usage 000000CB"},
+      {QRect(0, 0, 1920, 1080), "btndiscuss", "", "question discuss", ""},
+      {QRect(0, 0, 2560, 1440), "btnvote_h", "usage 00000009", "question vote", ""},
+      {QRect(0, 0, 2560, 1440), "btnShare_h", "", "share", "usage 000000CB"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.button);
+    display_.setGeometry(row.screen);
+    ToolWnd& w = make();
+    for (uint32_t m : {spotlight::kMsgLoginState, spotlight::kMsgClassState, spotlight::kMsgDraftEntrance,
+                       spotlight::kMsgShareEntrance, spotlight::kMsgDiscussEntrance})
+      w.SendMessage(m, 1);
+    show();
+    drag(QPoint(500, 300), QPoint(900, 600));
+    const spotlight::FocusRect rect = w.focusRect();
+    const bool high = row.screen.width() >= 2560;
+    clickOn(w, high ? "btnInteract_h" : "btnInteract");
+    ASSERT_TRUE(c(high ? "horInteract_h" : "horInteract")->isVisible());
+    bus_.calls.clear();
+    clickOn(w, row.button);
+
+    std::vector<std::string> calls = bus_.calls;
+    if (*row.usage) {
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(calls.front(), row.usage);
+      calls.erase(calls.begin());
+    }
+    ASSERT_FALSE(calls.empty());
+    const std::string picture = pictureIn(calls.front(), programDir_);
+    EXPECT_EQ(calls.front().rfind(std::string(row.sent) + " " + picture, 0), 0u) << calls.front();
+    const QImage cut(QString::fromStdString(picture));
+    EXPECT_EQ(cut.size(), QSize(rect.width(), rect.height()));
+    calls.erase(calls.begin());
+    std::vector<std::string> rest = {"directive 1324", "usage 00000035", "directive 1327", "usage 00000033",
+                                     "directive 1324", "quit"};
+    if (*row.after) rest.push_back(row.after);
+    EXPECT_EQ(calls, rest);
+    EXPECT_FALSE(w.isVisible());
+  }
+}
+
+TEST_F(FocusWindow, InteractButtonWantsALoginThenOpensAndClosesTheBar) {
+  ToolWnd& w = make();
+  w.SendMessage(spotlight::kMsgClassState, 1);
+  show();
+  drag(QPoint(500, 300), QPoint(900, 600));
+  bus_.calls.clear();
+  clickOn(w, "btnInteract");
+  EXPECT_EQ(bus_.calls, std::vector<std::string>{"usage 00000030"});
+  EXPECT_TRUE(hasToast("请先登录！"));
+  EXPECT_FALSE(c("horInteract")->isVisible());
+  clickOn(w, "btnExplain");  // disabled while logged out
+  EXPECT_EQ(bus_.calls.size(), 1u);
+
+  w.SendMessage(spotlight::kMsgLoginState, 1);
+  clickOn(w, "btnInteract");
+  EXPECT_TRUE(c("horInteract")->isVisible());
+  EXPECT_EQ(c("btnInteract")->bkImage(), QString("toolview/sel.png"));
+  clickOn(w, "btnInteract");
+  EXPECT_FALSE(c("horInteract")->isVisible());
+  EXPECT_EQ(c("btnInteract")->bkImage(), QString(""));
+  EXPECT_EQ(bus_.calls, (std::vector<std::string>{"usage 00000030", "usage 00000030", "usage 00000030"}));
+}
+
+TEST_F(FocusWindow, ExplainInsertsTheCutPictureCentredAndOnlyHides) {
+  ToolWnd& w = make();
+  w.SendMessage(spotlight::kMsgLoginState, 1);
+  show();
+  drag(QPoint(500, 300), QPoint(900, 600));
+  const spotlight::FocusRect rect = w.focusRect();
+  bus_.calls.clear();
+  clickOn(w, "btnExplain");
+  ASSERT_EQ(bus_.calls.size(), 5u);
+  const std::string picture = pictureIn(bus_.calls[1], programDir_);
+  const std::string place = std::to_string(960 - rect.width() / 2) + "," + std::to_string(540 - rect.height() / 2) +
+                            " " + std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+  EXPECT_EQ(bus_.calls, (std::vector<std::string>{"usage 00000031", "insert " + picture + " " + place,
+                                                  "directive 1324", "directive 1326", "usage 00000033"}));
+  EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(rect.width(), rect.height()));
+  EXPECT_FALSE(w.isVisible());
+
+  // While zoomed the picture is cut all the same: the board never gets a missing file.
+  show();
+  drag(QPoint(100, 100), QPoint(400, 300));
+  w.zoomFocusRect();
+  ASSERT_TRUE(w.zoomed());
+  bus_.calls.clear();
+  w.insertToBoard();
+  ASSERT_FALSE(bus_.calls.empty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(pictureIn(bus_.calls[0], programDir_))));
+}
+
+TEST_F(FocusWindow, SaveWritesTheNextDesktopPictureAndEndsLater) {
+  const QString desktop = root_.filePath("Desktop");
+  qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
+  QDir().mkpath(desktop);
+  ToolWnd& w = make();
+  const std::string today = w.today();
+  const std::string taken = desktop.toStdString() + "/截图" + today + "01.jpg";
+  QFile f(QString::fromStdString(taken));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("someone else's");
+  f.close();
+  show();
+  drag(QPoint(500, 300), QPoint(900, 600));
+  const spotlight::FocusRect rect = w.focusRect();
+  bus_.calls.clear();
+  clickOn(w, "btnSave");
+  const QString saved = QString::fromStdString(desktop.toStdString() + "/截图" + today + "02.jpg");
+  EXPECT_EQ(QImage(saved).size(), QSize(rect.width(), rect.height()));
+  EXPECT_EQ(QFile(QString::fromStdString(taken)).size(), 14);
+  EXPECT_TRUE(hasToast("截图已保存至桌面"));
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(bus_.calls, (std::vector<std::string>{"usage 00000034", "usage 00000033", "directive 1324"}));
+  EXPECT_EQ(QSettings(config(), QSettings::IniFormat).value("setting/index").toString(), "3");
+  EXPECT_EQ(w.shotIndex(), 3);
+
+  // While zoomed nothing is written, the number moves on all the same.
+  show();
+  drag(QPoint(100, 100), QPoint(400, 300));
+  w.zoomFocusRect();
+  w.saveScreenshot();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(desktop.toStdString() + "/截图" + today + "03.jpg")));
+  EXPECT_TRUE(hasToast("截图保存失败"));
+  EXPECT_EQ(QSettings(config(), QSettings::IniFormat).value("setting/index").toString(), "4");
+  qunsetenv("XDG_DESKTOP_DIR");
 }
 
 }  // namespace

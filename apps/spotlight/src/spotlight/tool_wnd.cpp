@@ -90,6 +90,8 @@ void ToolWnd::OnCreate() {
   setAttribute(Qt::WA_AcceptTouchEvents, false);
   loadClientMode();
   setInteractEnabled(false);
+  // No teacher until the login state says so: the insert button starts disabled.
+  setLoggedIn(loggedIn_);
   setInteractPadding();
 }
 

@@ -42,6 +42,11 @@ class ToolWnd : public skinwin::SkinWindow {
   // Ends focus mode 3 s from now (after a save).
   void delayedExit();
 
+  // The bar's actions with the rectangle's picture.
+  void saveScreenshot();
+  void insertToBoard();
+  void sendToClass(int kind);
+
   // Picture side.
   void captureScreen();
   void layoutShade();
@@ -109,11 +114,14 @@ class ToolWnd : public skinwin::SkinWindow {
 
  private:
   // One row of the button table: a control name, the usage event it reports first
-  // (null: none) and what it does.
+  // (null: none) and what it does: the action, or with none sendToClass(kind); a
+  // usage event to report after it (null: none).
   struct ClickRow {
     const char* name;
     const char* usageEvent;
     void (ToolWnd::*action)();
+    int kind = -1;
+    const char* usageAfter = nullptr;
   };
   static const ClickRow kClickRows[];
 
@@ -121,6 +129,10 @@ class ToolWnd : public skinwin::SkinWindow {
   void onShowRequest(platform::WParam wparam);
   void onShowWindow(bool show);
   void onDisplayChange();
+  void clickSave();
+  void clickExplain();
+  void clickInteract();
+  void closeInteractBar();
   void enterDrag(FocusPoint point);
   void updateRect(FocusPoint point);
   void exitDrag(FocusPoint point);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "apps/spotlight/src/spotlight/actions/class_send.h"
 #include "apps/spotlight/src/spotlight/msg_box.h"
 #include "apps/spotlight/src/spotlight/mq/bus_sender.h"
 #include "apps/spotlight/src/spotlight/toast.h"
@@ -30,6 +31,26 @@ const ToolWnd::ClickRow ToolWnd::kClickRows[] = {
     {"back_h", nullptr, &ToolWnd::exitFocus},
     {"btnExitLeft", nullptr, &ToolWnd::exitFocus},
     {"btnExitRight", nullptr, &ToolWnd::exitFocus},
+    {"btnSave", "00000034", &ToolWnd::clickSave},
+    {"btnSave_h", "00000034", &ToolWnd::clickSave},
+    {"btnExplain", "00000031", &ToolWnd::clickExplain},
+    {"btnExplain_h", "00000031", &ToolWnd::clickExplain},
+    {"btnInteract", "00000030", &ToolWnd::clickInteract},
+    {"btnInteract_h", "00000030", &ToolWnd::clickInteract},
+    {"btnShare", nullptr, nullptr, kSendShare, "000000CB"},
+    {"btnShare_h", nullptr, nullptr, kSendShare, "000000CB"},
+    {"btnall", "00000006", nullptr, kSendAll},
+    {"btnall_h", "00000006", nullptr, kSendAll},
+    {"btngroup", "00000007", nullptr, kSendGroups},
+    {"btngroup_h", "00000007", nullptr, kSendGroups},
+    {"btnrace", "00000008", nullptr, kSendQuick},
+    {"btnrace_h", "00000008", nullptr, kSendQuick},
+    {"btnvote", "00000009", nullptr, kSendVote},
+    {"btnvote_h", "00000009", nullptr, kSendVote},
+    {"btnDraft", nullptr, nullptr, kSendDraft},
+    {"btnDraft_h", nullptr, nullptr, kSendDraft},
+    {"btndiscuss", nullptr, nullptr, kSendDiscuss},
+    {"btndiscuss_h", nullptr, nullptr, kSendDiscuss},
 };
 
 void ToolWnd::OnClick(skinwin::Notification& msg) {
@@ -44,7 +65,9 @@ void ToolWnd::OnClick(skinwin::Notification& msg) {
   for (const ClickRow& row : kClickRows) {
     if (name != QLatin1String(row.name)) continue;
     if (row.usageEvent) report(row.usageEvent);
-    (this->*row.action)();
+    if (row.action) (this->*row.action)();
+    else sendToClass(row.kind);
+    if (row.usageAfter) report(row.usageAfter);
     break;
   }
   SkinWindow::OnClick(msg);

@@ -4,6 +4,10 @@
 
 #include <QSettings>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -11,13 +15,19 @@
 
 #include "apps/spotlight/src/spotlight/actions/board_place.h"
 #include "apps/spotlight/src/spotlight/actions/class_send.h"
+#include "apps/spotlight/src/spotlight/actions/focus_actions.h"
 #include "apps/spotlight/src/spotlight/actions/screenshot_name.h"
-#include "apps/spotlight/src/spotlight/mq/bus_sender.h"
+#include "apps/spotlight/tests/recording_bus.h"
 #include "common/cm_string.h"
 #include "testsupport/temp_home.h"
 
 namespace spotlight {
 namespace {
+
+std::string readFileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(SpotlightShots, NumbersDatesAndFilesThatExist) {
   const std::set<std::string> onDesktop = {"/d/截图030703.jpg", "/d/截图030704.jpg", "/d/截图030706.jpg"};
@@ -91,18 +101,7 @@ TEST(SpotlightBoardPlace, CentredPositionInNinetySixDpiUnitsSizeInPixels) {
   EXPECT_EQ(back.y, 439);
 }
 
-class RecordingBus : public BusSender {
- public:
-  void sendToolbarDirective(int code) override { calls.push_back("directive " + std::to_string(code)); }
-  void datacollect(const std::string& e, const std::string& o) override { calls.push_back("usage " + e + o); }
-  void sendBusinessMsg(const std::string& t, const std::string& d) override { calls.push_back(t + " " + d); }
-  void insertImageToBoard(const std::string& p, int, int, int, int) override { calls.push_back("insert " + p); }
-  void sendQuestion(const std::string& w, const std::string& p, const std::string& e) override {
-    calls.push_back("question " + w + " " + p + " " + e);
-  }
-  void sharePicture(const std::string& p) override { calls.push_back("share " + p); }
-  std::vector<std::string> calls;
-};
+using spotlight_test::RecordingBus;
 
 TEST(SpotlightClassSend, EachKindSendsItsQuestionWithTheUuid) {
   const char* const wanted[] = {
@@ -136,6 +135,79 @@ TEST(SpotlightClassSend, GuidsAndWorkFileNames) {
   EXPECT_EQ(seen.size(), 20u);
   EXPECT_EQ(cutFilePath("/opt/suite/bin", 4294967295u), "/opt/suite/bin//cache//focus_cut_4294967295.jpg");
   EXPECT_EQ(cutFilePath("C:\\suite\\bin", 12), "C:/suite/bin//cache//focus_cut_12.jpg");
+}
+
+// A program folder with a 400 x 300 capture: grey, a red block at (100, 50)-(300, 250).
+class SpotlightActions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = home.path() + "/bin";
+    desktop = home.path() + "/Desktop";
+    ASSERT_EQ(system(("mkdir -p '" + dir + "' '" + desktop + "'").c_str()), 0);
+    cv::Mat capture(300, 400, CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::rectangle(capture, cv::Rect(100, 50, 200, 200), cv::Scalar(0, 0, 255), cv::FILLED);
+    ASSERT_TRUE(cv::imwrite(captureFilePath(dir), capture));
+  }
+  static cv::Size sizeOf(const std::string& path) { return cv::imread(path).size(); }
+
+  kbusd_test::TempHome home;
+  std::string dir, desktop;
+  RecordingBus bus;
+  const FocusRect rect{100, 50, 250, 150};
+};
+
+TEST_F(SpotlightActions, InsertCutsIntoANewCacheFolderAndPlacesThePictureCentred) {
+  const std::string path = insertPictureToBoard(bus, dir, rect, ScreenSize{1920, 1080, 144, 144}, 77);
+  EXPECT_EQ(path, dir + "//cache//focus_cut_77.jpg");
+  EXPECT_EQ(sizeOf(path), cv::Size(150, 100));
+  const cv::Vec3b centre = cv::imread(path).at<cv::Vec3b>(50, 75);
+  EXPECT_GT(centre[2], 200);  // red: inside the block
+  EXPECT_LT(centre[0], 60);
+  EXPECT_EQ(bus.calls, (std::vector<std::string>{"insert " + path + " 590,326 150x100", "directive 1324", "directive 1326"}));
+}
+
+TEST_F(SpotlightActions, AFailedCutSendsNoPictureButTheFlowGoesOn) {
+  ASSERT_EQ(std::remove(captureFilePath(dir).c_str()), 0);
+  EXPECT_EQ(insertPictureToBoard(bus, dir, rect, ScreenSize{1920, 1080, 96, 96}, 1), "");
+  EXPECT_EQ(bus.calls, (std::vector<std::string>{"directive 1324", "directive 1326"}));
+
+  RecordingBus classBus;
+  EXPECT_FALSE(sendRectToClass(classBus, dir, rect, kSendDraft, 2));
+  EXPECT_TRUE(classBus.calls.empty());
+}
+
+TEST_F(SpotlightActions, ADraftGoesToTheClassWithItsPictureAndANewUuid) {
+  ASSERT_TRUE(sendRectToClass(bus, dir, rect, kSendDraft, 5));
+  const std::string path = dir + "//cache//focus_cut_5.jpg";
+  EXPECT_EQ(sizeOf(path), cv::Size(150, 100));
+  ASSERT_EQ(bus.calls.size(), 1u);
+  const std::regex draft("question draft " + std::regex_replace(path, std::regex("[.]"), "[.]") +
+                         " ,\"draftActionType\":\"saveAnswerSheet\",\"uuid\":\"[0-9A-F]{8}-[0-9A-F]{4}-"
+                         "[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\"");
+  EXPECT_TRUE(std::regex_match(bus.calls[0], draft)) << bus.calls[0];
+}
+
+TEST_F(SpotlightActions, DesktopSavesNumberOnSkipExistingFilesAndWriteNothingWhileZoomed) {
+  ShotState state{"1212", 9};
+  std::ofstream(desktop + "/截图121210.jpg") << "someone else's";
+  SavedScreenshot saved = saveRectToDesktop(dir, desktop, "1212", state, rect, false);
+  EXPECT_TRUE(saved.written);
+  EXPECT_EQ(saved.path, desktop + "/截图121209.jpg");
+  EXPECT_EQ(sizeOf(saved.path), cv::Size(150, 100));
+
+  saved = saveRectToDesktop(dir, desktop, "1212", state, rect, true);
+  EXPECT_FALSE(saved.written);
+  EXPECT_EQ(saved.path, desktop + "/截图121211.jpg");
+  EXPECT_FALSE(std::ifstream(saved.path).good());
+  EXPECT_EQ(state.index, 12);  // the number moved on all the same
+  EXPECT_EQ(readFileText(desktop + "/截图121210.jpg"), "someone else's");
+
+  ASSERT_EQ(std::remove(captureFilePath(dir).c_str()), 0);
+  saved = saveRectToDesktop(dir, desktop, "1213", state, rect, false);
+  EXPECT_FALSE(saved.written);
+  EXPECT_EQ(saved.path, desktop + "/截图121301.jpg");
+  EXPECT_EQ(state.date, "1213");
+  EXPECT_EQ(state.index, 2);
 }
 
 }  // namespace

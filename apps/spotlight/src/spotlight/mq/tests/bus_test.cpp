@@ -7,7 +7,6 @@
 
 #include "apps/spotlight/src/spotlight/focus_messages.h"
 #include "apps/spotlight/src/spotlight/mq/ipc_msg_handler.h"
-#include "apps/spotlight/src/spotlight/mq/tests/log_capture.h"
 #include "proto/kbusMsg.pb.h"
 #include "testsupport/broker_fixture.h"
 #include "testsupport/child_process.h"
@@ -47,7 +46,6 @@ class SpotlightBusTest : public BrokerTest {
  protected:
   void SetUp() override {
     BrokerTest::SetUp();
-    spotlight_test::LogCapture::install();
     config = home.path() + "/spotlight.xml";
     std::ofstream(config) << clientConfigXml("spotlight");
   }

@@ -4,12 +4,12 @@
 
 #include "apps/spotlight/src/spotlight/focus_messages.h"
 #include "apps/spotlight/src/spotlight/mq/ipc_msg_handler.h"
-#include "apps/spotlight/src/spotlight/mq/tests/log_capture.h"
+#include "testsupport/log_lines.h"
 
 namespace spotlight {
 namespace {
 
-using spotlight_test::LogCapture;
+using testsupport::LogLines;
 using Sent = std::vector<std::pair<uint32_t, uintptr_t>>;
 
 Sent sentTo(const platform::RecordingMessageTarget& window) {
@@ -59,20 +59,21 @@ KBUS::kbus_requestMsg frame(const std::string& type, const std::string& data, in
 }
 
 TEST(SpotlightRead, OrdersReachTheWindowAndBadOnesWriteOneLine) {
-  LogCapture::install();
+  LogLines::install();
+  LogLines::clear();
   IPCMsgHandler handler;
   platform::RecordingMessageTarget window;
   handler.setWindow(&window, "");
 
   EXPECT_EQ(handler.onRead(frame("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")), 0);
   EXPECT_EQ(sentTo(window), (Sent{{kMsgDraftEntrance, 0}, {kMsgShareEntrance, 1}, {kMsgDiscussEntrance, 0}}));
-  EXPECT_EQ(LogCapture::count("Spotlight----MQ_MSG_CALLBACK: Type=pollbox, Data={\"directives\":\"moduleEntranceControl\""), 1);
+  EXPECT_EQ(LogLines::count("Spotlight----MQ_MSG_CALLBACK: Type=pollbox, Data={\"directives\":\"moduleEntranceControl\""), 1);
 
-  const size_t linesBefore = LogCapture::all().size();
+  const size_t linesBefore = LogLines::all().size();
   handler.onRead(frame("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":"sharePic"}})",
                        100, "persistentInteractiveDeviceType"));
   EXPECT_EQ(window.calls().size(), 3u);
-  const auto lines = LogCapture::all();
+  const auto lines = LogLines::all();
   ASSERT_EQ(lines.size(), linesBefore + 2);  // the message line and one fault line
   const std::string& fault = lines.back();
   EXPECT_EQ(fault, "IPCMsgHandler::onRead()----bus message refused: topic \"persistentInteractiveDeviceType\", "
@@ -81,7 +82,7 @@ TEST(SpotlightRead, OrdersReachTheWindowAndBadOnesWriteOneLine) {
 
   // Another frame type: ignored, not even logged.
   handler.onRead(frame("ebook", R"({"directives":"FocusExit"})", 101));
-  EXPECT_EQ(LogCapture::all().size(), linesBefore + 2);
+  EXPECT_EQ(LogLines::all().size(), linesBefore + 2);
   EXPECT_EQ(window.calls().size(), 3u);
 
   handler.onRead(frame("ebook", R"({"directives":"FocusExit"})"));
@@ -89,10 +90,11 @@ TEST(SpotlightRead, OrdersReachTheWindowAndBadOnesWriteOneLine) {
 }
 
 TEST(SpotlightRead, OrdersBeforeTheWindowAreDroppedWithALine) {
-  LogCapture::install();
+  LogLines::install();
+  LogLines::clear();
   IPCMsgHandler handler;
   handler.onRead(frame("toolbar", R"({"order":"showSpotlightWnd","isEbook":1})"));
-  EXPECT_EQ(LogCapture::count("IPCMsgHandler::deliver()"), 1);
+  EXPECT_EQ(LogLines::count("IPCMsgHandler::deliver()"), 1);
 
   platform::RecordingMessageTarget window;
   handler.setWindow(&window, "");
@@ -101,7 +103,8 @@ TEST(SpotlightRead, OrdersBeforeTheWindowAreDroppedWithALine) {
 }
 
 TEST(SpotlightRead, AHandlingOfMoreThanASecondIsLoggedWithItsData) {
-  LogCapture::install();
+  LogLines::install();
+  LogLines::clear();
   IPCMsgHandler handler;
   platform::FakeClock clock(5000);
   handler.setClock(&clock);
@@ -113,15 +116,16 @@ TEST(SpotlightRead, AHandlingOfMoreThanASecondIsLoggedWithItsData) {
   });
   handler.setWindow(&window, "");
   handler.onRead(frame("toolbar", R"({"order":"hideSpotlightWnd","n":1})"));
-  EXPECT_EQ(LogCapture::count("执行超过1秒"), 0);
+  EXPECT_EQ(LogLines::count("执行超过1秒"), 0);
   spend = 1001;
   handler.onRead(frame("toolbar", R"({"order":"hideSpotlightWnd","n":2})"));
-  EXPECT_EQ(LogCapture::count("MsgCallback::onRead()----执行超过1秒，msg: {\"order\":\"hideSpotlightWnd\",\"n\":2}"), 1);
-  EXPECT_EQ(LogCapture::count("执行超过1秒"), 1);
+  EXPECT_EQ(LogLines::count("MsgCallback::onRead()----执行超过1秒，msg: {\"order\":\"hideSpotlightWnd\",\"n\":2}"), 1);
+  EXPECT_EQ(LogLines::count("执行超过1秒"), 1);
 }
 
 TEST(SpotlightRead, AnExceptionInTheWindowStaysInside) {
-  LogCapture::install();
+  LogLines::install();
+  LogLines::clear();
   IPCMsgHandler handler;
   platform::RecordingMessageTarget window;
   window.set_handler([](const platform::RecordingMessageTarget::Call&) -> platform::LResult {
@@ -129,7 +133,7 @@ TEST(SpotlightRead, AnExceptionInTheWindowStaysInside) {
   });
   handler.setWindow(&window, "");
   EXPECT_EQ(handler.onRead(frame("ebook", R"({"directives":"FocusExit"})")), 0);
-  EXPECT_EQ(LogCapture::count("window gone"), 1);
+  EXPECT_EQ(LogLines::count("window gone"), 1);
 }
 
 TEST(SpotlightSend, NothingIsPublishedWithoutAConnection) {
