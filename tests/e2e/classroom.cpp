@@ -681,6 +681,8 @@ class Classroom {
   // covers the screen with the board as it was (shaded, the first-use guide on it);
   // a drag places the spotlight, the exit button ends the tool.
   std::string focus() {
+    // The toolbar starts the focus tool only when no process of its name runs.
+    if (!wait([&] { return !processRunning("spotlight"); })) return "another focus tool runs on this machine";
     const ScreenImage before = testsupport::grabScreen();
     ChildProcess viewer;
     std::vector<std::string> args = cliLogin("ebook-viewer");
