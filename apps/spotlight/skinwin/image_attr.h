@@ -18,11 +18,11 @@ struct ImageAttr {
   int fade = 255;
 
   bool empty() const { return file.isEmpty(); }
-  // An empty attr for an empty or malformed text.
+  // An empty one for an empty or malformed text.
   static ImageAttr parse(const QString& text);
 };
 
-// Draws the picture as the attr says into the control's rectangle. Nothing when the
+// Draws the picture as the attribute says into the control's rectangle. Nothing when the
 // picture is null or the clipped source is empty.
 void drawImage(QPainter& painter, const QImage& image, const ImageAttr& attr,
                const QRect& control);
