@@ -171,6 +171,7 @@ class Classroom {
     const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
         {"undo", &Classroom::undo},       {"eraser", &Classroom::eraser},   {"clear", &Classroom::clear},
+        {"focus", &Classroom::focus},
         {"end", &Classroom::end},         {"killed", &Classroom::killed},   {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
     if (!desktop_ || !input_.ok()) {
@@ -655,6 +656,72 @@ class Classroom {
       const int ink = screen.count(kInk, {0, 0, 1920, 800}, 40);
       return ink == 0 ? "" : std::to_string(ink) + " ink pixels remain on the page";
     });
+  }
+
+  // A process of this name runs (its /proc comm).
+  static bool processRunning(const std::string& name) {
+    bool found = false;
+    DIR* proc = ::opendir("/proc");
+    for (dirent* e; proc && !found && (e = ::readdir(proc));) {
+      if (std::atoi(e->d_name) <= 0) continue;
+      std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+      std::string text;
+      std::getline(comm, text);
+      std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+      std::string st((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const size_t close = st.rfind(')');
+      const bool zombie = close != std::string::npos && close + 2 < st.size() && st[close + 2] == 'Z';
+      found = text == name && !zombie;
+    }
+    if (proc) ::closedir(proc);
+    return found;
+  }
+
+  // The e-book viewer asks for focus mode; the toolbar starts the focus tool, which
+  // covers the screen with the board as it was (shaded, the first-use guide on it);
+  // a drag places the spotlight, the exit button ends the tool.
+  std::string focus() {
+    const ScreenImage before = testsupport::grabScreen();
+    ChildProcess viewer;
+    std::vector<std::string> args = cliLogin("ebook-viewer");
+    args.insert(args.end(), {"publish", kShared, "ebook", "{\"directives\":\"focusReady\"}"});
+    if (!viewer.start(KBUS_CLI_PATH, args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
+      return "the e-book viewer could not publish: " + viewer.output();
+    testsupport::ScreenWindow focus;
+    if (!wait([&] {
+          focus = testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd" && w.viewable; });
+          return focus.id != 0 && focus.rect.width == 1920 && focus.rect.height == 1080;
+        }))
+      return "no focus window covers the screen";
+    // Shaded: the board's own pixels, darker, away from the guide; the guide in the middle.
+    const auto sum = [](std::uint32_t rgb) { return (rgb >> 16 & 0xff) + (rgb >> 8 & 0xff) + (rgb & 0xff); };
+    const auto shaded = [&](const ScreenImage& s, int x, int y) {
+      return sum(s.at(x, y)) * 2 < sum(before.at(x, y));
+    };
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          if (!shaded(s, 100, 100)) return std::string("the desktop is not shaded");
+          return s.near(640, 770, 0x1A1D24, 16) ? std::string() : std::string("no guide shows");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-guide.png");
+    // A drag removes the guide and places the spotlight: the board inside, darker outside.
+    input_.drag(600, 300, 1100, 600, 40, 5);
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          if (!s.near(850, 450, before.at(850, 450), 6)) return std::string("the spotlight does not show the board");
+          if (!shaded(s, 400, 450)) return std::string("outside the spotlight is not shaded");
+          return s.near(640, 770, 0x1A1D24, 16) ? std::string("the guide stayed") : std::string();
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-spotlight.png");
+    const ScreenRect exit = screen_.bounds(0xE5484D, {0, 880, 300, 200}, 8);
+    if (exit.empty()) return "no exit button shows";
+    input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
+    if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
+    if (!wait([&] { return stripOnScreen().empty(); })) return "the toolbar is not on screen after focus mode: " + stripOnScreen();
+    detail_ = "focus window " + std::to_string(focus.id) + " covered the screen and ended";
+    return "";
   }
 
   // Lines that say something went wrong.

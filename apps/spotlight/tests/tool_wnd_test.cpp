@@ -415,6 +415,19 @@ TEST_F(FocusWindow, DisabledLookAnswersWithTheMessageBox) {
   EXPECT_EQ(c("btnInteract")->pushedImage(), QString("file='toolview/interact-pushed.png' dest='18,12,44,38'"));
 }
 
+TEST_F(FocusWindow, DisplayChangeMeasuresTheScreenAgain) {
+  ToolWnd& w = make();
+  show();
+  display_.setGeometry(QRect(0, 0, 2560, 1440));  // the screen reports a change
+  EXPECT_EQ(w.screenWidth(), 2560);
+  EXPECT_EQ(w.screenHeight(), 1440);
+  EXPECT_EQ(w.scaleClass(), 2);
+  EXPECT_EQ(c("bottomblack")->fixedWidth(), 2560);
+  EXPECT_EQ(c("btnExitLeft")->normalImage(), QString("2560res/focus/exit-left-low.png"));
+  EXPECT_EQ(w.geometry(), QRect(0, 0, 2560, 1440));
+  EXPECT_EQ(c("btnExitRight")->fixedXY(), QPoint(2560 - 102, 1440 - 101));
+}
+
 // What the screen shows as toasts, by their texts.
 std::vector<std::string> toastTexts() {
   std::vector<std::string> texts;

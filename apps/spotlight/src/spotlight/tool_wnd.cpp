@@ -247,6 +247,7 @@ void ToolWnd::onShowWindow(bool show) {
 
 void ToolWnd::onDisplayChange() {
   const QRect screen = platform::DisplayInfo::instance()->geometry();
+  if (isVisible()) setGeometry(screen);  // the window covers the new screen
   screenWidth_ = screen.width();
   screenHeight_ = screen.height();
   layoutShade();
