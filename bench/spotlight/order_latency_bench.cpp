@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "proto/kbusMsg.pb.h"
 #include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
@@ -30,21 +29,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace kbusd_test;
 
-std::string business(const std::string& type, const std::string& data) {
-  KBUS::BusinessMsg msg;
-  auto* head = new KBUS::MsgHead;
-  head->set_msgtype("0064");
-  head->set_sourceid("toolbar");
-  head->set_destid("");
-  head->set_timestamp("");
-  head->set_checksum("");
-  msg.set_allocated_msghead(head);
-  msg.set_type(type);
-  msg.set_data(data);
-  std::string body;
-  msg.SerializeToString(&body);
-  return body;
-}
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -102,8 +86,8 @@ int main(int argc, char** argv) {
   if (!testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
     return fail("spotlight did not connect: " + spotlight.output());
 
-  const std::string show = business("toolbar", R"({"order":"showSpotlightWnd","isEbook":0})");
-  const std::string hide = business("toolbar", R"({"order":"hideSpotlightWnd"})");
+  const std::string show = businessBody("toolbar", R"({"order":"showSpotlightWnd","isEbook":0})");
+  const std::string hide = businessBody("toolbar", R"({"order":"hideSpotlightWnd"})");
   testsupport::ScreenWindow window;
   if (!testsupport::waitUntil([&] {
         toolbar.publish("spotlight-bussiness0", show);

@@ -32,23 +32,6 @@ struct Word {
   std::string topic, type, data;
 };
 
-// A serialised business message as the peers send it.
-std::string business(const std::string& type, const std::string& data) {
-  KBUS::BusinessMsg msg;
-  auto* head = new KBUS::MsgHead;
-  head->set_msgtype("0064");
-  head->set_sourceid("peer");
-  head->set_destid("");
-  head->set_timestamp("");
-  head->set_checksum("");
-  msg.set_allocated_msghead(head);
-  msg.set_type(type);
-  msg.set_data(data);
-  std::string body;
-  msg.SerializeToString(&body);
-  return body;
-}
-
 class SpotlightBusProcess : public BrokerTest {
  protected:
   void SetUp() override {
@@ -80,7 +63,7 @@ class SpotlightBusProcess : public BrokerTest {
   void start() {
     ASSERT_TRUE(peerSubscribe(peer, "toolbar", "spotlight-bussiness-persistent", true));
     ASSERT_TRUE(peer.publish("spotlight-bussiness-persistent",
-                             business("toolbar", R"({"order":"setLoginState","isLogin":1})")));
+                             businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
     ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), {}, shots + "/spotlight.out", bin.string()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
         << spotlight.output();
@@ -90,7 +73,7 @@ class SpotlightBusProcess : public BrokerTest {
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
     ASSERT_TRUE(testsupport::waitUntil([&] {
-      peer.publish("spotlight-bussiness0", business("toolbar", order));
+      peer.publish("spotlight-bussiness0", businessBody("toolbar", order));
       return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 300);
     }, 8000)) << spotlight.output();
   }
@@ -228,7 +211,7 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
 TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEndsTheProgram) {
   start();
   ASSERT_TRUE(peer.publish("spotlight-bussiness0",
-                           business("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")));
+                           businessBody("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")));
   show();
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return spotlight.output().find("m_FloatUI---w=404") != std::string::npos;
@@ -247,7 +230,7 @@ TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEnd
   EXPECT_GT(shot.count(0xCCCCCC, share, 12), 5);  // "分享" in the disabled colour
   EXPECT_EQ(shot.count(0x737A87, share, 10), 0);
 
-  ASSERT_TRUE(peer.publish("spotlight-bussiness0", business("ebook", R"({"directives":"FocusExit"})")));
+  ASSERT_TRUE(peer.publish("spotlight-bussiness0", businessBody("ebook", R"({"directives":"FocusExit"})")));
   EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
   expectToolbarLeftClearedAndShown();
 }
