@@ -686,6 +686,8 @@ class Classroom {
   // whiteboard and hides the tool; a second request shows the running tool again,
   // and the exit button ends it.
   std::string focus() {
+    // The toolbar starts the focus tool only when no process of its name runs.
+    if (!wait([&] { return !processRunning("spotlight"); })) return "another focus tool runs on this machine";
     const ScreenImage before = testsupport::grabScreen();
     ChildProcess viewer;
     std::vector<std::string> args = cliLogin("ebook-viewer");

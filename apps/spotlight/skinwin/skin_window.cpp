@@ -38,6 +38,8 @@ SkinWindow::~SkinWindow() {
 
 platform::MessageTarget& SkinWindow::messageTarget() { return *target_; }
 
+void SkinWindow::closeMessageTarget() { target_->close(); }
+
 platform::LResult SkinWindow::SendMessage(uint32_t msg, platform::WParam wparam,
                                           platform::LParam lparam) {
   return target_->send(msg, wparam, lparam);

@@ -64,6 +64,9 @@ class SkinWindow : public QWidget {
   PaintManager& paintManager() { return manager_; }
   Control* FindControl(const QString& name) const { return manager_.findControl(name); }
   platform::MessageTarget& messageTarget();
+  // Ends the message target before the window itself ends (Close does it too): waiting
+  // senders get 0, later sends return 0 at once.
+  void closeMessageTarget();
   // Handles a message on this thread, as a send from it would.
   platform::LResult SendMessage(uint32_t msg, platform::WParam wparam = 0,
                                 platform::LParam lparam = 0);

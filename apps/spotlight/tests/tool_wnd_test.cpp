@@ -362,6 +362,9 @@ TEST_F(FocusWindow, ExitReportsClearsHidesAndQuitsInOrder) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(programDir_ + "/focus_full.bmp")));
   EXPECT_TRUE(w.focusRect().isNull());
+  // Ended: what the bus sends now is answered with 0 and changes nothing.
+  EXPECT_EQ(w.messageTarget().send(spotlight::kMsgShow, 0, 0), 0);
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(FocusWindow, ExitButtonsPerScaleClass) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <memory>
 
 #include "apps/spotlight/skinwin/paint_manager.h"
@@ -66,17 +67,22 @@ int spotlightMain(int argc, char** argv) {
   skinwin::PaintManager::setResourcePath(QString::fromStdString(folder + "/skin/"));
 
   IPCMsgHandler& bus = IPCMsgHandler::instance();
-  auto* window = new ToolWnd(&bus, folder);  // lives until the process ends
+  // Lives until the event loop has ended; then it goes with the notices still open.
+  auto* window = new ToolWnd(&bus, folder);
   int result = 0;
   if (window->create()) {
     bus.init();
     bus.setWindow(&window->messageTarget(), commandLine);
     result = app.exec();
+    window->closeMessageTarget();  // also after an end by signal
     bus.setWindow(nullptr, std::string());
   } else {
     LOGS_ERROR << "spotlightMain()----the focus window could not be made" << std::endl;
   }
   bus.fini();
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* top : QApplication::topLevelWidgets()) windows << top;
+  for (const QPointer<QWidget>& top : windows) delete top.data();  // a parent takes its children along
   LOGS_INFO << "Orvo_VEXA_Spotlight::Exit! " << result << std::endl;
   return 0;
 }

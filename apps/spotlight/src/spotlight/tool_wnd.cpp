@@ -282,6 +282,8 @@ void ToolWnd::delayedExit() {
 }
 
 void ToolWnd::exitFocus() {
+  // The program ends: a bus thread that sends now must not wait for a loop that stops.
+  closeMessageTarget();
   report("00000035");
   directive(kClearScreen);
   setInteractSelected(false);
