@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,17 +85,19 @@ class SpotlightBusProcess : public BrokerTest {
   void drawRect(int l, int t, int r, int b) {
     const size_t before = spotlight.output().size();
     input->drag(l, t, r, b, 40, 5);
-    static const std::regex rectRe("ExitEasilyDrag\\(\\)---m_MidUI-visible=true, m_focusRect: l=(-?\\d+), t=(-?\\d+), r=(-?\\d+), b=(-?\\d+)");
-    static const std::regex barRe("pos：x=(-?\\d+), y=(-?\\d+)");
-    std::smatch m;
+    static const std::string rectAt = "ExitEasilyDrag()---m_MidUI-visible=true, m_focusRect: ";
+    static const std::string barAt = "pos：";
     std::string out;
+    size_t at = std::string::npos;
     ASSERT_TRUE(testsupport::waitUntil([&] {
       out = spotlight.output().substr(before);
-      return std::regex_search(out, m, rectRe);
+      at = out.find(rectAt);
+      return at != std::string::npos;
     }, 3000)) << spotlight.output();
-    rect = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), barRe); it != std::sregex_iterator(); ++it)
-      barX = std::stoi((*it)[1]), barY = std::stoi((*it)[2]);
+    ASSERT_EQ(std::sscanf(out.c_str() + at + rectAt.size(), "l=%d, t=%d, r=%d, b=%d", &rect.l, &rect.t, &rect.r,
+                          &rect.b), 4);
+    for (size_t p = out.find(barAt); p != std::string::npos; p = out.find(barAt, p + 1))
+      std::sscanf(out.c_str() + p + barAt.size(), "x=%d, y=%d", &barX, &barY);
   }
   // The bar's buttons from the left: light, zoom, insert, save (56 pixels each).
   void clickBarButton(int index) { input->click(barX + 56 * index + 28, barY + 30); }
@@ -161,17 +163,23 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
   Word insert;
   ASSERT_TRUE(waitWord([](const Word& w) { return w.type == "execjs"; }, &insert)) << spotlight.output();
   EXPECT_EQ(insert.topic, "eboard-bussiness0");
-  static const std::regex script(
-      "javascript:window\\.executePdu\\('', '\\{\"sortid\":\"insertImgToWB\",\"path\":\"([^\"]+)\",\"left\":(\\d+),"
-      "\"top\":(\\d+),\"width\":(\\d+),\"height\":(\\d+)\\}', false\\)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(insert.data, m, script)) << insert.data;
+  const std::string head =
+      "javascript:window.executePdu('', '{\"sortid\":\"insertImgToWB\",\"path\":\"";
+  ASSERT_EQ(insert.data.compare(0, head.size(), head), 0) << insert.data;
+  const size_t pathEnd = insert.data.find('"', head.size());
+  ASSERT_NE(pathEnd, std::string::npos);
+  const std::string path = insert.data.substr(head.size(), pathEnd - head.size());
+  int left = -1, top = -1, width = -1, height = -1, tail = 0;
+  ASSERT_EQ(std::sscanf(insert.data.c_str() + pathEnd, "\",\"left\":%d,\"top\":%d,\"width\":%d,\"height\":%d}', false)%n",
+                        &left, &top, &width, &height, &tail), 4) << insert.data;
+  EXPECT_EQ(pathEnd + tail, insert.data.size()) << insert.data;
   const int w = rect.r - rect.l, h = rect.b - rect.t;
-  EXPECT_EQ(QImage(QString::fromStdString(m[1])).size(), QSize(w, h)) << m[1];
-  EXPECT_EQ(m[1].str().rfind(bin.string() + "//cache//focus_cut_", 0), 0u) << m[1];
-  EXPECT_EQ(std::stoi(m[2]), 960 - w / 2);
-  EXPECT_EQ(std::stoi(m[4]), w);
-  EXPECT_EQ(std::stoi(m[5]), h);
+  EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(w, h)) << path;
+  EXPECT_EQ(path.rfind(bin.string() + "//cache//focus_cut_", 0), 0u) << path;
+  EXPECT_EQ(left, 960 - w / 2);
+  EXPECT_EQ(top, 540 - h / 2);
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
   ASSERT_TRUE(got("spotlight-bussiness0", "toolbar", kSelect));
   ASSERT_TRUE(got("kernelservice-bussiness0", "datacollect",
                   R"({"type":"trigger","eventid":"00000031","moduleid":"00000004","ext":"","oid":""})"));
