@@ -49,6 +49,8 @@ const char kBoardTitle[] = "SolvantaVexa-白板";
 const char kShared[] = "shared-bussiness-0";
 const char kState[] = "toolbar-state-persistent";
 const char kUsage[] = "kernelservice-bussiness0";
+const char kFocusTopic[] = "spotlight-bussiness0";
+const char kBoardPage[] = "eboard-bussiness0";
 const char kAccount[] = "kbus";
 const char kPassword[] = "kbus@folio";
 
@@ -301,7 +303,8 @@ class Classroom {
     // last frame the broker keeps; so does its observer.
     observer_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
                                               "observer" + std::to_string(round_),
-                                              std::vector<std::string>{kShared, kUsage}, log("bus-record"));
+                                              std::vector<std::string>{kShared, kUsage, kFocusTopic, kBoardPage},
+                                              log("bus-record"));
     stateObserver_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
                                                    "state-observer" + std::to_string(round_),
                                                    std::vector<std::string>{kState}, log("bus-record-state"), true);
@@ -679,7 +682,9 @@ class Classroom {
 
   // The e-book viewer asks for focus mode; the toolbar starts the focus tool, which
   // covers the screen with the board as it was (shaded, the first-use guide on it);
-  // a drag places the spotlight, the exit button ends the tool.
+  // a drag places the spotlight, its insert button hands the picture to the
+  // whiteboard and hides the tool; a second request shows the running tool again,
+  // and the exit button ends it.
   std::string focus() {
     // The toolbar starts the focus tool only when no process of its name runs.
     if (!wait([&] { return !processRunning("spotlight"); })) return "another focus tool runs on this machine";
@@ -717,12 +722,50 @@ class Classroom {
         !e.empty())
       return e;
     savePng(screen_, out_ + "/focus-spotlight.png");
+    // The bar hangs white below the spotlight; its third button inserts the picture
+    // into the whiteboard, which only hides the focus tool.
+    const size_t pageBefore = frames(kBoardPage).size();
+    ScreenRect bar;
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          bar = s.bounds(0xFFFFFF, {300, 620, 1200, 60}, 4);
+          return bar.width >= 250 ? std::string() : std::string("no action bar shows below the spotlight");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-bar.png");
+    input_.click(bar.x + 2 * 56 + 28, bar.y + 20);
+    if (!seen(kBoardPage, "insertImgToWB", "focus_cut_", pageBefore)) return "no picture went to the whiteboard";
+    if (!wait([&] { return !testsupport::frontWindow([](const auto& w) {
+                              return w.className == "SpotlightWnd" && w.viewable; }).id; }))
+      return "the focus window stayed after the insert";
+    if (!processRunning("spotlight")) return "the focus tool ended after the insert";
+    // A second request finds the tool running: the toolbar orders a show from the
+    // viewer, and the window shows a fresh capture, shaded.
+    const size_t focusBefore = frames(kFocusTopic).size();
+    ChildProcess again;
+    if (!again.start(KBUS_CLI_PATH, args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
+      return "the e-book viewer could not publish again: " + again.output();
+    if (!seen(kFocusTopic, "\"order\":\"showSpotlightWnd\"", "\"isEbook\":1", focusBefore))
+      return "the toolbar did not order the running focus tool to show";
+    if (!wait([&] { return testsupport::frontWindow([](const auto& w) {
+                             return w.className == "SpotlightWnd" && w.viewable; }).id != 0; }))
+      return "the focus window did not show again";
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          return shaded(s, 100, 100) && shaded(s, 850, 450) ? std::string() : std::string("the new capture is not shaded");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-again.png");
     const ScreenRect exit = screen_.bounds(0xE5484D, {0, 880, 300, 200}, 8);
     if (exit.empty()) return "no exit button shows";
     input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
     if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
+    if (!seen(kFocusTopic, "{\"directives\":\"clearScreen\",\"arg\":{\"from\":\"focus\"}}", "", focusBefore) ||
+        !seen(kFocusTopic, "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}", "", focusBefore) ||
+        !seen(kUsage, "\"eventid\":\"00000035\""))
+      return "the focus tool ended without clearing and showing the toolbar";
     if (!wait([&] { return stripOnScreen().empty(); })) return "the toolbar is not on screen after focus mode: " + stripOnScreen();
-    detail_ = "focus window " + std::to_string(focus.id) + " covered the screen and ended";
+    detail_ = "focus window " + std::to_string(focus.id) + " covered the screen, gave the board its picture, showed again and ended";
     return "";
   }
 

@@ -410,8 +410,11 @@ TEST_F(FocusWindow, DisabledLookAnswersWithTheMessageBox) {
   });
   const QRect race = c("btnrace")->pos();
   ASSERT_FALSE(race.isEmpty());
+  bus_.calls.clear();
   QTest::mouseClick(&w, Qt::LeftButton, {}, race.center());
   EXPECT_TRUE(boxSeen);
+  EXPECT_TRUE(bus_.calls.empty());  // no usage event, nothing sent
+  EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(c("horInteract")->isVisible());
   w.setInteractSelected(false);
   EXPECT_EQ(c("btnInteract")->textColor(), 0xFF737A87u);

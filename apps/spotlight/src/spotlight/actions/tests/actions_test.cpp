@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "apps/spotlight/src/spotlight/actions/board_place.h"
@@ -27,6 +26,20 @@ namespace {
 std::string readFileText(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X": upper case but the third group.
+bool isGuidText(const std::string& g) {
+  if (g.size() != 36) return false;
+  for (size_t i = 0; i < g.size(); ++i) {
+    const char c = g[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!(c >= '0' && c <= '9') && !(i > 13 && i < 18 ? (c >= 'a' && c <= 'f') : (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 TEST(SpotlightShots, NumbersDatesAndFilesThatExist) {
@@ -125,11 +138,10 @@ TEST(SpotlightClassSend, EachKindSendsItsQuestionWithTheUuid) {
 }
 
 TEST(SpotlightClassSend, GuidsAndWorkFileNames) {
-  const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {
     const std::string g = newGuidText();
-    EXPECT_TRUE(std::regex_match(g, guid)) << g;
+    EXPECT_TRUE(isGuidText(g)) << g;
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), 20u);
@@ -181,10 +193,12 @@ TEST_F(SpotlightActions, ADraftGoesToTheClassWithItsPictureAndANewUuid) {
   const std::string path = dir + "//cache//focus_cut_5.jpg";
   EXPECT_EQ(sizeOf(path), cv::Size(150, 100));
   ASSERT_EQ(bus.calls.size(), 1u);
-  const std::regex draft("question draft " + std::regex_replace(path, std::regex("[.]"), "[.]") +
-                         " ,\"draftActionType\":\"saveAnswerSheet\",\"uuid\":\"[0-9A-F]{8}-[0-9A-F]{4}-"
-                         "[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\"");
-  EXPECT_TRUE(std::regex_match(bus.calls[0], draft)) << bus.calls[0];
+  const std::string head = "question draft " + path + " ,\"draftActionType\":\"saveAnswerSheet\",\"uuid\":\"";
+  const std::string& line = bus.calls[0];
+  ASSERT_EQ(line.size(), head.size() + 36 + 1) << line;
+  EXPECT_EQ(line.substr(0, head.size()), head);
+  EXPECT_TRUE(isGuidText(line.substr(head.size(), 36))) << line;
+  EXPECT_EQ(line.back(), '"');
 }
 
 TEST_F(SpotlightActions, DesktopSavesNumberOnSkipExistingFilesAndWriteNothingWhileZoomed) {
