@@ -1,9 +1,11 @@
-# suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...])
+# suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...]
+#                [LOCKS resource ...])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run.
 # The program runs through env(1) with QT_QPA_PLATFORM=offscreen and the given variables,
-# both when its tests are listed and when they run.
+# both when its tests are listed and when they run. Tests that name the same lock never
+# run at the same time (e.g. two that start a program others find by its process name).
 function(suite_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
@@ -15,6 +17,9 @@ function(suite_add_test)
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_LOCKS)
+    list(APPEND props RESOURCE_LOCK "${T_LOCKS}")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

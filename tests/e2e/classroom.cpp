@@ -52,6 +52,8 @@ const char kBoardTitle[] = "SolvantaVexa-白板";
 const char kShared[] = "shared-bussiness-0";
 const char kState[] = "toolbar-state-persistent";
 const char kUsage[] = "kernelservice-bussiness0";
+const char kFocusTopic[] = "spotlight-bussiness0";
+const char kBoardPage[] = "eboard-bussiness0";
 const char kAccount[] = "kbus";
 const char kPassword[] = "kbus@folio";
 
@@ -177,7 +179,7 @@ class Classroom {
     const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
         {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
-        {"clear", &Classroom::clear},     {"interaction", &Classroom::interaction},
+        {"clear", &Classroom::clear},     {"focus", &Classroom::focus},     {"interaction", &Classroom::interaction},
         {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop},
         {"writing-board", &Classroom::writingBoard}, {"end", &Classroom::end}, {"killed", &Classroom::killed},
         {"up-again", &Classroom::upAgain},
@@ -309,7 +311,8 @@ class Classroom {
     // last frame the broker keeps; so does its observer.
     observer_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
                                               "observer" + std::to_string(round_),
-                                              std::vector<std::string>{kShared, kUsage}, log("bus-record"));
+                                              std::vector<std::string>{kShared, kUsage, kFocusTopic, kBoardPage},
+                                              log("bus-record"));
     stateObserver_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
                                                    "state-observer" + std::to_string(round_),
                                                    std::vector<std::string>{kState}, log("bus-record-state"), true);
@@ -833,6 +836,111 @@ class Classroom {
               "\"appname\":\"networkDrawingBoard\"", sharedBefore))
       return "no homeCallUserApp for the math page's app";
     if (!seen(kUsage, "\"eventid\":\"000000BE\"", "", usageBefore)) return "no usage report 000000BE";
+  // A process of this name runs (its /proc comm).
+  static bool processRunning(const std::string& name) {
+    bool found = false;
+    DIR* proc = ::opendir("/proc");
+    for (dirent* e; proc && !found && (e = ::readdir(proc));) {
+      if (std::atoi(e->d_name) <= 0) continue;
+      std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+      std::string text;
+      std::getline(comm, text);
+      std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+      std::string st((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const size_t close = st.rfind(')');
+      const bool zombie = close != std::string::npos && close + 2 < st.size() && st[close + 2] == 'Z';
+      found = text == name && !zombie;
+    }
+    if (proc) ::closedir(proc);
+    return found;
+  }
+
+  // The e-book viewer asks for focus mode; the toolbar starts the focus tool, which
+  // covers the screen with the board as it was (shaded, the first-use guide on it);
+  // a drag places the spotlight, its insert button hands the picture to the
+  // whiteboard and hides the tool; a second request shows the running tool again,
+  // and the exit button ends it.
+  std::string focus() {
+    // The toolbar starts the focus tool only when no process of its name runs.
+    if (!wait([&] { return !processRunning("spotlight"); })) return "another focus tool runs on this machine";
+    const ScreenImage before = testsupport::grabScreen();
+    ChildProcess viewer;
+    std::vector<std::string> args = cliLogin("ebook-viewer");
+    args.insert(args.end(), {"publish", kShared, "ebook", "{\"directives\":\"focusReady\"}"});
+    if (!viewer.start(KBUS_CLI_PATH, args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
+      return "the e-book viewer could not publish: " + viewer.output();
+    testsupport::ScreenWindow focus;
+    if (!wait([&] {
+          focus = testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd" && w.viewable; });
+          return focus.id != 0 && focus.rect.width == 1920 && focus.rect.height == 1080;
+        }))
+      return "no focus window covers the screen";
+    // Shaded: the board's own pixels, darker, away from the guide; the guide in the middle.
+    const auto sum = [](std::uint32_t rgb) { return (rgb >> 16 & 0xff) + (rgb >> 8 & 0xff) + (rgb & 0xff); };
+    const auto shaded = [&](const ScreenImage& s, int x, int y) {
+      return sum(s.at(x, y)) * 2 < sum(before.at(x, y));
+    };
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          if (!shaded(s, 100, 100)) return std::string("the desktop is not shaded");
+          return s.near(640, 770, 0x1A1D24, 16) ? std::string() : std::string("no guide shows");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-guide.png");
+    // A drag removes the guide and places the spotlight: the board inside, darker outside.
+    input_.drag(600, 300, 1100, 600, 40, 5);
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          if (!s.near(850, 450, before.at(850, 450), 6)) return std::string("the spotlight does not show the board");
+          if (!shaded(s, 400, 450)) return std::string("outside the spotlight is not shaded");
+          return s.near(640, 770, 0x1A1D24, 16) ? std::string("the guide stayed") : std::string();
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-spotlight.png");
+    // The bar hangs white below the spotlight; its third button inserts the picture
+    // into the whiteboard, which only hides the focus tool.
+    const size_t pageBefore = frames(kBoardPage).size();
+    ScreenRect bar;
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          bar = s.bounds(0xFFFFFF, {300, 620, 1200, 60}, 4);
+          return bar.width >= 250 ? std::string() : std::string("no action bar shows below the spotlight");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-bar.png");
+    input_.click(bar.x + 2 * 56 + 28, bar.y + 20);
+    if (!seen(kBoardPage, "insertImgToWB", "focus_cut_", pageBefore)) return "no picture went to the whiteboard";
+    if (!wait([&] { return !testsupport::frontWindow([](const auto& w) {
+                              return w.className == "SpotlightWnd" && w.viewable; }).id; }))
+      return "the focus window stayed after the insert";
+    if (!processRunning("spotlight")) return "the focus tool ended after the insert";
+    // A second request finds the tool running: the toolbar orders a show from the
+    // viewer, and the window shows a fresh capture, shaded.
+    const size_t focusBefore = frames(kFocusTopic).size();
+    ChildProcess again;
+    if (!again.start(KBUS_CLI_PATH, args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
+      return "the e-book viewer could not publish again: " + again.output();
+    if (!seen(kFocusTopic, "\"order\":\"showSpotlightWnd\"", "\"isEbook\":1", focusBefore))
+      return "the toolbar did not order the running focus tool to show";
+    if (!wait([&] { return testsupport::frontWindow([](const auto& w) {
+                             return w.className == "SpotlightWnd" && w.viewable; }).id != 0; }))
+      return "the focus window did not show again";
+    if (std::string e = untilScreen([&](const ScreenImage& s) {
+          return shaded(s, 100, 100) && shaded(s, 850, 450) ? std::string() : std::string("the new capture is not shaded");
+        });
+        !e.empty())
+      return e;
+    savePng(screen_, out_ + "/focus-again.png");
+    const ScreenRect exit = screen_.bounds(0xE5484D, {0, 880, 300, 200}, 8);
+    if (exit.empty()) return "no exit button shows";
+    input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
+    if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
+    if (!seen(kFocusTopic, "{\"directives\":\"clearScreen\",\"arg\":{\"from\":\"focus\"}}", "", focusBefore) ||
+        !seen(kFocusTopic, "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}", "", focusBefore) ||
+        !seen(kUsage, "\"eventid\":\"00000035\""))
+      return "the focus tool ended without clearing and showing the toolbar";
+    if (!wait([&] { return stripOnScreen().empty(); })) return "the toolbar is not on screen after focus mode: " + stripOnScreen();
+    detail_ = "focus window " + std::to_string(focus.id) + " covered the screen, gave the board its picture, showed again and ended";
     return "";
   }
 

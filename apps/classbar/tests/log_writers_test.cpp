@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "apps/classbar/src/toolbar/app/log_writers.h"
+#include "logging/log_writers.h"
 #include "logging/log_front.h"
 
 namespace {

@@ -14,42 +14,11 @@
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "logging/log_stream.h"
+#include "testsupport/log_lines.h"
 
 namespace tbtest {
 
-// Every LogStream line of the process, from install() on.
-class LogLines {
- public:
-  static void install() { LogSink::instance().setNarrowWriter(&LogLines::write); }
-  static std::vector<std::string> all() {
-    std::lock_guard<std::mutex> lock(mutex());
-    return lines();
-  }
-  static int count(const std::string& part) {
-    const auto copy = all();
-    return static_cast<int>(std::count_if(copy.begin(), copy.end(), [&](const std::string& l) {
-      return l.find(part) != std::string::npos;
-    }));
-  }
-  static void clear() {
-    std::lock_guard<std::mutex> lock(mutex());
-    lines().clear();
-  }
-
- private:
-  static void write(int, std::string text) {
-    std::lock_guard<std::mutex> lock(mutex());
-    lines().push_back(std::move(text));
-  }
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> v;
-    return v;
-  }
-};
+using LogLines = testsupport::LogLines;
 
 // Turns the event loop until `pred` holds or `ms` have passed.
 template <class Pred>

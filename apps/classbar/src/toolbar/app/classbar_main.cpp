@@ -15,7 +15,7 @@
 #include <vector>
 #endif
 
-#include "apps/classbar/src/toolbar/app/log_writers.h"
+#include "logging/log_writers.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"

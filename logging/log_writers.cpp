@@ -1,4 +1,4 @@
-#include "apps/classbar/src/toolbar/app/log_writers.h"
+#include "logging/log_writers.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,0 +1,247 @@
+// spotlight as a process under a real broker, on a private X desktop (Xvfb
+// 1920x1080, openbox): a raw peer plays the toolbar, the voting-device service and
+// the e-book viewer. Shows come from the bus; the pictures land where the messages
+// say; every way out leaves the toolbar cleared and shown.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/paths.h"
+#include "proto/kbusMsg.pb.h"
+#include "testsupport/broker_fixture.h"
+#include "testsupport/child_process.h"
+#include "testsupport/hand_encoded.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
+
+namespace kbusd_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Word {
+  std::string topic, type, data;
+};
+
+class SpotlightBusProcess : public BrokerTest {
+ protected:
+  void SetUp() override {
+    BrokerTest::SetUp();
+    ASSERT_TRUE(session.start()) << session.error();
+    input = std::make_unique<testsupport::XTestInput>();
+    ASSERT_TRUE(input->ok());
+    shots = std::string(OUTPUT_DIR) + "/bus-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    bin = fs::path(home.path()) / "suite/classbar/bin";
+    fs::create_directories(bin / "config");
+    const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
+    fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+    fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
+    fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
+    std::ofstream(bin / "config/config2.xml") << clientConfigXml("spotlight");
+    ASSERT_TRUE(peerLogin(peer, port(), "toolbar"));
+    for (const char* topic : {"spotlight-bussiness0", "eboard-bussiness0", "kernelservice-bussiness0",
+                              "shared-bussiness-0"})
+      ASSERT_TRUE(peerSubscribe(peer, "toolbar", topic));
+  }
+  void TearDown() override {
+    spotlight.kill();
+    BrokerTest::TearDown();
+  }
+
+  // Starts the program (no switches) with a teacher logged in, kept by the broker.
+  void start() {
+    ASSERT_TRUE(peerSubscribe(peer, "toolbar", "spotlight-bussiness-persistent", true));
+    ASSERT_TRUE(peer.publish("spotlight-bussiness-persistent",
+                             businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
+    ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), {}, shots + "/spotlight.out", bin.string()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
+        << spotlight.output();
+  }
+  // The toolbar's show order, until the window is on the screen (the subscription
+  // may still be on its way when the first one goes).
+  void show(int isEbook = 0) {
+    const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      peer.publish("spotlight-bussiness0", businessBody("toolbar", order));
+      return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 300);
+    }, 8000)) << spotlight.output();
+  }
+  static testsupport::ScreenWindow focusWindow() {
+    return testsupport::frontWindow(
+        [](const testsupport::ScreenWindow& w) { return w.className == "SpotlightWnd" && w.viewable; });
+  }
+  // Draws a rectangle; its sides and the bar's place as the program logged them.
+  void drawRect(int l, int t, int r, int b) {
+    const size_t before = spotlight.output().size();
+    input->drag(l, t, r, b, 40, 5);
+    static const std::string rectAt = "ExitEasilyDrag()---m_MidUI-visible=true, m_focusRect: ";
+    static const std::string barAt = "pos：";
+    std::string out;
+    size_t at = std::string::npos;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      out = spotlight.output().substr(before);
+      at = out.find(rectAt);
+      return at != std::string::npos;
+    }, 3000)) << spotlight.output();
+    ASSERT_EQ(std::sscanf(out.c_str() + at + rectAt.size(), "l=%d, t=%d, r=%d, b=%d", &rect.l, &rect.t, &rect.r,
+                          &rect.b), 4);
+    for (size_t p = out.find(barAt); p != std::string::npos; p = out.find(barAt, p + 1))
+      std::sscanf(out.c_str() + p + barAt.size(), "x=%d, y=%d", &barX, &barY);
+  }
+  // The bar's buttons from the left: light, zoom, insert, save (56 pixels each).
+  void clickBarButton(int index) { input->click(barX + 56 * index + 28, barY + 30); }
+
+  // Reads what the peer gets until `want` matches one; everything read is kept.
+  bool waitWord(const std::function<bool(const Word&)>& want, Word* found = nullptr, int ms = 5000) {
+    for (const Word& w : words)
+      if (want(w)) {
+        if (found) *found = w;
+        return true;
+      }
+    KBUS::kbus_requestMsg frame;
+    while (peer.readFrameOfType(frame, 100, "", ms)) {
+      KBUS::BusinessMsg msg;
+      if (!msg.ParseFromString(frame.getMsgBody())) continue;
+      words.push_back({frame.getTopic(), msg.type(), msg.data()});
+      if (want(words.back())) {
+        if (found) *found = words.back();
+        return true;
+      }
+    }
+    return false;
+  }
+  bool got(const std::string& topic, const std::string& type, const std::string& data) {
+    return waitWord([&](const Word& w) { return w.topic == topic && w.type == type && w.data == data; });
+  }
+  // Index of the first word with this data, -1 when none came.
+  int indexOf(const std::string& data) {
+    for (size_t i = 0; i < words.size(); ++i)
+      if (words[i].data == data) return static_cast<int>(i);
+    return -1;
+  }
+  void expectToolbarLeftClearedAndShown() {
+    EXPECT_TRUE(got("spotlight-bussiness0", "toolbar", R"({"directives":"clearScreen","arg":{"from":"focus"}})"));
+    EXPECT_TRUE(got("spotlight-bussiness0", "toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":1}})"));
+    EXPECT_TRUE(got("kernelservice-bussiness0", "datacollect",
+                    R"({"type":"trigger","eventid":"00000035","moduleid":"00000004","ext":"","oid":""})"));
+  }
+
+  testsupport::XSession session;
+  std::unique_ptr<testsupport::XTestInput> input;  // on the session's display
+  std::string shots;
+  fs::path bin;
+  RawClient peer;
+  testsupport::ChildProcess spotlight;
+  std::vector<Word> words;
+  struct {
+    int l = 0, t = 0, r = 0, b = 0;
+  } rect;
+  int barX = 0, barY = 0;
+};
+
+const std::string kShowToolbar = R"({"directives":"setToolbarVisible","arg":{"visible":1}})";
+const std::string kSelect = R"({"directives":"switchTools","arg":{"tool":"select"}})";
+
+TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgram) {
+  start();
+  show();
+  drawRect(400, 300, 900, 600);
+  testsupport::grabScreen().savePpm(shots + "/1-rectangle.ppm");
+  clickBarButton(2);  // insert
+
+  Word insert;
+  ASSERT_TRUE(waitWord([](const Word& w) { return w.type == "execjs"; }, &insert)) << spotlight.output();
+  EXPECT_EQ(insert.topic, "eboard-bussiness0");
+  const std::string head =
+      "javascript:window.executePdu('', '{\"sortid\":\"insertImgToWB\",\"path\":\"";
+  ASSERT_EQ(insert.data.compare(0, head.size(), head), 0) << insert.data;
+  const size_t pathEnd = insert.data.find('"', head.size());
+  ASSERT_NE(pathEnd, std::string::npos);
+  const std::string path = insert.data.substr(head.size(), pathEnd - head.size());
+  int left = -1, top = -1, width = -1, height = -1, tail = 0;
+  ASSERT_EQ(std::sscanf(insert.data.c_str() + pathEnd, "\",\"left\":%d,\"top\":%d,\"width\":%d,\"height\":%d}', false)%n",
+                        &left, &top, &width, &height, &tail), 4) << insert.data;
+  EXPECT_EQ(pathEnd + tail, insert.data.size()) << insert.data;
+  const int w = rect.r - rect.l, h = rect.b - rect.t;
+  EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(w, h)) << path;
+  EXPECT_EQ(path.rfind(bin.string() + "//cache//focus_cut_", 0), 0u) << path;
+  EXPECT_EQ(left, 960 - w / 2);
+  EXPECT_EQ(top, 540 - h / 2);
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
+  ASSERT_TRUE(got("spotlight-bussiness0", "toolbar", kSelect));
+  ASSERT_TRUE(got("kernelservice-bussiness0", "datacollect",
+                  R"({"type":"trigger","eventid":"00000031","moduleid":"00000004","ext":"","oid":""})"));
+  const int usage = indexOf(R"({"type":"trigger","eventid":"00000031","moduleid":"00000004","ext":"","oid":""})");
+  const int shown = indexOf(kShowToolbar);
+  EXPECT_LT(usage, indexOf(insert.data));
+  EXPECT_LT(indexOf(insert.data), shown);
+  EXPECT_LT(shown, indexOf(kSelect));
+  EXPECT_TRUE(testsupport::waitUntil([] { return focusWindow().id == 0; }, 3000));
+  EXPECT_TRUE(spotlight.running());
+
+  // A second show: a fresh capture, a rectangle, then the save.
+  show();
+  drawRect(300, 200, 700, 500);
+  char today[8];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%m%d", std::localtime(&now));
+  clickBarButton(3);  // save
+  const fs::path saved = fs::path(platform::desktop_dir()) / (std::string("截图") + today + "01.jpg");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(saved); }, 3000)) << spotlight.output();
+  EXPECT_EQ(QImage(QString::fromStdString(saved.string())).size(),
+            QSize(rect.r - rect.l, rect.b - rect.t));
+  ASSERT_TRUE(testsupport::waitUntil([] {
+    for (const auto& w : testsupport::screenWindows())
+      if (w.className == "CToast" && w.viewable) return true;
+    return false;
+  }, 2000));
+  testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
+  // The program ends 3 s after the click, not at once.
+  EXPECT_EQ(spotlight.waitExit(1500), -1);
+  EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
+  expectToolbarLeftClearedAndShown();
+  EXPECT_TRUE(got("kernelservice-bussiness0", "datacollect",
+                  R"({"type":"trigger","eventid":"00000034","moduleid":"00000004","ext":"","oid":""})"));
+}
+
+TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEndsTheProgram) {
+  start();
+  ASSERT_TRUE(peer.publish("spotlight-bussiness0",
+                           businessBody("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")));
+  show();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return spotlight.output().find("m_FloatUI---w=404") != std::string::npos;
+  }, 3000)) << spotlight.output();
+  drawRect(400, 300, 900, 600);
+  // After save comes the share button (62 pixels, its disabled look: no class yet),
+  // then the exit button; the bar is 404 wide.
+  const testsupport::ScreenRect share{barX + 4 * 56, barY + 12, 62, 48};
+  const testsupport::ScreenRect back{barX + 4 * 56 + 62, barY + 12, 56, 48};
+  testsupport::ScreenImage shot;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    shot = testsupport::grabScreen();
+    return shot.near(barX + 400, barY + 30, 0xFFFFFF, 8) && shot.count(0x737A87, back, 10) > 5;
+  }, 3000));
+  shot.savePpm(shots + "/1-share-button.ppm");
+  EXPECT_GT(shot.count(0xCCCCCC, share, 12), 5);  // "分享" in the disabled colour
+  EXPECT_EQ(shot.count(0x737A87, share, 10), 0);
+
+  ASSERT_TRUE(peer.publish("spotlight-bussiness0", businessBody("ebook", R"({"directives":"FocusExit"})")));
+  EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
+  expectToolbarLeftClearedAndShown();
+}
+
+}  // namespace
+}  // namespace kbusd_test

@@ -1,0 +1,164 @@
+// spotlight as the toolbar starts it, on a private X desktop (Xvfb 1920x1080, openbox)
+// over a focused full-screen window of another program: it covers the screen with the
+// frozen desktop, fades the shade in, runs the guide, follows XTest drags, switches
+// the light, zooms and ends by its exit button. No bus: the switches do it all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/named_lock.h"
+#include "platform/x11/tests/child_window.h"
+#include "testsupport/child_process.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/temp_home.h"
+#include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScreenImage;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kShade = 0x373737;  // white under black at 200/255
+
+struct Rect {
+  int l = 0, t = 0, r = 0, b = 0;
+};
+
+// The last "m_focusRect" and bar position the program logged.
+bool lastRect(const std::string& out, Rect* rect) {
+  static const std::regex re("m_focusRect: l=(-?\\d+), t=(-?\\d+), r=(-?\\d+), b=(-?\\d+)");
+  bool found = false;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it) {
+    *rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+    found = true;
+  }
+  return found;
+}
+bool lastBar(const std::string& out, int* x, int* y) {
+  static const std::regex re("pos：x=(-?\\d+), y=(-?\\d+)");
+  bool found = false;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it) {
+    *x = std::stoi((*it)[1]);
+    *y = std::stoi((*it)[2]);
+    found = true;
+  }
+  return found;
+}
+
+TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
+  kbusd_test::TempHome home;
+  testsupport::XSession session;
+  ASSERT_TRUE(session.start()) << session.error();
+  const std::string shots = std::string(OUTPUT_DIR) + "/process";
+  fs::remove_all(shots);
+  fs::create_directories(shots);
+
+  // The program's folder as laid out, in the private home.
+  const fs::path bin = fs::path(home.path()) / "suite/classbar/bin";
+  fs::create_directories(bin);
+  const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
+  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+  fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
+  fs::copy(layout / "config", bin / "config", fs::copy_options::recursive);
+  fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
+
+  x11test::ChildWindow desktop;
+  ASSERT_NE(desktop.start("FullClass", "full", "fullscreen"), 0u);
+
+  testsupport::ChildProcess spotlight;
+  const std::string log = shots + "/spotlight.out";
+  ASSERT_TRUE(spotlight.start((bin / "spotlight").string(),
+                              {"--login=1", "--eBook=0", "--firstUse=1", "--interact=1", "--inClass=1"}, log,
+                              bin.string()));
+  testsupport::ScreenWindow window;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    window = testsupport::frontWindow([](const testsupport::ScreenWindow& w) {
+      return w.className == "SpotlightWnd" && w.viewable;
+    });
+    return window.id != 0;
+  })) << spotlight.output();
+  EXPECT_EQ(window.title, "SolvantaVexa-聚焦");
+  EXPECT_EQ(window.rect.width, 1920);
+  EXPECT_EQ(window.rect.height, 1080);
+
+  // A second start ends at once with 0 and leaves the first alone.
+  testsupport::ChildProcess second;
+  ASSERT_TRUE(second.start((bin / "spotlight").string(), {"--login=1"}, shots + "/second.out", bin.string()));
+  EXPECT_EQ(second.waitExit(5000), 0);
+
+  // The frozen desktop (white) under the shade at 200, the guide in the middle.
+  ScreenImage shot;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    shot = testsupport::grabScreen();
+    return !shot.empty() && shot.near(50, 50, kShade, 6);
+  }, 5000)) << std::hex << (shot.empty() ? 0 : shot.at(50, 50));
+  EXPECT_TRUE(shot.near(50, 1000 - 200, kShade, 6));
+  EXPECT_TRUE(shot.near(640, 770, 0x1A1D24, 12)) << std::hex << shot.at(640, 770);  // the guide
+  shot.savePpm(shots + "/1-guide.ppm");
+
+  testsupport::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.drag(500, 300, 1000, 600, 40, 5);
+  Rect r;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
+      << spotlight.output();
+  EXPECT_EQ(r.l, 500);
+  EXPECT_EQ(r.t, 300);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    shot = testsupport::grabScreen();
+    return shot.near((r.l + r.r) / 2, (r.t + r.b) / 2, kWhite, 4) && shot.near(50, 50, kShade, 6);
+  }, 3000));
+  EXPECT_TRUE(shot.near(r.l - 20, (r.t + r.b) / 2, kShade, 6));  // outside, left of the frame
+  shot.savePpm(shots + "/2-rectangle.ppm");
+
+  // Move the whole rectangle, then resize it by its bottom right corner.
+  input.drag((r.l + r.r) / 2, (r.t + r.b) / 2, (r.l + r.r) / 2 + 100, (r.t + r.b) / 2 + 50, 20, 5);
+  Rect moved;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &moved) && moved.l != r.l; }, 3000));
+  EXPECT_EQ(moved.l - r.l, 100);
+  EXPECT_EQ(moved.t - r.t, 50);
+  EXPECT_EQ(moved.r - moved.l, r.r - r.l);
+  input.drag(moved.r, moved.b, moved.r - 200, moved.b - 100, 20, 5);
+  Rect resized;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &resized) && resized.r != moved.r; }, 3000));
+  EXPECT_EQ(resized.l, moved.l);
+  EXPECT_EQ(resized.t, moved.t);
+  EXPECT_EQ(resized.r, moved.r - 200);
+  EXPECT_EQ(resized.b, moved.b - 100);
+
+  // The light switch: the surroundings black, then back.
+  int barX = 0, barY = 0;
+  ASSERT_TRUE(lastBar(spotlight.output(), &barX, &barY));
+  input.click(barX + 28, barY + 30);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    shot = testsupport::grabScreen();
+    return shot.near(50, 50, 0x000000, 2);
+  }, 3000)) << std::hex << shot.at(50, 50);
+  shot.savePpm(shots + "/3-light-off.ppm");
+  input.click(barX + 28, barY + 30);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::grabScreen().near(50, 50, kShade, 6); }, 3000));
+
+  // The zoom: the picture grows on the dark zoom view.
+  input.click(barX + 56 + 28, barY + 30);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    shot = testsupport::grabScreen();
+    return shot.near(50, 50, 0x101216, 4) && shot.near(960, 540, kWhite, 4);
+  }, 3000));
+  shot.savePpm(shots + "/4-zoom.ppm");
+  EXPECT_TRUE(fs::exists(bin / "focus_scale.png"));
+
+  // The exit button ends focus mode and the program; the work files go.
+  input.click(40, 1050);
+  EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
+  for (const char* file : {"focus_full.bmp", "focus_cut.bmp", "focus_scale.png"})
+    EXPECT_FALSE(fs::exists(bin / file)) << file;
+  platform::NamedLock lock("Orvo_BS_Spotlight_662c07dd-b465-44e1-ae70-3c112d945a6d");
+  EXPECT_TRUE(lock.held());
+}
+
+}  // namespace
