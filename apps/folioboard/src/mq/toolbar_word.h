@@ -16,12 +16,12 @@ struct ToolbarRanges {
     static constexpr int kPenTypeMax = 4;
     static constexpr double kThicknessMin = 1.0;
     static constexpr double kThicknessMax = 8.0;
-    static constexpr int kThicknessIndexMin = 1;
+    static constexpr int kThicknessIndexMin = 0;  // 0: none chosen yet
     static constexpr int kThicknessIndexMax = 3;
     static constexpr long long kColourMax = 0xFFFFFF;
     static constexpr int kEraserSideMin = 1;
     static constexpr int kEraserSideMax = 600;
-    static constexpr int kEraserIndexMin = 1;
+    static constexpr int kEraserIndexMin = 0;
     static constexpr int kEraserIndexMax = 2;
     static constexpr std::size_t kDirectiveBytes = 256;
 };
