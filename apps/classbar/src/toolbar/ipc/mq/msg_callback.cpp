@@ -187,34 +187,20 @@ void checkUserInfo(Fields& f) {
 void checkClassList(Fields& f) {
   f.text("arg.current_classid", kWord);
   f.text("arg.current_subjectcode", kWord);
-  const Json::Value& list = f.at("arg.classlist");
-  if (list.isNull()) return;
-  if (!list.isArray() || list.size() > kListEntries) return f.fail("arg.classlist", "not a list of classes");
-  for (Json::Value::ArrayIndex i = 0; i < list.size(); ++i) {
-    const std::string where = "arg.classlist[" + std::to_string(i) + "]";
-    if (!list[i].isObject()) return f.fail(where, "not an object");
-    Fields e(list[i]);
+  f.objects("arg.classlist", kListEntries, [](Fields& e) {
     for (const char* name : {"classid", "classname", "gradecode", "gradename", "subjectcode", "subjectname",
                              "phasecode", "phasename"})
       e.text(name, kWord);
-    if (!e.ok()) return f.fail(where, e.fault());
-  }
+  });
 }
 
 void checkPptList(Fields& f) {
-  const Json::Value& list = f.at("arg");
-  if (list.isNull()) return;
-  if (!list.isArray() || list.size() > kListEntries) return f.fail("arg", "not a list of presentations");
-  for (Json::Value::ArrayIndex i = 0; i < list.size(); ++i) {
-    const std::string where = "arg[" + std::to_string(i) + "]";
-    if (!list[i].isObject()) return f.fail(where, "not an object");
-    Fields e(list[i]);
+  f.objects("arg", kListEntries, [](Fields& e) {
     e.text("id", kWord);
     e.text("name", kText);
     e.integer("presentHwnd", 0, kIntMax, Need::Optional);
     e.integer("playHwnd", 0, kIntMax, Need::Optional);
-    if (!e.ok()) return f.fail(where, e.fault());
-  }
+  });
 }
 
 void homeTable(const std::string& directive, const Json::Value& json, Fields& f) {
