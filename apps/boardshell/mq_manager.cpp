@@ -227,7 +227,7 @@ int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
         std::string fault;
         if (msg.getProtocol() == "0201") {
             KBUS::BusinessMsg business;
-            if (!business.ParseFromString(msg.getMsgBody())) {
+            if (!business.ParsePartialFromString(msg.getMsgBody())) {  // a missing head is no fault
                 refuse(topic, "", "", "not an application message");
                 return 0;
             }

@@ -110,7 +110,7 @@ int MsgCallback::onRead(const KBUS::kbus_requestMsg& msg) {
       return 0;
     }
     KBUS::BusinessMsg business;
-    if (!business.ParseFromString(body)) {
+    if (!business.ParsePartialFromString(body)) {  // a missing head is no fault
       refuse(topic, "", "", "not an application message");
       return 0;
     }
