@@ -250,8 +250,9 @@ int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
             }
             key = toLower(typeWord);
         }
-        if (value.isObject() && value["directives"].isString())
-            directive = value["directives"].asString();
+        const Json::Value& read = value;  // const: a lookup adds no member
+        if (read.isObject() && read["directives"].isString())
+            directive = read["directives"].asString();
         MessageCallback callback;
         {
             std::lock_guard<std::mutex> lock(mutex_);

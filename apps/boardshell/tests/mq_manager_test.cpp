@@ -57,10 +57,14 @@ TEST(MQManager, OnReadTurnsApplicationFramesIntoKeyAndValue) {
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[2].key, "aiboard");
     EXPECT_TRUE(got[2].value.isArray());
+    // The value arrives as it was sent: reading it adds no member.
+    mq.onRead(frame(100, "0201", MQManager::businessBody("toolbar", R"({"arg":{}})")));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].value.getMemberNames(), std::vector<std::string>{"arg"});
 
     mq.setMessageCallback({});
     mq.onRead(frame(100, "0201", MQManager::businessBody("toolbar", "{}")));
-    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(got.size(), 4u);
 }
 
 TEST(MQManager, DetachingWaitsForTheCallInFlight) {

@@ -35,7 +35,7 @@ void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
     cmjson::Fields f(data);
     const std::string word = f.text("directives", 256);
     auto refuse = [&] {
-        const Json::Value& d = data["directives"];
+        const Json::Value& d = static_cast<const Json::Value&>(data)["directives"];
         MQManager::refuse(MQManager::currentTopic(), key, d.isString() ? d.asString() : std::string(), f.fault());
     };
     if (!f.ok())
