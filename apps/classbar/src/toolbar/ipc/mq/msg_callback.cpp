@@ -339,6 +339,36 @@ void pollboxTable(const std::string& directive, Fields& f) {
   }
 }
 
+void coreServiceTable(const std::string& directive, Fields& f) {
+  ClassStatus& status = ClassStatus::instance();
+  if (directive == "serviceStatus") {
+    ServiceStatus s;
+    s.clientMode = int32(f, "arg.clientMode");
+    s.deviceType = int32(f, "arg.deviceType");
+    s.teachStatus = int32(f, "arg.teachStatus");
+    s.pollboxReadyStatus = int32(f, "arg.pollbox.readyStatus");
+    s.pollboxConnectStatus = int32(f, "arg.pollbox.connectStatus");
+    s.pollboxOccupiedStatus = int32(f, "arg.pollbox.occupiedStatus");
+    s.pollboxRequired = int32(f, "arg.pollbox.required") != 0;
+    s.justSinkStatus = int32(f, "arg.justSink.status");
+    s.justSinkIsPaused = f.boolean("arg.justSink.isPaused");
+    s.justSinkRequired = f.boolean("arg.justSink.required");
+    if (!f.ok()) return;
+    status.setServiceStatus(s);
+    postPlainEvent(hub(), SERVICE_STATUS_CHANGED);
+  } else if (directive == "inClassSuccess") {
+    if (!status.isTeaching()) postValueEvent(hub(), CLASS_STARTED, true);
+  } else if (directive == "finishClassSuccess" || directive == "inClassError") {
+    postValueEvent(hub(), CLASS_STARTED, false);
+  } else if (directive == "inClassLock") {
+    status.setTeachState(2);
+  } else if (directive == "freezeScreenSuccess") {
+    status.setFreezeState(0);
+  } else if (directive == "unfreezeScreenSuccess") {
+    status.setFreezeState(1);
+  }
+}
+
 // The message's JSON, or a refusal when it is not JSON.
 bool parsed(const std::string& topic, const std::string& typeWord, const std::string& text, Json::Value* json) {
   std::string fault;
@@ -386,35 +416,7 @@ void MsgCallback::dispatchCoreService(const std::string& topic, const std::strin
   if (!parsed(topic, typeWord, data, &json)) return;
   Fields f(json);
   const std::string directive = f.text("directives", kWord);
-  ClassStatus& status = ClassStatus::instance();
-  if (!f.ok()) {
-  } else if (directive == "serviceStatus") {
-    ServiceStatus s;
-    s.clientMode = int32(f, "arg.clientMode");
-    s.deviceType = int32(f, "arg.deviceType");
-    s.teachStatus = int32(f, "arg.teachStatus");
-    s.pollboxReadyStatus = int32(f, "arg.pollbox.readyStatus");
-    s.pollboxConnectStatus = int32(f, "arg.pollbox.connectStatus");
-    s.pollboxOccupiedStatus = int32(f, "arg.pollbox.occupiedStatus");
-    s.pollboxRequired = int32(f, "arg.pollbox.required") != 0;
-    s.justSinkStatus = int32(f, "arg.justSink.status");
-    s.justSinkIsPaused = f.boolean("arg.justSink.isPaused");
-    s.justSinkRequired = f.boolean("arg.justSink.required");
-    if (f.ok()) {
-      status.setServiceStatus(s);
-      postPlainEvent(hub(), SERVICE_STATUS_CHANGED);
-    }
-  } else if (directive == "inClassSuccess") {
-    if (!status.isTeaching()) postValueEvent(hub(), CLASS_STARTED, true);
-  } else if (directive == "finishClassSuccess" || directive == "inClassError") {
-    postValueEvent(hub(), CLASS_STARTED, false);
-  } else if (directive == "inClassLock") {
-    status.setTeachState(2);
-  } else if (directive == "freezeScreenSuccess") {
-    status.setFreezeState(0);
-  } else if (directive == "unfreezeScreenSuccess") {
-    status.setFreezeState(1);
-  }
+  if (f.ok()) coreServiceTable(directive, f);
   if (!f.ok()) refuse(topic, typeWord, directive, f.fault());
 }
 
