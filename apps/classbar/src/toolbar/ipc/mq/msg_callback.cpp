@@ -435,7 +435,8 @@ void MsgCallback::dispatchPlain(const std::string& topic, const std::string& bod
       const std::string pageText = f.text("arg.pageIndex", kWord);
       const std::string from = f.text("arg.from", kWord);
       const int page = leadingInt(pageText);
-      if (page < 0 || page > kPageMax) f.fail("arg.pageIndex", pageText + " is outside 0.." + std::to_string(kPageMax));
+      if (page < 0 || page > kPageMax)
+        f.fail("arg.pageIndex", "\"" + cmjson::printable(pageText, 24) + "\" is outside 0.." + std::to_string(kPageMax));
       if (f.ok()) postValueEvent(overlay(), GOTO_PAGE, page, utf8(from));
     } else if (directive == "clear") {
       postValueEvent(overlay(), CLEAR_SCREEN, QString("screenClass"), false);
