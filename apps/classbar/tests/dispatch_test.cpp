@@ -193,7 +193,7 @@ TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
        "arg.toolbarShowModule: "},
       {business("x", R"({"directives":"serviceStatus","arg":{"teachStatus":0,"justSink":{"isPaused":"no"}}})",
                 "core-service"), "arg.justSink.isPaused: "},
-      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"99999999","from":"desktop"}})"),
+      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"1000","from":"desktop"}})"),
        "arg.pageIndex: "},
       {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"-1","from":"desktop"}})"), "arg.pageIndex: "},
       {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":3,"from":[]}})"), "arg.from: "},

@@ -159,12 +159,13 @@ using cmjson::Fields;
 using cmjson::Need;
 
 // Bounds of what the toolbar's peers send: names, keys and codes are short, user
-// and class texts moderate; page numbers of a slide show; lists of image windows,
-// modules, classes and presentations.
+// and class texts moderate; page numbers of a slide show (every number names a
+// page the overlay makes, so the bound also bounds what a stream of page words
+// can make); lists of image windows, modules, classes and presentations.
 constexpr std::size_t kWord = 256;
 constexpr std::size_t kText = 4096;
 constexpr std::size_t kListEntries = 256;
-constexpr int kPageMax = 9999;
+constexpr int kPageMax = 999;
 constexpr long long kIntMin = INT_MIN;
 constexpr long long kIntMax = INT_MAX;
 
