@@ -3,90 +3,132 @@
 #include <QMetaObject>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace platform {
 
-struct QtMessageTarget::State {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool closed = false;
-  Handler handler;
-};
-
 namespace {
 
-// One message waiting for its handler; shared between the sender and the queued call.
+// One message waiting for its handler.
 struct Pending {
   bool done = false;
   LResult result = 0;
 };
 
+struct Item {
+  uint32_t msg;
+  WParam wparam;
+  LParam lparam;
+  std::shared_ptr<Pending> pending;  // null for a post
+};
+
 }  // namespace
 
+// Everything the senders and the receiver's thread share, under one mutex: the
+// messages travel in our own queue and the receiver's thread is only woken by name,
+// so every hand-over is ordered by this mutex.
+struct QtMessageTarget::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool closed = false;
+  std::deque<Item> queue;
+  Handler handler;
+
+  void close() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      closed = true;
+      queue.clear();
+    }
+    changed.notify_all();
+  }
+};
+
+// Lives on the receiver's thread as its child; handles what the queue holds.
+class QtMessageRelay : public QObject {
+  Q_OBJECT
+ public:
+  QtMessageRelay(QObject* receiver, std::shared_ptr<QtMessageTarget::State> state)
+      : QObject(receiver), state_(std::move(state)) {}
+  // The receiver goes: nothing may be handed to it any more.
+  ~QtMessageRelay() override { state_->close(); }
+
+ public slots:
+  void drain() {
+    for (;;) {
+      Item item;
+      {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->closed || state_->queue.empty()) return;
+        item = std::move(state_->queue.front());
+        state_->queue.pop_front();
+      }
+      const LResult result = state_->handler(item.msg, item.wparam, item.lparam);
+      if (!item.pending) continue;
+      {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        item.pending->result = result;
+        item.pending->done = true;
+      }
+      state_->changed.notify_all();
+    }
+  }
+
+ private:
+  std::shared_ptr<QtMessageTarget::State> state_;
+};
+
 QtMessageTarget::QtMessageTarget(QObject* receiver, Handler handler)
-    : state_(std::make_shared<State>()), receiver_(receiver) {
+    : state_(std::make_shared<State>()) {
   state_->handler = std::move(handler);
+  if (receiver) {
+    relay_ = new QtMessageRelay(receiver, state_);
+    thread_ = receiver->thread();
+  } else {
+    state_->closed = true;
+  }
 }
 
 QtMessageTarget::~QtMessageTarget() { close(); }
 
-void QtMessageTarget::close() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->closed = true;
-  }
-  state_->changed.notify_all();
-}
+void QtMessageTarget::close() { state_->close(); }
 
 bool QtMessageTarget::closed() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->closed;
 }
 
-LResult QtMessageTarget::send(uint32_t msg, WParam wparam, LParam lparam) {
-  QObject* receiver = receiver_.data();
-  if (!receiver || closed()) return 0;
-  if (receiver->thread() == QThread::currentThread()) return state_->handler(msg, wparam, lparam);
+bool QtMessageTarget::enqueue(uint32_t msg, WParam wparam, LParam lparam,
+                              const std::shared_ptr<void>& pending) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (state_->closed) return false;
+  state_->queue.push_back({msg, wparam, lparam, std::static_pointer_cast<Pending>(pending)});
+  // Under the mutex: the relay cannot go (it closes the state first) while it is woken.
+  return QMetaObject::invokeMethod(relay_, "drain", Qt::QueuedConnection);
+}
 
+LResult QtMessageTarget::send(uint32_t msg, WParam wparam, LParam lparam) {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->closed) return 0;
+  }
+  if (thread_ == QThread::currentThread()) {
+    // Never block on the own thread: handle it here, after what was queued before.
+    relay_->drain();
+    return state_->handler(msg, wparam, lparam);
+  }
   auto pending = std::make_shared<Pending>();
-  std::shared_ptr<State> state = state_;
-  const bool queued = QMetaObject::invokeMethod(
-      receiver,
-      [state, pending, msg, wparam, lparam] {
-        {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          if (state->closed) return;  // the sender was released with 0 already
-        }
-        const LResult result = state->handler(msg, wparam, lparam);
-        {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          pending->result = result;
-          pending->done = true;
-        }
-        state->changed.notify_all();
-      },
-      Qt::QueuedConnection);
-  if (!queued) return 0;
-  std::unique_lock<std::mutex> lock(state->mutex);
-  state->changed.wait(lock, [&] { return pending->done || state->closed; });
+  if (!enqueue(msg, wparam, lparam, pending)) return 0;
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->changed.wait(lock, [&] { return pending->done || state_->closed; });
   return pending->done ? pending->result : 0;
 }
 
 void QtMessageTarget::post(uint32_t msg, WParam wparam, LParam lparam) {
-  QObject* receiver = receiver_.data();
-  if (!receiver || closed()) return;
-  std::shared_ptr<State> state = state_;
-  QMetaObject::invokeMethod(
-      receiver,
-      [state, msg, wparam, lparam] {
-        {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          if (state->closed) return;
-        }
-        state->handler(msg, wparam, lparam);
-      },
-      Qt::QueuedConnection);
+  enqueue(msg, wparam, lparam, nullptr);
 }
 
 }  // namespace platform
+
+#include "qt_message_target.moc"

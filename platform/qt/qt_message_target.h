@@ -6,7 +6,7 @@
 // later sends return 0 without waiting and later posts are dropped, so a thread
 // blocked on a window that is going away never hangs the program's end.
 #include <QObject>
-#include <QPointer>
+#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -14,11 +14,14 @@
 
 namespace platform {
 
+class QtMessageRelay;
+
 class QtMessageTarget : public MessageTarget {
  public:
   using Handler = std::function<LResult(uint32_t msg, WParam wparam, LParam lparam)>;
 
-  // `receiver` decides the handling thread; the handler runs only while it lives.
+  // `receiver` decides the handling thread; the handler runs only while it lives (its
+  // end closes the target).
   QtMessageTarget(QObject* receiver, Handler handler);
   ~QtMessageTarget() override;  // closes
 
@@ -30,9 +33,13 @@ class QtMessageTarget : public MessageTarget {
   bool closed() const;
 
  private:
+  friend class QtMessageRelay;
   struct State;
+  bool enqueue(uint32_t msg, WParam wparam, LParam lparam, const std::shared_ptr<void>& pending);
+
   std::shared_ptr<State> state_;
-  QPointer<QObject> receiver_;
+  QtMessageRelay* relay_ = nullptr;  // the receiver's child
+  QThread* thread_ = nullptr;        // the receiver's thread
 };
 
 }  // namespace platform

@@ -130,9 +130,9 @@ void Control::setPadding(const QMargins& padding) {
   relayout();
 }
 
-void Control::setBkImage(const QString& spec) {
-  if (bkImage_ == spec) return;
-  bkImage_ = spec;
+void Control::setBkImage(const QString& attr) {
+  if (bkImage_ == attr) return;
+  bkImage_ = attr;
   invalidate();
 }
 
@@ -331,10 +331,10 @@ void Control::layoutChildren(const QRect& inner) {
 
 void Control::paintImage(QPainter& painter, const QString& text) {
   if (text.isEmpty() || !manager_) return;
-  const ImageSpec spec = ImageSpec::parse(text);
-  if (spec.empty()) return;
-  const QImage* image = manager_->image(spec.file);
-  if (image) drawImage(painter, *image, spec, pos_);
+  const ImageAttr attr = ImageAttr::parse(text);
+  if (attr.empty()) return;
+  const QImage* image = manager_->image(attr.file);
+  if (image) drawImage(painter, *image, attr, pos_);
 }
 
 void Control::paint(QPainter& painter, const QRect& dirty) {

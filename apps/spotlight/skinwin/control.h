@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "apps/spotlight/skinwin/image_spec.h"
+#include "apps/spotlight/skinwin/image_attr.h"
 
 class QPainter;
 
@@ -60,7 +60,7 @@ class Control {
   int childPadding() const { return childPadding_; }
 
   QString bkImage() const { return bkImage_; }
-  void setBkImage(const QString& spec);
+  void setBkImage(const QString& attr);
   QRgb bkColor() const { return bkColor_; }  // 0: none
   void setBkColor(QRgb argb);
   QString text() const { return text_; }
@@ -100,7 +100,7 @@ class Control {
   friend class PaintManager;
   void attach(PaintManager* manager);
   void relayout();
-  void paintImage(QPainter& painter, const QString& spec);
+  void paintImage(QPainter& painter, const QString& attr);
   void layoutChildren(const QRect& inner);
 
   ControlKind kind_;

@@ -200,7 +200,7 @@ TEST(FocusGeometry, GuideFramesWrapWithinTheSheet) {
   const GuideFrame next = spotlight::normaliseGuideFrame({3, 7});
   EXPECT_EQ(next.row, 4);
   EXPECT_EQ(next.column, 1);
-  EXPECT_EQ(spotlight::guideImageSpec({2, 3}, 600, 270),
+  EXPECT_EQ(spotlight::guideImageAttr({2, 3}, 600, 270),
             "file='focus/guide.png' source='1440,540,2160,1080' dest='600,270,1320,810'");
 }
 

@@ -100,24 +100,24 @@ TEST(SkinParse, MalformedSkinsAreRefusedWithAReason) {
   }
 }
 
-TEST(ImageSpec, ParsesAttributeStringsAndBareNames) {
-  const auto spec = skinwin::ImageSpec::parse(
+TEST(ImageAttr, ParsesAttributeStringsAndBareNames) {
+  const auto attr = skinwin::ImageAttr::parse(
       "file='focus/guide.png' source='720,0,1440,540' dest='10,20,730,560' fade='118'");
-  EXPECT_EQ(spec.file, "focus/guide.png");
-  EXPECT_EQ(spec.source, QRect(720, 0, 720, 540));
-  EXPECT_EQ(spec.dest, QRect(10, 20, 720, 540));
-  EXPECT_EQ(spec.fade, 118);
-  const auto bare = skinwin::ImageSpec::parse("focus/trans.png");
+  EXPECT_EQ(attr.file, "focus/guide.png");
+  EXPECT_EQ(attr.source, QRect(720, 0, 720, 540));
+  EXPECT_EQ(attr.dest, QRect(10, 20, 720, 540));
+  EXPECT_EQ(attr.fade, 118);
+  const auto bare = skinwin::ImageAttr::parse("focus/trans.png");
   EXPECT_EQ(bare.file, "focus/trans.png");
   EXPECT_TRUE(bare.source.isNull());
   EXPECT_EQ(bare.fade, 255);
-  EXPECT_TRUE(skinwin::ImageSpec::parse("file='a.png' source='1,2,3'").empty());
-  EXPECT_TRUE(skinwin::ImageSpec::parse("file='a.png").empty());
+  EXPECT_TRUE(skinwin::ImageAttr::parse("file='a.png' source='1,2,3'").empty());
+  EXPECT_TRUE(skinwin::ImageAttr::parse("file='a.png").empty());
 }
 
 // Pictures as skins use them: the source part, the destination inside the control,
 // the fade read back as alpha; a missing picture draws nothing and is reported once.
-TEST(ImageSpec, PaintsSourceDestAndFade) {
+TEST(ImageAttr, PaintsSourceDestAndFade) {
   spotlight_test::app();
   spotlight_test::SkinDir dir;
   QImage pic(4, 2, QImage::Format_ARGB32);

@@ -157,7 +157,7 @@ GuideFrame normaliseGuideFrame(GuideFrame f) {
   return f;
 }
 
-std::string guideImageSpec(GuideFrame f, int x, int y) {
+std::string guideImageAttr(GuideFrame f, int x, int y) {
   char text[160];
   std::snprintf(text, sizeof text, "file='focus/guide.png' source='%d,%d,%d,%d' dest='%d,%d,%d,%d'",
                 (f.column - 1) * 720, (f.row - 1) * 540, f.column * 720, f.row * 540, x, y, x + 720,

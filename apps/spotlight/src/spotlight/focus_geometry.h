@@ -89,7 +89,7 @@ struct GuideFrame {
   int column = 1;
 };
 GuideFrame normaliseGuideFrame(GuideFrame frame);
-std::string guideImageSpec(GuideFrame frame, int x, int y);
+std::string guideImageAttr(GuideFrame frame, int x, int y);
 
 // The shot number kept in config.ini for today: a positive decimal within int range,
 // else 1.

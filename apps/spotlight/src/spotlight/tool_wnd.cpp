@@ -106,7 +106,7 @@ void ToolWnd::Notify(skinwin::Notification& msg) {
       guide->setFixedHeight(screenHeight_);
       if (isFirstRun_) {
         guide->setVisible(true);
-        guide->setBkImage(q(guideImageSpec({1, 1}, guideX_, guideY_)));
+        guide->setBkImage(q(guideImageAttr({1, 1}, guideX_, guideY_)));
         SetTimer(kTimerGuide, 20);
         writeSetting("isFirstRun", "0");
         isFirstRun_ = false;
@@ -264,7 +264,7 @@ void ToolWnd::OnTimer(int id) {
     case kTimerGuide: {
       guide_ = normaliseGuideFrame(guide_);
       if (skinwin::Control* guide = control("guideCtrl"))
-        guide->setBkImage(q(guideImageSpec(guide_, guideX_, guideY_)));
+        guide->setBkImage(q(guideImageAttr(guide_, guideX_, guideY_)));
       guide_.column += 1;
       break;
     }

@@ -11,20 +11,20 @@ class QPainter;
 
 namespace skinwin {
 
-struct ImageSpec {
+struct ImageAttr {
   QString file;
   QRect source;  // null: the whole picture
   QRect dest;    // null: the whole control
   int fade = 255;
 
   bool empty() const { return file.isEmpty(); }
-  // An empty spec for an empty or malformed text.
-  static ImageSpec parse(const QString& text);
+  // An empty one for an empty or malformed text.
+  static ImageAttr parse(const QString& text);
 };
 
-// Draws the picture as the spec says into the control's rectangle. Nothing when the
+// Draws the picture as the attribute says into the control's rectangle. Nothing when the
 // picture is null or the clipped source is empty.
-void drawImage(QPainter& painter, const QImage& image, const ImageSpec& spec,
+void drawImage(QPainter& painter, const QImage& image, const ImageAttr& attr,
                const QRect& control);
 
 // "l,t,r,b" as a rectangle; false unless four integers.

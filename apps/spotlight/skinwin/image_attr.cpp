@@ -1,4 +1,4 @@
-#include "apps/spotlight/skinwin/image_spec.h"
+#include "apps/spotlight/skinwin/image_attr.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,13 +19,13 @@ bool parseLtrb(const QString& text, QRect* rect) {
   return true;
 }
 
-ImageSpec ImageSpec::parse(const QString& text) {
-  ImageSpec spec;
+ImageAttr ImageAttr::parse(const QString& text) {
+  ImageAttr attr;
   const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return spec;
+  if (trimmed.isEmpty()) return attr;
   if (!trimmed.contains(QLatin1Char('='))) {
-    spec.file = trimmed;
-    return spec;
+    attr.file = trimmed;
+    return attr;
   }
   // key='value' pairs separated by blanks; values may hold blanks.
   int i = 0;
@@ -40,7 +40,7 @@ ImageSpec ImageSpec::parse(const QString& text) {
     if (start < n && (trimmed[start] == QLatin1Char('\'') || trimmed[start] == QLatin1Char('"'))) {
       const QChar quote = trimmed[start];
       const int end = trimmed.indexOf(quote, start + 1);
-      if (end < 0) return ImageSpec();
+      if (end < 0) return ImageAttr();
       value = trimmed.mid(start + 1, end - start - 1);
       i = end + 1;
     } else {
@@ -50,31 +50,31 @@ ImageSpec ImageSpec::parse(const QString& text) {
       i = end;
     }
     if (key == QLatin1String("file")) {
-      spec.file = value;
+      attr.file = value;
     } else if (key == QLatin1String("source")) {
-      if (!parseLtrb(value, &spec.source)) return ImageSpec();
+      if (!parseLtrb(value, &attr.source)) return ImageAttr();
     } else if (key == QLatin1String("dest")) {
-      if (!parseLtrb(value, &spec.dest)) return ImageSpec();
+      if (!parseLtrb(value, &attr.dest)) return ImageAttr();
     } else if (key == QLatin1String("fade")) {
       bool ok = false;
       const int fade = value.toInt(&ok);
-      if (!ok) return ImageSpec();
-      spec.fade = qBound(0, fade, 255);
+      if (!ok) return ImageAttr();
+      attr.fade = qBound(0, fade, 255);
     }
   }
-  return spec;
+  return attr;
 }
 
-void drawImage(QPainter& painter, const QImage& image, const ImageSpec& spec,
+void drawImage(QPainter& painter, const QImage& image, const ImageAttr& attr,
                const QRect& control) {
-  if (image.isNull() || spec.fade <= 0) return;
+  if (image.isNull() || attr.fade <= 0) return;
   QRect source = image.rect();
-  if (!spec.source.isNull()) source = spec.source.intersected(image.rect());
+  if (!attr.source.isNull()) source = attr.source.intersected(image.rect());
   if (source.isEmpty()) return;
-  const QRect target = spec.dest.isNull() ? control : spec.dest.translated(control.topLeft());
+  const QRect target = attr.dest.isNull() ? control : attr.dest.translated(control.topLeft());
   if (target.isEmpty()) return;
   const qreal old = painter.opacity();
-  painter.setOpacity(old * spec.fade / 255.0);
+  painter.setOpacity(old * attr.fade / 255.0);
   painter.drawImage(target, image, source);
   painter.setOpacity(old);
 }
