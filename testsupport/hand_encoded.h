@@ -24,15 +24,6 @@ inline std::string pbHead(const std::string& type, const std::string& source) {
          pbField(5, "---");
 }
 
-// The body of an application message (the application schema's BusinessMsg: head,
-// type word, data) as a peer program sends it.
-inline std::string businessBody(const std::string& type, const std::string& data,
-                                const std::string& source = "peer") {
-  const std::string head =
-      pbField(1, "0064") + pbField(2, source) + pbField(3, "") + pbField(4, "") + pbField(5, "");
-  return pbField(1, head) + pbField(2, type) + pbField(3, data);
-}
-
 // Connects and logs in as `id`; true when the broker accepted.
 inline bool peerLogin(RawClient& peer, int port, const std::string& id) {
   const std::string body = pbField(1, pbHead("1", id)) + pbField(2, kUser) +

@@ -16,26 +16,20 @@
 #include <json/writer.h>
 
 #include "apps/boardshell/app_exit.h"
+#include "common/json/cm_json.h"
 #include "kbus/client/error_codes.h"
+#include "logging/clog.h"
 #include "proto/kbusMsg.pb.h"
 
 namespace {
 
 thread_local bool t_inCallback = false;
+thread_local std::string t_topic;
 
 std::string toLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-Json::Value parseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
 }
 
 }  // namespace
@@ -214,23 +208,51 @@ void MQManager::onConnect(std::string&) {
         hook();
 }
 
+void MQManager::refuse(const std::string& topic, const std::string& typeWord, const std::string& directive,
+                       const std::string& fault) {
+    gLog.error("%s", cmjson::refusalLine(topic, typeWord, directive, fault).c_str());
+}
+
+const std::string& MQManager::currentTopic() { return t_topic; }
+
 int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
     if (msg.getMsgType() != 100)
         return 0;
+    const std::string topic = msg.getTopic();
+    std::string typeWord;
+    std::string directive;
     try {
         std::string key;
         Json::Value value;
+        std::string fault;
         if (msg.getProtocol() == "0201") {
             KBUS::BusinessMsg business;
-            business.ParseFromString(msg.getMsgBody());
-            value = parseJson(business.data());
-            key = toLower(business.type());
+            if (!business.ParsePartialFromString(msg.getMsgBody())) {  // a missing head is no fault
+                refuse(topic, "", "", "not an application message");
+                return 0;
+            }
+            typeWord = business.type();
+            if (!cmjson::parse(business.data(), &value, &fault)) {
+                refuse(topic, typeWord, "", fault);
+                return 0;
+            }
+            key = toLower(typeWord);
         } else {
-            value = parseJson(msg.getMsgBody());
-            const Json::Value& read = value;
-            if (!read.isNull())
-                key = toLower(read["msgType"].asString());
+            if (!cmjson::parse(msg.getMsgBody(), &value, &fault)) {
+                refuse(topic, "", "", fault);
+                return 0;
+            }
+            cmjson::Fields fields(value);
+            typeWord = fields.text("msgType", 256);
+            if (!fields.ok()) {
+                refuse(topic, "", "", fields.fault());
+                return 0;
+            }
+            key = toLower(typeWord);
         }
+        const Json::Value& read = value;  // const: a lookup adds no member
+        if (read.isObject() && read["directives"].isString())
+            directive = read["directives"].asString();
         MessageCallback callback;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -243,15 +265,20 @@ int MQManager::onRead(const KBUS::kbus_requestMsg& msg) {
             MQManager* self;
             ~Done() {
                 t_inCallback = false;
+                t_topic.clear();
                 std::lock_guard<std::mutex> lock(self->mutex_);
                 if (--self->inFlight_ == 0)
                     self->idle_.notify_all();
             }
         } done{this};
         t_inCallback = true;
+        t_topic = topic;
         callback(key, value);
+    } catch (const std::exception& e) {
+        // The handlers check what they read; this is the last guard of the bus thread.
+        refuse(topic, typeWord, directive, std::string("handler failed: ") + e.what());
     } catch (...) {
-        // A member of the wrong kind ends this frame's handling; the next is read as usual.
+        refuse(topic, typeWord, directive, "handler failed");
     }
     return 0;
 }

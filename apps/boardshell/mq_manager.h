@@ -78,7 +78,14 @@ class MQManager : public KBUS::kbus_callback {
     void onConnectBroken(std::string&, int, std::string&) override {}
     void onSubscribe(std::string&, std::string&) override {}
     void onSubscribeFailure(std::string&, std::string&, int, std::string&) override {}
+    // Text that is not JSON (or a plain message whose "msgType" is not a text) is
+    // refused with one log line and reaches no callback.
     int onRead(const KBUS::kbus_requestMsg& msg) override;
+    // The topic of the message whose callback runs on this thread ("" elsewhere).
+    static const std::string& currentTopic();
+    // The refusal line of a bus message, in the program's log.
+    static void refuse(const std::string& topic, const std::string& typeWord, const std::string& directive,
+                       const std::string& fault);
     // Queues a quit with status 0 to the GUI thread (never exits on a bus thread).
     void onAppExit(int code) override;
 

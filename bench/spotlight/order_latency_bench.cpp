@@ -20,6 +20,7 @@
 #include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
+#include "testsupport/hostile_shapes.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
@@ -86,8 +87,8 @@ int main(int argc, char** argv) {
   if (!testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
     return fail("spotlight did not connect: " + spotlight.output());
 
-  const std::string show = businessBody("toolbar", R"({"order":"showSpotlightWnd","isEbook":0})");
-  const std::string hide = businessBody("toolbar", R"({"order":"hideSpotlightWnd"})");
+  const std::string show = testsupport::businessBody("toolbar", R"({"order":"showSpotlightWnd","isEbook":0})");
+  const std::string hide = testsupport::businessBody("toolbar", R"({"order":"hideSpotlightWnd"})");
   testsupport::ScreenWindow window;
   if (!testsupport::waitUntil([&] {
         toolbar.publish("spotlight-bussiness0", show);

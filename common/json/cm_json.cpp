@@ -289,4 +289,30 @@ std::vector<std::string> Fields::texts(const std::string& path, std::size_t maxC
     return out;
 }
 
+void Fields::objects(const std::string& path, std::size_t maxCount, const std::function<void(Fields&)>& check,
+                     Need need) {
+    const Json::Value& v = at(path);
+    if (!present(path, v, need))
+        return;
+    if (!v.isArray()) {
+        fail(path, kindOf(v) + " is not an array");
+        return;
+    }
+    if (v.size() > maxCount) {
+        fail(path, "an array of " + std::to_string(v.size()) + " entries is longer than " + std::to_string(maxCount));
+        return;
+    }
+    for (Json::Value::ArrayIndex i = 0; i < v.size() && ok(); ++i) {
+        const std::string where = path + "[" + std::to_string(i) + "]";
+        if (!v[i].isObject()) {
+            fail(where, kindOf(v[i]) + " is not an object");
+            return;
+        }
+        Fields entry(v[i]);
+        check(entry);
+        if (!entry.ok())
+            fail(where, entry.fault());
+    }
+}
+
 }  // namespace cmjson

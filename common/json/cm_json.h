@@ -7,6 +7,7 @@
 // path ("arg.pen.width: 500 is outside 1..8"). Callers read every member they
 // need, then act only when `ok()`: a refused message changes nothing.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ class Fields {
     // an empty list.
     std::vector<std::string> texts(const std::string& path, std::size_t maxCount, std::size_t maxBytes,
                                    Need need = Need::Optional);
+
+    // An array of at most `maxCount` objects, each read by `check` through
+    // Fields of its own (a fault names the entry: "arg.list[2]: id: ..."); missing
+    // is an empty list.
+    void objects(const std::string& path, std::size_t maxCount, const std::function<void(Fields&)>& check,
+                 Need need = Need::Optional);
 
     bool ok() const { return fault_.empty(); }
     // The first fault, "" while there is none.

@@ -45,18 +45,22 @@ TEST(MQManager, OnReadTurnsApplicationFramesIntoKeyAndValue) {
     EXPECT_EQ(got[1].key, "home");
     EXPECT_EQ(got[1].value["directives"].asString(), "x");
 
+    // Text that is not JSON, or whose type word is no text, reaches no handler; a
+    // failing handler drops that frame only.
     mq.onRead(frame(100, "0101", "not json at all"));
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2].key, "");
-    EXPECT_TRUE(got[2].value.isNull());
-
-    // A member of the wrong kind, or a failing handler, drops that frame only.
+    mq.onRead(frame(100, "0201", MQManager::businessBody("toolbar", R"({"directives":"pen","arg":{"pen":{"thickness":1e999}}})")));
+    mq.onRead(frame(100, "0201", "\x0a\xff\xff"));
     EXPECT_EQ(mq.onRead(frame(100, "0101", R"({"msgType":{"a":1}})")), 0);
     EXPECT_EQ(mq.onRead(frame(100, "0201", MQManager::businessBody("boom", "{}"))), 0);
+    EXPECT_EQ(got.size(), 2u);
     mq.onRead(frame(100, "0201", MQManager::businessBody("AIBoard", "[1]")));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].key, "aiboard");
+    EXPECT_TRUE(got[2].value.isArray());
+    // The value arrives as it was sent: reading it adds no member.
+    mq.onRead(frame(100, "0201", MQManager::businessBody("toolbar", R"({"arg":{}})")));
     ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[3].key, "aiboard");
-    EXPECT_TRUE(got[3].value.isArray());
+    EXPECT_EQ(got[3].value.getMemberNames(), std::vector<std::string>{"arg"});
 
     mq.setMessageCallback({});
     mq.onRead(frame(100, "0201", MQManager::businessBody("toolbar", "{}")));

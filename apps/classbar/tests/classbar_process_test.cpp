@@ -5,14 +5,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
 #include "testsupport/broker_fixture.h"
 #include "testsupport/hand_encoded.h"
+#include "testsupport/hostile_shapes.h"
 #include "platform/process/process.h"
 
 namespace kbusd_test {
@@ -105,6 +111,116 @@ TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   ASSERT_TRUE(startupRequestsSeen());
   kill(third, SIGTERM);
   EXPECT_EQ(waitChild(third, 10000), 0);
+}
+
+// Every word the toolbar dispatches on, with each wrong shape in each member it
+// reads, from a client of our own (on the shared topic, a retained core-service
+// topic and as plain messages), and text that is not JSON: the toolbar stays
+// up, writes no dump, names every refused message in its log, and still
+// answers a valid word.
+TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStillAnswers) {
+  const int pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(startupRequestsSeen());
+  RawClient hostile;
+  ASSERT_TRUE(peerLogin(hostile, port(), "hostile"));
+  auto send = [&](const KBUS::kbus_requestMsg& frame) {
+    const bool sent = hostile.send(frame);
+    for (KBUS::kbus_requestMsg answer; hostile.readFrame(answer, 0);) {
+    }
+    return sent;
+  };
+  struct Row {
+    std::string topic;  // "" for a plain message on the shared topic
+    std::string type;
+    std::string templ;            // "$" takes the shape
+    std::string directive, path;  // what the refusal names
+    std::set<std::string> taken;  // shapes that are no fault here
+  };
+  const std::set<std::string> anyText{"string", "digit string", "null", "missing", "2^31", "2^63", "1e308",
+                                      "NaN text", "negative", "control bytes", "invalid UTF-8"};
+  const std::set<std::string> optional{"null", "missing"};
+  const std::set<std::string> anyInt{"null", "missing", "negative"};
+  const std::string shared = "shared-bussiness-0";
+  const std::vector<Row> rows = {
+      {shared, "toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":$}})", "setToolbarVisible", "arg.visible", optional},
+      {shared, "toolbar", R"({"directives":"omraSetToolbarVisible","arg":{"visible":$}})", "omraSetToolbarVisible", "arg.visible", optional},
+      {shared, "toolbar", R"({"directives":"yarvDpiScale","arg":{"visible":$}})", "yarvDpiScale", "arg.visible", anyInt},
+      {shared, "toolbar", R"({"directives":"setToolbarState","arg":{"state":$,"uuid":"u"}})", "setToolbarState", "arg.state", optional},
+      {shared, "toolbar", R"({"directives":"setToolbarState","arg":{"state":1,"uuid":$}})", "setToolbarState", "arg.uuid", anyText},
+      {shared, "toolbar", R"({"directives":"whiteboardState","arg":{"state":$}})", "whiteboardState", "arg.state", optional},
+      {shared, "toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":$}})", "setFullscreen", "arg.fullscreen", optional},
+      {shared, "toolbar", R"({"directives":"setFullscreen","arg":{"from":$,"fullscreen":0}})", "setFullscreen", "arg.from", anyText},
+      {shared, "toolbar", R"({"directives":"switchTools","arg":{"tool":$,"color":1}})", "switchTools", "arg.tool", anyText},
+      {shared, "toolbar", R"({"directives":"clearScreen","arg":{"from":$}})", "clearScreen", "arg.from", anyText},
+      {shared, "toolbar", R"({"directives":"addImageWindow","arg":{"windowList":$}})", "addImageWindow", "arg.windowList", {"array", "null", "missing"}},
+      {shared, "toolbar", R"({"directives":"SendInteractMsg","args":{"type":$}})", "SendInteractMsg", "args.type", anyText},
+      {shared, "Toolbar", R"({"directives":$,"arg":{}})", "", "directives", anyText},
+      {shared, "home", R"({"directives":"homeAppNavList","arg":{"current_nav":{"name":$}}})", "homeAppNavList", "arg.current_nav.name", anyText},
+      {shared, "home", R"({"directives":"homeToolbarShow","arg":{"buttom":$}})", "homeToolbarShow", "arg.buttom", anyInt},
+      {shared, "home", R"({"directives":"userUpdatePhaseAndSubject","arg":{"phaseCode":"03","phaseName":$}})", "userUpdatePhaseAndSubject", "arg.phaseName", anyText},
+      {shared, "home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"uid":$,"nick_name":"n"}}})", "homeResponseUserInfo", "arg.userInfo.uid", anyText},
+      {shared, "home", R"({"directives":"homeResponseUserClass","arg":{"classlist":$}})", "homeResponseUserClass", "arg.classlist", optional},
+      {shared, "ppt-addin", R"({"directives":"pptInfo","arg":$})", "pptInfo", "arg", optional},
+      {shared, "ppt-addin", R"({"directives":"initCtrlWindows","arg":{"processid":$}})", "initCtrlWindows", "arg.processid", anyText},
+      {shared, "pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":$}})", "moduleEntranceControl", "arg.toolbarShowModule", {"array", "null", "missing"}},
+      {shared, "pollbox", R"({"directives":"interactionStatus","arg":{"mode":$,"status":1}})", "interactionStatus", "arg.mode", anyInt},
+      {shared, "pollbox", R"({"directives":"interactionScreenStatus","arg":{"status":$}})", "interactionScreenStatus", "arg.status", anyInt},
+      {"core-service-persistent", "any", R"({"directives":"serviceStatus","arg":{"teachStatus":$}})", "serviceStatus", "arg.teachStatus", anyInt},
+      {"core-service-persistent", "any", R"({"directives":"serviceStatus","arg":{"justSink":{"isPaused":$}}})", "serviceStatus", "arg.justSink.isPaused", {"null", "missing", "negative", "2^31", "2^63", "1e308"}},
+      {"", "", R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":$,"from":"desktop"}})", "goto", "arg.pageIndex",
+       {"string", "digit string", "null", "missing", "1e308", "NaN text", "control bytes", "invalid UTF-8"}},
+      {"", "", R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"2","from":$}})", "goto", "arg.from", anyText},
+  };
+  std::map<std::string, int> expected;  // directive and path -> refused messages
+  for (const Row& row : rows)
+    for (const auto& shape : testsupport::wrongShapes()) {
+      const std::string data = testsupport::withShape(row.templ, shape);
+      const KBUS::kbus_requestMsg frame =
+          row.topic.empty() ? KBUS::kbus_requestMsg(100, shared, data, 0, 0, "0101")
+                            : makeFrame(100, row.topic, testsupport::businessBody(row.type, data));
+      ASSERT_TRUE(send(frame)) << row.path << " " << shape.name;
+      expected["directive \"" + row.directive + "\": " + row.path] += row.taken.count(shape.name) == 0;
+    }
+  for (const std::string& text : testsupport::brokenTexts()) {
+    ASSERT_TRUE(send(makeFrame(100, shared, testsupport::businessBody("toolbar", text))));
+    ASSERT_TRUE(send(KBUS::kbus_requestMsg(100, shared, text, 0, 0, "0101")));
+  }
+
+  auto refusals = [&](const std::string& part) {
+    const std::string log = logText();
+    int n = 0;
+    for (size_t at = 0; (at = log.find("bus message refused:", at)) != std::string::npos;) {
+      const size_t end = log.find('\n', at);
+      n += log.substr(at, end == std::string::npos ? std::string::npos : end - at).find(part) != std::string::npos;
+      at = end;
+    }
+    return n;
+  };
+  auto waitFor = [&](const std::function<bool()>& done) {
+    for (int waited = 0; waited < 15000 && !done(); waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+  };
+  for (const auto& e : expected)
+    EXPECT_TRUE(waitFor([&] { return refusals(e.first) >= e.second || waitChild(pid, 0) != -1; }))
+        << e.first << " " << refusals(e.first) << " of " << e.second;
+  EXPECT_GE(refusals("not JSON"), 10);
+  ASSERT_EQ(waitChild(pid, 0), -1) << "the toolbar ended";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+
+  // A valid word still works: the toolbar asks the home application again.
+  for (KBUS::kbus_requestMsg frame; peer.readFrame(frame, 0);) {
+  }
+  ASSERT_TRUE(send(makeFrame(100, shared, testsupport::businessBody("home", R"({"directives":"homeUserUpdateUserInfo"})"))));
+  KBUS::kbus_requestMsg frame;
+  bool asked = false;
+  while (!asked && peer.readFrameOfType(frame, 100, shared, 10000))
+    asked = frame.getMsgBody().find("homeRequestUserInfo") != std::string::npos;
+  EXPECT_TRUE(asked);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waitChild(pid, 10000), 0);
 }
 
 }  // namespace

@@ -234,6 +234,17 @@ TEST_F(WatcherTest, ImageWindowsAreWatchedUntilClearedWithTheOverlayCalledUnderT
   EXPECT_EQ(sets.log, (std::vector<std::string>{"+photo-1.png locked", "+照片二 locked",
                                                 "-photo-1.png locked", "-照片二 locked"}));
   (void)w;
+
+  // A stream of new titles gets pages for the first 64 only, until the next clear.
+  sets.log.clear();
+  for (size_t i = 0; i < CtrlWndManager::kMaxImageWindows + 10; ++i)
+    manager->addImageWindow("image-" + std::to_string(i));
+  manager->addImageWindow("image-3");  // a known title stays
+  EXPECT_EQ(sets.log.size(), CtrlWndManager::kMaxImageWindows + 1);
+  EXPECT_FALSE(manager->isWatched("image-70"));
+  manager->clearImageWindows();
+  manager->addImageWindow("image-70");
+  EXPECT_TRUE(manager->isWatched("image-70"));
 }
 
 TEST_F(WatcherTest, LoopPostsWithinAPassStopsOnRequestAndIsVerboseEveryTenSeconds) {

@@ -158,6 +158,60 @@ TEST_F(DispatchTest, PresentationsAndInitReachTheHub) {
   EXPECT_EQ(wnd.events[0].type, PPT_INIT);
 }
 
+// A word with a member of the wrong kind or range, or text that is not JSON,
+// changes no store and posts nothing; its refusal line names it.
+TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
+  InteractManager& interact = InteractManager::instance();
+  interact.setLockScreenState(3);
+  interact.setDiscussShow(true);
+  ClassStatus::instance().setTeachState(1);
+  WndController::instance().updatePptInfo(R"({"arg":[{"id":"A","presentHwnd":5,"playHwnd":77}]})");
+  struct Case {
+    KBUS::kbus_requestMsg frame;
+    const char* named;  // what the refusal line names
+  };
+  const Case cases[] = {
+      {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":2147483648}})"), "arg.visible: "},
+      {business("toolbar", R"({"directives":"setToolbarState","arg":{"state":1,"uuid":["x"]}})"), "arg.uuid: "},
+      {business("toolbar", R"({"directives":"whiteboardState","arg":{"state":7}})"), "arg.state: "},
+      {business("toolbar", R"({"directives":"addImageWindow","arg":{"windowList":["a",{"t":1}]}})"),
+       "arg.windowList[1]: "},
+      {business("toolbar", R"({"directives":"clearScreen","arg":{"from":{"k":"ppt"}}})"), "arg.from: "},
+      {business("toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":1e308}})"),
+       "arg.fullscreen: "},
+      {business("toolbar", R"({"directives":[1],"arg":{}})"), "directives: "},
+      {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":1e999}})"), "not JSON"},
+      {business("home", R"({"directives":"homeAppNavList","arg":{"current_nav":{"name":[1]}}})"),
+       "arg.current_nav.name: "},
+      {business("home", R"({"directives":"homeResponseUserClass","arg":{"classlist":[{"classid":"c"},7]}})"),
+       "arg.classlist[1]: "},
+      {business("home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"uid":{"a":1},"nick_name":"n"}}})"),
+       "arg.userInfo.uid: "},
+      {business("ppt-addin", R"({"directives":"pptInfo","arg":[{"id":"B","playHwnd":"77"}]})"), "arg[0]: playHwnd: "},
+      {business("pollbox", R"({"directives":"interactionScreenStatus","arg":{"status":"9"}})"), "arg.status: "},
+      {business("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":"discuss"}})"),
+       "arg.toolbarShowModule: "},
+      {business("x", R"({"directives":"serviceStatus","arg":{"teachStatus":0,"justSink":{"isPaused":"no"}}})",
+                "core-service"), "arg.justSink.isPaused: "},
+      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"1000","from":"desktop"}})"),
+       "arg.pageIndex: "},
+      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"-1","from":"desktop"}})"), "arg.pageIndex: "},
+      {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":3,"from":[]}})"), "arg.from: "},
+      {plain("not json"), "not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.getMsgBody());
+    LogLines::clear();
+    EXPECT_TRUE(deliver(c.frame).empty());
+    EXPECT_EQ(LogLines::count("bus message refused: topic \""), 1);
+    EXPECT_EQ(LogLines::count(c.named), 1);
+    EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
+  }
+  EXPECT_EQ(interact.lockScreenState(), 3);
+  EXPECT_TRUE(interact.discussShow());
+  EXPECT_EQ(WndController::instance().slideShowWindow(), 77);
+}
+
 TEST(InteractWords, MapToTheirCommands) {
   const std::pair<const char*, int> table[] = {{"all", 0}, {"quick", 3}, {"vote", 2}, {"random", 5},
       {"scShare", 10}, {"scLock", 11}, {"scUnlock", 12}, {"boardcastingBegin", 13},

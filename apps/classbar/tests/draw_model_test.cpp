@@ -348,6 +348,50 @@ TEST_F(OverlayModel, GotoPageRequests) {
   EXPECT_NE(excel->currentScene(), nullptr);
 }
 
+// A page word for another window while the whiteboard (which has no overlay
+// pages) is in front with the pen: the overlay never takes the pointer, and
+// "select" gives it back in every case.
+TEST_F(OverlayModel, APageWordForAnotherWindowNeverTakesThePointer) {
+  auto front = [](int id, const char* title, const char* className) {
+    CtrlWndChangedEvent event(id, id == 0 ? 0x400001 : 0x500001, title, className);
+    QCoreApplication::sendEvent(&WndController::instance(), &event);
+  };
+  front(0, "SolvantaVexa-白板", "folioboard");
+  ASSERT_EQ(WndController::instance().ctrlWndId(), 0);
+  ASSERT_EQ(dm().currentSceneSet(), nullptr);
+  DrawScene* otherPage = dm().sceneSet("OTHER")->currentScene();
+  dm().setDrawModeByName("pen");
+  EXPECT_TRUE(dm().drawWindow()->passThrough());
+  for (const char* from : {"desktop", "OTHER", "wps-normal", "screenClass", ""}) {
+    for (int page : {-1, 0, 3}) {
+      SCOPED_TRACE(std::string(from) + " " + std::to_string(page));
+      auto* event = new BaseEvent(GOTO_PAGE);
+      event->setValue(page);
+      event->setValue2(QString::fromUtf8(from));
+      QCoreApplication::postEvent(&dm(), event);
+      QCoreApplication::sendPostedEvents(&dm());
+      EXPECT_TRUE(dm().drawWindow()->passThrough());
+      EXPECT_EQ(shown(), otherPage);
+    }
+  }
+  EXPECT_EQ(dm().sceneSet("wps-normal")->currentPage(), 3);  // the page still turned
+  dm().setDrawModeByName("select");
+  EXPECT_TRUE(dm().drawWindow()->passThrough());
+  dm().setDrawModeByName("eraser");
+  EXPECT_TRUE(dm().drawWindow()->passThrough());
+
+  // The desktop in front with the pen: its own page word keeps the pointer for
+  // the pen, and "select" gives it back.
+  front(3, "桌面", "desktop");
+  dm().setDrawModeByName("pen");
+  EXPECT_FALSE(dm().drawWindow()->passThrough());
+  dm().gotoPage(2, "desktop");
+  EXPECT_FALSE(dm().drawWindow()->passThrough());
+  EXPECT_EQ(shown(), dm().sceneSet("desktop")->currentScene());
+  dm().setDrawModeByName("select");
+  EXPECT_TRUE(dm().drawWindow()->passThrough());
+}
+
 TEST(OverlaySweep, TheBandBetweenTwoEraserPositionsInEveryDirection) {
   const QSizeF eraser(10, 20);
   const QPointF from(100, 100);

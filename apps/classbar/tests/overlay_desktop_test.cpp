@@ -240,6 +240,44 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   EXPECT_TRUE(screenNear(750, 400, kBlue)) << "the activity's ink is gone";
 }
 
+// The whiteboard in front with the pen: a slide show's page word for another
+// window's pages never takes the pointer, whatever page or window it names;
+// tool words of the wrong shape change nothing; "select" leaves every click
+// with the window in front, and the pen still draws in its colour after.
+TEST_F(OverlayOnDesktopTest, PageWordsForOtherWindowsNeverTakeThePointer) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  auto switchTools = [&](const std::string& arg) {
+    ASSERT_TRUE(peer.publish(kShared, MqClientManager::businessMsg(
+                                          "toolbar", "{\"directives\":\"switchTools\",\"arg\":" + arg + "}")));
+  };
+  switchTools(R"({"tool":"pen","color":3})");
+  for (const char* from : {"desktop", "OTHER", "wps-normal", "screenClass"})
+    for (const char* page : {"3", "-1", "1"})
+      ASSERT_TRUE(peer.send(KBUS::kbus_requestMsg(
+          100, kShared,
+          std::string(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":")") + page + R"(","from":")" +
+              from + "\"}}",
+          0, 0, "0101")));
+  for (const char* arg : {R"({"tool":["pen"],"color":3})", R"({"tool":"pen","color":{"r":1}})", R"("pen")"})
+    switchTools(arg);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(look->takesInput(draw)) << "a page word took the pointer from the whiteboard";
+  switchTools(R"({"tool":"select"})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(look->takesInput(draw));
+
+  // In front of a window with pages of its own the pen draws in its colour.
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  drag(700, 400, 1200, 400);
+  EXPECT_TRUE(screenNear(950, 400, kBlue)) << "no ink";
+  ASSERT_NO_FATAL_FAILURE(tool("select"));
+  click(960, 600);
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
+}
+
 TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInFront) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   x11test::ChildWindow activity;

@@ -158,15 +158,22 @@ void FolioBoard::applyToolSettings() {
     }
 }
 
+// The arguments come checked from the bus decoding; a member not sent keeps the
+// window's own value.
 void FolioBoard::applyToolbarState(const Json::Value& pen, const Json::Value& eraser) {
-    penColour_ = QColor(QString::fromStdString(pen["color"].asString()));
-    penType_ = pen["type"].asInt();
-    penWidth_ = pen["width"].asFloat();
-    widthIndex_ = pen["widthIndex"].asInt();
+    if (pen.isObject() && pen.isMember("color"))
+        penColour_ = QColor(QString::fromStdString(pen["color"].asString()));
+    if (pen.isObject() && pen.isMember("type"))
+        penType_ = pen["type"].asInt();
+    if (pen.isObject() && pen.isMember("width"))
+        penWidth_ = pen["width"].asFloat();
+    if (pen.isObject() && pen.isMember("widthIndex"))
+        widthIndex_ = pen["widthIndex"].asInt();
     if (eraser.isObject() && eraser.isMember("width") && eraser.isMember("height")) {
         eraserSize_ = QSize(eraser["width"].asInt(), eraser["height"].asInt());
-        ToolState::instance()->setEraserIndex(eraser["index"].asInt());
     }
+    if (eraser.isObject() && eraser.isMember("index"))
+        ToolState::instance()->setEraserIndex(eraser["index"].asInt());
 }
 
 void FolioBoard::setToolMode(int mode) {

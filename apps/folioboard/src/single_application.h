@@ -21,6 +21,7 @@
 #include "apps/folioboard/src/folio_enum.h"
 
 class FolioBoard;
+struct ToolbarWord;
 
 namespace platform {
 class DisplayInfo;
@@ -63,6 +64,8 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     void subscribeToolbarState();
     bool toolStateApplied() const { return toolStateApplied_; }
 
+    // The board pen arguments of the toolbar's checked pen state: only the members
+    // sent and in range.
     static Json::Value toolbarPenToArgs(const Json::Value& pen);
 
     // The login state, safe from any thread.
@@ -82,7 +85,7 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     void startLocalServer();
     static bool handOver(const std::string& text);
     void bringToFront();
-    void handleLogin(const Json::Value& value);
+    void handleLogin(const std::string& ticket, const std::string& uid);
     struct LoginState {
         bool loggedIn = false;
         std::string userId;
@@ -90,7 +93,7 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     // The login state and the lock that orders it against setMainWindow.
     static std::mutex& loginMutex();
     static LoginState& loginState();
-    void handleToolbar(const Json::Value& value);
+    void handleToolbar(const ToolbarWord& word);
 
     bool standalone_ = false;
     bool isRunning_ = false;

@@ -35,7 +35,8 @@ TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {
     EXPECT_EQ(args["widthIndex"].asInt(), 2);
     EXPECT_EQ(args["color"].asString(), "#ff0000");
     EXPECT_EQ(colorToHex(255), "#0000ff");
-    EXPECT_EQ(SingleApplication::toolbarPenToArgs(Json::Value())["color"].asString(), "#000000");
+    // A member not sent, or outside the toolbar's ranges, is no argument.
+    EXPECT_TRUE(SingleApplication::toolbarPenToArgs(Json::Value()).getMemberNames().empty());
 }
 
 TEST(FolioBoard, DropInSlidesDownAndLandsOnTheTopEdge) {

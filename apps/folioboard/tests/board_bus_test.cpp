@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <json/reader.h>
+
 #include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/board_services.h"
 #include "apps/folioboard/src/folio_board.h"
@@ -187,7 +189,7 @@ TEST_F(BoardOnBus, FollowsTheToolbarWordsAndReportsWhatItDoes) {
 
     // A second "pen" changes what the pen action touches only: the eraser stays,
     // and a width within 0.01 of the current one is no change.
-    ASSERT_TRUE(board.toolbar(state, toolbarState("pen", 0, 6.505, 4, 255, 100, 150, 3)));
+    ASSERT_TRUE(board.toolbar(state, toolbarState("pen", 0, 6.505, 3, 255, 100, 150, 2)));
     ASSERT_TRUE(pumpUntil([&] { return ts->penColour() == QColor(0, 0, 255); }));
     EXPECT_EQ(ts->brushType(), 4);
     EXPECT_FLOAT_EQ(ts->penWidth(), 6.5f);
@@ -201,12 +203,12 @@ TEST_F(BoardOnBus, FollowsTheToolbarWordsAndReportsWhatItDoes) {
     };
     for (const Word& w : {Word{"eraser", ToolMode::Eraser, 4}, Word{"select", ToolMode::Select, 1},
                           Word{"pen", ToolMode::Pen, 2}}) {
-        ASSERT_TRUE(board.toolbar(state, toolbarState(w.directive, 0, 6.5, 2, 0xffffff, 100, 150, 3)));
+        ASSERT_TRUE(board.toolbar(state, toolbarState(w.directive, 0, 6.5, 2, 0xffffff, 100, 150, 2)));
         EXPECT_TRUE(pumpUntil([&] { return ts->tool() == w.tool; })) << w.directive;
         EXPECT_EQ(board.window->toolMode(), w.windowMode) << w.directive;
     }
     EXPECT_EQ(ts->eraserWidth(), 100);  // the eraser word brought its size
-    EXPECT_EQ(ts->eraserIndex(), 3);
+    EXPECT_EQ(ts->eraserIndex(), 2);
 
     // Words the board does not know arrive as no action.
     board.topics.clear();
@@ -319,3 +321,55 @@ TEST_F(BoardOnBus, StandAloneBoardAsksForTheToolbarWhenHidden) {
 }
 
 }  // namespace
+
+// Tool words with a value the toolbar cannot produce, or of the wrong kind, are
+// refused whole: the board keeps its tool state and goes on taking good words.
+TEST_F(BoardOnBus, RefusesToolWordsOutsideTheToolbarsRangesAndKeepsItsState) {
+    ToolState* ts = ToolState::instance();
+    ASSERT_TRUE(pumpUntil([&] { return ts->penColour() == QColor(255, 0, 0); }));
+    pumpFor(100);
+    const std::string pen = R"("pen":{"type":3,"thicknessIndex":2,"thickness":6.5,"color":16711680})";
+    const std::string eraser = R"("eraser":{"width":60,"height":90,"index":1})";
+    const char* const bad[] = {
+        R"({"directives":"eraser","arg":{"eraser":{"width":"wide","height":150}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":"120","height":150}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":[120],"height":150}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":120,"height":2147483648}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":120,"height":150,"index":1e308}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":120,"height":150,"index":{"a":1}}}})",
+        R"({"directives":"eraser","arg":{"eraser":{"width":120}}})",
+        R"({"directives":"eraser","arg":{"eraser":[120,150]}})",
+        R"({"directives":"pen","arg":{"pen":{"thickness":500}}})",
+        R"({"directives":"pen","arg":{"pen":{"thickness":5000,"color":255}}})",
+        R"({"directives":"pen","arg":{"pen":{"thickness":2147483648}}})",
+        R"({"directives":"pen","arg":{"pen":{"thickness":-3}}})",
+        R"({"directives":"pen","arg":{"pen":{"color":9223372036854775808}}})",
+        R"({"directives":"pen","arg":{"pen":{"color":-1}}})",
+        R"({"directives":"pen","arg":{"pen":{"type":"3"}}})",
+        R"({"directives":"pen","arg":{"pen":{"thicknessIndex":null,"color":"red"}}})",
+        R"({"directives":"select","arg":"everything"})",
+        R"({"directives":{"pen":1},"arg":{}})",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        Json::Value msg;
+        ASSERT_TRUE(Json::Reader().parse(text, msg));
+        board.app->onMessage("toolbar", msg);
+        pumpFor(30);
+        EXPECT_EQ(ts->tool(), ToolMode::Pen);
+        EXPECT_EQ(ts->penColour(), QColor(255, 0, 0));
+        EXPECT_FLOAT_EQ(ts->penWidth(), 6.5f);
+        EXPECT_EQ(ts->eraserWidth(), 60);
+        EXPECT_EQ(ts->eraserHeight(), 90);
+        EXPECT_EQ(ts->eraserIndex(), 1);
+    }
+    // The first word over the bus, live, on the board's other topic.
+    ASSERT_TRUE(board.toolbar("shared-bussiness-0", bad[0]));
+    ASSERT_TRUE(board.toolbar("shared-bussiness-0", "{\"directives\":\"eraser\",\"arg\":{" + pen + "," +
+                                                        R"("eraser":{"width":115,"height":137,"index":2}}})"));
+    EXPECT_TRUE(pumpUntil([&] { return ts->tool() == ToolMode::Eraser; }));
+    EXPECT_EQ(ts->eraserWidth(), 115);
+    EXPECT_EQ(ts->eraserIndex(), 2);
+    ASSERT_TRUE(board.toolbar("shared-bussiness-0", "{\"directives\":\"pen\",\"arg\":{" + pen + "," + eraser + "}}"));
+    EXPECT_TRUE(pumpUntil([&] { return ts->tool() == ToolMode::Pen; }));
+}

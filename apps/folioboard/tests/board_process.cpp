@@ -58,6 +58,8 @@ pid_t BoardProcess::start(const std::vector<std::string>& env, const std::vector
     const std::string err = folder_ + "/stderr-" + std::to_string(++serial) + ".txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The program's text log goes to the folder it starts in: its own.
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;

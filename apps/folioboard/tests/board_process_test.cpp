@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
+#include <map>
+#include <algorithm>
 #include <thread>
 
 #include <QColor>
@@ -20,6 +23,8 @@
 #include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
+#include "testsupport/hand_encoded.h"
+#include "testsupport/hostile_shapes.h"
 #include "testsupport/x_session.h"
 
 namespace {
@@ -33,6 +38,23 @@ const char kTitle[] = "SolvantaVexa-白板";
 const std::string kStartTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
 const std::string kUserInfo =
     "shared-bussiness-0\thome\t{\"directives\":\"homeRequestUserInfo\",\"from\":\"folioboard\"}";
+
+// The screen as the X server has it.
+QImage grabScreen() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return QImage();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), nullptr);
+    QImage image;
+    if (reply && xcb_get_image_data_length(reply) >= w * h * 4)
+        image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+    free(reply);
+    xcb_disconnect(c);
+    return image;
+}
 
 // A broker, a watcher of what the board says, and the board's folder, in a home of their own.
 struct Rig {
@@ -113,6 +135,79 @@ class BoardOnDesktop : public ::testing::Test {
         return pid;
     }
 
+    // The toolbar's red pen word, then drags until a stroke reports the red pen;
+    // the stroke's centre pixels on the screen are red (screenshot kept as `shot`).
+    void drawsARedStroke(const std::string& shot) {
+        const std::string pen =
+            "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.000000,"
+            "\"color\":16711680,\"colorWeb\":\"#ff0000\"},\t\t\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
+        auto strokeReports = [&] {
+            std::vector<std::string> reports;
+            for (const auto& line : rig.watcher->lines())
+                if (line.find("\"eventid\":\"00000002\"") != std::string::npos)
+                    reports.push_back(line);
+            return reports;
+        };
+        // The board may still be subscribing when the word goes out: the word is said
+        // again until a stroke reports the red pen (each stroke on a line of its own).
+        using testsupport::runTool;
+        int y = 0;
+        bool redPen = false;
+        for (int attempt = 0; attempt < 5 && !redPen; ++attempt) {
+            ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", pen));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            y = 300 + 100 * attempt;
+            const size_t before = strokeReports().size();
+            ASSERT_EQ(runTool("xdotool", {"mousemove", "400", std::to_string(y), "mousedown", "1"}), 0);
+            for (int x = 420; x <= 1000; x += 20)
+                ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}), 0);
+            ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
+            ASSERT_TRUE(waitUntil([&] { return strokeReports().size() > before; })) << "no stroke reported";
+            redPen = strokeReports().back().find("\"color\":\"#ff0000\"") != std::string::npos;
+        }
+        ASSERT_TRUE(redPen) << "the board never took the red pen";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        const QImage screen = grabScreen();
+        ASSERT_FALSE(screen.isNull());
+        screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + shot));
+        int red = 0, checked = 0;
+        for (int x = 450; x <= 950; x += 25, ++checked) {
+            const QColor c = screen.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+        EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
+    }
+
+    // The board's text log so far (the writer flushes at least every 3 s).
+    std::string boardLog() const {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(board->folder()))
+            if (entry.path().extension() == ".log")
+                text += boardtest::readFile(entry.path().string());
+        return text;
+    }
+    // Refusal lines that hold every part.
+    int refusals(const std::vector<std::string>& parts) const {
+        const std::string log = boardLog();
+        int n = 0;
+        size_t at = 0;
+        while ((at = log.find("bus message refused:", at)) != std::string::npos) {
+            const size_t end = log.find('\n', at);
+            const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            n += std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; });
+            at = end;
+        }
+        return n;
+    }
+    int dumps() const {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(board->folder()))
+            n += entry.path().extension() == ".dmp";
+        return n;
+    }
+    bool alive(pid_t pid) { return board->waitExit(pid, 0) == -1; }
+
     testsupport::XSession x;
     std::unique_ptr<platform::DesktopWindows> desktop;
     Rig rig;
@@ -158,66 +253,102 @@ TEST_F(BoardOnDesktop, StartsAfterAKillAndLeavesADumpWhenItCrashes) {
     EXPECT_EQ(dumps, 1);
 }
 
-// The screen as the X server has it.
-QImage grabScreen() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
-        return QImage();
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), nullptr);
-    QImage image;
-    if (reply && xcb_get_image_data_length(reply) >= w * h * 4)
-        image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
-    free(reply);
-    xcb_disconnect(c);
-    return image;
-}
 
 TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     const pid_t pid = startBoard();
-    const std::string pen =
-        "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.000000,"
-        "\"color\":16711680,\"colorWeb\":\"#ff0000\"},\t\t\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
-    auto strokeReports = [&] {
-        std::vector<std::string> reports;
-        for (const auto& line : rig.watcher->lines())
-            if (line.find("\"eventid\":\"00000002\"") != std::string::npos)
-                reports.push_back(line);
-        return reports;
-    };
-    // The board may still be subscribing when the word goes out: the word is said
-    // again until a stroke reports the red pen (each stroke on a line of its own).
-    using testsupport::runTool;
-    int y = 0;
-    bool redPen = false;
-    for (int attempt = 0; attempt < 5 && !redPen; ++attempt) {
-        ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", pen));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        y = 300 + 100 * attempt;
-        const size_t before = strokeReports().size();
-        ASSERT_EQ(runTool("xdotool", {"mousemove", "400", std::to_string(y), "mousedown", "1"}), 0);
-        for (int x = 420; x <= 1000; x += 20)
-            ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}), 0);
-        ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
-        ASSERT_TRUE(waitUntil([&] { return strokeReports().size() > before; })) << "no stroke reported";
-        redPen = strokeReports().back().find("\"color\":\"#ff0000\"") != std::string::npos;
-    }
-    ASSERT_TRUE(redPen) << "the board never took the red pen";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    const QImage screen = grabScreen();
-    ASSERT_FALSE(screen.isNull());
-    screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/red_pen_stroke.png"));
-    int red = 0, checked = 0;
-    for (int x = 450; x <= 950; x += 25, ++checked) {
-        const QColor c = screen.pixelColor(x, y);
-        red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-    }
-    EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
+    drawsARedStroke("red_pen_stroke.png");
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+// Every word the board dispatches on, with each wrong shape in each member it
+// reads, from a client of our own: the board stays up, writes no dump, names
+// each refused message in its log, and still draws in the pen colour after.
+TEST_F(BoardOnDesktop, WrongShapesOfEveryWordChangeNothingAndTheRedPenStillDraws) {
+    const pid_t pid = startBoard();
+    kbusd_test::RawClient peer;
+    ASSERT_TRUE(kbusd_test::peerLogin(peer, rig.broker.port(), "hostile"));
+    const std::string pen = R"("pen":{"type":4,"thicknessIndex":2,"thickness":5.0,"color":255})";
+    const std::string eraser = R"("eraser":{"width":115,"height":137,"index":2})";
+    struct Row {
+        std::string type;   // type word
+        std::string templ;  // "$" takes the shape
+        std::string path;   // the member the fault names
+        std::set<std::string> taken;  // shapes that are no fault here
+    };
+    const std::set<std::string> optional{"null", "missing"};
+    const std::set<std::string> anyText{"string", "digit string", "null", "missing", "2^31", "2^63", "1e308",
+                                        "NaN text", "negative", "control bytes", "invalid UTF-8"};
+    const std::vector<Row> rows = {
+        {"toolbar", R"({"directives":"pen","arg":{"pen":{"type":$,"thickness":5.0},)" + eraser + "}}", "arg.pen.type", optional},
+        {"toolbar", R"({"directives":"pen","arg":{"pen":{"thickness":$,"color":255},)" + eraser + "}}", "arg.pen.thickness", optional},
+        {"toolbar", R"({"directives":"pen","arg":{"pen":{"thicknessIndex":$},)" + eraser + "}}", "arg.pen.thicknessIndex", optional},
+        {"toolbar", R"({"directives":"select","arg":{"pen":{"color":$},)" + eraser + "}}", "arg.pen.color", optional},
+        {"toolbar", R"({"directives":"eraser","arg":{)" + pen + R"(,"eraser":{"width":$,"height":150}}})", "arg.eraser.width", {}},
+        {"toolbar", R"({"directives":"eraser","arg":{)" + pen + R"(,"eraser":{"width":120,"height":$}}})", "arg.eraser.height", {}},
+        {"toolbar", R"({"directives":"eraser","arg":{)" + pen + R"(,"eraser":{"width":120,"height":150,"index":$}}})", "arg.eraser.index", optional},
+        {"toolbar", R"({"directives":"select","arg":{"pen":$}})", "arg.pen", {"object", "null", "missing"}},
+        {"toolbar", R"({"directives":"eraser","arg":$})", "arg", {"object", "null", "missing"}},
+        {"toolbar", R"({"directives":$,"arg":{}})", "directives", anyText},
+        {"AIboard", R"({"directives":"setAIBoardStatus","arg":{"status":$}})", "arg.status", {}},
+        {"home", R"({"directives":"homeUserLoginSuccess","arg":{"userInfo":{"sso_tgt":$,"uid":"u1"}}})", "arg.userInfo.sso_tgt", anyText},
+        {"home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"sso_tgt":"t","uid":$}}})", "arg.userInfo.uid", anyText},
+    };
+    std::map<std::string, int> expected;  // path -> refused messages
+    for (const Row& row : rows)
+        for (const auto& shape : testsupport::wrongShapes()) {
+            const std::string data = testsupport::withShape(row.templ, shape);
+            ASSERT_TRUE(peer.publish("shared-bussiness-0", testsupport::businessBody(row.type, data)))
+                << row.path << " " << shape.name << "\n" << rig.broker.logText();
+            for (KBUS::kbus_requestMsg answer; peer.readFrame(answer, 0);) {
+            }
+            expected[row.path] += row.taken.count(shape.name) == 0;
+        }
+    // The crashing eraser word also on the retained topic and as a plain message.
+    const std::string wide = R"({"directives":"eraser","arg":{"eraser":{"width":"wide","height":150}}})";
+    ASSERT_TRUE(peer.publish("toolbar-state-persistent", testsupport::businessBody("toolbar", wide)));
+    ASSERT_TRUE(peer.send(KBUS::kbus_requestMsg(100, "shared-bussiness-0",
+                                                R"({"msgType":"toolbar",)" + wide.substr(1), 0, 0, "0101")));
+    expected["arg.eraser.width"] += 2;
+    for (const std::string& text : testsupport::brokenTexts())
+        ASSERT_TRUE(peer.publish("shared-bussiness-0", testsupport::businessBody("toolbar", text)));
+
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.first);
+        EXPECT_TRUE(waitUntil([&] { return refusals({e.first + ": "}) >= e.second || !alive(pid); }, 15000))
+            << refusals({e.first + ": "}) << " of " << e.second << " refusals";
+    }
+    EXPECT_GE(refusals({"type \"toolbar\"", "not JSON"}), 5);
+    EXPECT_GE(refusals({"topic \"toolbar-state-persistent\"", "directive \"eraser\"", "arg.eraser.width: "}), 1);
+    ASSERT_TRUE(alive(pid)) << board->stderrText(pid);
+    EXPECT_EQ(dumps(), 0);
+
+    drawsARedStroke("red_pen_after_hostile_words.png");
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+// A bad tool state kept by the broker reaches the board first at every start:
+// it is refused, and the board starts and runs, twice over.
+TEST_F(BoardOnDesktop, ABadRetainedToolStateNeverStopsTheBoardStarting) {
+    Subscriber keeper(rig.home.path(), rig.home.path() + "/kept.txt", {"toolbar-state-persistent"}, true);
+    ASSERT_TRUE(keeper.ready());
+    const std::string bad = R"({"directives":"eraser","arg":{"pen":{"type":4,"thicknessIndex":2,"thickness":5.0,)"
+                            R"("color":255},"eraser":{"width":"wide","height":150,"index":2}}})";
+    ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", bad));
+    ASSERT_TRUE(keeper.waitFor("toolbar-state-persistent\ttoolbar\t" + bad));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const pid_t pid = startBoard();
+        EXPECT_TRUE(waitUntil([&] { return refusals({"toolbar-state-persistent", "arg.eraser.width: "}) >= start || !alive(pid); }, 8000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(alive(pid)) << board->stderrText(pid);
+        EXPECT_NE(shownBoard(), 0u);
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(board->waitExit(pid), 0);
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() == 0; }));
+    }
+    EXPECT_EQ(dumps(), 0);
 }
 
 // The page bar in the running board: a press on its counter slides the page

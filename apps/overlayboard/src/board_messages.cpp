@@ -1,22 +1,25 @@
 #include "apps/overlayboard/src/board_messages.h"
 
-#include <stdexcept>
 
 #include <QtGlobal>
 
 #include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/overlayboard/src/simple_board.h"
+#include "common/json/cm_json.h"
 #include "logging/clog.h"
 
-int boardNumber(const Json::Value& value) {
-    if (value.isBool() || value.isObject() || value.isArray())
-        throw std::invalid_argument("not a number");
-    return std::stoi(value.asString());
-}
+namespace {
+
+// The toolbar's values: collapse state 0/1, its window ids (-1 for none), and its
+// full height (up to 80 pixels at 4x display density).
+constexpr int kWindowIdMax = 255;
+constexpr int kFullHeightMax = 512;
+
+}  // namespace
 
 void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
-    const std::string text = compactJson(data);
+    const std::string text = cmjson::printable(compactJson(data), 4096);
     gLog.print("msgType = %s ,msg = %s", key.c_str(), text.c_str());
     qInfo("msgType = %s ,msg = %s", key.c_str(), text.c_str());
 
@@ -27,45 +30,67 @@ void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
             board->setBoardVisible(0);
         return;
     }
-    if (!data.isObject())
+    if (!data.isObject() || (key != "toolbar" && key != "home"))
         return;
-    const std::string word = data.get("directives", "").asString();
-    const Json::Value& arg = data["arg"];
+    cmjson::Fields f(data);
+    const std::string word = f.text("directives", 256);
+    auto refuse = [&] {
+        const Json::Value& d = static_cast<const Json::Value&>(data)["directives"];
+        MQManager::refuse(MQManager::currentTopic(), key, d.isString() ? d.asString() : std::string(), f.fault());
+    };
+    if (!f.ok())
+        return refuse();
     if (key == "toolbar") {
         if (word == "SetBoardVisible") {
-            const int visible = boardNumber(arg["visible"]);
+            const int visible = f.integerOrDigits("arg.visible", 0, 1);
+            if (!f.ok())
+                return refuse();
             if (board)
                 board->setBoardVisible(visible);
         } else if (word == "ctrlWndChanged") {
-            if (boardNumber(arg["id"]) == 0 && board)
+            const int id = f.integerOrDigits("arg.id", -1, kWindowIdMax);
+            if (!f.ok())
+                return refuse();
+            if (id == 0 && board)
                 board->setBoardVisible(0);
         } else if (word == "toolbarStateChanged") {
-            if (arg.isObject() && arg.isMember("key") && arg["key"].asString() == "fullHeight")
-                setFullHeight(boardNumber(arg["fullHeight"]));
+            if (f.text("arg.key", 256) == "fullHeight") {
+                const int height = f.integerOrDigits("arg.fullHeight", 0, kFullHeightMax);
+                if (!f.ok())
+                    return refuse();
+                setFullHeight(height);
+            } else if (!f.ok()) {
+                return refuse();
+            }
         } else if (word == "onToolbarDisplayChanged") {
-            if (arg.isObject() && arg.isMember("fullHeight"))
-                setFullHeight(boardNumber(arg["fullHeight"]));
+            if (f.has("arg.fullHeight")) {
+                const int height = f.integerOrDigits("arg.fullHeight", 0, kFullHeightMax);
+                if (!f.ok())
+                    return refuse();
+                setFullHeight(height);
+            }
         }
         return;
     }
-    if (key == "home") {
-        if (word == "homeResponseUserInfo") {
-            const Json::Value& info = arg["userInfo"];
-            const Json::Value& ticket = info["sso_tgt"];
-            if (!ticket.isString() || ticket.asString().empty())
-                return;
-            userId_ = info["uid"].asString();
-            if (board)
-                board->setUserId(userId_);
-            const std::string id = userId_;
-            lock.unlock();
-            MQManager::instance()->datacollect("00000001", "0000001A", id, "");
-        } else if (word == "homeUserLogoutSuccess" || word == "homeUserExitSuccess") {
-            requestAppExit(0);
-        } else if (word == "homeAppNavList") {
-            if (board)
-                board->setBoardVisible(0);
-        }
+    if (word == "homeResponseUserInfo") {
+        const Json::Value& ticket = f.at("arg.userInfo.sso_tgt");
+        f.text("arg.userInfo.sso_tgt", 8192);
+        const std::string uid = f.text("arg.userInfo.uid", 256);
+        if (!f.ok())
+            return refuse();
+        if (!ticket.isString() || ticket.asString().empty())
+            return;
+        userId_ = uid;
+        if (board)
+            board->setUserId(userId_);
+        const std::string id = userId_;
+        lock.unlock();
+        MQManager::instance()->datacollect("00000001", "0000001A", id, "");
+    } else if (word == "homeUserLogoutSuccess" || word == "homeUserExitSuccess") {
+        requestAppExit(0);
+    } else if (word == "homeAppNavList") {
+        if (board)
+            board->setBoardVisible(0);
     }
 }
 

@@ -12,8 +12,9 @@ class simpleBoard;
 
 class BoardMessages {
  public:
-    // key: the lower-case type word; data: the message's JSON object. A numeric
-    // argument that is not a number throws (the bus glue drops the message).
+    // key: the lower-case type word; data: the message's JSON object. A message
+    // with a member of the wrong kind or out of the toolbar's range changes
+    // nothing and is named in the log.
     void onMessage(const std::string& key, Json::Value& data);
 
     // Hands over what arrived before the window existed: the user id and the
@@ -31,6 +32,3 @@ class BoardMessages {
     int fullHeight_ = 0;
     simpleBoard* board_ = nullptr;
 };
-
-// A numeric argument by the standard integer conversion of its text form.
-int boardNumber(const Json::Value& value);

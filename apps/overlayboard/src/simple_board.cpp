@@ -180,9 +180,13 @@ void simpleBoard::toggleCollapse() {
     const int m = style_->margin();
     collapsed_ = !collapsed_;
     const int cx = collapsedX(placement_, tab.width(), m);
+    // While an animation runs the window is on its way, not at home: the home
+    // rectangle recorded when the board last left it stays.
+    const bool atRest = animation_->state() != QAbstractAnimation::Running;
     animation_->stop();
     if (collapsed_) {
-        placement_.restoreRect = frameGeometry();
+        if (atRest)
+            placement_.restoreRect = frameGeometry();
         central_->layout()->setContentsMargins(tab.width() + m, 0, 0, 0);
         animation_->setStartValue(placement_.restoreRect.topLeft());
         animation_->setEndValue(QPoint(cx, placement_.restoreRect.y()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <json/reader.h>
 
@@ -85,6 +86,41 @@ TEST(BoardMessages, TwoQuickIdenticalRequestsCollapseOnce) {
     EXPECT_TRUE(b.board->isCollapsed());
 }
 
+// Words that arrive while the board slides must not make its sliding position
+// the place it comes back to.
+TEST(BoardMessages, QuickCollapseAndExpandWordsKeepTheHomeRectangle) {
+    Board b;
+    b.board->setSlideDuration(150);
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    const QRect home = b.board->frameGeometry();
+    auto settle = [] {
+        for (int i = 0; i < 40; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int visible : {0, 1, 0, 1}) {
+            Json::Value data = word("SetBoardVisible", "{\"visible\":" + std::to_string(visible) + "}");
+            messages.onMessage("toolbar", data);
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        settle();
+        EXPECT_FALSE(b.board->isCollapsed());
+        EXPECT_EQ(b.board->frameGeometry(), home) << "round " << round;
+    }
+    // A collapse at rest and the tab's expand come home as well.
+    b.board->toggleCollapse();
+    settle();
+    EXPECT_NE(b.board->frameGeometry().topLeft(), home.topLeft());
+    b.board->toggleCollapse();
+    settle();
+    EXPECT_EQ(b.board->frameGeometry(), home);
+}
+
 TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
     Board b;
     BoardMessages messages;
@@ -94,7 +130,11 @@ TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
     deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"fullHeight","fullHeight":120})"));
     EXPECT_EQ(b.board->placement().reservedHeight, 120);
     EXPECT_EQ(b.board->y(), 1039 - 120 - 518);
+    // A height the toolbar cannot have is refused; 0 reserves nothing.
     deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":-5})"));
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":100000})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 120);
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":0})"));
     EXPECT_EQ(b.board->placement().reservedHeight, 0);
 
     b.board->toggleSide();

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +21,8 @@
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
+#include "testsupport/hand_encoded.h"
+#include "testsupport/hostile_shapes.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
@@ -399,6 +406,102 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     EXPECT_EQ(busLines({"00000002", "0000001A"}), 1u);
     EXPECT_EQ(busLines({"setToolbarState"}), 2u);
     EXPECT_EQ(busLines({"0000001C"}), 0u);
+}
+
+// Every word the board dispatches on with each wrong shape in each member it
+// reads, text that is not JSON, and a burst of collapse and expand words: the
+// board stays up, writes no dump, names every refused message in its log, comes
+// back to its place, and still collapses, expands and draws after.
+TEST_F(OverlayBoardProcess, WrongShapesOfEveryWordChangeNothingAndTheBoardStillWorks) {
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {ownerArg()}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const platform::WindowId id = shownBoard();
+    ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 1; })) << board.output();
+
+    kbusd_test::RawClient peer;
+    ASSERT_TRUE(kbusd_test::peerLogin(peer, broker.port(), "hostile"));
+    auto send = [&](const std::string& type, const std::string& data) {
+        const bool sent = peer.publish(kShared, testsupport::businessBody(type, data));
+        for (KBUS::kbus_requestMsg answer; peer.readFrame(answer, 0);) {
+        }
+        return sent;
+    };
+    struct Row {
+        std::string type;
+        std::string templ;            // "$" takes the shape
+        std::string path;             // the member the fault names
+        std::set<std::string> taken;  // shapes that are no fault here
+    };
+    const std::set<std::string> anyText{"string", "digit string", "null", "missing", "2^31", "2^63", "1e308",
+                                        "NaN text", "negative", "control bytes", "invalid UTF-8"};
+    const std::vector<Row> rows = {
+        {"toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":$}})", "arg.visible", {}},
+        {"toolbar", R"({"directives":"ctrlWndChanged","arg":{"id":$}})", "arg.id", {"digit string"}},
+        {"toolbar", R"({"directives":"toolbarStateChanged","arg":{"key":"fullHeight","fullHeight":$}})",
+         "arg.fullHeight", {"digit string"}},
+        {"toolbar", R"({"directives":"onToolbarDisplayChanged","arg":{"fullHeight":$}})", "arg.fullHeight",
+         {"digit string", "null", "missing"}},
+        {"toolbar", R"({"directives":"toolbarStateChanged","arg":{"key":$,"fullHeight":80}})", "arg.key", anyText},
+        {"toolbar", R"({"directives":$,"arg":{"visible":0}})", "directives", anyText},
+        {"home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"sso_tgt":$,"uid":"u1"}}})",
+         "arg.userInfo.sso_tgt", anyText},
+        {"home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"sso_tgt":"t","uid":$}}})",
+         "arg.userInfo.uid", anyText},
+    };
+    std::map<std::string, int> expected;
+    for (const Row& row : rows)
+        for (const auto& shape : testsupport::wrongShapes()) {
+            ASSERT_TRUE(send(row.type, testsupport::withShape(row.templ, shape))) << row.path << " " << shape.name;
+            expected[row.path] += row.taken.count(shape.name) == 0;
+        }
+    for (const std::string& text : testsupport::brokenTexts())
+        ASSERT_TRUE(send("toolbar", text));
+
+    auto refusals = [&](const std::vector<std::string>& parts) {
+        int n = 0;
+        const std::string log = testsupport::readFile(folder + "/log_0.log");
+        for (size_t at = 0; (at = log.find("bus message refused:", at)) != std::string::npos;) {
+            const size_t end = log.find('\n', at);
+            const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            n += std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; });
+            at = end;
+        }
+        return n;
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(waitUntil([&] { return refusals({e.first + ": "}) >= e.second || !board.running(); }, 15000))
+            << e.first << ": " << refusals({e.first + ": "}) << " of " << e.second;
+    EXPECT_GE(refusals({"topic \"shared-bussiness-0\"", "type \"toolbar\"", "not JSON"}), 5);
+    ASSERT_TRUE(board.running()) << board.output();
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+
+    // A burst of collapse and expand words ends expanded, at home (where the
+    // accepted full heights above left it); a valid collapse and expand still work.
+    const ScreenRect home = testsupport::windowRect(id);
+    for (const char* visible : {"0", "1", "0", "1", "0", "1"})
+        ASSERT_TRUE(send("toolbar", std::string(R"({"directives":"SetBoardVisible","arg":{"visible":)") + visible + "}}"));
+    ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState"}) >= 6; })) << "the burst's toggles";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last slide ends
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == home.x && now.y == home.y;
+    })) << "not back home after the burst: " << testsupport::windowRect(id).x << "," << testsupport::windowRect(id).y
+       << " home " << home.x << "," << home.y;
+    ASSERT_TRUE(send("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":"0"}})"));
+    EXPECT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x > 1920 - home.width / 8; })) << "collapsed";
+    ASSERT_TRUE(send("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":1}})"));
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == home.x && now.y == home.y;
+    })) << "expanded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int x0 = home.x + home.width * 3 / 10, x1 = home.x + home.width * 7 / 10, y = home.y + home.height * 3 / 10;
+    drag(x0, y, x1, y);
+    EXPECT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y, isWhite) == 1.0; }, 5000)) << "white stroke";
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "testsupport/broker_fixture.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
+#include "testsupport/hostile_shapes.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -63,7 +64,7 @@ class SpotlightBusProcess : public BrokerTest {
   void start() {
     ASSERT_TRUE(peerSubscribe(peer, "toolbar", "spotlight-bussiness-persistent", true));
     ASSERT_TRUE(peer.publish("spotlight-bussiness-persistent",
-                             businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
+                             testsupport::businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
     ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), {}, shots + "/spotlight.out", bin.string()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
         << spotlight.output();
@@ -73,7 +74,7 @@ class SpotlightBusProcess : public BrokerTest {
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
     ASSERT_TRUE(testsupport::waitUntil([&] {
-      peer.publish("spotlight-bussiness0", businessBody("toolbar", order));
+      peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", order));
       return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 300);
     }, 8000)) << spotlight.output();
   }
@@ -219,7 +220,7 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
 TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEndsTheProgram) {
   start();
   ASSERT_TRUE(peer.publish("spotlight-bussiness0",
-                           businessBody("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")));
+                           testsupport::businessBody("pollbox", R"({"directives":"moduleEntranceControl","arg":{"toolbarShowModule":["sharePic"]}})")));
   show();
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return spotlight.output().find("m_FloatUI---w=404") != std::string::npos;
@@ -238,7 +239,7 @@ TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEnd
   EXPECT_GT(shot.count(0xCCCCCC, share, 12), 5);  // "分享" in the disabled colour
   EXPECT_EQ(shot.count(0x737A87, share, 10), 0);
 
-  ASSERT_TRUE(peer.publish("spotlight-bussiness0", businessBody("ebook", R"({"directives":"FocusExit"})")));
+  ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("ebook", R"({"directives":"FocusExit"})")));
   EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
   expectToolbarLeftClearedAndShown();
 }

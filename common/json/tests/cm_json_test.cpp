@@ -112,6 +112,21 @@ TEST(CmJson, ValuesMissingMembersAndTheFirstFault) {
     cmjson::Fields h(msg);
     h.texts("arg.list", 2, 8);
     EXPECT_FALSE(h.ok());
+
+    // Lists of objects: each entry read by its own fields, a fault naming the entry.
+    const Json::Value rows = parsed(R"({"list":[{"id":"a","n":1},{"id":"b","n":"2"}],"none":null})");
+    cmjson::Fields l(rows);
+    std::vector<std::string> ids;
+    l.objects("list", 4, [&](cmjson::Fields& e) {
+        ids.push_back(e.text("id", 8));
+        e.integer("n", 0, 9);
+    });
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(l.fault(), "list[1]: n: the text \"2\" is not a number");
+    cmjson::Fields m(rows);
+    m.objects("none", 4, [](cmjson::Fields&) { ADD_FAILURE(); });
+    m.objects("list", 1, [](cmjson::Fields&) {});
+    EXPECT_EQ(m.fault(), "list: an array of 2 entries is longer than 1");
 }
 
 TEST(CmJson, TheRefusalLineShowsEveryPartPrintableAndShort) {

@@ -7,8 +7,10 @@
 #include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/folio_board.h"
+#include "apps/folioboard/src/mq/toolbar_word.h"
 #include "apps/folioboard/src/single_application.h"
 #include "board/canvas/ink_data_settings.h"
+#include "common/json/cm_json.h"
 #include "logging/clog.h"
 
 std::string colorToHex(int rgb) {
@@ -36,44 +38,71 @@ std::string SingleApplication::currentUserId() {
 }
 
 Json::Value SingleApplication::toolbarPenToArgs(const Json::Value& pen) {
-    const int type = pen["type"].asInt();
-    Json::Value args(Json::objectValue);
-    args["type"] = (type == 2 || type == 3) ? FolioEnum::PenTypeBrush : FolioEnum::PenTypePen;
-    args["width"] = pen["thickness"].asDouble();
-    args["widthIndex"] = pen["thicknessIndex"].asInt();
-    args["color"] = colorToHex(pen["color"].asInt());
-    return args;
+    Json::Value msg;
+    msg["directives"] = "pen";
+    msg["arg"]["pen"] = pen;
+    ToolbarWord word;
+    decodeToolbarWord(msg, &word, nullptr);
+    return word.pen;
 }
+
+namespace {
+
+// The refusal line of a message this board will not act on.
+void refuse(const std::string& key, const Json::Value& msg, const std::string& fault) {
+    const Json::Value* d = msg.isObject() ? msg.find("directives", "directives" + 10) : nullptr;
+    MQManager::refuse(MQManager::currentTopic(), key, d && d->isString() ? d->asString() : std::string(), fault);
+}
+
+}  // namespace
 
 void SingleApplication::onMessage(const std::string& key, Json::Value& value) {
     const std::string text = compactJson(value);
-    qInfo("msgType = %s ,msg = %s", key.c_str(), text.c_str());
-    gLog.debug("Recive message, Type = %s,,msg = %s", key.c_str(), text.c_str());
+    const std::string shown = cmjson::printable(text, 4096);
+    qInfo("msgType = %s ,msg = %s", key.c_str(), shown.c_str());
+    gLog.debug("Recive message, Type = %s,,msg = %s", key.c_str(), shown.c_str());
 
     const Json::Value& msg = value;
+    cmjson::Fields f(msg);
     FolioBoard* window = mainWindow_;
     if (key == "gotodesktop") {
         if (window)
             emit window->desktopTrigger();
     } else if (key == "aiboard") {
-        if (msg["directives"].asString() == "setAIBoardStatus" && window) {
-            const bool open = msg["arg"]["status"].asInt() == 1;
-            QMetaObject::invokeMethod(window, [window, open] { window->setAIBoardOpen(open); }, Qt::QueuedConnection);
+        const std::string directive = f.text("directives", ToolbarRanges::kDirectiveBytes);
+        if (directive == "setAIBoardStatus") {
+            const int status = f.integer("arg.status", 0, 1);
+            if (!f.ok())
+                return refuse(key, msg, f.fault());
+            if (window)
+                QMetaObject::invokeMethod(
+                    window, [window, status] { window->setAIBoardOpen(status == 1); }, Qt::QueuedConnection);
+        } else if (!f.ok()) {
+            refuse(key, msg, f.fault());
         }
     } else if (key == "home") {
-        const std::string directive = msg["directives"].asString();
+        const std::string directive = f.text("directives", ToolbarRanges::kDirectiveBytes);
+        if (!f.ok())
+            return refuse(key, msg, f.fault());
         if (directive == "homeResponseUserInfo" || directive == "homeUserLoginSuccess") {
-            handleLogin(msg);
+            const std::string ticket = f.text("arg.userInfo.sso_tgt", 8192);
+            const std::string uid = f.text("arg.userInfo.uid", 256);
+            if (!f.ok())
+                return refuse(key, msg, f.fault());
+            handleLogin(ticket, uid);
         } else if (directive == "homeUserLogoutSuccess" || directive == "homeUserExitSuccess") {
             requestAppExit(0);
         }
     } else if (key == "toolbar") {
-        handleToolbar(msg);
+        ToolbarWord word;
+        std::string fault;
+        if (!decodeToolbarWord(msg, &word, &fault))
+            return refuse(key, msg, fault);
+        handleToolbar(word);
     }
 }
 
-void SingleApplication::handleLogin(const Json::Value& msg) {
-    const std::string ticket = msg["arg"]["userInfo"]["sso_tgt"].asString();
+void SingleApplication::handleLogin(const std::string& ticket, const std::string& id) {
     bool loggedIn;
     FolioBoard* window;
     if (ticket.empty()) {
@@ -82,7 +111,6 @@ void SingleApplication::handleLogin(const Json::Value& msg) {
         loggedIn = loginState().loggedIn;
         window = mainWindow_;
     } else {
-        const std::string id = msg["arg"]["userInfo"]["uid"].asString();
         {
             std::lock_guard<std::mutex> lock(loginMutex());
             loginState().userId = id;
@@ -97,34 +125,15 @@ void SingleApplication::handleLogin(const Json::Value& msg) {
         emit toolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value());
 }
 
-void SingleApplication::handleToolbar(const Json::Value& msg) {
-    const std::string directive = msg["directives"].asString();
-    FolioEnum::EnumAction action = FolioEnum::ActionNone;
-    Json::Value args;
-    const bool toolWord = directive == "select" || directive == "pen" || directive == "eraser";
-    if (directive == "clear") {
-        action = FolioEnum::ActionClear;
-    } else if (directive == "undo") {
-        action = FolioEnum::ActionUndo;
-    } else if (directive == "redo") {
-        action = FolioEnum::ActionRedo;
-    } else if (directive == "select") {
-        action = FolioEnum::ActionSelect;
-    } else if (directive == "pen") {
-        action = FolioEnum::ActionPen;
-        args = toolbarPenToArgs(msg["arg"]["pen"]);
-    } else if (directive == "eraser") {
-        action = FolioEnum::ActionEraser;
-        args = msg["arg"]["eraser"];
-    }
+void SingleApplication::handleToolbar(const ToolbarWord& word) {
     FolioBoard* window = mainWindow_;
     if (!window)
         return;
-    if (toolWord && !toolStateApplied_) {
+    if (word.toolWord && !toolStateApplied_) {
         // The first tool word carries the toolbar's whole pen and eraser state: the
         // window takes it over before it handles the action itself.
-        const Json::Value pen = toolbarPenToArgs(msg["arg"]["pen"]);
-        const Json::Value eraser = msg["arg"]["eraser"];
+        const Json::Value pen = word.pen;
+        const Json::Value eraser = word.eraser;
         toolStateApplied_ = true;
         QMetaObject::invokeMethod(
             window,
@@ -134,7 +143,7 @@ void SingleApplication::handleToolbar(const Json::Value& msg) {
             },
             Qt::QueuedConnection);
     }
-    emit toolSignals(FolioEnum::SourceBus, action, args);
+    emit toolSignals(FolioEnum::SourceBus, word.action, word.args);
 }
 
 void SingleApplication::subscribeToolbarState() {

@@ -254,10 +254,12 @@ void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
   }
 }
 
+// The pointer is taken only while the window in front has pages and its tool
+// draws: a page shown for another window never takes it.
 void DrawManager::showSceneSet(DrawSceneSet* set) {
   if (view()) view()->setScene(set->currentScene());
   if (currentSet_) currentSet_->reloadEraserItems();
-  if (currentDrawMode() != 0) setMousePassThrough(false);
+  if (currentSet_ && currentDrawMode() != 0) setMousePassThrough(false);
 }
 
 void DrawManager::addSceneSet(const std::string& title) {
@@ -292,7 +294,7 @@ int& DrawManager::modeSlot() {
 
 void DrawManager::setDrawMode(int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (currentSet_) setMousePassThrough(mode == 0);
+  setMousePassThrough(!currentSet_ || mode == 0);
   modeSlot() = mode;
 }
 
@@ -406,7 +408,8 @@ void DrawManager::gotoPage(int index, const std::string& key) {
   if (!set) set = currentSet_;
   if (!set) return;
   set->gotoPage(index);
-  showSceneSet(set);
+  // With no pages for the window in front the view keeps showing none of them.
+  if (currentSet_) showSceneSet(set);
 }
 
 void DrawManager::nextPage() {

@@ -7,6 +7,7 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
+#include "common/json/cm_json.h"
 #include "logging/log_stream.h"
 #include "platform/clock.h"
 #include "platform/debug_sink.h"
@@ -174,6 +175,13 @@ int CtrlWndManager::updateCtrlWndId() {
 
 void CtrlWndManager::addImageWindow(const std::string& title) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // Each title gets pages of its own: a stream of new titles from the bus must
+  // not make pages without end.
+  if (!imageTitles_.count(title) && imageTitles_.size() >= kMaxImageWindows) {
+    LOGS_ERROR << "CtrlWndManager::addImageWindow()----already " << kMaxImageWindows
+               << " image windows; not watched: " << cmjson::printable(title) << std::endl;
+    return;
+  }
   imageTitles_.insert(title);
   watchSet_.insert(title);
   if (sceneSets_) sceneSets_->addSceneSet(title);

@@ -53,7 +53,9 @@ class CtrlWndManager : public CCmThread, public WindowWatcher {
   // The id for a window in front; image titles come from addImageWindow.
   int ctrlWndIdFor(const std::string& title, const std::string& className);
 
+  // At most kMaxImageWindows titles are watched until the next clear.
   void addImageWindow(const std::string& title) override;
+  static constexpr std::size_t kMaxImageWindows = 64;
   void clearImageWindows() override;
   void setSceneSets(SceneSetRegistry* registry);
 

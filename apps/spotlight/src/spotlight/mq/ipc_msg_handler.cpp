@@ -105,7 +105,7 @@ void IPCMsgHandler::applyStartupArgs(const StartupArgs& args) {
   for (const auto& [name, value] : args) {
     const auto known = kSwitches.find(name);
     if (known == kSwitches.end()) continue;
-    deliver(known->second, static_cast<uintptr_t>(std::atoi(value.c_str())), "command line");
+    deliver(known->second, static_cast<uintptr_t>(std::atoi(value.c_str())), "命令行");
   }
 }
 

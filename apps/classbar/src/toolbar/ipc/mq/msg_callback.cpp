@@ -17,6 +17,7 @@
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "common/json/cm_json.h"
 #include "platform/codepage.h"
 #include "logging/log_stream.h"
 #include "proto/kbusMsg.pb.h"
@@ -50,15 +51,6 @@ class LeaveLine {
  private:
   const char* text_;
 };
-
-// Reads a JSON text as jsoncpp's default reader does (comments allowed, text after
-// the value ignored); a failure leaves what was read so far.
-Json::Value parseJson(const std::string& text) {
-  Json::Value value;
-  Json::Reader reader;
-  reader.parse(text, value);
-  return value;
-}
 
 std::string lowerAscii(std::string s) {
   for (char& c : s)
@@ -107,28 +99,41 @@ void MsgCallback::onAppExit(int) {
 int MsgCallback::onRead(const KBUS::kbus_requestMsg& msg) {
   LOGS_INFO << "MsgCallback::onRead()----进入！" << std::endl;
   LeaveLine leave("MsgCallback::onRead()----退出！");
+  std::string topic;
+  std::string typeWord;
   try {
     if (msg.getMsgType() != 100) return 0;
+    topic = msg.getTopic();
     const std::string body = msg.getMsgBody();
     if (msg.getProtocol() == "0101") {
-      onReadPlainMsg(parseJson(body));
+      dispatchPlain(topic, body);
       return 0;
     }
     KBUS::BusinessMsg business;
-    business.ParseFromString(body);  // a partial parse leaves the rest empty
-    const std::string topic = msg.getTopic();
-    if (topic == "core-service-persistent" || topic == "core-service") {
-      onReadCoreServiceMsg(parseJson(business.data()));
+    if (!business.ParsePartialFromString(body)) {  // a missing head is no fault
+      refuse(topic, "", "", "not an application message");
       return 0;
     }
-    const Json::Value json = parseJson(business.data());
-    LOGS_INFO << "MsgCallback::onRead()----Handle Msg:Type=" << business.type()
-              << ",Data=" << business.data() << std::endl;
-    onReadBusinessMsg(business.type(), json, business.data());
+    typeWord = business.type();
+    if (topic == "core-service-persistent" || topic == "core-service") {
+      dispatchCoreService(topic, typeWord, business.data());
+      return 0;
+    }
+    LOGS_INFO << "MsgCallback::onRead()----Handle Msg:Type=" << typeWord
+              << ",Data=" << cmjson::printable(business.data(), 4096) << std::endl;
+    dispatchBusiness(topic, typeWord, business.data());
+  } catch (const std::exception& e) {
+    refuse(topic, typeWord, "", std::string("handler failed: ") + e.what());
   } catch (...) {
-    LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
+    refuse(topic, typeWord, "", "handler failed");
   }
   return 0;
+}
+
+void MsgCallback::refuse(const std::string& topic, const std::string& typeWord, const std::string& directive,
+                         const std::string& fault) {
+  LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
+  LOGS_ERROR << cmjson::refusalLine(topic, typeWord, directive, fault) << std::endl;
 }
 
 namespace {
@@ -150,13 +155,60 @@ int leadingInt(const std::string& text) {
 QObject* hub() { return &WndController::instance(); }
 QObject* overlay() { return &DrawManager::instance(); }
 
-QString utf8(const Json::Value& v) { return QString::fromStdString(v.asString()); }
+using cmjson::Fields;
+using cmjson::Need;
 
-void homeTable(const std::string& directive, const Json::Value& json) {
-  const Json::Value& arg = json["arg"];
+// Bounds of what the toolbar's peers send: names, keys and codes are short, user
+// and class texts moderate; page numbers of a slide show (every number names a
+// page the overlay makes, so the bound also bounds what a stream of page words
+// can make); lists of image windows, modules, classes and presentations.
+constexpr std::size_t kWord = 256;
+constexpr std::size_t kText = 4096;
+constexpr std::size_t kListEntries = 256;
+constexpr int kPageMax = 999;
+constexpr long long kIntMin = INT_MIN;
+constexpr long long kIntMax = INT_MAX;
+
+// A 0/1 state as the peers send it: a number or a boolean.
+int flag(Fields& f, const char* path) { return f.integer(path, 0, 1, Need::Optional, 0, true); }
+// Any 32-bit integer (a number or a boolean), 0 when missing.
+int int32(Fields& f, const char* path) { return f.integer(path, kIntMin, kIntMax, Need::Optional, 0, true); }
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The user and class texts the stores read, checked before they are handed over.
+void checkUserInfo(Fields& f) {
+  for (const char* path : {"arg.userInfo.uid", "arg.userInfo.nick_name", "arg.userInfo.login_name",
+                           "arg.userInfo.sso_tgt"})
+    f.text(path, kText);
+  f.text("arg.userInfo.avatar_remote", kText);
+  const Json::Value& info = f.at("arg.userInfo");
+  if (!info.isNull() && !info.isObject()) f.fail("arg.userInfo", "not an object");
+}
+
+void checkClassList(Fields& f) {
+  f.text("arg.current_classid", kWord);
+  f.text("arg.current_subjectcode", kWord);
+  f.objects("arg.classlist", kListEntries, [](Fields& e) {
+    for (const char* name : {"classid", "classname", "gradecode", "gradename", "subjectcode", "subjectname",
+                             "phasecode", "phasename"})
+      e.text(name, kWord);
+  });
+}
+
+void checkPptList(Fields& f) {
+  f.objects("arg", kListEntries, [](Fields& e) {
+    e.text("id", kWord);
+    e.text("name", kText);
+    e.integer("presentHwnd", 0, kIntMax, Need::Optional);
+    e.integer("playHwnd", 0, kIntMax, Need::Optional);
+  });
+}
+
+void homeTable(const std::string& directive, const Json::Value& json, Fields& f) {
   UserManager& users = UserManager::instance();
   if (directive == "homeUserLoginSuccess" || directive == "homeResponseUserInfo") {
-    users.parseUserInfo(json);
+    checkUserInfo(f);
+    if (f.ok()) users.parseUserInfo(json);
   } else if (directive == "homeUserUpdateUserInfo") {
     MqClientManager::instance().sendBusinessMsg(
         "home", "{ \"directives\":\"homeRequestUserInfo\",\"from\":\"Toolbar\"}", kSharedTopic, 1);
@@ -165,89 +217,104 @@ void homeTable(const std::string& directive, const Json::Value& json) {
     users.setLoginState(false);
     postValueEvent(overlay(), CLEAR_SCREEN, QString(""), true);
     postPlainEvent(hub(), SUBJECT_CHANGED);
-  } else if (directive == "homeUserGetClassSuccess" || directive == "homeResponseUserClass") {
+  } else if (directive == "homeUserGetClassSuccess" || directive == "homeResponseUserClass" ||
+             directive == "homeUserSwitchClassSuccess") {
+    checkClassList(f);
+    if (!f.ok()) return;
     users.parseClassList(json);
-    postPlainEvent(hub(), CLASS_LIST_CHANGED);
-  } else if (directive == "homeUserSwitchClassSuccess") {
-    users.parseClassList(json);
-    postPlainEvent(hub(), SUBJECT_CHANGED);
+    postPlainEvent(hub(), directive == "homeUserSwitchClassSuccess" ? SUBJECT_CHANGED : CLASS_LIST_CHANGED);
   } else if (directive == "homeAppNavList") {
-    postValueEvent(hub(), UPDATE_LOGO_APP_NAV, utf8(arg["current_nav"]["name"]));
+    const std::string name = f.text("arg.current_nav.name", kText);
+    if (f.ok()) postValueEvent(hub(), UPDATE_LOGO_APP_NAV, utf8(name));
   } else if (directive == "userUpdatePhaseAndSubject" || directive == "userGetPhaseAndSubject") {
-    users.setPhaseAndSubject(arg["phaseCode"].asString(),
-                             platform::utf8_to_ansi(arg["phaseName"].asString()),
-                             arg["subjectCode"].asString(),
-                             platform::utf8_to_ansi(arg["subjectName"].asString()));
+    const std::string phaseCode = f.text("arg.phaseCode", kWord);
+    const std::string phaseName = f.text("arg.phaseName", kWord);
+    const std::string subjectCode = f.text("arg.subjectCode", kWord);
+    const std::string subjectName = f.text("arg.subjectName", kWord);
+    if (!f.ok()) return;
+    users.setPhaseAndSubject(phaseCode, platform::utf8_to_ansi(phaseName), subjectCode,
+                             platform::utf8_to_ansi(subjectName));
     postPlainEvent(hub(), LOGIN_STATE_CHANGED);
   } else if (directive == "homeToolbarShow") {
-    postValueEvent(hub(), SET_TOOLBAR_STATE, arg["buttom"].asInt(), QString(""));
+    const int shown = int32(f, "arg.buttom");
+    if (f.ok()) postValueEvent(hub(), SET_TOOLBAR_STATE, shown, QString(""));
   }
 }
 
-void toolbarTable(const std::string& directive, const Json::Value& json) {
-  const Json::Value& arg = json["arg"];
+void toolbarTable(const std::string& directive, const Json::Value& json, Fields& f) {
   if (directive == "switchTools") {
-    const QString tool = utf8(arg["tool"]);
-    int color = 0;
-    try {
-      color = arg["color"].asInt();
-    } catch (...) {
+    const std::string tool = f.text("arg.tool", kWord);
+    if (!f.ok()) return;
+    // A colour that is not a 32-bit number is no colour (0), as the toolbar always took it.
+    Fields colour(json);
+    int color = colour.integer("arg.color", kIntMin, kIntMax, Need::Optional, 0, true);
+    if (!colour.ok()) {
+      color = 0;
       LOGS_INFO << "MsgCallback-----------onRead()--------switchTools---解析color异常" << std::endl;
     }
-    postValueEvent(hub(), SWITCH_TOOLS, tool, color);
+    postValueEvent(hub(), SWITCH_TOOLS, utf8(tool), color);
   } else if (directive == "getPptInfo" || directive == "doClear") {
     postPlainEvent(hub(), SWITCH_SELECT);
   } else if (directive == "clearScreen") {
-    postValueEvent(overlay(), CLEAR_SCREEN, utf8(arg["from"]), false);
+    const std::string from = f.text("arg.from", kWord);
+    if (f.ok()) postValueEvent(overlay(), CLEAR_SCREEN, utf8(from), false);
   } else if (directive == "setFullscreen") {
-    const QString from = utf8(arg["from"]);
-    postValueEvent(hub(), SET_FULLSCREEN, from, arg["fullscreen"].asInt());
+    const std::string from = f.text("arg.from", kWord);
+    const int fullscreen = flag(f, "arg.fullscreen");
+    if (f.ok()) postValueEvent(hub(), SET_FULLSCREEN, utf8(from), fullscreen);
   } else if (directive == "setToolbarState") {
-    const int state = arg["state"].asInt();
-    postValueEvent(hub(), SET_TOOLBAR_STATE, state, utf8(arg["uuid"]));
+    const int state = flag(f, "arg.state");
+    const std::string uuid = f.text("arg.uuid", kWord);
+    if (f.ok()) postValueEvent(hub(), SET_TOOLBAR_STATE, state, utf8(uuid));
   } else if (directive == "setToolbarVisible") {
-    postValueEvent(hub(), SET_TOOLBAR_VISIBLE, arg["visible"].asInt());
+    const int visible = flag(f, "arg.visible");
+    if (f.ok()) postValueEvent(hub(), SET_TOOLBAR_VISIBLE, visible);
   } else if (directive == "omraSetToolbarVisible") {
-    postValueEvent(hub(), OMRA_SET_TOOLBAR_VISIBLE, arg["visible"].asInt());
+    const int visible = flag(f, "arg.visible");
+    if (f.ok()) postValueEvent(hub(), OMRA_SET_TOOLBAR_VISIBLE, visible);
   } else if (directive == "yarvDpiScale") {
-    postValueEvent(hub(), OMRA_dpiScale, arg["visible"].asInt());
+    const int scale = int32(f, "arg.visible");
+    if (f.ok()) postValueEvent(hub(), OMRA_dpiScale, scale);
   } else if (directive == "whiteboardState") {
-    postValueEvent(hub(), WHITEBOARD_STATE, arg["state"].asInt());
+    const int state = flag(f, "arg.state");
+    if (f.ok()) postValueEvent(hub(), WHITEBOARD_STATE, state);
   } else if (directive == "addImageWindow") {
-    const Json::Value& list = arg["windowList"];
-    for (Json::Value::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i)
-      postValueEvent(hub(), ADD_IMAGE_WINDOW, utf8(list[i]));
+    const std::vector<std::string> titles = f.texts("arg.windowList", kListEntries, kWord);
+    if (!f.ok()) return;
+    for (const std::string& title : titles) postValueEvent(hub(), ADD_IMAGE_WINDOW, utf8(title));
   } else if (directive == "ShowAiVideo") {
     WndController::instance().openAiRecording();
   } else if (directive == "SendInteractMsg") {
-    const std::string word = json["args"]["type"].asString();
-    LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---type=" << word << std::endl;
+    const std::string word = f.text("args.type", kWord);
+    if (!f.ok()) return;
+    LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---type=" << cmjson::printable(word) << std::endl;
     const int type = InteractManager::interactTypeOf(word);
     InteractManager::instance().sendInteractMsg(type, "");
   }
 }
 
-void pptAddinTable(const std::string& directive, const Json::Value& json, const std::string& data) {
+void pptAddinTable(const std::string& directive, Fields& f, const std::string& data) {
   if (directive == "pptInfo") {
+    checkPptList(f);
+    if (!f.ok()) return;
     WndController::instance().updatePptInfo(data);
     postPlainEvent(hub(), TIMER_CONTROL);
   } else if (directive == "pptClose") {
     postValueEvent(overlay(), CLEAR_SCREEN, QString("ppt"), false);
   } else if (directive == "initCtrlWindows") {
-    QCoreApplication::postEvent(hub(), new PptInitEvent(leadingInt(json["arg"]["processid"].asString()), 1));
+    const std::string id = f.text("arg.processid", kWord);
+    if (f.ok()) QCoreApplication::postEvent(hub(), new PptInitEvent(leadingInt(id), 1));
   }
 }
 
-void pollboxTable(const std::string& directive, const Json::Value& json) {
-  const Json::Value& arg = json["arg"];
+void pollboxTable(const std::string& directive, Fields& f) {
   InteractManager& interact = InteractManager::instance();
   if (directive == "clearComments") {
     postValueEvent(overlay(), CLEAR_SCREEN, QString("pollbox"), false);
   } else if (directive == "moduleEntranceControl") {
-    std::set<std::string> shown;
-    const Json::Value& list = arg["toolbarShowModule"];
-    for (Json::Value::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i)
-      shown.insert(list[i].asString());
+    const std::vector<std::string> list = f.texts("arg.toolbarShowModule", kListEntries, kWord);
+    if (!f.ok()) return;
+    const std::set<std::string> shown(list.begin(), list.end());
     auto on = [&](const char* name) { return shown.count(name) > 0; };
     interact.setDraftBoxShow(on("draftBox"));
     interact.setQuizShow(on("classQuiz"));
@@ -259,56 +326,34 @@ void pollboxTable(const std::string& directive, const Json::Value& json) {
     postPlainEvent(hub(), INTERACT_LAYOUT_CHANGED);
   } else if (directive == "interactionStatus") {
     InteractionStatus status;
-    status.mode = arg["mode"].asInt();
-    status.status = arg["status"].asInt();
-    status.subMode = arg.isMember("subMode") ? arg["subMode"].asInt() : -1;
-    interact.setInteractionStatus(status);
+    status.mode = int32(f, "arg.mode");
+    status.status = int32(f, "arg.status");
+    status.subMode = f.at("arg").isObject() && f.at("arg").isMember("subMode") ? int32(f, "arg.subMode") : -1;
+    if (f.ok()) interact.setInteractionStatus(status);
   } else if (directive == "interactionBroadcastStatus") {
-    interact.setScreenBroadcastState(arg["status"].asInt());
+    const int status = int32(f, "arg.status");
+    if (f.ok()) interact.setScreenBroadcastState(status);
   } else if (directive == "interactionScreenStatus") {
-    interact.setLockScreenState(arg["status"].asInt());
+    const int status = int32(f, "arg.status");
+    if (f.ok()) interact.setLockScreenState(status);
   }
 }
 
-}  // namespace
-
-void MsgCallback::onReadBusinessMsg(const std::string& typeWord, const Json::Value& json,
-                                    const std::string& data) {
-  const std::string lower = lowerAscii(typeWord);
-  if (lower == "home") {
-    homeTable(json["directives"].asString(), json);
-  } else if (typeWord == "asarFilePreview") {
-    if (json["directives"].asString() == "notifyCloseFile")
-      postValueEvent(overlay(), CLEAR_SCREEN, QString("preview"), false);
-  } else if (typeWord == "ebook") {
-    if (json["directives"].asString() == "focusReady") WndController::instance().openSpotlight(true);
-  } else if (lower == "toolbar") {
-    toolbarTable(json["directives"].asString(), json);
-  } else if (lower == "ppt-addin") {
-    pptAddinTable(json["directives"].asString(), json, data);
-  } else if (typeWord == "pollbox") {
-    pollboxTable(json["directives"].asString(), json);
-  }
-}
-
-void MsgCallback::onReadCoreServiceMsg(const Json::Value& json) {
-  LOGS_INFO << "MsgCallback::onReadCoreServiceMsg()----进入！" << std::endl;
-  LeaveLine leave("MsgCallback::onReadCoreServiceMsg()----退出！");
-  const std::string directive = json["directives"].asString();
-  const Json::Value& arg = json["arg"];
+void coreServiceTable(const std::string& directive, Fields& f) {
   ClassStatus& status = ClassStatus::instance();
   if (directive == "serviceStatus") {
     ServiceStatus s;
-    s.clientMode = arg["clientMode"].asInt();
-    s.deviceType = arg["deviceType"].asInt();
-    s.teachStatus = arg["teachStatus"].asInt();
-    s.pollboxReadyStatus = arg["pollbox"]["readyStatus"].asInt();
-    s.pollboxConnectStatus = arg["pollbox"]["connectStatus"].asInt();
-    s.pollboxOccupiedStatus = arg["pollbox"]["occupiedStatus"].asInt();
-    s.pollboxRequired = arg["pollbox"]["required"].asInt() != 0;
-    s.justSinkStatus = arg["justSink"]["status"].asInt();
-    s.justSinkIsPaused = arg["justSink"]["isPaused"].asBool();
-    s.justSinkRequired = arg["justSink"]["required"].asBool();
+    s.clientMode = int32(f, "arg.clientMode");
+    s.deviceType = int32(f, "arg.deviceType");
+    s.teachStatus = int32(f, "arg.teachStatus");
+    s.pollboxReadyStatus = int32(f, "arg.pollbox.readyStatus");
+    s.pollboxConnectStatus = int32(f, "arg.pollbox.connectStatus");
+    s.pollboxOccupiedStatus = int32(f, "arg.pollbox.occupiedStatus");
+    s.pollboxRequired = int32(f, "arg.pollbox.required") != 0;
+    s.justSinkStatus = int32(f, "arg.justSink.status");
+    s.justSinkIsPaused = f.boolean("arg.justSink.isPaused");
+    s.justSinkRequired = f.boolean("arg.justSink.required");
+    if (!f.ok()) return;
     status.setServiceStatus(s);
     postPlainEvent(hub(), SERVICE_STATUS_CHANGED);
   } else if (directive == "inClassSuccess") {
@@ -324,16 +369,78 @@ void MsgCallback::onReadCoreServiceMsg(const Json::Value& json) {
   }
 }
 
-void MsgCallback::onReadPlainMsg(const Json::Value& json) {
+// The message's JSON, or a refusal when it is not JSON.
+bool parsed(const std::string& topic, const std::string& typeWord, const std::string& text, Json::Value* json) {
+  std::string fault;
+  if (cmjson::parse(text, json, &fault)) return true;
+  MsgCallback::refuse(topic, typeWord, "", fault);
+  return false;
+}
+
+}  // namespace
+
+void MsgCallback::dispatchBusiness(const std::string& topic, const std::string& typeWord,
+                                   const std::string& data) {
+  const std::string lower = lowerAscii(typeWord);
+  const bool known = lower == "home" || typeWord == "asarFilePreview" || typeWord == "ebook" ||
+                     lower == "toolbar" || lower == "ppt-addin" || typeWord == "pollbox";
+  if (!known) return;
+  Json::Value json;
+  if (!parsed(topic, typeWord, data, &json)) return;
+  Fields f(json);
+  const std::string directive = f.text("directives", kWord);
+  if (f.ok()) {
+    if (lower == "home") {
+      homeTable(directive, json, f);
+    } else if (typeWord == "asarFilePreview") {
+      if (directive == "notifyCloseFile")
+        postValueEvent(overlay(), CLEAR_SCREEN, QString("preview"), false);
+    } else if (typeWord == "ebook") {
+      if (directive == "focusReady") WndController::instance().openSpotlight(true);
+    } else if (lower == "toolbar") {
+      toolbarTable(directive, json, f);
+    } else if (lower == "ppt-addin") {
+      pptAddinTable(directive, f, data);
+    } else {
+      pollboxTable(directive, f);
+    }
+  }
+  if (!f.ok()) refuse(topic, typeWord, directive, f.fault());
+}
+
+void MsgCallback::dispatchCoreService(const std::string& topic, const std::string& typeWord,
+                                      const std::string& data) {
+  LOGS_INFO << "MsgCallback::onReadCoreServiceMsg()----进入！" << std::endl;
+  LeaveLine leave("MsgCallback::onReadCoreServiceMsg()----退出！");
+  Json::Value json;
+  if (!parsed(topic, typeWord, data, &json)) return;
+  Fields f(json);
+  const std::string directive = f.text("directives", kWord);
+  if (f.ok()) coreServiceTable(directive, f);
+  if (!f.ok()) refuse(topic, typeWord, directive, f.fault());
+}
+
+void MsgCallback::dispatchPlain(const std::string& topic, const std::string& body) {
   LOGS_INFO << "MsgCallback::onReadPlainMsg()----进入！" << std::endl;
   LeaveLine leave("MsgCallback::onReadPlainMsg()----退出！");
-  if (lowerAscii(json["msgType"].asString()) != "ppt") return;
-  const std::string directive = json["directives"].asString();
-  const Json::Value& arg = json["arg"];
-  if (directive == "goto") {
-    const int page = leadingInt(arg["pageIndex"].asString());
-    postValueEvent(overlay(), GOTO_PAGE, page, utf8(arg["from"]));
-  } else if (directive == "clear") {
-    postValueEvent(overlay(), CLEAR_SCREEN, QString("screenClass"), false);
+  Json::Value json;
+  if (!parsed(topic, "", body, &json)) return;
+  Fields f(json);
+  const std::string msgType = f.text("msgType", kWord);
+  const std::string directive = f.text("directives", kWord);
+  if (f.ok() && lowerAscii(msgType) == "ppt") {
+    if (directive == "goto") {
+      // The page number a text starts with (a number gives its text); 0 shows the
+      // set at its current page.
+      const std::string pageText = f.text("arg.pageIndex", kWord);
+      const std::string from = f.text("arg.from", kWord);
+      const int page = leadingInt(pageText);
+      if (page < 0 || page > kPageMax)
+        f.fail("arg.pageIndex", "\"" + cmjson::printable(pageText, 24) + "\" is outside 0.." + std::to_string(kPageMax));
+      if (f.ok()) postValueEvent(overlay(), GOTO_PAGE, page, utf8(from));
+    } else if (directive == "clear") {
+      postValueEvent(overlay(), CLEAR_SCREEN, QString("screenClass"), false);
+    }
   }
+  if (!f.ok()) refuse(topic, msgType, directive, f.fault());
 }

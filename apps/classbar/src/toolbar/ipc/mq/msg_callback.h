@@ -15,10 +15,6 @@
 
 #include "kbus/client/kbus_client.h"
 
-namespace Json {
-class Value;
-}
-
 class MsgCallback : public QObject, public KBUS::kbus_callback {
   Q_OBJECT
  public:
@@ -42,12 +38,19 @@ class MsgCallback : public QObject, public KBUS::kbus_callback {
   static const std::pair<const char*, bool> kTopics[8];
   static const char* const kRetainedTopics[4];
 
+  // The one line for a message that is not acted on: topic, type word, directive
+  // and what was wrong.
+  static void refuse(const std::string& topic, const std::string& typeWord, const std::string& directive,
+                     const std::string& fault);
+
  private:
-  // One application message (a KBUS::BusinessMsg) of the type word.
-  void onReadBusinessMsg(const std::string& typeWord, const Json::Value& json,
-                         const std::string& data);
-  void onReadCoreServiceMsg(const Json::Value& json);
-  void onReadPlainMsg(const Json::Value& json);
+  // An application message's data by its type word; the core service's; a plain
+  // message. Each message is checked whole before anything is done with it: one
+  // that is not JSON, or has a member of the wrong kind or range, only writes its
+  // refusal line.
+  void dispatchBusiness(const std::string& topic, const std::string& typeWord, const std::string& data);
+  void dispatchCoreService(const std::string& topic, const std::string& typeWord, const std::string& data);
+  void dispatchPlain(const std::string& topic, const std::string& body);
 
   KBUS::kbus_client* client_ = nullptr;
 };
