@@ -84,21 +84,23 @@ int open_slot(Slot<LOGGER>& slot, const Log_Cfg_T& cfg, Log_IO* shared, int mode
   return slot.instance->open(copy, shared, mode_arg);
 }
 
-// Formats only when the level is in the mask; the text is cut at `max_chars`.
-std::string format_text(uint32_t level, uint32_t mask, size_t max_chars, const char* fmt,
+// Formats only when the level is in the mask; the text is cut at `max_chars`. The
+// text lives in a buffer of the calling thread until its next call (no allocation
+// per line once the buffer has grown).
+const char* format_text(uint32_t level, uint32_t mask, size_t max_chars, const char* fmt,
                         va_list args) {
-  if (!(level & mask) || !fmt) return std::string();
-  char small[1024];
+  if (!(level & mask) || !fmt) return "";
+  thread_local std::string text(1024, '\0');
   va_list copy;
   va_copy(copy, args);
-  const int n = vsnprintf(small, sizeof small, fmt, copy);
+  const int n = vsnprintf(&text[0], text.size(), fmt, copy);
   va_end(copy);
-  if (n < 0) return std::string();
-  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-  std::string text(std::min(static_cast<size_t>(n), max_chars) + 1, '\0');
-  vsnprintf(&text[0], text.size(), fmt, args);
-  text.pop_back();
-  return text;
+  if (n < 0) return "";
+  if (static_cast<size_t>(n) >= text.size()) {
+    text.assign(std::min(static_cast<size_t>(n), max_chars) + 1, '\0');
+    vsnprintf(&text[0], text.size(), fmt, args);
+  }
+  return text.c_str();
 }
 
 std::wstring format_wide(uint32_t level, uint32_t mask, size_t max_chars, const wchar_t* fmt,
@@ -113,9 +115,8 @@ std::wstring format_wide(uint32_t level, uint32_t mask, size_t max_chars, const 
 
 void app_line(Log_App_Logger* logger, uint32_t level, bool flush, const char* fmt, va_list args) {
   if (!logger || logger->output_mask() == 0) return;
-  const std::string text =
-      format_text(level, logger->level_mask(), Log_App_Flavor::kMaxLine, fmt, args);
-  logger->log_msg_i(nullptr, level, 0, text.c_str());
+  const char* text = format_text(level, logger->level_mask(), Log_App_Flavor::kMaxLine, fmt, args);
+  logger->log_msg_i(nullptr, level, 0, text);
   if (flush) log_flush(logger);
 }
 
@@ -131,9 +132,9 @@ void app_line_w(Log_App_Logger* logger, uint32_t level, bool flush, const wchar_
 int engine_line(Log_Engine_Logger* logger, uint32_t level, bool flush, const char* fmt,
                 va_list args) {
   if (!logger || logger->output_mask() == 0) return 0;
-  const std::string text =
+  const char* text =
       format_text(level, logger->level_mask(), Log_Engine_Flavor::kMaxLine, fmt, args);
-  logger->log_msg_i(nullptr, level, 0, text.c_str());
+  logger->log_msg_i(nullptr, level, 0, text);
   if (flush) logger->flush();
   return 0;
 }

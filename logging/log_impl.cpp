@@ -86,6 +86,20 @@ void appendf(std::string& out, const char* fmt, ...) {
   out += big;
 }
 
+// `prefix`, the value as "%04x" would write it, and "]".
+void append_id(std::string& out, const char* prefix, unsigned value) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  out += prefix;
+  for (int pad = n; pad < 4; ++pad) out += '0';
+  while (n > 0) out += digits[--n];
+  out += ']';
+}
+
 // "[%-8.8s]" counted in characters: cut or padded to eight of them.
 void append_subject(std::string& out, const char* subject) {
   out += '[';
@@ -311,8 +325,8 @@ int Log_Impl_T<IO, LOCK, CFG, FLAVOR>::log_line(const char* subject, uint32_t le
     line += level_name(level);
     line += ']';
   }
-  if (style & LOG_STYLE_PROCESS) appendf(line, "[Px%04x]", static_cast<unsigned>(env_->pid()));
-  if (style & LOG_STYLE_THREAD) appendf(line, "[Tx%04x]", static_cast<unsigned>(env_->tid()));
+  if (style & LOG_STYLE_PROCESS) append_id(line, "[Px", static_cast<unsigned>(env_->pid()));
+  if (style & LOG_STYLE_THREAD) append_id(line, "[Tx", static_cast<unsigned>(env_->tid()));
   if ((style & LOG_STYLE_SUBJECT) && subject) append_subject(line, subject);
   if (!line.empty()) line += ' ';
   const size_t room = FLAVOR::kMaxLine > line.size() + 1 ? FLAVOR::kMaxLine - line.size() - 1 : 0;
@@ -322,15 +336,12 @@ int Log_Impl_T<IO, LOCK, CFG, FLAVOR>::log_line(const char* subject, uint32_t le
     line += '\n';
 
   if (output & LOG_OUTPUT_FILE) {
-    if (lock_) lock_->lock(-1);
+    // Only this process's threads are held back per line; other processes are
+    // excluded around rotation alone.
+    if (lock_) lock_->lock_local();
     try {
       if (io_) {
-        if (io_->size() + line.size() > cfg_.maxsize()) {
-          // The size seen since the last flush may be stale (another process may
-          // have rotated the file): rotate only on the size the file has now.
-          io_->flush();
-          if (io_->size() + line.size() > cfg_.maxsize()) backup();
-        }
+        if (io_->size() + line.size() > cfg_.maxsize()) rotate_if_full(line.size());
         if (cfg_.encode() != 0) {
           std::string coded = line;
           encode(&coded[0], coded.size());
@@ -344,7 +355,7 @@ int Log_Impl_T<IO, LOCK, CFG, FLAVOR>::log_line(const char* subject, uint32_t le
       printf(wide ? "\nLog_Impl_T<IO, LOCK, CFG>::log_msg_i_w catch exception CATCHED.\n"
                   : "\nLog_Impl_T<IO, LOCK, CFG>::log_msg_i catch exception CATCHED.\n");
     }
-    if (lock_) lock_->unlock();
+    if (lock_) lock_->unlock_local();
   }
   if ((output & LOG_OUTPUT_CONSOLE) && (level & console_level_.load(std::memory_order_relaxed))) {
     fputs(line.c_str(), stdout);
@@ -436,15 +447,33 @@ char* Log_Impl_T<IO, LOCK, CFG, FLAVOR>::time_text(char* buffer, bool file_name_
       ms = elapsed % 1000;
     }
   }
-  const time_t tt = static_cast<time_t>(t);
-  struct tm tm;
-  localtime_r(&tt, &tm);
-  if (file_name_form) {
-    strftime(buffer, 128, "%Y-%m-%d_%H-%M-%S", &tm);
-  } else {
-    const size_t n = strftime(buffer, 120, short_form ? "%H:%M:%S" : "%y/%m/%d-%H:%M:%S", &tm);
-    snprintf(buffer + n, 128 - n, " %03u", ms);
+  // The date and time part changes once a second: each thread keeps its last one.
+  struct SecondText {
+    int64_t t = INT64_MIN;
+    int form = -1;
+    char text[64] = {};
+    size_t length = 0;
+  };
+  thread_local SecondText last;
+  const int form = file_name_form ? 2 : short_form ? 1 : 0;
+  if (last.t != t || last.form != form) {
+    const time_t tt = static_cast<time_t>(t);
+    struct tm tm;
+    localtime_r(&tt, &tm);
+    static const char* const kForms[] = {"%y/%m/%d-%H:%M:%S", "%H:%M:%S", "%Y-%m-%d_%H-%M-%S"};
+    last.length = strftime(last.text, sizeof last.text, kForms[form], &tm);
+    last.t = t;
+    last.form = form;
   }
+  std::memcpy(buffer, last.text, last.length);
+  size_t n = last.length;
+  if (!file_name_form) {
+    buffer[n++] = ' ';
+    buffer[n++] = static_cast<char>('0' + ms / 100 % 10);
+    buffer[n++] = static_cast<char>('0' + ms / 10 % 10);
+    buffer[n++] = static_cast<char>('0' + ms % 10);
+  }
+  buffer[n] = '\0';
   return buffer;
 }
 
@@ -489,6 +518,17 @@ void Log_Impl_T<IO, LOCK, CFG, FLAVOR>::write_tail_banner(bool end) {
           end ? "End" : "Continue", stamp, pid, pid, kRule);
   write_text(banner.c_str());
   io_->flush();
+}
+
+template <class IO, class LOCK, class CFG, class FLAVOR>
+void Log_Impl_T<IO, LOCK, CFG, FLAVOR>::rotate_if_full(size_t incoming) {
+  if (lock_) lock_->lock_machine();
+  // The size seen since the last flush may be stale, and another process may have
+  // rotated the file away already: decide on the file under the name now.
+  io_->flush();
+  io_->reopen_if_moved();
+  if (io_->size() + incoming > cfg_.maxsize()) backup();
+  if (lock_) lock_->unlock_machine();
 }
 
 template <class IO, class LOCK, class CFG, class FLAVOR>

@@ -72,6 +72,9 @@ class Log_Impl_T {
   virtual void write_head_banner(bool created);
   virtual void write_tail_banner(bool end);
   virtual int backup();
+  // With the line lock held: rotates when `incoming` more bytes would pass the
+  // maximum size of the file under the name, excluding the other processes.
+  void rotate_if_full(size_t incoming);
   // `buffer` holds at least 128 bytes.
   virtual char* time_text(char* buffer, bool file_name_form, bool short_form);
   virtual int reload_config();

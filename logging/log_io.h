@@ -28,6 +28,14 @@ class Log_Mutex {
   virtual int unlock() = 0;
   // The stored name, or null.
   virtual const char* name() const = 0;
+  // The per-line path: excludes the threads of this process only. Writers in other
+  // processes need no exclusion for lines, since each line reaches the file whole
+  // in one append; they are excluded only around rotation (lock_machine).
+  virtual int lock_local() { return lock(-1); }
+  virtual int unlock_local() { return unlock(); }
+  // While lock_local is held: also excludes the other processes sharing the name.
+  virtual int lock_machine() { return 0; }
+  virtual int unlock_machine() { return 0; }
 };
 
 // A lock for the threads of one process.
@@ -61,6 +69,10 @@ class Log_Win32_Process_Mutex : public Log_Mutex {
   int lock(int timeout_ms) override;
   int unlock() override;
   const char* name() const override { return name_[0] ? name_ : nullptr; }
+  int lock_local() override;
+  int unlock_local() override;
+  int lock_machine() override;
+  int unlock_machine() override;
 
  private:
   int fd_ = -1;
@@ -85,10 +97,15 @@ class Log_IO {
   // Bytes in the file including what is still buffered; other writers' appends
   // count from the next flush on.
   virtual uint64_t size() = 0;
-  // Copies the live file to `dest` (replacing it) and truncates the live file; with
-  // `dest` equal to the own path (any letter case) it only truncates. 0, or an error
-  // number when the copy failed (the live file is then untouched).
+  // Moves the live file's content to `dest` (replacing it) and starts the live file
+  // empty; with `dest` equal to the own path (any letter case) it only truncates. 0,
+  // or an error number when the move failed (the live file is then untouched).
+  // Other processes still appending to the moved file land in `dest` until they
+  // notice (reopen_if_moved), so none of their lines is lost.
   virtual int backup_to(const char* dest) = 0;
+  // Opens the path again when the file under it is no longer the one written to
+  // (another process rotated it away). True when it did.
+  virtual bool reopen_if_moved() = 0;
   virtual FILE* handle() const = 0;
   virtual void set_lock(Log_Mutex* lock) = 0;
   virtual Log_Mutex* get_lock() const = 0;
@@ -96,8 +113,8 @@ class Log_IO {
   virtual const Log_Cfg* owner() const = 0;
 };
 
-// Log_IO on a stdio stream. Every write seeks to the end first, so several
-// processes may append to one file.
+// Log_IO on a stdio stream of a file opened for appending, so several processes may
+// append to one file; the buffer holds whole lines and reaches the file in one write.
 class Log_IO_FILE : public Log_IO {
  public:
   Log_IO_FILE() = default;
@@ -114,6 +131,7 @@ class Log_IO_FILE : public Log_IO {
   void flush() override;
   uint64_t size() override;
   int backup_to(const char* dest) override;
+  bool reopen_if_moved() override;
   FILE* handle() const override { return stream_; }
   void set_lock(Log_Mutex* lock) override { lock_ = lock; }
   Log_Mutex* get_lock() const override { return lock_; }
@@ -122,6 +140,12 @@ class Log_IO_FILE : public Log_IO {
   const std::string& path() const { return path_; }
 
  private:
+  // Opens `path` for appending, buffered by a new `buffer`; null (errno set) on failure.
+  static FILE* open_stream(const std::string& path, int extra_flags,
+                           std::unique_ptr<char[]>& buffer);
+  // Closes the current stream (flushing it) and writes through `stream` from now on.
+  void replace_stream(FILE* stream, std::unique_ptr<char[]> buffer);
+
   FILE* stream_ = nullptr;
   std::string path_;
   Log_Mutex* lock_ = nullptr;

@@ -50,36 +50,71 @@ int copy_file(const std::string& from, const std::string& to) {
   return err;
 }
 
+// The file's size, and whether its last byte is other than a newline.
+bool last_byte_open(int fd, off_t& size) {
+  struct stat st;
+  char last = '\n';
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return false;
+  size = st.st_size;
+  return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+}
+
+// True when the file ends inside a line that nobody is finishing: a line another
+// process appends right now shows for a moment as a file without a final newline
+// (the size grows a page at a time), so only an end that stays put counts.
+bool ends_unfinished(int fd) {
+  for (int tries = 0; tries < 20; ++tries) {
+    off_t before = 0;
+    off_t after = 0;
+    if (!last_byte_open(fd, before)) return false;
+    usleep(1000);
+    if (!last_byte_open(fd, after)) return false;
+    if (after == before) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Log_IO_FILE::~Log_IO_FILE() { close(); }
 
-int Log_IO_FILE::open(const char* path, Log_Mutex* lock, int kind, int) {
-  const std::string p = platform::to_slash(path ? path : "");
+FILE* Log_IO_FILE::open_stream(const std::string& path, int extra_flags,
+                               std::unique_ptr<char[]>& buffer) {
   // Every kind appends (O_APPEND): each write lands at the end of the file even
-  // when other processes write to it too. Kinds 2 and 3 start from an empty file.
-  int flags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC;
-  if (kind == 2 || kind == 3) flags |= O_TRUNC;
-  const int fd = ::open(p.c_str(), flags, 0644);
-  if (fd < 0) return errno;
+  // when other processes write to it too.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | extra_flags, 0644);
+  if (fd < 0) return nullptr;
   FILE* stream = fdopen(fd, "a+");
   if (!stream) {
     const int err = errno;
     ::close(fd);
-    return err;
+    errno = err;
+    return nullptr;
   }
-  buffer_.reset(new char[kBufferSize]);
-  setvbuf(stream, buffer_.get(), _IOFBF, kBufferSize);
+  buffer.reset(new char[kBufferSize]);
+  setvbuf(stream, buffer.get(), _IOFBF, kBufferSize);
+  return stream;
+}
+
+void Log_IO_FILE::replace_stream(FILE* stream, std::unique_ptr<char[]> buffer) {
+  if (stream_) fclose(stream_);
   stream_ = stream;
+  buffer_ = std::move(buffer);
   pending_ = 0;
   disk_size_ = -1;
-  if (kind == 0) {
+}
+
+int Log_IO_FILE::open(const char* path, Log_Mutex* lock, int kind, int) {
+  close();
+  const std::string p = platform::to_slash(path ? path : "");
+  // Kinds 2 and 3 start from an empty file.
+  std::unique_ptr<char[]> buffer;
+  FILE* stream = open_stream(p, kind == 2 || kind == 3 ? O_TRUNC : 0, buffer);
+  if (!stream) return errno;
+  replace_stream(stream, std::move(buffer));
+  if (kind == 0 && ends_unfinished(fileno(stream))) {
     // New lines never continue an old last line.
-    struct stat st;
-    char last = '\n';
-    if (fstat(fd, &st) == 0 && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 &&
-        last != '\n')
-      write("\n", 1);
+    write("\n", 1);
   }
   lock_ = lock;
   path_ = p;
@@ -115,7 +150,8 @@ size_t Log_IO_FILE::write(const void* bytes, size_t length) {
     disk_size_ = -1;
     return done;
   }
-  const size_t n = fwrite(bytes, 1, length, stream_);
+  // Callers hold the logger lock; the stream's own lock would only add cost.
+  const size_t n = fwrite_unlocked(bytes, 1, length, stream_);
   pending_ += n;
   return n;
 }
@@ -164,13 +200,32 @@ int Log_IO_FILE::backup_to(const char* dest) {
     pending_ = 0;
     disk_size_ = -1;
   }
-  if (strcasecmp(d.c_str(), path_.c_str()) != 0) {
-    const int err = copy_file(path_, d);
-    if (err) return err;
+  if (strcasecmp(d.c_str(), path_.c_str()) == 0) {
+    if (stream_ && ftruncate(fileno(stream_), 0) != 0) return errno;
+    return 0;
   }
-  if (stream_) {
-    rewind(stream_);
-    if (ftruncate(fileno(stream_), 0) != 0) return errno;
-  }
+  if (!stream_) return copy_file(path_, d);
+  // The content moves by renaming, so a line another process appends meanwhile
+  // lands in the copy instead of being cut away; a fresh live file follows.
+  if (::rename(path_.c_str(), d.c_str()) != 0) return errno;
+  std::unique_ptr<char[]> buffer;
+  FILE* fresh = open_stream(path_, 0, buffer);
+  if (!fresh) return errno;
+  replace_stream(fresh, std::move(buffer));
   return 0;
+}
+
+bool Log_IO_FILE::reopen_if_moved() {
+  if (!stream_) return false;
+  struct stat open_file;
+  struct stat named;
+  if (fstat(fileno(stream_), &open_file) != 0) return false;
+  if (::stat(path_.c_str(), &named) == 0 && named.st_ino == open_file.st_ino &&
+      named.st_dev == open_file.st_dev)
+    return false;
+  std::unique_ptr<char[]> buffer;
+  FILE* fresh = open_stream(path_, 0, buffer);
+  if (!fresh) return false;
+  replace_stream(fresh, std::move(buffer));
+  return true;
 }

@@ -8,6 +8,20 @@
 #include "logging/log_io.h"
 #include "platform/named_lock.h"
 
+namespace {
+
+// Lines hold the lock for well under a microsecond: a waiter first spins a little
+// instead of going to sleep at once, whose wake-up costs tens of microseconds.
+void lock_spinning_first(std::mutex& mutex) {
+  for (int i = 0; i < 200; ++i) {
+    if (mutex.try_lock()) return;
+    __builtin_ia32_pause();
+  }
+  mutex.lock();
+}
+
+}  // namespace
+
 // ---- Log_Thread_Mutex ----
 
 Log_Thread_Mutex::~Log_Thread_Mutex() { close(); }
@@ -26,7 +40,7 @@ int Log_Thread_Mutex::close() {
 
 int Log_Thread_Mutex::lock(int) {
   if (!mutex_) return -1;
-  mutex_->lock();
+  lock_spinning_first(*mutex_);
   return 0;
 }
 
@@ -97,5 +111,33 @@ int Log_Win32_Process_Mutex::unlock() {
   owner_ = std::thread::id();
   if (fd_ >= 0) flock(fd_, LOCK_UN);
   in_process_.unlock();
+  return 0;
+}
+
+int Log_Win32_Process_Mutex::lock_local() {
+  lock_spinning_first(in_process_);
+  owner_ = std::this_thread::get_id();
+  return 0;
+}
+
+int Log_Win32_Process_Mutex::unlock_local() {
+  if (owner_ != std::this_thread::get_id()) return EPERM;
+  owner_ = std::thread::id();
+  in_process_.unlock();
+  return 0;
+}
+
+int Log_Win32_Process_Mutex::lock_machine() {
+  if (owner_ != std::this_thread::get_id()) return EPERM;
+  if (fd_ < 0) return 0;
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int Log_Win32_Process_Mutex::unlock_machine() {
+  if (owner_ != std::this_thread::get_id()) return EPERM;
+  if (fd_ >= 0) flock(fd_, LOCK_UN);
   return 0;
 }

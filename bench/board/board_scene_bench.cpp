@@ -4,7 +4,8 @@
 //   page that already holds N finished strokes; should not grow with N.
 // - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
 //   pieces are united into one outline (P below 100).
-// - EraserSample/N: one eraser sample sweeping across a page of N strokes.
+// - EraserSample/N: one eraser sample of a sweep that crosses the same strokes
+//   on a page of N strokes; should not grow with N.
 // Pen and eraser run on the real ink engine; the merge uses a scripted engine
 // that answers every sample with exactly one piece.
 #include <benchmark/benchmark.h>
@@ -81,12 +82,13 @@ class Board {
         scene_->releaseAt(p);
     }
 
-    // `count` finished wavy strokes of 30 samples laid out over the page.
-    void fill(int count) {
+    // `count` finished wavy strokes of 30 samples laid out over the page from row
+    // `firstRow` of 20 pixels on (stacked where they run out of room).
+    void fill(int count, int firstRow = 0) {
         ToolState::instance()->setTool(ToolMode::Pen);
         for (int s = 0; s < count; ++s) {
             const double x0 = 40 + (s % 20) * 90;
-            const double y0 = 40 + (s / 20 % 50) * 20;
+            const double y0 = 40 + (firstRow + s / 20 % (50 - firstRow)) * 20;
             press({x0, y0});
             for (int i = 1; i < 29; ++i) move({x0 + 2.5 * i, y0 + 6 * std::sin(i * 0.4)});
             release({x0 + 72, y0});
@@ -152,17 +154,24 @@ BENCHMARK(MergeAtRelease)->Arg(10)->Arg(50)->Arg(99)->UseManualTime()->Unit(benc
 void EraserSample(benchmark::State& state) {
     initEngine();
     Board board(4);
-    board.fill(static_cast<int>(state.range(0)));
+    // The sweep along the top band crosses the same four strokes on every page;
+    // the page's other strokes lie below it and only make the page fuller.
+    board.fill(static_cast<int>(state.range(0)), 8);
+    ToolState::instance()->setTool(ToolMode::Pen);
+    for (double x0 : {400.0, 800.0, 1200.0, 1600.0}) {
+        board.press({x0, 60});
+        for (int i = 1; i < 10; ++i) board.move({x0 + 4.0 * i, 60 + 4.0 * i});
+        board.release({x0 + 40, 100});
+    }
     ToolState::instance()->setTool(ToolMode::Eraser);
     constexpr int kSamples = 24;
     for (auto _ : state) {
-        // A sweep through the middle of the page, then undone so that every
-        // round cuts the same strokes.
+        // The sweep, then undone so that every round cuts the same strokes.
         const auto t0 = Clock::now();
-        board.press({300, 60});
-        for (int i = 1; i <= kSamples; ++i) board.move({300 + 60.0 * i, 60 + 25.0 * i});
+        board.press({300, 80});
+        for (int i = 1; i <= kSamples; ++i) board.move({300 + 60.0 * i, 80 + 4.0 * (i % 2)});
         const auto t1 = Clock::now();
-        board.release({300 + 60.0 * kSamples, 60 + 25.0 * kSamples});
+        board.release({300 + 60.0 * kSamples, 80});
         UndoManager::instance()->undo();
         state.SetIterationTime(seconds(t0, t1));
     }
@@ -172,7 +181,7 @@ void EraserSample(benchmark::State& state) {
 }
 // Each sweep leaves an eraser path in the vector page, so the rounds are few
 // and fixed in number.
-BENCHMARK(EraserSample)->Arg(0)->Arg(100)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(
+BENCHMARK(EraserSample)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 
 }  // namespace

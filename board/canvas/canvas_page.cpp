@@ -87,7 +87,9 @@ std::vector<CSpirit*> CCanvas::spirits() const {
 
 CSpirit* CCanvas::findSpirit(const std::string& id, int* index) const {
     if (id.empty()) return nullptr;
-    for (std::size_t i = 0; i < spirits_.size(); ++i) {
+    // Ids are unique, and the spirit asked for is nearly always the one being
+    // drawn, the newest: the search starts at the end.
+    for (std::size_t i = spirits_.size(); i-- > 0;) {
         if (spirits_[i]->id() == id) {
             if (index) *index = static_cast<int>(i);
             return spirits_[i].get();

@@ -56,7 +56,7 @@ class CCanvas {
     const std::string& engineVersion() const { return engineVersion_; }
     int mode() const { return mode_; }
     std::vector<CSpirit*> spirits() const;
-    // The stored spirit with this id and its position in the list.
+    // The stored spirit with this id (ids are unique) and its position in the list.
     CSpirit* findSpirit(const std::string& id, int* index = nullptr) const;
     bool owns(const CSpirit* spirit) const;
     const std::vector<int>& history() const { return history_; }

@@ -109,6 +109,7 @@ void GraphicsScene::setUp() {
     setItemIndexMethod(QGraphicsScene::NoIndex);
     panOffset_ = QPointF();
     groups_.clear();
+    forgetStrokeBounds();
     setBackgroundBrush(QBrush(ToolState::instance()->background(), Qt::SolidPattern));
     keptCommands_.clear();
     pinchItems_.clear();
@@ -367,22 +368,68 @@ void GraphicsScene::eraseAt(const QPointF& point, bool last) {
             e.setFillRule(Qt::WindingFill);
             e.moveTo(c->points.front().x, c->points.front().y);
             for (const auto& pt : c->points) e.lineTo(pt.x, pt.y);
-            eraseHitItems(items(e, Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform()), e);
+            eraseHitItems(strokesMeeting(e), e);
         } else if (graphs.kindAt(i) == VirtualCanvas::Rect) {
             const auto* r = static_cast<const VirtualCanvas::CRectF*>(graphs.at(i));
             const QRectF rect(r->x1, r->y1, r->x2 - r->x1, r->y2 - r->y1);
-            eraseHitItems(items(rect, Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform()),
-                          roundedEraserPath(rect));
+            QPainterPath area;
+            area.addRect(rect);
+            eraseHitItems(strokesMeeting(area), roundedEraserPath(rect));
         }
     }
     // Same rule as the pen: only a spirit made for this point is ours.
     if (!remembered.empty() && remembered == spirit->id()) delete spirit;
 }
 
-void GraphicsScene::eraseHitItems(const QList<QGraphicsItem*>& hits, const QPainterPath& eraser) {
-    for (QGraphicsItem* hit : hits) {
-        if (hit->type() != GraphicsStrokeItem::Type) continue;
-        auto* group = static_cast<QGraphicsItemGroup*>(hit);
+QList<GraphicsStrokeItem*> GraphicsScene::strokesMeeting(const QPainterPath& area, bool exhaustive) {
+    QList<GraphicsStrokeItem*> hits;
+    const auto meets = [&area](GraphicsStrokeItem* g) {
+        return g->isVisible() && g->collidesWithPath(g->mapFromScene(area), Qt::IntersectsItemShape);
+    };
+    if (exhaustive) {
+        for (GraphicsStrokeItem* g : groups_) {
+            if (meets(g)) hits.append(g);
+        }
+        return hits;
+    }
+    for (GraphicsStrokeItem* g : staleBounds_) strokeIndex_.update(g, g->sceneBoundingRect());
+    staleBounds_.clear();
+    for (GraphicsStrokeItem* g : strokeIndex_.query(area.controlPointRect())) {
+        if (!framed_.contains(g) && meets(g)) hits.append(g);
+    }
+    // A group inside the selection frame moves with the frame, which tells
+    // nobody: it is tested wherever it is.
+    for (GraphicsStrokeItem* g : framed_) {
+        if (meets(g)) hits.append(g);
+    }
+    return hits;
+}
+
+void GraphicsScene::strokeGeometryChanged(GraphicsStrokeItem* group) {
+    if (!strokeIndex_.contains(group)) return;
+    staleBounds_.insert(group);
+    if (group->parentItem()) {
+        framed_.insert(group);
+    } else {
+        framed_.remove(group);
+    }
+}
+
+void GraphicsScene::forgetStrokeBounds() {
+    strokeIndex_.clear();
+    staleBounds_.clear();
+    framed_.clear();
+}
+
+void noteStrokeGeometry(QGraphicsItem* group) {
+    auto* stroke = dynamic_cast<GraphicsStrokeItem*>(group);
+    if (!stroke) return;
+    if (auto* page = qobject_cast<GraphicsScene*>(stroke->scene())) page->strokeGeometryChanged(stroke);
+}
+
+void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const QPainterPath& eraser) {
+    for (GraphicsStrokeItem* group : hits) {
+        if (group->type() != GraphicsStrokeItem::Type) continue;
         for (QGraphicsItem* child : group->childItems()) {
             // Every child of a touched group is recorded, reached or not, so
             // that undo restores the whole group.
@@ -465,6 +512,7 @@ void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
 void GraphicsScene::clearItems() {
     pushKept(std::make_shared<UndoRedo::ItemGroupDeleteCommand>(this, groups_));
     groups_.clear();
+    forgetStrokeBounds();
     spiritId_.clear();
 }
 
@@ -479,6 +527,7 @@ void GraphicsScene::clearPage() {
         delete g;
     }
     groups_.clear();
+    forgetStrokeBounds();
     for (auto it = ownGroups_.begin(); it != ownGroups_.end();) {
         if (!(*it)->scene()) {
             delete *it;
@@ -524,11 +573,16 @@ void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
     ownGroups_.insert(group);
     if (group->scene() != this) addItem(group);
     groups_.append(group);
+    strokeIndex_.update(group, group->sceneBoundingRect());
+    if (group->parentItem()) framed_.insert(group);
 }
 
 void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
     if (group->scene() == this) removeItem(group);
     groups_.removeOne(group);
+    strokeIndex_.remove(group);
+    staleBounds_.remove(group);
+    framed_.remove(group);
 }
 
 void GraphicsScene::applyTool() {

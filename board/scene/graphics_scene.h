@@ -22,6 +22,7 @@
 
 #include "board/scene/gesture.h"
 #include "board/scene/undo_commands.h"
+#include "common/qt/rect_index.h"
 
 class GraphicsStrokeItem;
 class SceneTools;
@@ -65,6 +66,13 @@ class GraphicsScene : public QGraphicsScene {
     SceneTools* sceneTools() const { return sceneTools_; }
     std::string pageId() const { return pageId_; }
     void keepCommand(const std::shared_ptr<QUndoCommand>& command);
+    // A stroke group's geometry changed: the eraser reads its bounds again before
+    // it next looks for strokes to cut.
+    void strokeGeometryChanged(GraphicsStrokeItem* group);
+    // The stroke groups the eraser would test for `area`: those whose bounds meet
+    // it, by the page's own index. `exhaustive` tests every stroke instead (the
+    // reference the index is checked against).
+    QList<GraphicsStrokeItem*> strokesMeeting(const QPainterPath& area, bool exhaustive = false);
 
     // State the board shell and the tests look at.
     const QList<GraphicsStrokeItem*>& groups() const { return groups_; }
@@ -85,7 +93,8 @@ class GraphicsScene : public QGraphicsScene {
     void sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
     void finishStroke(const QPointF& point);
     void eraseAt(const QPointF& point, bool last);
-    void eraseHitItems(const QList<QGraphicsItem*>& hits, const QPainterPath& eraser);
+    void eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const QPainterPath& eraser);
+    void forgetStrokeBounds();
     void pushKept(const std::shared_ptr<QUndoCommand>& command);
     void dropCommands();
     void sendUsage(const char* eventId, const std::string& ext = std::string());
@@ -114,7 +123,16 @@ class GraphicsScene : public QGraphicsScene {
     // Every stroke group this page made or was given and has not deleted: a
     // group that an undo or a clear took off the page is owned by nobody else.
     QSet<GraphicsStrokeItem*> ownGroups_;
+    // The page's stroke groups by scene bounds (the scene's own item index is
+    // off), the groups whose bounds changed since they were indexed, and those
+    // held by the selection frame (whose moves reach nobody).
+    RectIndex<GraphicsStrokeItem> strokeIndex_;
+    QSet<GraphicsStrokeItem*> staleBounds_;
+    QSet<GraphicsStrokeItem*> framed_;
 };
+
+// Tells the page holding `group` (if any) that the group's geometry changed.
+void noteStrokeGeometry(QGraphicsItem* group);
 
 // The rounded outline the eraser cuts with for a rectangle (corners a tenth
 // of the width and height).

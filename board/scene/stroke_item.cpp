@@ -52,6 +52,7 @@ void GraphicsStrokeItem::scaleChildren(double sx, double sy, const QPointF& cent
         if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->scaleAbout(sx, sy, centre);
         child->setGroup(this);  // the group's bounds follow the new geometry
     }
+    noteStrokeGeometry(this);
 }
 
 void GraphicsStrokeItem::translateChildren(double dx, double dy) {
@@ -59,6 +60,7 @@ void GraphicsStrokeItem::translateChildren(double dx, double dy) {
         if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->translateBy(dx, dy);
         child->setGroup(this);
     }
+    noteStrokeGeometry(this);
 }
 
 void GraphicsStrokeItem::setMoveOffset(double x, double y, bool absolute) {
@@ -99,5 +101,16 @@ void GraphicsStrokeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 QVariant GraphicsStrokeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    switch (change) {
+        case ItemPositionHasChanged:
+        case ItemTransformHasChanged:
+        case ItemParentHasChanged:
+        case ItemRotationHasChanged:
+        case ItemScaleHasChanged:
+        case ItemTransformOriginPointHasChanged:
+            noteStrokeGeometry(this);
+            break;
+        default: break;
+    }
     return QGraphicsItemGroup::itemChange(change, value);
 }

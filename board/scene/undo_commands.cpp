@@ -121,6 +121,7 @@ void ItemEraseCommand::undo() {
         if (item->type() != GraphicsPathItem::Type) continue;
         static_cast<GraphicsPathItem*>(item)->setPath(r->path);
         item->setGroup(r->group);
+        noteStrokeGeometry(r->group);
     }
 }
 
@@ -132,6 +133,7 @@ void ItemEraseCommand::redo() {
         if (item->type() != GraphicsPathItem::Type) continue;
         static_cast<GraphicsPathItem*>(item)->setPath(it.value()->path);
         item->setGroup(it.value()->group);
+        noteStrokeGeometry(it.value()->group);
     }
 }
 

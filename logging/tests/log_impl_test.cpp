@@ -392,4 +392,60 @@ TEST_F(LoggerTest, ProcessesAppendWholeLinesToOneFile) {
   }
 }
 
+TEST_F(LoggerTest, ProcessesRotatingOneFileLoseNoLine) {
+  constexpr int kProcesses = 4;
+  constexpr int kLines = 100000;
+  Log_Cfg_T cfg = config(0x50);
+  cfg.set_maxsize(65536);
+  cfg.set_maxcount(0);
+  cfg.set_flush(true);
+  int start[2];
+  ASSERT_EQ(0, pipe(start));
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      Log_App_Logger logger;
+      FakeEnv own;
+      own.fake_pid = 100 + p;
+      logger.set_env(&own);
+      if (logger.open(cfg, nullptr, 0) != 0) _exit(2);
+      // All writers start together once the parent closes the pipe.
+      close(start[1]);
+      char byte;
+      if (read(start[0], &byte, 1) != 0) _exit(3);
+      for (int i = 0; i < kLines; ++i) logger.log_msg(8, ("line " + std::to_string(i)).c_str());
+      logger.close();
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t c : children) {
+    int status = 0;
+    waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> files = copies();
+  EXPECT_GT(files.size(), 10u);  // it did rotate, many times over
+  files.push_back(path);
+  std::vector<std::vector<char>> seen(kProcesses, std::vector<char>(kLines, 0));
+  size_t total = 0;
+  for (const std::string& file : files) {
+    for (const std::string& line : lines_of(read_file(file))) {
+      const int p = line.size() > 7 ? line[6] - '4' : -1;
+      ASSERT_TRUE(p >= 0 && p < kProcesses && line.compare(0, 6, "[Px006") == 0 &&
+                  line.compare(7, 7, "] line ") == 0)
+          << file << ": " << line;
+      const int i = std::stoi(line.substr(14));
+      ASSERT_TRUE(i >= 0 && i < kLines) << line;
+      ASSERT_EQ(0, seen[p][i]) << "twice: " << line;
+      seen[p][i] = 1;
+      ++total;
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(kProcesses * kLines), total);
+}
+
 }  // namespace

@@ -2,10 +2,15 @@
 // leaves alone.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <QSet>
+
 #include "board/scene/path_item.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
 #include "board/scene/undo_commands.h"
 #include "board/scene/undo_manager.h"
 
@@ -115,4 +120,68 @@ TEST_F(Eraser, CursorFollowsTheEraserSize) {
     EXPECT_EQ(cursor->eraserWidth(), 40);
     EXPECT_FALSE(cursor->pixmap().isNull());
     EXPECT_TRUE(cursor->pixmap().hasAlphaChannel());
+}
+
+// The eraser finds its candidates through the page's own index of stroke bounds.
+// Whatever happened to the strokes (drawn, moved by the selection tool or its
+// frame, scaled, cut, undone, redone), the index names exactly the strokes that
+// testing every stroke of the page names.
+TEST_F(Eraser, IndexFindsTheStrokesThatTestingEveryStrokeFinds) {
+    std::mt19937 rng(20261213);
+    const auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    QList<GraphicsStrokeItem*> groups{groupA, groupB};
+    for (int i = 0; i < 80; ++i)
+        groups.append(addRectGroup({QRectF(uni(0, 1800), uni(0, 1000), uni(5, 120), uni(5, 40)),
+                                    QRectF(uni(0, 1800), uni(0, 1000), uni(5, 40), uni(5, 40))}));
+    const auto sameAsExhaustive = [&](int step) {
+        for (int q = 0; q < 30; ++q) {
+            QPainterPath area;
+            area.addRect(QRectF(uni(-50, 1900), uni(-50, 1060), uni(10, 300), uni(10, 300)));
+            const QList<GraphicsStrokeItem*> indexed = scene()->strokesMeeting(area);
+            const QList<GraphicsStrokeItem*> every = scene()->strokesMeeting(area, true);
+            const QSet<GraphicsStrokeItem*> a(indexed.begin(), indexed.end());
+            const QSet<GraphicsStrokeItem*> b(every.begin(), every.end());
+            ASSERT_EQ(indexed.size(), a.size()) << "a stroke named twice, step " << step;
+            ASSERT_EQ(a, b) << "step " << step;
+        }
+    };
+    ItemTransformController* frame = scene()->sceneTools()->transformController();
+    for (int step = 0; step < 60; ++step) {
+        GraphicsStrokeItem* g = groups[static_cast<int>(rng() % groups.size())];
+        switch (rng() % 8) {
+            case 0: g->translateChildren(uni(-300, 300), uni(-200, 200)); break;
+            case 1: g->scaleChildren(uni(0.5, 2), uni(0.5, 2), QPointF(uni(0, 1900), uni(0, 1000))); break;
+            case 2: g->moveBy(uni(-100, 100), uni(-100, 100)); break;  // dragged by the selection tool
+            case 3: {
+                const QPointF from(uni(0, 1900), uni(0, 1000));
+                scene()->pressAt(from);
+                scene()->moveAt(from + QPointF(uni(-200, 200), uni(-200, 200)));
+                scene()->releaseAt(from);
+                break;
+            }
+            case 4: UndoManager::instance()->undo(); break;
+            case 5: UndoManager::instance()->redo(); break;
+            case 6: {
+                // Strokes held by the selection frame move with it.
+                frame->selectGroups({g, groups[static_cast<int>(rng() % groups.size())]});
+                frame->scaleFrame(uni(0.5, 1.5), uni(0.5, 1.5), QPointF(uni(0, 1900), uni(0, 1000)));
+                break;
+            }
+            case 7: frame->clearSelection(); break;
+        }
+        sameAsExhaustive(step);
+    }
+    frame->clearSelection();
+    sameAsExhaustive(-1);
+}
+
+TEST_F(Eraser, CutsAStrokeWhereTheSelectionToolMovedIt) {
+    GraphicsScene* s = scene();
+    groupB->translateChildren(0, 400);  // as a drag of the selection tool leaves it
+    s->pressAt({550, 110});
+    s->releaseAt({550, 110});
+    EXPECT_TRUE(child(groupB, 0)->path().contains(QPointF(550, 510))) << "nothing cut where it was";
+    s->pressAt({550, 510});
+    s->releaseAt({550, 510});
+    EXPECT_FALSE(child(groupB, 0)->path().contains(QPointF(550, 510))) << "cut where it is";
 }
