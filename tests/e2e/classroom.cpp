@@ -836,6 +836,9 @@ class Classroom {
               "\"appname\":\"networkDrawingBoard\"", sharedBefore))
       return "no homeCallUserApp for the math page's app";
     if (!seen(kUsage, "\"eventid\":\"000000BE\"", "", usageBefore)) return "no usage report 000000BE";
+    return "";
+  }
+
   // A process of this name runs (its /proc comm).
   static bool processRunning(const std::string& name) {
     bool found = false;
