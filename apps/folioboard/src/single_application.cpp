@@ -84,6 +84,7 @@ void SingleApplication::setMainWindow(FolioBoard* window) {
         return;
     bool loggedIn;
     {
+        // From here on words reach the window; earlier ones wait in earlyWords_.
         std::lock_guard<std::mutex> lock(loginMutex());
         mainWindow_ = window;
         loggedIn = loginState().loggedIn;
@@ -92,6 +93,13 @@ void SingleApplication::setMainWindow(FolioBoard* window) {
     connect(this, &SingleApplication::toolSignals, window, &FolioBoard::onToolSignals);
     if (loggedIn)
         emit toolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value());
+    std::vector<std::pair<std::string, Json::Value>> early;
+    {
+        std::lock_guard<std::mutex> lock(loginMutex());
+        early.swap(earlyWords_);
+    }
+    for (auto& word : early)
+        onMessage(word.first, word.second);
 }
 
 void SingleApplication::recordLogin(const std::string& userId) {

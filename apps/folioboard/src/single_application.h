@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 
@@ -99,6 +101,9 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     bool isRunning_ = false;
     std::atomic<bool> toolStateApplied_{false};
     std::atomic<FolioBoard*> mainWindow_{nullptr};
+    // Words that came before the window existed (the bus connects while the window
+    // is built), under loginMutex; setMainWindow hands them on in order.
+    std::vector<std::pair<std::string, Json::Value>> earlyWords_;
 };
 
 // "#" and the value in lower-case hexadecimal, at least six digits: 16711680 -> "#ff0000".

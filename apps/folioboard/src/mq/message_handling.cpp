@@ -57,6 +57,17 @@ void refuse(const std::string& key, const Json::Value& msg, const std::string& f
 }  // namespace
 
 void SingleApplication::onMessage(const std::string& key, Json::Value& value) {
+    {
+        // A word before the window exists waits for it (a bounded few: they come
+        // only while the window is built).
+        constexpr size_t kMaxEarlyWords = 256;
+        std::lock_guard<std::mutex> lock(loginMutex());
+        if (!mainWindow_) {
+            if (earlyWords_.size() < kMaxEarlyWords)
+                earlyWords_.emplace_back(key, value);
+            return;
+        }
+    }
     const std::string text = compactJson(value);
     const std::string shown = cmjson::printable(text, 4096);
     qInfo("msgType = %s ,msg = %s", key.c_str(), shown.c_str());
