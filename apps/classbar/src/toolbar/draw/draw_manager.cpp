@@ -248,6 +248,7 @@ void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
            static_cast<quint32>(state.color & 0xFFFFFFFF));
     setEraserSize(static_cast<float>(state.eraserWidth), static_cast<float>(state.eraserHeight));
   } else {
+    withdrawInkAhead();
     setMousePassThrough(true);
     DrawSceneSet* other = sceneSet("OTHER");
     if (view() && other) view()->setScene(other->currentScene());
@@ -255,6 +256,7 @@ void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
 }
 
 void DrawManager::showSceneSet(DrawSceneSet* set) {
+  withdrawInkAhead();
   if (view()) view()->setScene(set->currentScene());
   if (currentSet_) currentSet_->reloadEraserItems();
   if (currentDrawMode() != 0) setMousePassThrough(false);
@@ -293,6 +295,7 @@ int& DrawManager::modeSlot() {
 void DrawManager::setDrawMode(int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (currentSet_) setMousePassThrough(mode == 0);
+  if (mode != 1) withdrawInkAhead();
   modeSlot() = mode;
 }
 
