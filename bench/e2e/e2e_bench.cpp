@@ -9,7 +9,11 @@
 // Tap to frame: an XTEST click on a colour of the toolbar's pen dialog until the
 // "pen" state frame reaches a bus subscriber.
 //
-//   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER]
+// With --today the programs run as they did before ink was shown ahead of the
+// engine's outline: Qt's default update idle time (5 ms) and no ink ahead. The
+// whiteboard rows also give the board process's processor time per motion.
+//
+//   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER] [--today]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,10 +80,35 @@ class AreaProbe {
   xcb_window_t root_ = 0;
 };
 
+// Processor time (user and system) so far of the busiest process named `comm`
+// (a second start of a program hands over and ends), in ms.
+double cpuMs(const std::string& comm) {
+  double ticks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    FILE* f = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (!f) continue;
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    const char* open = std::strchr(line, '(');
+    const char* close = std::strrchr(line, ')');
+    if (!open || !close || std::string(open + 1, close) != comm) continue;
+    unsigned long utime = 0, stime = 0;
+    // Fields after the name: state, then 10 numbers, then utime and stime.
+    if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+      ticks = std::max(ticks, static_cast<double>(utime + stime));
+  }
+  return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Figures {
   std::string what;
   std::vector<double> ms;
   int missed = 0;
+  double cpuPerMotion = -1;  // ms of the program's processor time per motion, when measured
   std::string missWord = "without ink in 500 ms";
   double at(double q) const {
     if (ms.empty()) return 0;
@@ -93,8 +122,10 @@ struct Figures {
 std::vector<Figures> results;
 
 void print(const Figures& f) {
-  std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)\n", f.what.c_str(), f.at(0.5),
+  std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)", f.what.c_str(), f.at(0.5),
               f.at(0.95), f.max(), f.ms.size() + f.missed, f.missed, f.missWord.c_str());
+  if (f.cpuPerMotion >= 0) std::printf("  cpu %.3f ms/motion", f.cpuPerMotion);
+  std::printf("\n");
   std::fflush(stdout);
   results.push_back(f);
 }
@@ -275,6 +306,12 @@ int main(int argc, char** argv) {
     else if (a == "--taps") taps = std::atoi(argv[i + 1]);
     else if (a == "--out") out = argv[i + 1];
   }
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--today") continue;
+    ::setenv("QT_QPA_UPDATE_IDLE_TIME", "5", 1);
+    ::setenv("SUITE_INK_AHEAD", "0", 1);
+    std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline" << std::endl;
+  }
   testsupport::XSession x;
   if (const std::string e = e2e::startDesktop(x); !e.empty()) {
     std::cerr << "no X desktop: " << e << "\n";
@@ -287,14 +324,21 @@ int main(int argc, char** argv) {
   // With the compositor and without, a motion at a time and moving on at 125 Hz,
   // each on rows of its own.
   // Rows of 160 motions 20 px apart: 4 rows a measure for 500 events.
+  std::string program;  // whose processor time is measured, when any
+  auto measure = [&](const std::string& what, int row, int periodMs) {
+    const double before = program.empty() ? 0 : cpuMs(program);
+    Figures f = penToPixel(what, input, probe, events, row, periodMs);
+    if (!program.empty()) f.cpuPerMotion = (cpuMs(program) - before) / events;
+    print(f);
+  };
   auto measureBoth = [&](const std::string& what, int row) {
     const int block = 20 * ((events + 159) / 160);
     for (bool compositor : {true, false}) {
       if (!compositor) x.stopCompositor();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       const std::string how = compositor ? "xcompmgr" : "no compositor";
-      print(penToPixel(what + how + ", a motion at a time", input, probe, events, row, 0));
-      print(penToPixel(what + how + ", moving at 125 Hz", input, probe, events, row + block, 8));
+      measure(what + how + ", a motion at a time", row, 0);
+      measure(what + how + ", moving at 125 Hz", row + block, 8);
       row += 2 * block;
     }
     x.startCompositor();
@@ -324,6 +368,7 @@ int main(int argc, char** argv) {
     std::cerr << "the suite did not come up: " << e << "\n";
     return 1;
   }
+  program = "folioboard";
   measureBoth("whiteboard, empty page, ", 260);
   fillPage(input, room, strokes);
   measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);

@@ -564,6 +564,7 @@ void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
 }
 
 void GraphicsScene::applyTool() {
+    withdrawInkAhead();
     const ToolMode tool = ToolState::instance()->tool();
     const bool selectable = tool == ToolMode::None || tool == ToolMode::Select || tool == ToolMode::MoveGroup;
     for (GraphicsStrokeItem* g : groups_) {
@@ -571,7 +572,6 @@ void GraphicsScene::applyTool() {
     }
     if (tool != ToolMode::Eraser) sceneTools_->eraserItem()->deactivate();
     sceneTools_->transformController()->deactivate();
-    withdrawInkAhead();
 }
 
 void GraphicsScene::addEraserItem() {
