@@ -21,6 +21,7 @@
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
 
 namespace {
 
@@ -216,6 +217,14 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
         red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
     }
     EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
+
+    // A pen that comes to rest has ink under it at once, not after the board's
+    // 50 ms hold.
+    testsupport::XTestInput input;
+    const double ms = input.restingPenInkMs(400, 800, y + 50, 0xff0000, 50);
+    input.release();
+    input.sync();
+    EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }
