@@ -451,8 +451,14 @@ class Classroom {
     for (int x = from; x <= to; x += 25) ink += screen.count(kInk, {x, y - 2, 1, 5}, 40) > 0;
     return ink;
   }
+  // A stroke whose pen comes to rest at its end before the release: the ink under
+  // the resting pen shows within 50 ms (the time goes into `restingMs_`).
   std::string draw(int y, size_t reportsBefore) {
-    input_.drag(400, y, 1100, y, 70, 4);
+    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, 50);
+    input_.release();
+    input_.sync();
+    if (ms < 0) return "no ink under the resting pen within 50 ms";
+    restingMs_.push_back(ms);
     if (!wait([&] { return strokeReports().size() > reportsBefore; })) return "the board reported no stroke";
     const std::string report = strokeReports().back().data;
     for (const char* part : {"\"color\":\"#24c367\"", "\"moduleid\":\"0000001C\"", "\"oid\":\"10001\""})
@@ -597,7 +603,11 @@ class Classroom {
     const int thin = strokeWidth(screen_, y2_);
     if (thin + 2 > thick)
       return "the second stroke is " + std::to_string(thin) + " px across, the first " + std::to_string(thick);
-    detail_ = "strokes " + std::to_string(thick) + " and " + std::to_string(thin) + " px across";
+    char resting[96];
+    std::snprintf(resting, sizeof resting, "; ink under the resting pen after %.1f and %.1f ms", restingMs_[0],
+                  restingMs_[1]);
+    detail_ = "strokes " + std::to_string(thick) + " and " + std::to_string(thin) + " px across" + resting;
+    restingMs_.clear();
     return "";
   }
 
@@ -783,6 +793,7 @@ class Classroom {
   const int y1_ = 360, y2_ = 560;  // the two strokes
   ScreenImage screen_;
   std::string detail_;  // what the step measured, for its report line
+  std::vector<double> restingMs_;
 };
 
 
