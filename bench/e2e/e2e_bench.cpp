@@ -134,14 +134,14 @@ void print(const Figures& f) {
 // motion lies outside the probed square), starting at row y. With `periodMs` 0 each
 // motion waits for its ink (or 500 ms); otherwise the pointer keeps moving, one
 // motion every periodMs, and each motion's ink is waited for meanwhile.
+// Rows start at x0 (the background is read 50 px left of it), perRow motions each.
 Figures penToPixel(const std::string& what, testsupport::XTestInput& input, AreaProbe& probe, int events, int y,
-                   int periodMs) {
+                   int periodMs, int x0 = 150, int perRow = 160) {
   Figures f;
   f.what = what;
-  const std::uint32_t background = probe.pixel(100, y);
-  const int perRow = 160;
+  const std::uint32_t background = probe.pixel(x0 - 50, y);
   for (int done = 0; done < events; y += 20) {
-    input.move(150, y);
+    input.move(x0, y);
     input.sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     input.press();
@@ -156,7 +156,7 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
     for (int i = 1; (i <= perRow && done < events) || !waiting.empty();) {
       const bool due = periodMs > 0 ? Clock::now() >= next : waiting.empty();
       if (due && i <= perRow && done < events) {
-        const int x = 150 + 8 * i++;
+        const int x = x0 + 8 * i++;
         ++done;
         waiting.push_back({x, Clock::now()});
         input.move(x, y);
@@ -325,14 +325,15 @@ int main(int argc, char** argv) {
   // each on rows of its own.
   // Rows of 160 motions 20 px apart: 4 rows a measure for 500 events.
   std::string program;  // whose processor time is measured, when any
+  int x0 = 150, perRow = 160, rowEvents = events;  // where the rows go
   auto measure = [&](const std::string& what, int row, int periodMs) {
     const double before = program.empty() ? 0 : cpuMs(program);
-    Figures f = penToPixel(what, input, probe, events, row, periodMs);
-    if (!program.empty()) f.cpuPerMotion = (cpuMs(program) - before) / events;
+    Figures f = penToPixel(what, input, probe, rowEvents, row, periodMs, x0, perRow);
+    if (!program.empty()) f.cpuPerMotion = (cpuMs(program) - before) / rowEvents;
     print(f);
   };
   auto measureBoth = [&](const std::string& what, int row) {
-    const int block = 20 * ((events + 159) / 160);
+    const int block = 20 * ((rowEvents + perRow - 1) / perRow);
     for (bool compositor : {true, false}) {
       if (!compositor) x.stopCompositor();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -373,8 +374,79 @@ int main(int argc, char** argv) {
   fillPage(input, room, strokes);
   measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
   print(tapToFrame(input, room, taps));
+
+  // The writing board, started as the toolbar starts it: the overlay's window id as
+  // its owner. Rows within its drawing area (above its tool bar).
+  std::uint64_t drawWindow = 0;
+  for (const auto& w : testsupport::screenWindows())
+    if (w.title == "DrawWindow") drawWindow = w.id;
+  testsupport::ChildProcess writing;
+  writing.start(std::string(SUITE_LAYOUT_DIR) + "/overlayboard/overlayboard",
+                {std::to_string(drawWindow), "--processname=overlayboard"}, out + "/overlayboard.log");
+  testsupport::ScreenWindow board;
+  testsupport::waitUntil([&] {
+    for (const auto& w : testsupport::screenWindows())
+      if (w.title == "simpleBoard" && w.viewable) board = w;
+    return board.id != 0;
+  });
+  if (!board.id) {
+    std::cerr << "the writing board did not come up\n";
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    program = "overlayboard";
+    x0 = board.rect.x + 80;
+    perRow = (board.rect.width - 160) / 8;
+    const int rows = (board.rect.height * 6 / 10) / 20 / 4;  // four measures, above the tool bar
+    rowEvents = std::min(events, rows * perRow);
+    measureBoth("writing board, empty page, ", board.rect.y + 40);
+    rowEvents = events;
+    x0 = 150;
+    perRow = 160;
+  }
+  writing.signal(SIGTERM);
+  writing.waitExit(5000);
+  // The toolbar's overlay over the desktop, with its pen.
+  if (std::string e = room.overlayPen(1800, 60); !e.empty()) {
+    std::cerr << "the overlay did not take the pen: " << e << "\n";
+  } else {
+    program = "classbar";
+    measureBoth("toolbar overlay, empty page, ", 100);
+  }
+
   const std::string ended = room.end();
   if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
+
+  // The peer: a classroom board of Debian's (package openboard), installed here
+  // when missing, on a profile of its own.
+  if (std::system("command -v OpenBoard >/dev/null") != 0) {
+    std::cout << "installing Debian's openboard package" << std::endl;
+    if (std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends openboard "
+                    ">/dev/null 2>&1") != 0)
+      std::cerr << "openboard could not be installed\n";
+  }
+  if (std::system("command -v OpenBoard >/dev/null") == 0) {
+    const std::string home = out + "/openboard-home";
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    testsupport::ChildProcess peer;
+    peer.start("/usr/bin/OpenBoard", {}, out + "/openboard.log", home);
+    const bool shown = testsupport::waitUntil(
+        [] {
+          for (const auto& w : testsupport::screenWindows())
+            if (w.title == "OpenBoard" && w.viewable && w.rect.width == 1920) return true;
+          return false;
+        },
+        20000);
+    if (shown) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+      program = "OpenBoard";
+      measureBoth("OpenBoard (peer), empty page, ", 260);
+    } else {
+      std::cerr << "OpenBoard did not come up\n";
+    }
+    peer.signal(SIGTERM);
+    peer.waitExit(5000);
+  }
 
   // The whiteboard's empty page against the baseline, row for row.
   std::printf("\nwhiteboard (empty page) / Qt dot window at p50:\n");

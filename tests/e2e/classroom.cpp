@@ -231,6 +231,26 @@ class Classroom {
     return penDialog(dlg);
   }
   size_t strokeCount() const { return strokeReports().size(); }
+  // The whiteboard goes to the desktop ("GotoDesktop"); the strip's pen is taken for
+  // the desktop, whose overlay page then draws; a tap at (x, y) closes the pen dialog.
+  std::string overlayPen(int x, int y) {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    ChildProcess say;
+    std::vector<std::string> args = cliLogin("bench-say");
+    args.insert(args.end(), {"publish", kShared, "GotoDesktop", "{}"});
+    say.start(KBUS_CLI_PATH, args, out_ + "/goto-desktop.log");
+    if (say.waitExit(msLeft()) != 0) return "GotoDesktop was not said: " + say.output();
+    if (!wait([&] { return board().id == 0; })) return "the whiteboard did not go";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the strip shows the desktop's tool
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (!selected(b.pen)) {
+      input_.click(b.pen.centreX(), b.pen.centreY());
+      if (!wait([&] { return selected(b.pen); })) return "the pen was not taken";
+    }
+    if (dialog(strip().rect, strip().className).id) input_.click(x, y);
+    return "";
+  }
 
  private:
   // Taps the pen on the strip until its dialog is open (selecting the pen first
@@ -816,6 +836,7 @@ RunningClassroom::RunningClassroom(const std::string& outDir) {
 RunningClassroom::~RunningClassroom() = default;
 std::string RunningClassroom::start() { return room_->startOnly(); }
 std::string RunningClassroom::end() { return room_->endOnly(); }
+std::string RunningClassroom::overlayPen(int x, int y) { return room_->overlayPen(x, y); }
 size_t RunningClassroom::strokes() const { return room_->strokeCount(); }
 std::string RunningClassroom::openPenDialog(testsupport::ScreenRect& dialog) { return room_->openPenDialog(dialog); }
 
