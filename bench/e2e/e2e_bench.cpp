@@ -80,28 +80,51 @@ class AreaProbe {
   xcb_window_t root_ = 0;
 };
 
-// Processor time (user and system) so far of the busiest process named `comm`
-// (a second start of a program hands over and ends), in ms.
+// A process's name, parent and processor time (user and system, in clock ticks).
+struct ProcStat {
+  std::string comm;
+  int ppid = 0;
+  unsigned long ticks = 0;
+};
+bool procStat(int pid, ProcStat& out) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return false;
+  char line[1024] = {};
+  const size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  const char* open = std::strchr(line, '(');
+  const char* close = std::strrchr(line, ')');
+  if (!open || !close) return false;
+  out.comm.assign(open + 1, close);
+  unsigned long utime = 0, stime = 0;
+  // After the name: state, parent, then nine numbers, then utime and stime.
+  if (std::sscanf(close + 2, "%*c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &out.ppid, &utime, &stime) != 3)
+    return false;
+  out.ticks = utime + stime;
+  return true;
+}
+
+// Processor time so far of this benchmark's busiest descendant named `comm` (a
+// second start of a program hands over and ends; other sessions' programs on the
+// machine are not counted), in ms.
 double cpuMs(const std::string& comm) {
-  double ticks = 0;
+  unsigned long ticks = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    FILE* f = std::fopen((entry.path() / "stat").c_str(), "r");
-    if (!f) continue;
-    char line[1024] = {};
-    const size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
-    line[n] = 0;
-    const char* open = std::strchr(line, '(');
-    const char* close = std::strrchr(line, ')');
-    if (!open || !close || std::string(open + 1, close) != comm) continue;
-    unsigned long utime = 0, stime = 0;
-    // Fields after the name: state, then 10 numbers, then utime and stime.
-    if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
-      ticks = std::max(ticks, static_cast<double>(utime + stime));
+    ProcStat st;
+    if (!procStat(std::atoi(name.c_str()), st) || st.comm != comm) continue;
+    bool ours = false;
+    for (int up = st.ppid, hops = 0; up > 1 && hops < 16 && !ours; ++hops) {
+      ours = up == ::getpid();
+      ProcStat parent;
+      if (!procStat(up, parent)) break;
+      up = parent.ppid;
+    }
+    if (ours) ticks = std::max(ticks, st.ticks);
   }
-  return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 struct Figures {
@@ -205,6 +228,29 @@ void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int s
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+// Short strokes in rows 10 px apart over an area (wrapping over it again when full),
+// each release synchronised with the X server: for pages that report no strokes.
+void fillArea(testsupport::XTestInput& input, int strokes, int x0, int y0, int width, int height) {
+  const auto start = Clock::now();
+  const int cols = std::max(1, (width - 50) / 50), rows = std::max(1, height / 10);
+  for (int i = 0; i < strokes; ++i) {
+    const int x = x0 + (i % cols) * 50, y = y0 + (i / cols) % rows * 10;
+    input.move(x, y);
+    input.sync();
+    input.press();
+    for (int step = 1; step <= 4; ++step) {
+      input.sync();
+      input.move(x + 10 * step, y + (step % 2) * 4);
+    }
+    input.sync();
+    input.release();
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  std::printf("area filled with %d strokes in %.1f s\n", strokes, msSince(start) / 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 // A kbus-cli subscriber of the toolbar's state; counts the "pen" frames as they
 // arrive and when.
 class StateSubscriber {
@@ -299,18 +345,20 @@ Figures tapToFrame(testsupport::XTestInput& input, e2e::RunningClassroom& room, 
 int main(int argc, char** argv) {
   int events = 500, strokes = 1000, taps = 100;
   std::string out = std::filesystem::temp_directory_path().string() + "/e2e-bench";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--events") events = std::atoi(argv[i + 1]);
-    else if (a == "--strokes") strokes = std::atoi(argv[i + 1]);
-    else if (a == "--taps") taps = std::atoi(argv[i + 1]);
-    else if (a == "--out") out = argv[i + 1];
-  }
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) != "--today") continue;
-    ::setenv("QT_QPA_UPDATE_IDLE_TIME", "5", 1);
-    ::setenv("SUITE_INK_AHEAD", "0", 1);
-    std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline" << std::endl;
+    const std::string a = argv[i];
+    if (a == "--today") {
+      ::setenv("QT_QPA_UPDATE_IDLE_TIME", "5", 1);
+      ::setenv("SUITE_INK_AHEAD", "0", 1);
+      std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline" << std::endl;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* value = argv[++i];
+    if (a == "--events") events = std::atoi(value);
+    else if (a == "--strokes") strokes = std::atoi(value);
+    else if (a == "--taps") taps = std::atoi(value);
+    else if (a == "--out") out = value;
   }
   testsupport::XSession x;
   if (const std::string e = e2e::startDesktop(x); !e.empty()) {
@@ -336,7 +384,8 @@ int main(int argc, char** argv) {
     const int block = 20 * ((rowEvents + perRow - 1) / perRow);
     for (bool compositor : {true, false}) {
       if (!compositor) x.stopCompositor();
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // The overlay follows the compositor and pictures the desktop anew.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       const std::string how = compositor ? "xcompmgr" : "no compositor";
       measure(what + how + ", a motion at a time", row, 0);
       measure(what + how + ", moving at 125 Hz", row + block, 8);
@@ -345,10 +394,16 @@ int main(int argc, char** argv) {
     x.startCompositor();
   };
 
-  // The baseline: a minimal Qt window.
-  {
+  // The baseline: a minimal Qt window, with Qt's update idle time as it comes
+  // (5 ms) and with none (as our programs paint).
+  for (const char* idle : {"", "0"}) {
+    const char* was = std::getenv("QT_QPA_UPDATE_IDLE_TIME");
+    const std::string saved = was ? was : "";
+    if (*idle) ::setenv("QT_QPA_UPDATE_IDLE_TIME", idle, 1);
     testsupport::ChildProcess dots;
     dots.start(DOT_WINDOW_PATH, {"-platform", "xcb"}, out + "/dot-window.log");
+    if (was) ::setenv("QT_QPA_UPDATE_IDLE_TIME", saved.c_str(), 1);
+    else ::unsetenv("QT_QPA_UPDATE_IDLE_TIME");
     const bool shown = testsupport::waitUntil([] {
       for (const auto& w : testsupport::screenWindows())
         if (w.title == "dot-window" && w.viewable && w.rect.width == 1920) return true;
@@ -358,7 +413,7 @@ int main(int argc, char** argv) {
       std::cerr << "dot-window did not come up\n";
       return 1;
     }
-    measureBoth("Qt dot window, ", 260);
+    measureBoth(*idle ? "Qt dot window, no idle time, " : "Qt dot window, ", 260);
     dots.signal(SIGTERM);
     dots.waitExit(5000);
   }
@@ -394,11 +449,17 @@ int main(int argc, char** argv) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     program = "overlayboard";
-    x0 = board.rect.x + 80;
-    perRow = (board.rect.width - 160) / 8;
-    const int rows = (board.rect.height * 6 / 10) / 20 / 4;  // four measures, above the tool bar
+    // Its top 60 % (above its tool bar) holds the rows: the first half with an empty
+    // page, the second after strokes filled a band below them.
+    const ScreenRect r = board.rect;
+    std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
+    x0 = r.x + 80;
+    perRow = (r.width - 160) / 8;
+    const int rows = std::max(1, r.height * 3 / 10 / 20 / 4);  // four measures each
     rowEvents = std::min(events, rows * perRow);
-    measureBoth("writing board, empty page, ", board.rect.y + 40);
+    measureBoth("writing board, empty page, ", r.y + 20);
+    fillArea(input, strokes, r.x + 40, r.y + r.height * 62 / 100, r.width - 80, r.height / 10);
+    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", r.y + 20 + r.height * 3 / 10);
     rowEvents = events;
     x0 = 150;
     perRow = 160;
@@ -410,7 +471,9 @@ int main(int argc, char** argv) {
     std::cerr << "the overlay did not take the pen: " << e << "\n";
   } else {
     program = "classbar";
-    measureBoth("toolbar overlay, empty page, ", 100);
+    measureBoth("toolbar overlay, empty page, ", 60);
+    fillArea(input, strokes, 40, 730, 1840, 200);
+    measureBoth("toolbar overlay, " + std::to_string(strokes) + " strokes, ", 390);
   }
 
   const std::string ended = room.end();
@@ -450,8 +513,16 @@ int main(int argc, char** argv) {
 
   // The whiteboard's empty page against the baseline, row for row.
   std::printf("\nwhiteboard (empty page) / Qt dot window at p50:\n");
-  for (size_t i = 0; i < 4; ++i)
-    std::printf("  %-40s %.2f\n", results[i].what.substr(std::strlen("Qt dot window, ")).c_str(),
-                results[i + 4].at(0.5) / std::max(results[i].at(0.5), 1e-3));
+  auto row = [](const std::string& what) -> const Figures* {
+    for (const Figures& f : results)
+      if (f.what == what) return &f;
+    return nullptr;
+  };
+  for (const char* how : {"xcompmgr, a motion at a time", "xcompmgr, moving at 125 Hz",
+                          "no compositor, a motion at a time", "no compositor, moving at 125 Hz"}) {
+    const Figures* dot = row(std::string("Qt dot window, ") + how);
+    const Figures* board = row(std::string("whiteboard, empty page, ") + how);
+    if (dot && board) std::printf("  %-40s %.2f\n", how, board->at(0.5) / std::max(dot->at(0.5), 1e-3));
+  }
   return 0;
 }
