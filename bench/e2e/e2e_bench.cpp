@@ -205,6 +205,20 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
   return f;
 }
 
+// A stroke of four motions 10 px apart from (x, y), each synchronised with the X server.
+void shortStroke(testsupport::XTestInput& input, int x, int y) {
+  input.move(x, y);
+  input.sync();
+  input.press();
+  for (int step = 1; step <= 4; ++step) {
+    input.sync();
+    input.move(x + 10 * step, y + (step % 2) * 4);
+  }
+  input.sync();
+  input.release();
+  input.sync();
+}
+
 // Short strokes over the top of the page, each waited for until the board reports it.
 void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int strokes) {
   const auto start = Clock::now();
@@ -212,16 +226,7 @@ void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int s
   for (int i = 0; i < strokes; ++i) {
     const int x = 40 + (i % 36) * 50, y = 40 + (i / 36) % 20 * 10 + (i / 720) * 5;
     const size_t before = room.strokes();
-    input.move(x, y);
-    input.sync();
-    input.press();
-    for (int step = 1; step <= 4; ++step) {
-      input.sync();
-      input.move(x + 10 * step, y + (step % 2) * 4);
-    }
-    input.sync();
-    input.release();
-    input.sync();
+    shortStroke(input, x, y);
     if (!testsupport::waitUntil([&] { return room.strokes() > before; }, 2000)) ++lost;
   }
   std::printf("page filled with %d strokes in %.1f s (%d not reported)\n", strokes, msSince(start) / 1000, lost);
@@ -235,16 +240,7 @@ void fillArea(testsupport::XTestInput& input, int strokes, int x0, int y0, int w
   const int cols = std::max(1, (width - 50) / 50), rows = std::max(1, height / 10);
   for (int i = 0; i < strokes; ++i) {
     const int x = x0 + (i % cols) * 50, y = y0 + (i / cols) % rows * 10;
-    input.move(x, y);
-    input.sync();
-    input.press();
-    for (int step = 1; step <= 4; ++step) {
-      input.sync();
-      input.move(x + 10 * step, y + (step % 2) * 4);
-    }
-    input.sync();
-    input.release();
-    input.sync();
+    shortStroke(input, x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   std::printf("area filled with %d strokes in %.1f s\n", strokes, msSince(start) / 1000);
