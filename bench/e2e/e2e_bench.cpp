@@ -446,16 +446,17 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     program = "overlayboard";
     // Its top 60 % (above its tool bar) holds the rows: the first half with an empty
-    // page, the second after strokes filled a band below them.
+    // page, the second after strokes filled the first half (whose rows are done).
     const ScreenRect r = board.rect;
     std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
     x0 = r.x + 80;
     perRow = (r.width - 160) / 8;
-    const int rows = std::max(1, r.height * 3 / 10 / 20 / 4);  // four measures each
+    const int half = r.height * 3 / 10;
+    const int rows = std::max(1, half / 20 / 4);  // four measures in each half
     rowEvents = std::min(events, rows * perRow);
-    measureBoth("writing board, empty page, ", r.y + 20);
-    fillArea(input, strokes, r.x + 40, r.y + r.height * 62 / 100, r.width - 80, r.height / 10);
-    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", r.y + 20 + r.height * 3 / 10);
+    measureBoth("writing board, empty page, ", r.y + 10);
+    fillArea(input, strokes, x0, r.y + 10, r.width - 160, half - 20);
+    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", r.y + 10 + half);
     rowEvents = events;
     x0 = 150;
     perRow = 160;
