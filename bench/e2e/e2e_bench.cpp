@@ -131,6 +131,7 @@ struct Figures {
   std::string what;
   std::vector<double> ms;
   int missed = 0;
+  int inkedBefore = 0;  // motions skipped: the square showed ink already
   double cpuPerMotion = -1;  // ms of the program's processor time per motion, when measured
   std::string missWord = "without ink in 500 ms";
   double at(double q) const {
@@ -147,6 +148,7 @@ std::vector<Figures> results;
 void print(const Figures& f) {
   std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)", f.what.c_str(), f.at(0.5),
               f.at(0.95), f.max(), f.ms.size() + f.missed, f.missed, f.missWord.c_str());
+  if (f.inkedBefore > 0) std::printf("  %d skipped (ink there before)", f.inkedBefore);
   if (f.cpuPerMotion >= 0) std::printf("  cpu %.3f ms/motion", f.cpuPerMotion);
   std::printf("\n");
   std::fflush(stdout);
@@ -181,9 +183,14 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
       if (due && i <= perRow && done < events) {
         const int x = x0 + 8 * i++;
         ++done;
+        next += std::chrono::milliseconds(periodMs);
+        // Ink that is there before the motion (other ink of the page) measures nothing.
+        if (probe.inked(x, y, background)) {
+          ++f.inkedBefore;
+          continue;
+        }
         waiting.push_back({x, Clock::now()});
         input.move(x, y);
-        next += std::chrono::milliseconds(periodMs);
       }
       for (auto it = waiting.begin(); it != waiting.end();) {
         if (probe.inked(it->x, y, background)) {
