@@ -458,12 +458,13 @@ int main(int argc, char** argv) {
     std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
     x0 = r.x + 80;
     perRow = (r.width - 160) / 8;
-    const int half = r.height * 3 / 10;
+    // (Its top edge, about 20 px, is no drawing area.)
+    const int top = r.y + 30, half = r.height * 3 / 10 - 20;
     const int rows = std::max(1, half / 20 / 4);  // four measures in each half
     rowEvents = std::min(events, rows * perRow);
-    measureBoth("writing board, empty page, ", r.y + 10);
-    fillArea(input, strokes, x0, r.y + 10, r.width - 160, half - 20);
-    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", r.y + 10 + half);
+    measureBoth("writing board, empty page, ", top);
+    fillArea(input, strokes, x0, top, r.width - 160, half - 20);
+    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", top + half);
     rowEvents = events;
     x0 = 150;
     perRow = 160;
