@@ -83,7 +83,6 @@ TEST_F(InkAhead, TheNewestSegmentShowsAtOnceAndIsNeverPartOfThePage) {
     EXPECT_EQ(s->inkAhead(), nullptr);
     EXPECT_EQ(UndoManager::instance()->undoCount(), 1) << "one step: the stroke";
     UndoManager::instance()->undo();
-    s->keptCommands();  // the page's commands go with the fixture's view
 }
 
 TEST_F(InkAhead, NoPixelOfItStaysAfterAnyEventThatEndsOrInterruptsTheStroke) {
