@@ -4,6 +4,7 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -30,6 +31,44 @@ void XTestInput::fake(int type, int detail, int x, int y) {
                       type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE, static_cast<int16_t>(x),
                       static_cast<int16_t>(y), 0);
   xcb_flush(c_);
+}
+
+double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
+  using Clock = std::chrono::steady_clock;
+  move(x0, y);
+  sync();
+  press();
+  sync();
+  for (int x = x0 + 8; x <= x1 - 24; x += 8) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    move(x, y);
+    sync();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  move(x1, y);
+  sync();
+  const auto start = Clock::now();
+  auto near = [rgb](std::uint32_t p) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 60) return false;
+    return true;
+  };
+  for (;;) {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    xcb_get_image_reply_t* r =
+        xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x1 - 2),
+                                              static_cast<int16_t>(y - 2), 5, 5, ~0u),
+                            nullptr);
+    bool ink = false;
+    if (r && xcb_get_image_data_length(r) >= 5 * 5 * 4) {
+      const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+      for (int i = 0; i < 25 && !ink; ++i) ink = near(data[i] & 0xffffff);
+    }
+    free(r);
+    if (ink) return ms;
+    if (ms > boundMs) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 void XTestInput::move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }

@@ -27,6 +27,12 @@ class XTestInput {
   void drag(int x0, int y0, int x1, int y1, int steps = 40, int stepMs = 5);
   // Returns once the server has handled every event sent so far.
   void sync();
+  // A pen that comes to rest: presses at (x0, y), moves right 8 px at a time, 8 ms
+  // apart, to x1 - 24, then one motion to (x1, y) and holds still there, the button
+  // down. The milliseconds until the screen shows a pixel near `rgb` (within 60 per
+  // channel) within 2 px of (x1, y), or -1 when none did within `boundMs`. The
+  // caller releases the button.
+  double restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs);
 
  private:
   void fake(int type, int detail, int x = 0, int y = 0);

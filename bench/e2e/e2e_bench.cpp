@@ -9,7 +9,11 @@
 // Tap to frame: an XTEST click on a colour of the toolbar's pen dialog until the
 // "pen" state frame reaches a bus subscriber.
 //
-//   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER]
+// With --today the programs run as they did before ink was shown ahead of the
+// engine's outline: Qt's default update idle time (5 ms) and no ink ahead. The
+// whiteboard rows also give the board process's processor time per motion.
+//
+//   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER] [--today]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,10 +80,59 @@ class AreaProbe {
   xcb_window_t root_ = 0;
 };
 
+// A process's name, parent and processor time (user and system, in clock ticks).
+struct ProcStat {
+  std::string comm;
+  int ppid = 0;
+  unsigned long ticks = 0;
+};
+bool procStat(int pid, ProcStat& out) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return false;
+  char line[1024] = {};
+  const size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  const char* open = std::strchr(line, '(');
+  const char* close = std::strrchr(line, ')');
+  if (!open || !close) return false;
+  out.comm.assign(open + 1, close);
+  unsigned long utime = 0, stime = 0;
+  // After the name: state, parent, then nine numbers, then utime and stime.
+  if (std::sscanf(close + 2, "%*c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &out.ppid, &utime, &stime) != 3)
+    return false;
+  out.ticks = utime + stime;
+  return true;
+}
+
+// Processor time so far of this benchmark's busiest descendant named `comm` (a
+// second start of a program hands over and ends; other sessions' programs on the
+// machine are not counted), in ms.
+double cpuMs(const std::string& comm) {
+  unsigned long ticks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    ProcStat st;
+    if (!procStat(std::atoi(name.c_str()), st) || st.comm != comm) continue;
+    bool ours = false;
+    for (int up = st.ppid, hops = 0; up > 1 && hops < 16 && !ours; ++hops) {
+      ours = up == ::getpid();
+      ProcStat parent;
+      if (!procStat(up, parent)) break;
+      up = parent.ppid;
+    }
+    if (ours) ticks = std::max(ticks, st.ticks);
+  }
+  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Figures {
   std::string what;
   std::vector<double> ms;
   int missed = 0;
+  int inkedBefore = 0;  // motions skipped: the square showed ink already
+  double cpuPerMotion = -1;  // ms of the program's processor time per motion, when measured
   std::string missWord = "without ink in 500 ms";
   double at(double q) const {
     if (ms.empty()) return 0;
@@ -93,8 +146,11 @@ struct Figures {
 std::vector<Figures> results;
 
 void print(const Figures& f) {
-  std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)\n", f.what.c_str(), f.at(0.5),
+  std::printf("%-60s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu, %d %s)", f.what.c_str(), f.at(0.5),
               f.at(0.95), f.max(), f.ms.size() + f.missed, f.missed, f.missWord.c_str());
+  if (f.inkedBefore > 0) std::printf("  %d skipped (ink there before)", f.inkedBefore);
+  if (f.cpuPerMotion >= 0) std::printf("  cpu %.3f ms/motion", f.cpuPerMotion);
+  std::printf("\n");
   std::fflush(stdout);
   results.push_back(f);
 }
@@ -103,14 +159,14 @@ void print(const Figures& f) {
 // motion lies outside the probed square), starting at row y. With `periodMs` 0 each
 // motion waits for its ink (or 500 ms); otherwise the pointer keeps moving, one
 // motion every periodMs, and each motion's ink is waited for meanwhile.
+// Rows start at x0 (the background is read 50 px left of it), perRow motions each.
 Figures penToPixel(const std::string& what, testsupport::XTestInput& input, AreaProbe& probe, int events, int y,
-                   int periodMs) {
+                   int periodMs, int x0 = 150, int perRow = 160) {
   Figures f;
   f.what = what;
-  const std::uint32_t background = probe.pixel(100, y);
-  const int perRow = 160;
+  const std::uint32_t background = probe.pixel(x0 - 50, y);
   for (int done = 0; done < events; y += 20) {
-    input.move(150, y);
+    input.move(x0, y);
     input.sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     input.press();
@@ -125,11 +181,16 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
     for (int i = 1; (i <= perRow && done < events) || !waiting.empty();) {
       const bool due = periodMs > 0 ? Clock::now() >= next : waiting.empty();
       if (due && i <= perRow && done < events) {
-        const int x = 150 + 8 * i++;
+        const int x = x0 + 8 * i++;
         ++done;
+        next += std::chrono::milliseconds(periodMs);
+        // Ink that is there before the motion (other ink of the page) measures nothing.
+        if (probe.inked(x, y, background)) {
+          ++f.inkedBefore;
+          continue;
+        }
         waiting.push_back({x, Clock::now()});
         input.move(x, y);
-        next += std::chrono::milliseconds(periodMs);
       }
       for (auto it = waiting.begin(); it != waiting.end();) {
         if (probe.inked(it->x, y, background)) {
@@ -151,6 +212,20 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
   return f;
 }
 
+// A stroke of four motions 10 px apart from (x, y), each synchronised with the X server.
+void shortStroke(testsupport::XTestInput& input, int x, int y) {
+  input.move(x, y);
+  input.sync();
+  input.press();
+  for (int step = 1; step <= 4; ++step) {
+    input.sync();
+    input.move(x + 10 * step, y + (step % 2) * 4);
+  }
+  input.sync();
+  input.release();
+  input.sync();
+}
+
 // Short strokes over the top of the page, each waited for until the board reports it.
 void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int strokes) {
   const auto start = Clock::now();
@@ -158,19 +233,24 @@ void fillPage(testsupport::XTestInput& input, e2e::RunningClassroom& room, int s
   for (int i = 0; i < strokes; ++i) {
     const int x = 40 + (i % 36) * 50, y = 40 + (i / 36) % 20 * 10 + (i / 720) * 5;
     const size_t before = room.strokes();
-    input.move(x, y);
-    input.sync();
-    input.press();
-    for (int step = 1; step <= 4; ++step) {
-      input.sync();
-      input.move(x + 10 * step, y + (step % 2) * 4);
-    }
-    input.sync();
-    input.release();
-    input.sync();
+    shortStroke(input, x, y);
     if (!testsupport::waitUntil([&] { return room.strokes() > before; }, 2000)) ++lost;
   }
   std::printf("page filled with %d strokes in %.1f s (%d not reported)\n", strokes, msSince(start) / 1000, lost);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// Short strokes in rows 10 px apart over an area (wrapping over it again when full),
+// each release synchronised with the X server: for pages that report no strokes.
+void fillArea(testsupport::XTestInput& input, int strokes, int x0, int y0, int width, int height) {
+  const auto start = Clock::now();
+  const int cols = std::max(1, (width - 50) / 50), rows = std::max(1, height / 10);
+  for (int i = 0; i < strokes; ++i) {
+    const int x = x0 + (i % cols) * 50, y = y0 + (i / cols) % rows * 10;
+    shortStroke(input, x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  std::printf("area filled with %d strokes in %.1f s\n", strokes, msSince(start) / 1000);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
@@ -268,12 +348,20 @@ Figures tapToFrame(testsupport::XTestInput& input, e2e::RunningClassroom& room, 
 int main(int argc, char** argv) {
   int events = 500, strokes = 1000, taps = 100;
   std::string out = std::filesystem::temp_directory_path().string() + "/e2e-bench";
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--events") events = std::atoi(argv[i + 1]);
-    else if (a == "--strokes") strokes = std::atoi(argv[i + 1]);
-    else if (a == "--taps") taps = std::atoi(argv[i + 1]);
-    else if (a == "--out") out = argv[i + 1];
+    if (a == "--today") {
+      ::setenv("QT_QPA_UPDATE_IDLE_TIME", "5", 1);
+      ::setenv("SUITE_INK_AHEAD", "0", 1);
+      std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline" << std::endl;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* value = argv[++i];
+    if (a == "--events") events = std::atoi(value);
+    else if (a == "--strokes") strokes = std::atoi(value);
+    else if (a == "--taps") taps = std::atoi(value);
+    else if (a == "--out") out = value;
   }
   testsupport::XSession x;
   if (const std::string e = e2e::startDesktop(x); !e.empty()) {
@@ -287,23 +375,38 @@ int main(int argc, char** argv) {
   // With the compositor and without, a motion at a time and moving on at 125 Hz,
   // each on rows of its own.
   // Rows of 160 motions 20 px apart: 4 rows a measure for 500 events.
+  std::string program;  // whose processor time is measured, when any
+  int x0 = 150, perRow = 160, rowEvents = events;  // where the rows go
+  auto measure = [&](const std::string& what, int row, int periodMs) {
+    const double before = program.empty() ? 0 : cpuMs(program);
+    Figures f = penToPixel(what, input, probe, rowEvents, row, periodMs, x0, perRow);
+    if (!program.empty()) f.cpuPerMotion = (cpuMs(program) - before) / rowEvents;
+    print(f);
+  };
   auto measureBoth = [&](const std::string& what, int row) {
-    const int block = 20 * ((events + 159) / 160);
+    const int block = 20 * ((rowEvents + perRow - 1) / perRow);
     for (bool compositor : {true, false}) {
       if (!compositor) x.stopCompositor();
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // The overlay follows the compositor and pictures the desktop anew.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       const std::string how = compositor ? "xcompmgr" : "no compositor";
-      print(penToPixel(what + how + ", a motion at a time", input, probe, events, row, 0));
-      print(penToPixel(what + how + ", moving at 125 Hz", input, probe, events, row + block, 8));
+      measure(what + how + ", a motion at a time", row, 0);
+      measure(what + how + ", moving at 125 Hz", row + block, 8);
       row += 2 * block;
     }
     x.startCompositor();
   };
 
-  // The baseline: a minimal Qt window.
-  {
+  // The baseline: a minimal Qt window, with Qt's update idle time as it comes
+  // (5 ms) and with none (as our programs paint).
+  for (const char* idle : {"", "0"}) {
+    const char* was = std::getenv("QT_QPA_UPDATE_IDLE_TIME");
+    const std::string saved = was ? was : "";
+    if (*idle) ::setenv("QT_QPA_UPDATE_IDLE_TIME", idle, 1);
     testsupport::ChildProcess dots;
     dots.start(DOT_WINDOW_PATH, {"-platform", "xcb"}, out + "/dot-window.log");
+    if (was) ::setenv("QT_QPA_UPDATE_IDLE_TIME", saved.c_str(), 1);
+    else ::unsetenv("QT_QPA_UPDATE_IDLE_TIME");
     const bool shown = testsupport::waitUntil([] {
       for (const auto& w : testsupport::screenWindows())
         if (w.title == "dot-window" && w.viewable && w.rect.width == 1920) return true;
@@ -313,7 +416,7 @@ int main(int argc, char** argv) {
       std::cerr << "dot-window did not come up\n";
       return 1;
     }
-    measureBoth("Qt dot window, ", 260);
+    measureBoth(*idle ? "Qt dot window, no idle time, " : "Qt dot window, ", 260);
     dots.signal(SIGTERM);
     dots.waitExit(5000);
   }
@@ -324,17 +427,107 @@ int main(int argc, char** argv) {
     std::cerr << "the suite did not come up: " << e << "\n";
     return 1;
   }
+  program = "folioboard";
   measureBoth("whiteboard, empty page, ", 260);
   fillPage(input, room, strokes);
   measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
   print(tapToFrame(input, room, taps));
+
+  // The writing board, started as the toolbar starts it: the overlay's window id as
+  // its owner. Rows within its drawing area (above its tool bar).
+  std::uint64_t drawWindow = 0;
+  for (const auto& w : testsupport::screenWindows())
+    if (w.title == "DrawWindow") drawWindow = w.id;
+  testsupport::ChildProcess writing;
+  writing.start(std::string(SUITE_LAYOUT_DIR) + "/overlayboard/overlayboard",
+                {std::to_string(drawWindow), "--processname=overlayboard"}, out + "/overlayboard.log");
+  testsupport::ScreenWindow board;
+  testsupport::waitUntil([&] {
+    for (const auto& w : testsupport::screenWindows())
+      if (w.title == "simpleBoard" && w.viewable) board = w;
+    return board.id != 0;
+  });
+  if (!board.id) {
+    std::cerr << "the writing board did not come up\n";
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    program = "overlayboard";
+    // Its top 60 % (above its tool bar) holds the rows: the first half with an empty
+    // page, the second after strokes filled the first half (whose rows are done).
+    const ScreenRect r = board.rect;
+    std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
+    x0 = r.x + 80;
+    perRow = (r.width - 160) / 8;
+    // (Its top edge, about 20 px, is no drawing area.)
+    const int top = r.y + 30, half = r.height * 3 / 10 - 20;
+    const int rows = std::max(1, half / 20 / 4);  // four measures in each half
+    rowEvents = std::min(events, rows * perRow);
+    measureBoth("writing board, empty page, ", top);
+    fillArea(input, strokes, x0, top, r.width - 160, half - 20);
+    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", top + half);
+    rowEvents = events;
+    x0 = 150;
+    perRow = 160;
+  }
+  writing.signal(SIGTERM);
+  writing.waitExit(5000);
+  // The toolbar's overlay over the desktop, with its pen.
+  if (std::string e = room.overlayPen(1800, 60); !e.empty()) {
+    std::cerr << "the overlay did not take the pen: " << e << "\n";
+  } else {
+    program = "classbar";
+    measureBoth("toolbar overlay, empty page, ", 60);
+    fillArea(input, strokes, 40, 730, 1840, 200);
+    measureBoth("toolbar overlay, " + std::to_string(strokes) + " strokes, ", 390);
+  }
+
   const std::string ended = room.end();
   if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
 
+  // The peer: a classroom board of Debian's (package openboard), installed here
+  // when missing, on a profile of its own.
+  if (std::system("command -v OpenBoard >/dev/null") != 0) {
+    std::cout << "installing Debian's openboard package" << std::endl;
+    if (std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends openboard "
+                    ">/dev/null 2>&1") != 0)
+      std::cerr << "openboard could not be installed\n";
+  }
+  if (std::system("command -v OpenBoard >/dev/null") == 0) {
+    const std::string home = out + "/openboard-home";
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    testsupport::ChildProcess peer;
+    peer.start("/usr/bin/OpenBoard", {}, out + "/openboard.log", home);
+    const bool shown = testsupport::waitUntil(
+        [] {
+          for (const auto& w : testsupport::screenWindows())
+            if (w.title == "OpenBoard" && w.viewable && w.rect.width == 1920) return true;
+          return false;
+        },
+        20000);
+    if (shown) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+      program = "OpenBoard";
+      measureBoth("OpenBoard (peer), empty page, ", 260);
+    } else {
+      std::cerr << "OpenBoard did not come up\n";
+    }
+    peer.signal(SIGTERM);
+    peer.waitExit(5000);
+  }
+
   // The whiteboard's empty page against the baseline, row for row.
   std::printf("\nwhiteboard (empty page) / Qt dot window at p50:\n");
-  for (size_t i = 0; i < 4; ++i)
-    std::printf("  %-40s %.2f\n", results[i].what.substr(std::strlen("Qt dot window, ")).c_str(),
-                results[i + 4].at(0.5) / std::max(results[i].at(0.5), 1e-3));
+  auto row = [](const std::string& what) -> const Figures* {
+    for (const Figures& f : results)
+      if (f.what == what) return &f;
+    return nullptr;
+  };
+  for (const char* how : {"xcompmgr, a motion at a time", "xcompmgr, moving at 125 Hz",
+                          "no compositor, a motion at a time", "no compositor, moving at 125 Hz"}) {
+    const Figures* dot = row(std::string("Qt dot window, ") + how);
+    const Figures* board = row(std::string("whiteboard, empty page, ") + how);
+    if (dot && board) std::printf("  %-40s %.2f\n", how, board->at(0.5) / std::max(dot->at(0.5), 1e-3));
+  }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
 #include "common/cm_string.h"
+#include "common/qt/ink_ahead.h"
 
 using VirtualCanvas::CStrokeSpirit;
 
@@ -118,6 +119,7 @@ void GraphicsScene::setUp() {
 GraphicsScene::~GraphicsScene() {
     holdTimer_->stop();
     delete holdTimer_;
+    delete inkAhead_;
     deleteUntakenRecords();
     // Groups that an undo or a clear took off the page belong to nobody else.
     for (GraphicsStrokeItem* g : ownGroups_) {
@@ -166,6 +168,8 @@ void GraphicsScene::pressAt(const QPointF& point, int /*touchId*/) {
         case ToolMode::Pen:
             ts->setBusy(true);
             sendStrokePoint(point, false, PenPoint, 0.0f);
+            aheadFrom_ = point;
+            showInkAhead(point);
             break;
         case ToolMode::Select:
             sceneTools_->selectItem()->setStartPoint(point);
@@ -203,6 +207,7 @@ void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
             pending_ = true;
             holdTimer_->start();
             sendStrokePoint(point, false, PenPoint, 0.0f);
+            showInkAhead(point);
             break;
         case ToolMode::Select:
             sceneTools_->selectItem()->dragTo(point);
@@ -258,7 +263,26 @@ void GraphicsScene::onTimeout() {
     if (pending_) {
         sendStrokePoint(pendingPoint_, false, PenPoint, kHoldState);
         holdTimer_->stop();
+        withdrawInkAhead();  // the outline now reaches the pen
     }
+}
+
+// ---- ink ahead of the outline -----------------------------------------------
+
+void GraphicsScene::showInkAhead(const QPointF& newest) {
+    if (!InkAheadItem::enabled()) return;
+    if (!inkAhead_) inkAhead_ = new InkAheadItem;
+    const ToolState* ts = ToolState::instance();
+    inkAhead_->showSegment(this, aheadFrom_, newest, ts->penColour(), ts->penWidth());
+    aheadFrom_ = newest;
+}
+
+void GraphicsScene::withdrawInkAhead() {
+    if (inkAhead_) inkAhead_->withdraw();
+}
+
+const InkAheadItem* GraphicsScene::inkAhead() const {
+    return inkAhead_ && inkAhead_->isShown() ? inkAhead_ : nullptr;
 }
 
 // ---- pen -----------------------------------------------------------------
@@ -301,6 +325,7 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
 
 void GraphicsScene::finishStroke(const QPointF& point) {
     sendStrokePoint(point, true, PenPoint, 0.0f);
+    withdrawInkAhead();
     auto* group = new GraphicsStrokeItem;
     group->setType(GraphicsStrokeItem::Type);
     ownGroups_.insert(group);
@@ -334,11 +359,16 @@ void GraphicsScene::finishStroke(const QPointF& point) {
 
 void GraphicsScene::cancelStroke() {
     holdTimer_->stop();
+    pending_ = false;
+    withdrawInkAhead();
     for (QGraphicsItem* item : strokeItems_) {
         removeItem(item);
         delete item;
     }
     strokeItems_.clear();
+    // The provisional pieces of the cancelled stroke go with it.
+    qDeleteAll(tailItems_);
+    tailItems_.clear();
     sendCanvasMessage(RemoveSpirit, &spiritId_);
     spiritId_.clear();
     ToolState::instance()->setBusy(false);
@@ -510,6 +540,7 @@ void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
 // ---- clearing ------------------------------------------------------------
 
 void GraphicsScene::clearItems() {
+    withdrawInkAhead();
     pushKept(std::make_shared<UndoRedo::ItemGroupDeleteCommand>(this, groups_));
     groups_.clear();
     forgetStrokeBounds();
@@ -520,6 +551,7 @@ void GraphicsScene::clearPage() {
     // Not undoable: the page's history goes with its strokes, so that no
     // command is left pointing at a deleted stroke.
     dropCommands();
+    withdrawInkAhead();
     sceneTools_->transformController()->clearSelection();
     for (GraphicsStrokeItem* g : groups_) {
         removeItem(g);
@@ -586,6 +618,7 @@ void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
 }
 
 void GraphicsScene::applyTool() {
+    withdrawInkAhead();
     const ToolMode tool = ToolState::instance()->tool();
     const bool selectable = tool == ToolMode::None || tool == ToolMode::Select || tool == ToolMode::MoveGroup;
     for (GraphicsStrokeItem* g : groups_) {
@@ -619,6 +652,10 @@ QPixmap GraphicsScene::renderPixmap(float scale) {
     pixmap.fill(hasBackground ? background.color() : QColor(Qt::white));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // A page picture (thumbnails, uploads) holds the page's ink only.
+    const bool ahead = inkAhead_ && inkAhead_->isVisible();
+    if (ahead) inkAhead_->setVisible(false);
     render(&painter, QRectF(pixmap.rect()), r, Qt::KeepAspectRatio);
+    if (ahead) inkAhead_->setVisible(true);
     return pixmap;
 }

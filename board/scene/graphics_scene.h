@@ -25,6 +25,7 @@
 #include "common/qt/rect_index.h"
 
 class GraphicsStrokeItem;
+class InkAheadItem;
 class SceneTools;
 class QTimer;
 struct InkPoint;
@@ -46,6 +47,9 @@ class GraphicsScene : public QGraphicsScene {
     void pinchItems(double step, double cx, double cy, const gesture::Input& input);
     void panPage(double dx, double dy, const gesture::Input& input);
     void cancelStroke();
+    // Takes the pen's newest segment, shown ahead of the engine's outline, off the
+    // page (the view calls it for a page it stops showing).
+    void withdrawInkAhead();
     void clearItems();
     void clearPage();
 
@@ -84,6 +88,8 @@ class GraphicsScene : public QGraphicsScene {
     const EraseRecordMap& eraseRecords() const { return eraseRecords_; }
     const std::vector<std::shared_ptr<QUndoCommand>>& keptCommands() const { return keptCommands_; }
     QTimer* holdTimer() const { return holdTimer_; }
+    // The pen's newest segment while it is shown ahead of the outline, else null.
+    const InkAheadItem* inkAhead() const;
 
  public slots:
     void onTimeout();
@@ -92,6 +98,8 @@ class GraphicsScene : public QGraphicsScene {
     void setUp();
     void sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
     void finishStroke(const QPointF& point);
+    // Shows the segment from the last point the outline reaches to the newest pen point.
+    void showInkAhead(const QPointF& newest);
     void eraseAt(const QPointF& point, bool last);
     void eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const QPainterPath& eraser);
     void forgetStrokeBounds();
@@ -119,6 +127,8 @@ class GraphicsScene : public QGraphicsScene {
     QColor backgroundColor_;
     QPointF eraserLastPoint_;
     QTimer* holdTimer_ = nullptr;
+    InkAheadItem* inkAhead_ = nullptr;
+    QPointF aheadFrom_;  // the last pen point sent: the outline reaches it with the next one
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
     // Every stroke group this page made or was given and has not deleted: a
     // group that an undo or a clear took off the page is owned by nobody else.

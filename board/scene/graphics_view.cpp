@@ -83,6 +83,7 @@ bool GraphicsView::addPage() {
 }
 
 void GraphicsView::showScene(GraphicsScene* scene) {
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->withdrawInkAhead();
     setScene(scene);
     scene->syncCanvasPage();
     std::string id = scene->pageId();

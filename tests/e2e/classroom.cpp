@@ -242,6 +242,26 @@ class Classroom {
     return penDialog(dlg);
   }
   size_t strokeCount() const { return strokeReports().size(); }
+  // The whiteboard goes to the desktop ("GotoDesktop"); the strip's pen is taken for
+  // the desktop, whose overlay page then draws; a tap at (x, y) closes the pen dialog.
+  std::string overlayPen(int x, int y) {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    ChildProcess say;
+    std::vector<std::string> args = cliLogin("bench-say");
+    args.insert(args.end(), {"publish", kShared, "GotoDesktop", "{}"});
+    say.start(KBUS_CLI_PATH, args, out_ + "/goto-desktop.log");
+    if (say.waitExit(msLeft()) != 0) return "GotoDesktop was not said: " + say.output();
+    if (!wait([&] { return board().id == 0; })) return "the whiteboard did not go";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the strip shows the desktop's tool
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (!selected(b.pen)) {
+      input_.click(b.pen.centreX(), b.pen.centreY());
+      if (!wait([&] { return selected(b.pen); })) return "the pen was not taken";
+    }
+    if (dialog(strip().rect, strip().className).id) input_.click(x, y);
+    return "";
+  }
 
  private:
   // Taps the pen on the strip until its dialog is open (selecting the pen first
@@ -463,8 +483,14 @@ class Classroom {
     for (int x = from; x <= to; x += 25) ink += screen.count(kInk, {x, y - 2, 1, 5}, 40) > 0;
     return ink;
   }
+  // A stroke whose pen comes to rest at its end before the release: the ink under
+  // the resting pen shows within 50 ms (the time goes into `restingMs_`).
   std::string draw(int y, size_t reportsBefore) {
-    input_.drag(400, y, 1100, y, 70, 4);
+    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, 50);
+    input_.release();
+    input_.sync();
+    if (ms < 0) return "no ink under the resting pen within 50 ms";
+    restingMs_.push_back(ms);
     if (!wait([&] { return strokeReports().size() > reportsBefore; })) return "the board reported no stroke";
     const std::string report = strokeReports().back().data;
     for (const char* part : {"\"color\":\"#24c367\"", "\"moduleid\":\"0000001C\"", "\"oid\":\"10001\""})
@@ -609,7 +635,11 @@ class Classroom {
     const int thin = strokeWidth(screen_, y2_);
     if (thin + 2 > thick)
       return "the second stroke is " + std::to_string(thin) + " px across, the first " + std::to_string(thick);
-    detail_ = "strokes " + std::to_string(thick) + " and " + std::to_string(thin) + " px across";
+    char resting[96];
+    std::snprintf(resting, sizeof resting, "; ink under the resting pen after %.1f and %.1f ms", restingMs_[0],
+                  restingMs_[1]);
+    detail_ = "strokes " + std::to_string(thick) + " and " + std::to_string(thin) + " px across" + resting;
+    restingMs_.clear();
     return "";
   }
 
@@ -1074,6 +1104,7 @@ class Classroom {
   const int y1_ = 360, y2_ = 560;  // the two strokes
   ScreenImage screen_;
   std::string detail_;  // what the step measured, for its report line
+  std::vector<double> restingMs_;
 };
 
 
@@ -1096,6 +1127,7 @@ RunningClassroom::RunningClassroom(const std::string& outDir) {
 RunningClassroom::~RunningClassroom() = default;
 std::string RunningClassroom::start() { return room_->startOnly(); }
 std::string RunningClassroom::end() { return room_->endOnly(); }
+std::string RunningClassroom::overlayPen(int x, int y) { return room_->overlayPen(x, y); }
 size_t RunningClassroom::strokes() const { return room_->strokeCount(); }
 std::string RunningClassroom::openPenDialog(testsupport::ScreenRect& dialog) { return room_->openPenDialog(dialog); }
 

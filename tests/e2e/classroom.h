@@ -47,6 +47,9 @@ class RunningClassroom {
   std::string start();
   // Opens the toolbar's pen dialog from the strip; `dialog` is its area.
   std::string openPenDialog(testsupport::ScreenRect& dialog);
+  // The whiteboard goes to the desktop and the toolbar's pen is taken there, so the
+  // toolbar's overlay draws; a tap at (x, y) closes the pen dialog if it opened.
+  std::string overlayPen(int x, int y);
   // How many strokes the whiteboard has reported so far.
   size_t strokes() const;
   // The user leaves, the rest get SIGTERM: "" when all ended with 0.

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUndoStack>
 
+#include <functional>
 #include <set>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
@@ -22,6 +23,7 @@
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "apps/classbar/tests/hub_support.h"
 #include "board/canvas/tests/fake_engine.h"
+#include "common/qt/ink_ahead.h"
 
 namespace {
 
@@ -178,6 +180,57 @@ TEST_F(OverlayModel, AReleaseWithoutEngineOutputStillEndsItsStroke) {
   stroke({{200, 200}, {210, 210}});
   page()->undo();  // takes the second stroke only
   EXPECT_EQ(page()->inkItems().size(), 1);
+}
+
+// The engine answers a sample with the outline up to the one before, so the
+// newest segment is shown ahead of it: at once, in the pen's colour and width,
+// outside the page's ink and undo steps, and gone with every event below.
+TEST_F(OverlayModel, ThePensNewestSegmentShowsAtOnceAndLeavesWithEveryEvent) {
+  const QRgb pen = qRgb(0x10, 0xC5, 0xFF);
+  auto aheadOn = [](DrawScene* p) {
+    for (QGraphicsItem* item : p->items())
+      if (item->type() == InkAheadItem::Type) return true;
+    return false;
+  };
+  struct Row {
+    const char* event;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"release", [] { input({{3, {140, 100}}}); }},
+      {"undo", [] { dm().undo(); }},
+      {"redo", [] { dm().redo(); }},
+      {"clear", [] { dm().clear("", false); }},
+      {"clear of every set", [] { dm().clear("", true); }},
+      {"next page", [] { dm().nextPage(); }},
+      {"select", [] { dm().setDrawModeByName("select"); }},
+      {"eraser", [] { dm().setDrawModeByName("eraser"); }},
+      {"another window in front", [] { dm().onCtrlWndChanged("x", "XLMAIN"); }},
+  };
+  fake_.emptyResults = true;  // whatever shows is the segment
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.event);
+    dm().onCtrlWndChanged("桌面", "desktop");
+    dm().gotoPage(1, "desktop");
+    dm().setPen(4, 6.0f, 0x10C5FF);
+    dm().setDrawModeByName("pen");
+    DrawScene* drawn = page();
+    input({{1, {100, 100}}});
+    EXPECT_EQ(render(drawn).pixel(100, 100), pen) << "a dot under the pen at the press";
+    input({{5, {140, 100}}});
+    QImage image = render(drawn);
+    for (int x : {100, 120, 140}) EXPECT_EQ(image.pixel(x, 100), pen) << x;
+    EXPECT_FALSE(inkAt(image, 120, 106)) << "the pen's width, not more";
+    EXPECT_TRUE(drawn->inkItems().isEmpty());
+    EXPECT_TRUE(drawn->pendingItems().isEmpty());
+    EXPECT_EQ(drawn->undoStack()->count(), 0);
+
+    row.run();
+    EXPECT_FALSE(aheadOn(drawn));
+    EXPECT_FALSE(inkAt(render(drawn), 120, 100));
+    input({{3, {140, 100}}});
+    dm().setDrawModeByName("select");
+  }
 }
 
 TEST_F(OverlayModel, TheWindowMapAndTheSetOfTheWindowInFront) {

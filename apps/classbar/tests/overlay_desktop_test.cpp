@@ -27,6 +27,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
 
 namespace kbusd_test {
 namespace {
@@ -298,6 +299,18 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   EXPECT_TRUE(x11test::waitFor([&] { return inkAlong(testsupport::grabScreen(), 600) == 0; }))
       << "the last stroke is still there";
   EXPECT_EQ(inkAlong(testsupport::grabScreen(), 400), 5) << "the earlier stroke went too";
+
+  // A pen that comes to rest has ink under it at once; its undo leaves nothing.
+  testsupport::XTestInput input;
+  EXPECT_GE(input.restingPenInkMs(700, 1000, 800, kBlue, 50), 0) << "no ink under the resting pen within 50 ms";
+  input.release();
+  input.sync();
+  ASSERT_TRUE(x11test::waitFor([&] { return testsupport::grabScreen().near(1000, 800, kBlue); }))
+      << "the stroke's end does not show after the release";
+  click(strip.undoX, strip.undoY);
+  EXPECT_TRUE(x11test::waitFor(
+      [&] { return testsupport::grabScreen().count(kBlue, {680, 780, 340, 40}, 40) == 0; }))
+      << "ink is left after the undo";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {

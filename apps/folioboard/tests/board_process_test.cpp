@@ -26,6 +26,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
 
 namespace {
 
@@ -257,6 +258,14 @@ TEST_F(BoardOnDesktop, StartsAfterAKillAndLeavesADumpWhenItCrashes) {
 TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     const pid_t pid = startBoard();
     drawsARedStroke("red_pen_stroke.png");
+
+    // A pen that comes to rest has ink under it at once, not after the board's
+    // 50 ms hold (below the strokes the red pen drew).
+    testsupport::XTestInput input;
+    const double ms = input.restingPenInkMs(400, 800, 900, 0xff0000, 50);
+    input.release();
+    input.sync();
+    EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

@@ -25,6 +25,7 @@
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
 
 namespace {
 
@@ -372,6 +373,15 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     drag(x0, yAgain, x1, yAgain);
     ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yAgain, isRed) == 1.0; }, 5000))
         << "red stroke after the clear";
+
+    // A pen that comes to rest has ink under it at once, not after the hold.
+    {
+        testsupport::XTestInput input;
+        const double ms = input.restingPenInkMs(x0, xm, r.y + r.height * 52 / 100, 0xff2121, 50);
+        input.release();
+        input.sync();
+        EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
+    }
 
     // The side tab collapses the board to the right edge, where the tab stays.
     click(tab.cx(), tab.cy());

@@ -25,6 +25,7 @@
 #include "platform/named_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/prompt_paint.h"
 #include "platform/qt/quit_on_signals.h"
 #include "platform/x11/global_shortcut.h"
 #include "services/crash_dump.h"
@@ -61,6 +62,7 @@ static void keepGlDriversLoaded() {
 
 int classbarMain(int argc, char** argv) {
   qputenv("QSG_INFO", "1");
+  platform::paint_promptly();
 
   // Held for the life of the process; the kernel drops it when the process ends.
   static std::unique_ptr<platform::NamedLock> instanceLock;

@@ -248,6 +248,7 @@ void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
            static_cast<quint32>(state.color & 0xFFFFFFFF));
     setEraserSize(static_cast<float>(state.eraserWidth), static_cast<float>(state.eraserHeight));
   } else {
+    withdrawInkAhead();
     setMousePassThrough(true);
     DrawSceneSet* other = sceneSet("OTHER");
     if (view() && other) view()->setScene(other->currentScene());
@@ -257,6 +258,7 @@ void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
 // The pointer is taken only while the window in front has pages and its tool
 // draws: a page shown for another window never takes it.
 void DrawManager::showSceneSet(DrawSceneSet* set) {
+  withdrawInkAhead();
   if (view()) view()->setScene(set->currentScene());
   if (currentSet_) currentSet_->reloadEraserItems();
   if (currentSet_ && currentDrawMode() != 0) setMousePassThrough(false);
@@ -295,6 +297,7 @@ int& DrawManager::modeSlot() {
 void DrawManager::setDrawMode(int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   setMousePassThrough(!currentSet_ || mode == 0);
+  if (mode != 1) withdrawInkAhead();
   modeSlot() = mode;
 }
 

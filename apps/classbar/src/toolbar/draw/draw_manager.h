@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 
@@ -26,6 +27,7 @@
 #include "apps/classbar/src/toolbar/draw/beautify_engine.h"
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 
+class DrawScene;
 class DrawSceneSet;
 class DrawWindow;
 class QGraphicsView;
@@ -142,6 +144,10 @@ class DrawManager : public QObject, public SceneSetRegistry {
   // clearPages; a deleted page that was on the view gives way to page 1.
   void clearPagesOf(DrawSceneSet* set);
   void handleInput(const QPointF& pos, bool release);
+  // The pen's newest segment, from the last sample the engine's outline reaches to
+  // this one, shown on `page` until the outline catches up; the caller holds the lock.
+  void showInkAhead(DrawScene* page, const StrokeSample& sample);
+  void withdrawInkAhead();
 
   BeautifyEngine engine_;
   DrawWindow* window_ = nullptr;
@@ -161,4 +167,6 @@ class DrawManager : public QObject, public SceneSetRegistry {
   int brushType_ = 4;
   float eraserHeight_ = 46.0f;
   float eraserWidth_ = 38.0f;
+  QPointer<DrawScene> aheadPage_;  // the page showing the pen's newest segment
+  QPointF aheadFrom_;
 };

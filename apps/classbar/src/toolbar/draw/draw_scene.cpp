@@ -6,6 +6,7 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_commands.h"
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "common/qt/ink_ahead.h"
 
 // ---- eraser marker ----
 
@@ -41,6 +42,7 @@ DrawScene::DrawScene(const QRectF& rect) {
 }
 
 DrawScene::~DrawScene() {
+  delete inkAhead_;
   // Items in the page go with it; those held out of it by undo steps go here.
   for (QGraphicsPathItem* item : owned_)
     if (item->scene() != this) delete item;
@@ -76,7 +78,17 @@ void DrawScene::addPathItem(QGraphicsPathItem* item, bool last) {
   if (last) endStroke();
 }
 
+InkAheadItem* DrawScene::inkAhead() {
+  if (!inkAhead_) inkAhead_ = new InkAheadItem;
+  return inkAhead_;
+}
+
+void DrawScene::withdrawInkAhead() {
+  if (inkAhead_) inkAhead_->withdraw();
+}
+
 void DrawScene::endStroke() {
+  withdrawInkAhead();
   if (pending_.isEmpty()) return;
   push(new DrawItemCommand(this, pending_));
   pending_.clear();
@@ -145,6 +157,7 @@ void DrawScene::commitErase() {
 }
 
 void DrawScene::clearItems(bool undoable) {
+  withdrawInkAhead();
   const QList<QGraphicsPathItem*> ink = inkItems();
   if (undoable) {
     if (!ink.isEmpty()) push(new ClearItemCommand(this, ink));
@@ -162,8 +175,14 @@ void DrawScene::clearItems(bool undoable) {
   if (eraser_->scene() != this) addItem(eraser_);
 }
 
-void DrawScene::undo() { undoStack_->undo(); }
+void DrawScene::undo() {
+  withdrawInkAhead();
+  undoStack_->undo();
+}
 
-void DrawScene::redo() { undoStack_->redo(); }
+void DrawScene::redo() {
+  withdrawInkAhead();
+  undoStack_->redo();
+}
 
 void DrawScene::reloadEraserItem() { eraser_->reload(); }

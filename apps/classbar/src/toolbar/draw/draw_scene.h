@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QSet>
 
+class InkAheadItem;
 class QGraphicsPathItem;
 class QUndoCommand;
 class QUndoStack;
@@ -70,6 +71,12 @@ class DrawScene : public QGraphicsScene {
   // Into the page only (the undo steps).
   void putBack(QGraphicsPathItem* item);
 
+  // The pen's newest segment shown ahead of the engine's outline on this page
+  // (never an ink item of it); it leaves the page with the stroke's end, a clear,
+  // an undo or a redo.
+  InkAheadItem* inkAhead();
+  void withdrawInkAhead();
+
   void moveEraser(const QPointF& point, bool last);
   void reloadEraserItem();
 
@@ -90,5 +97,6 @@ class DrawScene : public QGraphicsScene {
   QUndoStack* undoStack_;
   QMap<QGraphicsPathItem*, QPainterPath> erasedShapes_;
   DrawEraserItem* eraser_;
+  InkAheadItem* inkAhead_ = nullptr;
   QSet<QGraphicsPathItem*> owned_;  // every ink item of the page, in it or held out
 };

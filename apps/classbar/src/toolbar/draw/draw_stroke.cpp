@@ -9,6 +9,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
+#include "common/qt/ink_ahead.h"
 
 // Envelope brushes (2 and 4) give closed contours; every other brush gives points
 // with half-widths, drawn as a swept band with round ends (so a pencil shows too).
@@ -19,6 +20,8 @@ void DrawManager::addStroke(const StrokeSample& sample) {
   engine_.beautifyStroke(sample, sample.last, results);
   DrawScene* page = currentSet_ ? currentSet_->currentScene() : nullptr;
   if (!page) return;
+  if (sample.last) withdrawInkAhead();
+  else showInkAhead(page, sample);
   if (results.empty()) {
     if (sample.last) page->endStroke();
     return;
@@ -28,6 +31,22 @@ void DrawManager::addStroke(const StrokeSample& sample) {
   item->setBrush(QColor(static_cast<QRgb>(penColor_)));
   item->setPen(Qt::NoPen);
   currentSet_->addItem(item, sample.last);
+}
+
+// The engine answers a sample with the outline up to the sample before it.
+void DrawManager::showInkAhead(DrawScene* page, const StrokeSample& sample) {
+  if (!InkAheadItem::enabled()) return;
+  const QPointF point(sample.x, sample.y);
+  if (aheadPage_ != page) withdrawInkAhead();
+  if (sample.pointId == 0 || aheadPage_ != page) aheadFrom_ = point;
+  page->inkAhead()->showSegment(page, aheadFrom_, point, QColor(static_cast<QRgb>(penColor_)), penWidth_);
+  aheadPage_ = page;
+  aheadFrom_ = point;
+}
+
+void DrawManager::withdrawInkAhead() {
+  if (aheadPage_) aheadPage_->withdrawInkAhead();
+  aheadPage_ = nullptr;
 }
 
 QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points) {

@@ -1,0 +1,144 @@
+// The pen's newest segment shown ahead of the engine's outline: on screen at once,
+// never part of the page, and gone from the screen (the window's painted pixels,
+// not a fresh rendering) after every event that ends or interrupts a stroke.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/undo_manager.h"
+#include "common/qt/ink_ahead.h"
+
+namespace {
+
+const QRgb kRed = qRgb(255, 0, 0);
+
+class InkAhead : public BoardTest {
+ protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        tools()->setTool(ToolMode::Pen);
+        tools()->setPenColour(QColor(kRed));
+        tools()->setPenWidth(6);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    // What the window shows: the pixels it painted, stale ones included.
+    QImage onScreen() {
+        QTest::qWait(150);
+        return QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
+    // The page as it is now, painted afresh.
+    QImage afresh() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void expectScreenIsThePage(const char* after) {
+        const QImage shown = onScreen(), page = afresh();
+        ASSERT_EQ(shown.size(), page.size());
+        int differing = 0;
+        QRect where;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != page.pixel(x, y)) {
+                    ++differing;
+                    where |= QRect(x, y, 1, 1);
+                }
+        EXPECT_EQ(differing, 0) << "pixels left on screen after " << after << " within (" << where.x() << ", "
+                                << where.y() << ") " << where.width() << "x" << where.height();
+    }
+};
+
+}  // namespace
+
+TEST_F(InkAhead, TheNewestSegmentShowsAtOnceAndIsNeverPartOfThePage) {
+    engine.emptyResults = true;  // whatever shows is ink ahead of the outline
+    GraphicsScene* s = scene();
+    s->pressAt({100, 100});
+    EXPECT_EQ(onScreen().pixel(100, 100), kRed) << "a dot under the pen at the press";
+    s->moveAt({140, 100});
+    s->holdTimer()->stop();  // the pen rests, and no hold comes to take the segment
+    ASSERT_NE(s->inkAhead(), nullptr);
+    QImage shown = onScreen();
+    for (int x : {100, 120, 140}) EXPECT_EQ(shown.pixel(x, 100), kRed) << x;
+    EXPECT_NE(shown.pixel(120, 106), kRed) << "the pen's width, not more";
+
+    // Not in the stroke, the page, the model's input or a page picture.
+    EXPECT_TRUE(s->strokeItems().isEmpty());
+    EXPECT_TRUE(s->tailItems().isEmpty());
+    EXPECT_TRUE(s->groups().isEmpty());
+    EXPECT_EQ(engine.inputs.size(), 2u * 6);
+    EXPECT_NE(s->renderPixmap(1.0f).toImage().pixel(120, 100), kRed);
+    EXPECT_EQ(s->inkAhead()->isVisible(), true) << "the page picture leaves it shown";
+
+    // The next point moves it on: the old segment leaves the screen.
+    s->moveAt({180, 100});
+    s->holdTimer()->stop();
+    shown = onScreen();
+    EXPECT_NE(shown.pixel(115, 100), kRed);
+    EXPECT_EQ(shown.pixel(160, 100), kRed);
+    s->releaseAt({180, 100});
+    EXPECT_EQ(s->inkAhead(), nullptr);
+    EXPECT_EQ(UndoManager::instance()->undoCount(), 1) << "one step: the stroke";
+    UndoManager::instance()->undo();
+}
+
+TEST_F(InkAhead, NoPixelOfItStaysAfterAnyEventThatEndsOrInterruptsTheStroke) {
+    GraphicsScene* first = scene();
+    view->addPage();  // a second page to switch to
+    view->switchToScene(0);
+    struct Event {
+        const char* name;
+        std::function<void(GraphicsScene*)> run;
+    };
+    const Event events[] = {
+        {"the release", [](GraphicsScene* s) { s->releaseAt({260, 220}); }},
+        {"a hold", [](GraphicsScene* s) { s->onTimeout(); }},
+        {"a cancel (second finger)", [](GraphicsScene* s) { s->cancelStroke(); }},
+        {"the board's clear", [](GraphicsScene* s) { s->clearItems(); }},
+        {"the writing board's clear", [](GraphicsScene* s) { s->clearPage(); }},
+        {"a page switch", [this](GraphicsScene*) { view->switchToScene(1); }},
+    };
+    // (A tool switch is refused while the pen draws on the board; after the release
+    // the segment is gone already.)
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.name);
+        view->switchToScene(0);
+        tools()->setBusy(false);
+        tools()->setTool(ToolMode::Pen);
+        GraphicsScene* s = first;
+        s->pressAt({100, 200});
+        s->moveAt({180, 210});
+        s->moveAt({260, 220});
+        s->holdTimer()->stop();  // the hold is a row of its own
+        ASSERT_NE(s->inkAhead(), nullptr);
+        ASSERT_EQ(onScreen().pixel(240, 218), kRed) << "painted before the event";
+        e.run(s);
+        EXPECT_EQ(s->inkAhead(), nullptr);
+        view->switchToScene(0);
+        expectScreenIsThePage(e.name);
+        if (tools()->isBusy()) s->releaseAt({260, 220});
+        // Back to an empty history and page for the next event.
+        while (UndoManager::instance()->undoCount() > 0) UndoManager::instance()->undo();
+        s->clearPage();
+    }
+}
+
+TEST_F(InkAhead, AFinishedStrokeAndItsUndoShowExactlyThePage) {
+    tools()->setBrushType(4);  // the engine's contours around every sample
+    GraphicsScene* s = scene();
+    std::vector<QPointF> points;
+    for (int i = 0; i < 12; ++i) points.emplace_back(100 + 15 * i, 300 + (i % 3) * 4);
+    s->pressAt(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        s->moveAt(points[i]);
+        onScreen();  // painted with the ink ahead at every point
+    }
+    s->releaseAt(points.back());
+    expectScreenIsThePage("the release");
+    UndoManager::instance()->undo();
+    expectScreenIsThePage("the undo");
+    EXPECT_TRUE(s->groups().isEmpty());
+}

@@ -1,0 +1,49 @@
+#include "common/qt/ink_ahead.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPen>
+
+InkAheadItem::InkAheadItem() {
+  // Above the ink of the page, below the tools (eraser markers and frames).
+  setZValue(50);
+  setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void InkAheadItem::showSegment(QGraphicsScene* scene, const QPointF& from, const QPointF& to,
+                               const QColor& colour, qreal width) {
+  if (!scene) return;
+  prepareGeometryChange();
+  from_ = from;
+  to_ = to;
+  colour_ = colour;
+  width_ = width > 0 ? width : 1;
+  if (this->scene() != scene) scene->addItem(this);
+  update();
+}
+
+void InkAheadItem::withdraw() {
+  if (QGraphicsScene* s = scene()) s->removeItem(this);
+}
+
+QRectF InkAheadItem::boundingRect() const {
+  const qreal r = width_ / 2 + 1;
+  return QRectF(from_, to_).normalized().adjusted(-r, -r, r, r);
+}
+
+void InkAheadItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  if (from_ == to_) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour_);
+    painter->drawEllipse(from_, width_ / 2, width_ / 2);
+    return;
+  }
+  painter->setPen(QPen(colour_, width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter->drawLine(from_, to_);
+}
+
+bool InkAheadItem::enabled() {
+  static const bool on = qgetenv("SUITE_INK_AHEAD") != "0";
+  return on;
+}
