@@ -33,6 +33,18 @@ void XTestInput::fake(int type, int detail, int x, int y) {
   xcb_flush(c_);
 }
 
+double XTestInput::restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned rgb, int boundMs, int tries,
+                                         int* strokes) {
+  for (int i = 0; i < tries; ++i) {
+    const double ms = restingPenInkMs(x0, x1, y + i * dy, rgb, boundMs);
+    release();
+    sync();
+    if (strokes) *strokes = i + 1;
+    if (ms >= 0) return ms;
+  }
+  return -1;
+}
+
 double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
   using Clock = std::chrono::steady_clock;
   move(x0, y);

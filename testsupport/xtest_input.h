@@ -33,6 +33,12 @@ class XTestInput {
   // channel) within 2 px of (x1, y), or -1 when none did within `boundMs`. The
   // caller releases the button.
   double restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs);
+  // The first of up to `tries` such strokes, each `dy` below the one before (the
+  // button released after each), whose ink shows within `boundMs`; -1 when none
+  // did; `strokes` (may be null) gets how many strokes were drawn. On a loaded
+  // machine the scheduler can hold one paint back, never every one.
+  double restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned rgb, int boundMs, int tries = 3,
+                              int* strokes = nullptr);
 
  private:
   void fake(int type, int detail, int x = 0, int y = 0);

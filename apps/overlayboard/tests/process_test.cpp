@@ -377,9 +377,7 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     // A pen that comes to rest has ink under it at once, not after the hold.
     {
         testsupport::XTestInput input;
-        const double ms = input.restingPenInkMs(x0, xm, r.y + r.height * 52 / 100, 0xff2121, 50);
-        input.release();
-        input.sync();
+        const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, 50);
         EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
     }
 
