@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -47,6 +48,32 @@ double XTestInput::restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned 
 
 double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
   using Clock = std::chrono::steady_clock;
+  // The 5 x 5 pixels around (x1, y), as 0xRRGGBB.
+  auto box = [&](std::vector<std::uint32_t>& out) {
+    out.clear();
+    xcb_get_image_reply_t* r =
+        xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x1 - 2),
+                                              static_cast<int16_t>(y - 2), 5, 5, ~0u),
+                            nullptr);
+    if (r && xcb_get_image_data_length(r) >= 5 * 5 * 4) {
+      const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+      for (int i = 0; i < 25; ++i) out.push_back(data[i] & 0xffffff);
+    }
+    free(r);
+  };
+  auto distance = [rgb](std::uint32_t p) {
+    int d = 0;
+    for (int shift : {16, 8, 0})
+      d += std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff));
+    return d;
+  };
+  auto near = [rgb](std::uint32_t p) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 60) return false;
+    return true;
+  };
+  std::vector<std::uint32_t> before, now;
+  box(before);
   move(x0, y);
   sync();
   press();
@@ -60,23 +87,14 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
   move(x1, y);
   sync();
   const auto start = Clock::now();
-  auto near = [rgb](std::uint32_t p) {
-    for (int shift : {16, 8, 0})
-      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 60) return false;
-    return true;
-  };
   for (;;) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    xcb_get_image_reply_t* r =
-        xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x1 - 2),
-                                              static_cast<int16_t>(y - 2), 5, 5, ~0u),
-                            nullptr);
+    box(now);
     bool ink = false;
-    if (r && xcb_get_image_data_length(r) >= 5 * 5 * 4) {
-      const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
-      for (int i = 0; i < 25 && !ink; ++i) ink = near(data[i] & 0xffffff);
-    }
-    free(r);
+    // Ink in the colour, or a thin stroke drawn smooth on a scaled page: a pixel that
+    // came much closer to the colour than it was before the stroke.
+    for (size_t i = 0; i < now.size() && !ink; ++i)
+      ink = near(now[i]) || (i < before.size() && distance(now[i]) + 60 < distance(before[i]));
     if (ink) return ms;
     if (ms > boundMs) return -1;
     std::this_thread::sleep_for(std::chrono::microseconds(200));

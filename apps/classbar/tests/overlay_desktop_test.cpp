@@ -303,8 +303,8 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   // A pen that comes to rest has ink under it at once; its undo leaves nothing.
   testsupport::XTestInput input;
   int strokes = 0;
-  EXPECT_GE(input.restingPenInkFirstMs(700, 1000, 800, 30, kBlue, 50, 3, &strokes), 0)
-      << "no ink under the resting pen within 50 ms";
+  EXPECT_GE(input.restingPenInkFirstMs(700, 1000, 800, 30, kBlue, 35, 3, &strokes), 0)
+      << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
   ASSERT_TRUE(x11test::waitFor([&] { return testsupport::grabScreen().near(1000, 800, kBlue); }))
       << "the stroke's end does not show after the release";
   for (int i = 0; i < strokes; ++i) click(strip.undoX, strip.undoY);

@@ -262,8 +262,8 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     // A pen that comes to rest has ink under it at once, not after the board's
     // 50 ms hold (below the strokes the red pen drew).
     testsupport::XTestInput input;
-    const double ms = input.restingPenInkFirstMs(400, 800, 900, 30, 0xff0000, 50);
-    EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
+    const double ms = input.restingPenInkFirstMs(400, 800, 900, 30, 0xff0000, 35);
+    EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

@@ -377,8 +377,8 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     // A pen that comes to rest has ink under it at once, not after the hold.
     {
         testsupport::XTestInput input;
-        const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, 50);
-        EXPECT_GE(ms, 0) << "no ink under the resting pen within 50 ms";
+        const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, 35);
+        EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
     }
 
     // The side tab collapses the board to the right edge, where the tab stays.
