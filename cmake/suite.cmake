@@ -1,3 +1,17 @@
+# Tests and the build without them (SUITE_BUILD_TESTS=OFF, a packager's build)
+# --------------------------------------------------------------------------------
+# Tests are guarded in one place per folder: a folder's tests, test-only programs,
+# fixtures and stand-ins live in its tests/ subfolder, which the folder adds with
+#
+#   if(SUITE_BUILD_TESTS)
+#     add_subdirectory(tests)
+#   endif()
+#
+# and folders that hold nothing but tests are in the guarded list of the top-level
+# CMakeLists.txt. Inside tests/ nothing needs a further guard (no if(TARGET <test>)).
+# suite_add_test stops the configuration when it is reached without the tests, so a
+# test added outside the guard shows at once (.ci/run configures that way).
+
 # suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run.
 # The program runs through env(1) with QT_QPA_PLATFORM=offscreen and the given variables,
@@ -5,7 +19,8 @@
 function(suite_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
-    return()
+    message(FATAL_ERROR "test ${T_NAME} is outside the SUITE_BUILD_TESTS guard "
+      "(put it in the folder's tests/, added only with the tests)")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
