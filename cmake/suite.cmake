@@ -42,9 +42,27 @@ endfunction()
 # the process tests start programs from there.
 set(SUITE_LAYOUT_DIR ${CMAKE_BINARY_DIR}/suite)
 
-# suite_program(target folder): the program is built into build/suite/<folder>/.
+# suite_program(target folder [WITH_CRASH_UPLOADER]): the program is built into
+# build/suite/<folder>/. A program that installs the crash handler
+# (services/crash_dump.h) names WITH_CRASH_UPLOADER: a crash's dump is sent by the
+# crash_uploader in the program's own folder, which is then laid out there too.
 function(suite_program TARGET FOLDER)
-  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_LAYOUT_DIR}/${FOLDER})
+  cmake_parse_arguments(P "WITH_CRASH_UPLOADER" "" "" ${ARGN})
+  set(dir ${SUITE_LAYOUT_DIR}/${FOLDER})
+  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  if(P_WITH_CRASH_UPLOADER)
+    # One copy per folder, also when two programs share it; renewed with the uploader.
+    string(MAKE_C_IDENTIFIER "crash_uploader_in_${FOLDER}" copy)
+    if(NOT TARGET ${copy})
+      add_custom_command(OUTPUT ${dir}/crash_uploader
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:crash_uploader> ${dir}/crash_uploader
+        DEPENDS crash_uploader
+        VERBATIM)
+      add_custom_target(${copy} ALL DEPENDS ${dir}/crash_uploader)
+    endif()
+    add_dependencies(${TARGET} ${copy})
+  endif()
 endfunction()
 
 # suite_layout_files(target dest file ...): copies files into build/suite/<dest>/

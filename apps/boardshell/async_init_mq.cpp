@@ -16,9 +16,7 @@ std::string AsyncInitMQ::configPath() const { return platform::program_dir() + "
 
 void AsyncInitMQ::run() {
     MQManager* mq = MQManager::instance();
-    const bool started = mq->init(configPath());
-    if (afterInit_)
-        afterInit_();
+    const bool started = mq->init(configPath(), afterInit_);
     if (!started) {
         const std::string reason = mq->initError();
         std::fprintf(stderr, "%s\n", reason.c_str());

@@ -25,6 +25,7 @@
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/suite_layout.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/xtest_input.h"
@@ -79,21 +80,6 @@ testhttp::Response inkUploadAnswer(const testhttp::Request& request) {
   answer.headers = {{"Content-Type", "application/json"}};
   answer.body = "{}";
   return answer;
-}
-
-// Copies the layout's programs and configuration; earlier runs' logs and dumps stay out.
-void copyLayout(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name != "log" && name != "logs") copyLayout(entry.path(), to / name);
-    } else if (entry.path().extension() != ".dmp" && entry.path().extension() != ".log") {
-      std::error_code ec;
-      fs::create_hard_link(entry.path(), to / name, ec);
-      if (ec) fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
-    }
-  }
 }
 
 std::vector<std::string> filesWhere(const fs::path& root, const std::function<bool(const fs::directory_entry&)>& pick) {
@@ -161,7 +147,7 @@ class Classroom {
     // so a child left running shows.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     suite_ = home_.path() + "/suite";
-    copyLayout(SUITE_LAYOUT_DIR, suite_);
+    testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, suite_);
     writeUploadConfig();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     desktop_ = platform::make_x11_desktop_windows();

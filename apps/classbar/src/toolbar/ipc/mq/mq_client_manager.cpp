@@ -37,6 +37,7 @@ void MqClientManager::connect(const std::string& configPath) {
   client_ = std::make_unique<KBUS::kbus_client>(configPath, callback_.get());
   callback_->setClient(client_.get());
   int rc = client_->init();
+  if (afterInit_) afterInit_();
   if (rc != 0) {
     platform::debug_output(KBUS::getErrorText(rc));
     return;
