@@ -165,3 +165,8 @@ std::deque<PendingMsg> MqClientManager::pendingMessages() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return pending_;
 }
+
+void MqClientManager::clearPending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.clear();
+}

@@ -70,6 +70,8 @@ class MqClientManager {
 
   size_t pendingCount() const;
   std::deque<PendingMsg> pendingMessages() const;
+  // Drops what is queued (tests start each case from an empty queue).
+  void clearPending();
   KBUS::kbus_client* client() const { return client_.get(); }
   MsgCallback* callback() const { return callback_.get(); }
 
