@@ -14,6 +14,8 @@
 #include "platform/debug_sink.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace KBUS {
 
@@ -128,6 +130,14 @@ void KBConnection::handle_write_stream(const kbnet::WriteResult& result) {
 
 void KBConnection::closeSocket() {
   if (channel_) channel_->close();
+}
+
+void KBConnection::end(int flushMs) {
+  for (int waited = 0; waited < flushMs && !isClosed() && writer_.pending() > 0; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  done_.store(true);
+  registering_.store(false);
+  closeSocket();
 }
 
 bool KBConnection::isClosed() const { return !channel_ || !channel_->is_open(); }

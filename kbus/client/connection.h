@@ -37,6 +37,10 @@ class KBConnection : public kbnet::ServiceHandler {
   int subscribeAppExitTopic();
   // Closes the socket (once; later calls do nothing).
   void closeSocket();
+  // Ends the connection for good: what is queued for writing goes out first (at
+  // most `flushMs`; 0 when the caller is the thread that writes), then it is closed
+  // and nothing it still sees reaches the callback or starts a reconnect.
+  void end(int flushMs);
   bool isClosed() const;
   // Called by the session thread after draining the input.
   void resumeRead();
