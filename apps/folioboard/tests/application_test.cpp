@@ -23,6 +23,22 @@ TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
     EXPECT_EQ(app.exec(), 0);
 }
 
+TEST(SingleApplication, TheLoginEndsWithTheApplication) {
+    Json::Value login;
+    login["directives"] = "homeUserLoginSuccess";
+    login["arg"]["userInfo"]["sso_tgt"] = "t1";
+    login["arg"]["userInfo"]["uid"] = "u7";
+    {
+        SingleApplication app(g_argc, g_argv);
+        app.onMessage("home", login);
+        EXPECT_TRUE(SingleApplication::isLoggedIn());
+        EXPECT_EQ(SingleApplication::currentUserId(), "u7");
+    }
+    SingleApplication later(g_argc, g_argv);
+    EXPECT_FALSE(SingleApplication::isLoggedIn());
+    EXPECT_EQ(SingleApplication::currentUserId(), "");
+}
+
 TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {
     Json::Value pen;
     pen["type"] = 3;
