@@ -12,21 +12,48 @@
 # suite_add_test stops the configuration when it is reached without the tests, so a
 # test added outside the guard shows at once (.ci/run configures that way).
 
+# Sanitizer runs: one suppression list per sanitizer, in cmake/sanitizers/, for the
+# system libraries and Qt's own code (never ours). Every test gets them through its
+# environment, so every process a test starts has them too.
+set(SUITE_SANITIZER_OPTIONS
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/tsan.supp"
+  "UBSAN_OPTIONS=print_stacktrace=1")
+
 # suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run.
-# The program runs through env(1) with QT_QPA_PLATFORM=offscreen and the given variables,
-# both when its tests are listed and when they run.
+# The program runs through env(1) with QT_QPA_PLATFORM=offscreen, the sanitizers' options
+# and the given variables, both when its tests are listed and when they run. A test's
+# own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to the
+# suite's; suppression lists of its own are not taken.
 function(suite_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     message(FATAL_ERROR "test ${T_NAME} is outside the SUITE_BUILD_TESTS guard "
       "(put it in the folder's tests/, added only with the tests)")
   endif()
+  set(sanitizers ${SUITE_SANITIZER_OPTIONS})
+  set(env "")
+  foreach(entry IN LISTS T_ENV)
+    if(entry MATCHES "^((A|L|T|UB)SAN_OPTIONS)=(.*)$")
+      set(var ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_3})
+      if(value MATCHES "suppressions=")
+        message(AUTHOR_WARNING "${T_NAME}: ${var} suppressions ignored; "
+          "the suite's lists are in cmake/sanitizers/")
+        string(REGEX REPLACE "(^|:)suppressions=[^:]*" "" value "${value}")
+      endif()
+      list(TRANSFORM sanitizers REPLACE "^(${var}=.*)$" "\\1:${value}")
+    else()
+      list(APPEND env "${entry}")
+    endif()
+  endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;${sanitizers};${env}")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
