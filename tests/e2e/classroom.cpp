@@ -294,10 +294,15 @@ class Classroom {
     if (!standin_.start(HOME_STANDIN_PATH, {"--config", clientConfig()}, log("home-standin")) ||
         !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
       return "the home stand-in did not log in: " + standin_.output();
-    if (!classbar_.start(suite_ + "/classbar/bin/classbar", {}, log("classbar"), home_.path()))
-      return "classbar did not start";
+    // The board first: every change of the window in front closes the toolbar's
+    // dialogs and its first-use guide, so the toolbar starts once the board is in
+    // front, and a new teacher's guide stays up.
     if (!board_.start(suite_ + "/folioboard/bin/folioboard", {}, log("folioboard"), home_.path()))
       return "folioboard did not start";
+    if (!wait([&] { return board().id != 0 && desktop_->activeWindow() == board().id; }))
+      return "the board did not come to the front";
+    if (!classbar_.start(suite_ + "/classbar/bin/classbar", {}, log("classbar"), home_.path()))
+      return "classbar did not start";
     return "";
   }
 
