@@ -2,6 +2,10 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
 #include "platform/qt/display_info.h"
@@ -11,6 +15,23 @@ namespace {
 int g_argc = 1;
 char g_name[] = "folioboard";
 char* g_argv[] = {g_name, nullptr};
+
+// The one-instance guard's socket lives in the runtime folder, and ctest runs this
+// program's tests side by side: each process has a runtime folder of its own.
+struct OwnRuntimeFolder {
+    OwnRuntimeFolder() {
+        const char* base = std::getenv("XDG_RUNTIME_DIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/app-test.XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path = pattern, ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~OwnRuntimeFolder() {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+} g_runtime;
 
 TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
     SingleApplication app(g_argc, g_argv);
