@@ -108,8 +108,7 @@ void KBEngine::fini() {
   cache.setLogoutFlag(true);
   KBConnector::instance().cancelRetries();
   if (std::shared_ptr<KBSession> session = KBSessionManager::instance().current())
-    if (std::shared_ptr<KBConnection> connection = session->connection())
-      connection->end(ioThreadId_.load() == std::this_thread::get_id() ? 0 : 1000);
+    if (std::shared_ptr<KBConnection> connection = session->connection()) connection->end();
   cache.setStatus(0);
   cache.forgetConfiguration();
   KBReplyMsgGuard& guard = KBReplyMsgGuard::instance();
