@@ -87,13 +87,18 @@ void SingleApplication::setMainWindow(FolioBoard* window) {
     if (!window)
         return;
     bool loggedIn;
+    bool toDesktop;
     {
         std::lock_guard<std::mutex> lock(loginMutex());
         mainWindow_ = window;
         loggedIn = loginState().loggedIn;
+        toDesktop = desktopPending_;
+        desktopPending_ = false;
     }
     connect(window, &FolioBoard::windowVisibleChange, this, &SingleApplication::onWindowVisibleChange);
     connect(this, &SingleApplication::toolSignals, window, &FolioBoard::onToolSignals);
     if (loggedIn)
         emit toolSignals(FolioEnum::SourceBus, FolioEnum::ActionLoginDone, Json::Value());
+    if (toDesktop)
+        emit window->desktopTrigger();
 }

@@ -93,6 +93,7 @@ class SingleApplication : public QApplication, public BusMessageHandler {
     bool isRunning_ = false;
     std::atomic<bool> toolStateApplied_{false};
     std::atomic<FolioBoard*> mainWindow_{nullptr};
+    bool desktopPending_ = false;  // a "GotoDesktop" before setMainWindow; under loginMutex
 };
 
 // "#" and the value in lower-case hexadecimal, at least six digits: 16711680 -> "#ff0000".

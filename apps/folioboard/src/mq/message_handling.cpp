@@ -53,6 +53,13 @@ void SingleApplication::onMessage(const std::string& key, Json::Value& value) {
     const Json::Value& msg = value;
     FolioBoard* window = mainWindow_;
     if (key == "gotodesktop") {
+        {
+            // Before the window is set up the word waits for it (setMainWindow).
+            std::lock_guard<std::mutex> lock(loginMutex());
+            window = mainWindow_;
+            if (!window)
+                desktopPending_ = true;
+        }
         if (window)
             emit window->desktopTrigger();
     } else if (key == "aiboard") {
