@@ -60,6 +60,19 @@ TEST(SingleApplication, TheLoginEndsWithTheApplication) {
     EXPECT_EQ(SingleApplication::currentUserId(), "");
 }
 
+// "GotoDesktop" can come over the bus while the board is still being set up.
+TEST(SingleApplication, AGotoDesktopBeforeTheWindowIsSetUpHidesItThen) {
+    SingleApplication app(g_argc, g_argv);
+    FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
+    window.show();
+    Json::Value none;
+    app.onMessage("gotodesktop", none);
+    EXPECT_TRUE(window.isVisible());
+    app.setMainWindow(&window);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {
     Json::Value pen;
     pen["type"] = 3;
