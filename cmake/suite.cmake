@@ -1,19 +1,62 @@
+# Tests and the build without them (SUITE_BUILD_TESTS=OFF, a packager's build)
+# --------------------------------------------------------------------------------
+# Tests are guarded in one place per folder: a folder's tests, test-only programs,
+# fixtures and stand-ins live in its tests/ subfolder, which the folder adds with
+#
+#   if(SUITE_BUILD_TESTS)
+#     add_subdirectory(tests)
+#   endif()
+#
+# and folders that hold nothing but tests are in the guarded list of the top-level
+# CMakeLists.txt. Inside tests/ nothing needs a further guard (no if(TARGET <test>)).
+# suite_add_test stops the configuration when it is reached without the tests, so a
+# test added outside the guard shows at once (.ci/run configures that way).
+
+# Sanitizer runs: one suppression list per sanitizer, in cmake/sanitizers/, for the
+# system libraries and Qt's own code (never ours). Every test gets them through its
+# environment, so every process a test starts has them too.
+set(SUITE_SANITIZER_OPTIONS
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/tsan.supp"
+  "UBSAN_OPTIONS=print_stacktrace=1")
+
 # suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...]
 #                [LOCKS resource ...])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run.
-# The program runs through env(1) with QT_QPA_PLATFORM=offscreen and the given variables,
-# both when its tests are listed and when they run. Tests that name the same lock never
-# run at the same time (e.g. two that start a program others find by its process name).
+# The program runs through env(1) with QT_QPA_PLATFORM=offscreen, the sanitizers' options
+# and the given variables, both when its tests are listed and when they run. A test's
+# own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to the
+# suite's; suppression lists of its own are not taken. Tests that name the same lock
+# never run at the same time (e.g. two that start a program others find by its
+# process name).
 function(suite_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
-    return()
+    message(FATAL_ERROR "test ${T_NAME} is outside the SUITE_BUILD_TESTS guard "
+      "(put it in the folder's tests/, added only with the tests)")
   endif()
+  set(sanitizers ${SUITE_SANITIZER_OPTIONS})
+  set(env "")
+  foreach(entry IN LISTS T_ENV)
+    if(entry MATCHES "^((A|L|T|UB)SAN_OPTIONS)=(.*)$")
+      set(var ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_3})
+      if(value MATCHES "suppressions=")
+        message(AUTHOR_WARNING "${T_NAME}: ${var} suppressions ignored; "
+          "the suite's lists are in cmake/sanitizers/")
+        string(REGEX REPLACE "(^|:)suppressions=[^:]*" "" value "${value}")
+      endif()
+      list(TRANSFORM sanitizers REPLACE "^(${var}=.*)$" "\\1:${value}")
+    else()
+      list(APPEND env "${entry}")
+    endif()
+  endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;${sanitizers};${env}")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
@@ -32,9 +75,27 @@ endfunction()
 # the process tests start programs from there.
 set(SUITE_LAYOUT_DIR ${CMAKE_BINARY_DIR}/suite)
 
-# suite_program(target folder): the program is built into build/suite/<folder>/.
+# suite_program(target folder [WITH_CRASH_UPLOADER]): the program is built into
+# build/suite/<folder>/. A program that installs the crash handler
+# (services/crash_dump.h) names WITH_CRASH_UPLOADER: a crash's dump is sent by the
+# crash_uploader in the program's own folder, which is then laid out there too.
 function(suite_program TARGET FOLDER)
-  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_LAYOUT_DIR}/${FOLDER})
+  cmake_parse_arguments(P "WITH_CRASH_UPLOADER" "" "" ${ARGN})
+  set(dir ${SUITE_LAYOUT_DIR}/${FOLDER})
+  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  if(P_WITH_CRASH_UPLOADER)
+    # One copy per folder, also when two programs share it; renewed with the uploader.
+    string(MAKE_C_IDENTIFIER "crash_uploader_in_${FOLDER}" copy)
+    if(NOT TARGET ${copy})
+      add_custom_command(OUTPUT ${dir}/crash_uploader
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:crash_uploader> ${dir}/crash_uploader
+        DEPENDS crash_uploader
+        VERBATIM)
+      add_custom_target(${copy} ALL DEPENDS ${dir}/crash_uploader)
+    endif()
+    add_dependencies(${TARGET} ${copy})
+  endif()
 endfunction()
 
 # suite_layout_files(target dest file ...): copies files into build/suite/<dest>/

@@ -12,7 +12,11 @@ namespace testsupport {
 
 class LogLines {
  public:
-  static void install() { LogSink::instance().setNarrowWriter(&LogLines::write); }
+  // Records the log from now on, starting empty.
+  static void install() {
+    clear();
+    LogSink::instance().setNarrowWriter(&LogLines::write);
+  }
   static std::vector<std::string> all() {
     std::lock_guard<std::mutex> lock(mutex());
     return lines();

@@ -16,9 +16,11 @@ std::string AsyncInitMQ::configPath() const { return platform::program_dir() + "
 
 void AsyncInitMQ::run() {
     MQManager* mq = MQManager::instance();
-    const bool started = mq->init(configPath());
-    if (afterInit_)
-        afterInit_();
+    // The handler is in place before the login: the first words after it (an answer,
+    // a word of the toolbar) are not lost.
+    BusMessageHandler* handler = handler_;
+    mq->setMessageCallback([handler](const std::string& key, Json::Value& value) { handler->onMessage(key, value); });
+    const bool started = mq->init(configPath(), afterInit_);
     if (!started) {
         const std::string reason = mq->initError();
         std::fprintf(stderr, "%s\n", reason.c_str());
@@ -26,6 +28,4 @@ void AsyncInitMQ::run() {
         failed_ = true;
         requestAppExit(1);
     }
-    BusMessageHandler* handler = handler_;
-    mq->setMessageCallback([handler](const std::string& key, Json::Value& value) { handler->onMessage(key, value); });
 }

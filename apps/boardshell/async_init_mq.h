@@ -27,9 +27,9 @@ class AsyncInitMQ : public QThread {
     AsyncInitMQ(std::string configFileName, BusMessageHandler* handler, QObject* parent = nullptr);
 
     bool failed() const { return failed_; }
-    // Runs on the start-up thread right after the bus client was set up (whether or
-    // not the login worked): the bus library installs its own crash filter there,
-    // and the program puts its own back.
+    // Runs on the start-up thread right after the bus client was set up, before its
+    // login (whether or not the set-up worked): the bus library installs its own
+    // crash filter there, and the program puts its own back.
     void setAfterInit(std::function<void()> afterInit) { afterInit_ = std::move(afterInit); }
     // Where the configuration is looked for.
     std::string configPath() const;

@@ -48,7 +48,7 @@ MQManager* MQManager::instance() {
     return manager;
 }
 
-bool MQManager::init(const std::string& path) {
+bool MQManager::init(const std::string& path, const std::function<void()>& afterClientInit) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -60,6 +60,8 @@ bool MQManager::init(const std::string& path) {
     // An unreadable configuration leaves the client without an account: it could
     // never log in, so that is a bus that cannot start as well.
     const int initRc = client->init();
+    if (afterClientInit)
+        afterClientInit();
     if (initRc != 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         error_ = "bus configuration not usable: " + path + ": " + KBUS::getErrorText(initRc) + " (" +

@@ -34,7 +34,10 @@ class MQManager : public KBUS::kbus_callback {
 
     // Creates the bus client from the configuration file and logs in. False (with
     // initError() saying why) when the file is missing or the login is refused.
-    bool init(const std::string& configPath);
+    // `afterClientInit` runs once the client is set up, before the login (whether or
+    // not the set-up worked): the bus library has installed its own crash filter
+    // then, and the program puts its own back before the first word on the bus.
+    bool init(const std::string& configPath, const std::function<void()>& afterClientInit = {});
     std::string initError() const;
 
     // Only while connected and a client exists.

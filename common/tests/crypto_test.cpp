@@ -35,23 +35,22 @@ Bytes evp_encrypt(const EVP_CIPHER* cipher, const Bytes& key, const unsigned cha
   return out;
 }
 
-// Single DES and RC4 live in OpenSSL's legacy provider.
+// Single DES and RC4 live in OpenSSL's legacy provider. Both providers are loaded
+// once and kept for the life of the test program: unloading the default one would
+// take every cipher from the tests that run after these in the same process.
 class WithLegacyProvider : public testing::Test {
  protected:
-  void SetUp() override {
-    legacy_ = OSSL_PROVIDER_load(nullptr, "legacy");
-    default_ = OSSL_PROVIDER_load(nullptr, "default");
-  }
-  void TearDown() override {
-    if (legacy_) OSSL_PROVIDER_unload(legacy_);
-    if (default_) OSSL_PROVIDER_unload(default_);
+  static void SetUpTestSuite() {
+    static OSSL_PROVIDER* const legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    static OSSL_PROVIDER* const fallback = OSSL_PROVIDER_load(nullptr, "default");
+    legacy_ = legacy;
+    (void)fallback;
   }
   const EVP_CIPHER* legacy_cipher(const char* name) {
     if (!legacy_) return nullptr;
     return EVP_get_cipherbyname(name);
   }
-  OSSL_PROVIDER* legacy_ = nullptr;
-  OSSL_PROVIDER* default_ = nullptr;
+  static inline OSSL_PROVIDER* legacy_ = nullptr;
 };
 
 const std::string kTexts[] = {"", "1234567", "12345678", std::string(100, 'a'),

@@ -77,6 +77,7 @@ void KBConnection::open(std::shared_ptr<kbnet::Channel> channel) {
 void KBConnection::postRead() {
   busLog(kLogDebug, who() + "投递读请求");
   int rc = reader_.read(buffer_.data(), buffer_.size());
+  if (rc != 0 && done_.load()) return;  // ended on purpose (fini) meanwhile
   if (rc != 0) {
     busLogF(kLogError, "%1%投递读请求失败,错误原因：%2%", who(), std::strerror(rc));
     // A closed channel: the attempt is over; a fresh one follows unless logging out.
@@ -128,6 +129,11 @@ void KBConnection::handle_write_stream(const kbnet::WriteResult& result) {
 
 void KBConnection::closeSocket() {
   if (channel_) channel_->close();
+}
+
+void KBConnection::end() {
+  done_.store(true);
+  registering_.store(false);
 }
 
 bool KBConnection::isClosed() const { return !channel_ || !channel_->is_open(); }

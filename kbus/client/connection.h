@@ -37,6 +37,11 @@ class KBConnection : public kbnet::ServiceHandler {
   int subscribeAppExitTopic();
   // Closes the socket (once; later calls do nothing).
   void closeSocket();
+  // Ends the connection for good: nothing it still sees reaches the callback or
+  // starts a reconnect. The socket stays open, so what was written still reaches the
+  // broker ahead of the close (at the process's end, or when a later client of the
+  // same id takes over).
+  void end();
   bool isClosed() const;
   // Called by the session thread after draining the input.
   void resumeRead();

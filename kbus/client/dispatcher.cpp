@@ -53,6 +53,7 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
     busLogF(kLogError, "%1%收到的消息%2%的消息类型不合法，错误原因:%3%", who, frame.toLogString(), e.what());
     return;
   }
+  // An answered request leaves the reply guard before the host hears of the answer.
   KBReplyMsgGuard& guard = KBReplyMsgGuard::instance();
   switch (headType) {
     case 1002: {
@@ -73,24 +74,24 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
     }
     case 1003: {
       int check = handleSubscribeAck(session, result, frame.getMsgBody(), topic);
+      guard.remove(frame.getMsgId());
       if (check != KBUS_OK) {
         std::string text = getErrorText(check);
         if (cb) cb->onSubscribeFailure(clientId, topic, check, text);
       } else if (topic != kAppExitTopic && cb) {
         cb->onSubscribe(clientId, topic);
       }
-      guard.remove(frame.getMsgId());
       break;
     }
     case 1004: {
       int check = handleUnsubscribeAck(session, result, frame.getMsgBody(), topic);
+      guard.remove(frame.getMsgId());
       if (check != KBUS_OK) {
         std::string text = getErrorText(check);
         if (cb) cb->onUnsubscribeFailure(clientId, topic, check, text);
       } else if (cb) {
         cb->onUnsubscribe(clientId, topic);
       }
-      guard.remove(frame.getMsgId());
       break;
     }
     case 1009:
@@ -122,8 +123,8 @@ void dispatchOnlineUsers(const std::string& who, const kbus_requestMsg& frame, k
   std::string all;
   for (const auto& u : users) all += u + " ";
   busLog(kLogInfo, who + "当前在线用户：" + all);
-  if (cb) cb->onGetOnlineUsers(users);
   KBReplyMsgGuard::instance().remove(frame.getMsgId());
+  if (cb) cb->onGetOnlineUsers(users);
 }
 
 void dispatchPresence(const std::string& who, const kbus_requestMsg& frame, kbus_callback* cb) {

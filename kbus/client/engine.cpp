@@ -1,6 +1,7 @@
 #include "kbus/client/engine.h"
 
 #include "kbus/client/bus_log.h"
+#include "kbus/client/connection.h"
 #include "kbus/client/connector.h"
 #include "kbus/client/crash_filter.h"
 #include "kbus/client/error_codes.h"
@@ -101,7 +102,15 @@ int KBEngine::connect() {
 
 void KBEngine::fini() {
   std::lock_guard<std::mutex> lock(mutex_);
+  // A finished client leaves no connection behind that could still report or
+  // reconnect: a client set up later in the process starts from nothing.
+  GlobalCache& cache = GlobalCache::instance();
+  cache.setLogoutFlag(true);
   KBConnector::instance().cancelRetries();
+  if (std::shared_ptr<KBSession> session = KBSessionManager::instance().current())
+    if (std::shared_ptr<KBConnection> connection = session->connection()) connection->end();
+  cache.setStatus(0);
+  cache.forgetConfiguration();
   KBReplyMsgGuard& guard = KBReplyMsgGuard::instance();
   KBSessionManager& sessions = KBSessionManager::instance();
   guard.stop();

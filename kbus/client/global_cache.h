@@ -17,9 +17,13 @@ class GlobalCache {
  public:
   static GlobalCache& instance();
 
-  // Reads the configuration file once per process; 0 or the reader's code.
+  // Reads the configuration file once per client (a second init keeps what was
+  // read); 0 or the reader's code.
   int init(const std::string& path);
   bool isParsed() const { return parsed_.load(); }
+  // The client is finished: the next init reads its file again (the copy read last
+  // is still handed out until then).
+  void forgetConfiguration() { parsed_.store(false); }
   // A copy of the configuration; reads the file first when that has not happened.
   ConfigModel configuration(const std::string& path = std::string());
   void setConfiguration(const ConfigModel& config);

@@ -25,6 +25,7 @@
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/suite_layout.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/xtest_input.h"
@@ -87,21 +88,6 @@ testhttp::Response inkUploadAnswer(const testhttp::Request& request) {
   answer.headers = {{"Content-Type", "application/json"}};
   answer.body = "{}";
   return answer;
-}
-
-// Copies the layout's programs and configuration; earlier runs' logs and dumps stay out.
-void copyLayout(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name != "log" && name != "logs") copyLayout(entry.path(), to / name);
-    } else if (entry.path().extension() != ".dmp" && entry.path().extension() != ".log") {
-      std::error_code ec;
-      fs::create_hard_link(entry.path(), to / name, ec);
-      if (ec) fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
-    }
-  }
 }
 
 std::vector<std::string> filesWhere(const fs::path& root, const std::function<bool(const fs::directory_entry&)>& pick) {
@@ -169,7 +155,7 @@ class Classroom {
     // so a child left running shows.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     suite_ = home_.path() + "/suite";
-    copyLayout(SUITE_LAYOUT_DIR, suite_);
+    testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, suite_);
     writeUploadConfig();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     desktop_ = platform::make_x11_desktop_windows();
@@ -340,10 +326,15 @@ class Classroom {
     if (!standin_.start(HOME_STANDIN_PATH, {"--config", clientConfig()}, log("home-standin")) ||
         !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
       return "the home stand-in did not log in: " + standin_.output();
-    if (!classbar_.start(suite_ + "/classbar/bin/classbar", {}, log("classbar"), home_.path()))
-      return "classbar did not start";
+    // The board first: every change of the window in front closes the toolbar's
+    // dialogs and its first-use guide, so the toolbar starts once the board is in
+    // front, and a new teacher's guide stays up.
     if (!board_.start(suite_ + "/folioboard/bin/folioboard", {}, log("folioboard"), home_.path()))
       return "folioboard did not start";
+    if (!wait([&] { return board().id != 0 && desktop_->activeWindow() == board().id; }))
+      return "the board did not come to the front";
+    if (!classbar_.start(suite_ + "/classbar/bin/classbar", {}, log("classbar"), home_.path()))
+      return "classbar did not start";
     return "";
   }
 

@@ -94,6 +94,10 @@ class HubFixture {
     platform::set_process_launcher(&launcher);
     WndController::instance().setRootObject(&root);
     WndController::instance().setDesktopWindows(&desktop);
+    // The toolbar's singletons live as long as the test program: each case starts
+    // from a fresh hub with nothing queued for the bus from the last.
+    WndController::instance().resetState();
+    MqClientManager::instance().clearPending();
     LogLines::install();
   }
   ~HubFixture() {

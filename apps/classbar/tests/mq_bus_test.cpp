@@ -229,7 +229,7 @@ TEST_F(ToolbarBusTest, OneShotPublishesTheClearAndSaysWhetherItWentOut) {
   EXPECT_EQ(b.type, "toolbar");
 }
 
-// The bus client reads its configuration once per process: this test has its own.
+// A client made after the last one's fini reads its own configuration.
 TEST_F(ToolbarBusTest, OneShotWithoutAConnectionReturnsOne) {
   const std::string refused = home.path() + "/refused.xml";
   std::ofstream(refused) << clientConfigXml("toolbar", "wrong password");

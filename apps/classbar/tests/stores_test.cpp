@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "apps/classbar/src/toolbar/store/config_manager.h"
@@ -66,7 +67,7 @@ class StoresTest : public ::testing::Test {
   int argc = 1;
   char arg0[8] = "stores";
   char* argv[2] = {arg0, nullptr};
-  QCoreApplication app{argc, argv};
+  std::optional<QCoreApplication> app{std::in_place, argc, argv};
   QTemporaryDir home;
   std::string root;
   EventRecorder wnd{&WndController::instance()};
@@ -259,6 +260,20 @@ TEST_F(AvatarTest, AFailedOrRefusedDownloadIsLoggedAndStillReported) {
   EXPECT_EQ(LogLines::count("AvatarDownloader-----------头像下载失败！error:"), 2);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(root + "/avatar/9")));
   EXPECT_EQ(server.request_count(), 1u);
+}
+
+// The stores are statics that outlive the application: a later application fetches
+// with network access of its own, and the process still ends cleanly (a crash at its
+// exit fails this test).
+TEST_F(AvatarTest, ALaterApplicationFetchesAgainAndTheProcessEndsCleanly) {
+  UserManager& users = UserManager::instance();
+  users.parseUserInfo(login("77", server.url("/ok")));
+  ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 1; }));
+  app.reset();
+  app.emplace(argc, argv);
+  users.parseUserInfo(login("77", server.url("/ok")));
+  ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 2; }));
+  EXPECT_EQ(server.request_count(), 2u);
 }
 
 TEST(InteractStores, ModeOneIsTheExtendedInteraction) {

@@ -18,7 +18,6 @@
 
 namespace tbtest {
 
-using LogLines = testsupport::LogLines;
 
 // Turns the event loop until `pred` holds or `ms` have passed.
 template <class Pred>

@@ -107,6 +107,8 @@ void FolioBoard::hideWindow() {
     emit windowVisibleChange(false);
     emitActionTopic(FolioEnum::TopicWindow, FolioEnum::ActionHide);
     if (animated_) {
+        dropTimer_->stop();
+        posAnimation_->stop();
         posAnimation_->setStartValue(QPoint(0, 0));
         posAnimation_->setEndValue(QPoint(0, -height()));
         posAnimation_->start();
@@ -118,10 +120,14 @@ void FolioBoard::hideWindow() {
 void FolioBoard::onDesktopTrigger() {
     emit windowVisibleChange(false);
     emitActionTopic(FolioEnum::TopicWindow, FolioEnum::ActionHide);
-    if (animated_)
+    if (animated_) {
+        // A drop-in or slide still under way would bring the board back down.
+        dropTimer_->stop();
+        posAnimation_->stop();
         setGeometry(0, -height(), width(), height());
-    else
+    } else {
         hide();
+    }
 }
 
 void FolioBoard::createFirstScene() {

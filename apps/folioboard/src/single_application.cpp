@@ -37,7 +37,11 @@ SingleApplication::SingleApplication(int& argc, char** argv) : QApplication(argc
     startLocalServer();
 }
 
-SingleApplication::~SingleApplication() = default;
+// The login lives as long as the application: a later one starts logged out.
+SingleApplication::~SingleApplication() {
+    std::lock_guard<std::mutex> lock(loginMutex());
+    loginState() = LoginState();
+}
 
 void SingleApplication::registerMetaTypes() {
     qRegisterMetaType<FolioEnum::MsgSource>("FolioEnum::MsgSource");

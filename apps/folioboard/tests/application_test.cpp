@@ -2,6 +2,10 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
 #include "platform/qt/display_info.h"
@@ -12,6 +16,23 @@ int g_argc = 1;
 char g_name[] = "folioboard";
 char* g_argv[] = {g_name, nullptr};
 
+// The one-instance guard's socket lives in the runtime folder, and ctest runs this
+// program's tests side by side: each process has a runtime folder of its own.
+struct OwnRuntimeFolder {
+    OwnRuntimeFolder() {
+        const char* base = std::getenv("XDG_RUNTIME_DIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/app-test.XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path = pattern, ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~OwnRuntimeFolder() {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+} g_runtime;
+
 TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
     SingleApplication app(g_argc, g_argv);
     ASSERT_FALSE(app.isRunning());
@@ -21,6 +42,35 @@ TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
     QTimer::singleShot(50, [&] { display.setGeometry(QRect(0, 0, 1280, 720)); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(app.exec(), 0);
+}
+
+TEST(SingleApplication, TheLoginEndsWithTheApplication) {
+    Json::Value login;
+    login["directives"] = "homeUserLoginSuccess";
+    login["arg"]["userInfo"]["sso_tgt"] = "t1";
+    login["arg"]["userInfo"]["uid"] = "u7";
+    {
+        SingleApplication app(g_argc, g_argv);
+        app.onMessage("home", login);
+        EXPECT_TRUE(SingleApplication::isLoggedIn());
+        EXPECT_EQ(SingleApplication::currentUserId(), "u7");
+    }
+    SingleApplication later(g_argc, g_argv);
+    EXPECT_FALSE(SingleApplication::isLoggedIn());
+    EXPECT_EQ(SingleApplication::currentUserId(), "");
+}
+
+// "GotoDesktop" can come over the bus while the board is still being set up.
+TEST(SingleApplication, AGotoDesktopBeforeTheWindowIsSetUpHidesItThen) {
+    SingleApplication app(g_argc, g_argv);
+    FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
+    window.show();
+    Json::Value none;
+    app.onMessage("gotodesktop", none);
+    EXPECT_TRUE(window.isVisible());
+    app.setMainWindow(&window);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {

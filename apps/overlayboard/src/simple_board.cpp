@@ -101,8 +101,9 @@ void simpleBoard::setOwnerWindow(unsigned long owner) {
     ownerWindow_ = owner;
     // The owner must be known before the window is mapped (WM_TRANSIENT_FOR).
     winId();
-    if (QWindow* foreign = QWindow::fromWinId(static_cast<WId>(owner)))
-        windowHandle()->setTransientParent(foreign);
+    ownerHandle_.reset(QWindow::fromWinId(static_cast<WId>(owner)));
+    if (ownerHandle_)
+        windowHandle()->setTransientParent(ownerHandle_.get());
 }
 
 // ---- user id, visibility, reserved height (any thread) ---------------------

@@ -4,12 +4,14 @@
 // the board view, a drag strip at the bottom, the mini tool bar, the
 // slide-to-clear control and the pack button, and slides out sideways behind a
 // vertical side tab.
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QWindow>
 
 #include "apps/overlayboard/src/board_geometry.h"
 
@@ -125,5 +127,8 @@ class simpleBoard : public QMainWindow {
     SwitchButton* packButton_ = nullptr;
     SlideEraser* slideEraser_ = nullptr;
     unsigned long ownerWindow_ = 0;
+    // Qt's stand-in for the owner window, our window's transient parent; Qt never
+    // frees a foreign window by itself.
+    std::unique_ptr<QWindow> ownerHandle_;
     bool positionChecked_ = false;
 };

@@ -139,8 +139,12 @@ TEST(HttpDownload, DuplicateIsRefusedWhileTheFirstRuns) {
   ASSERT_TRUE(first->wait(1));
   ASSERT_TRUE(other->wait(1));
   EXPECT_TRUE(key_released(url, "dup.bin"));
+  // A worker gives its key back after it has called the sink: each is done before the
+  // test ends (and the process with it).
+  EXPECT_TRUE(key_released(url, "other.bin"));
   EXPECT_EQ(CAyncHttpPrvd::instance().download(url, "dup.bin", "", second.sink), 0);
   ASSERT_TRUE(second->wait(1));
+  EXPECT_TRUE(key_released(url, "dup.bin"));
 }
 
 struct Context : CReferenceControl {

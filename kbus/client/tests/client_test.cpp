@@ -353,3 +353,25 @@ TEST_F(Client, BrokenConnectionReconnects) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client finished while its connection is up leaves nothing behind: the next one
+// in the process reads its own configuration, and a break of its connection is
+// reported once.
+TEST_F(Client, AClientAfterFiniStartsFromItsOwnConfiguration) {
+  connect();
+  client->fini();
+  client = std::make_unique<KBUS::kbus_client>(
+      kbustest::writeFile("client-2.xml", kbustest::configXml("1", "client-2")), &cb);
+  ASSERT_EQ(client->init(), 0);
+  ASSERT_EQ(client->login(), 0);
+  ASSERT_TRUE(cb.waitFor("connect client-2"));
+  ASSERT_EQ(broker->connections(), 2);
+  broker->closeConnection(2);
+  ASSERT_TRUE(cb.waitFor("connectBroken client-2"));
+  pause(200);
+  EXPECT_EQ(cb.count("connectBroken"), 1u);
+}
+
+}  // namespace

@@ -124,9 +124,8 @@ void FakeBroker::closeConnection(int conn) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = conns_.find(conn);
   if (it == conns_.end()) return;
+  // The loop may be reading the socket: it sees the end and closes it.
   ::shutdown(it->second.fd, SHUT_RDWR);
-  ::close(it->second.fd);
-  conns_.erase(it);
   (void)!::write(wakePipe_[1], "x", 1);
 }
 

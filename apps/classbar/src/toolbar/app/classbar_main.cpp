@@ -88,6 +88,7 @@ int classbarMain(int argc, char** argv) {
   platform::quit_on_termination_signals();
   ConfigManager::instance().handleConfig();
   WndController::instance().init(&app);
+  MqClientManager::instance().setAfterInit([] { install_crash_handler_named(true, "classbar"); });
   MqClientManager::instance().connect();
   const int result = app.exec();
 #if defined(__SANITIZE_ADDRESS__)

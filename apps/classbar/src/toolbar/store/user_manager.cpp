@@ -66,7 +66,9 @@ void AvatarDownloader::download() {
     return;
   }
   if (!manager_) {
-    manager_ = new QNetworkAccessManager(this);
+    // Owned by the application, not by this static: Qt's network manager must go
+    // while the application still exists (a later application makes a new one).
+    manager_ = new QNetworkAccessManager(QCoreApplication::instance());
     connect(manager_, &QNetworkAccessManager::finished, this, &AvatarDownloader::onFinished);
   }
   QNetworkReply* reply = manager_->get(QNetworkRequest(url));

@@ -5,6 +5,7 @@
 // Written on the bus thread, read on the GUI thread; every access holds the lock.
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -68,7 +69,7 @@ class AvatarDownloader : public QObject {
 
  private:
   void onFinished(QNetworkReply* reply);
-  QNetworkAccessManager* manager_ = nullptr;
+  QPointer<QNetworkAccessManager> manager_;
 };
 
 class UserManager : public QObject {

@@ -70,7 +70,7 @@ void send(const char* type, const std::string& data, const char* topic, int repl
 WndController& WndController::instance() { return g_wndController; }
 
 WndController::WndController() : overlayPenState_(overlayStart()) {
-  for (int id : {4, 5, 6, 7, 9, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28}) fullScreenById_[id] = 0;
+  resetState();
   pptTimer_.setInterval(10000);
   fullScreenTimer_.setInterval(200);
   connect(&pptTimer_, &QTimer::timeout, this, &WndController::checkPptList);
@@ -91,6 +91,27 @@ void WndController::init(QApplication* app) {
   setupDisplay();
   fullScreenTimer_.start();
   malloc_trim(0);
+}
+
+void WndController::resetState() {
+  pptTimer_.stop();
+  fullScreenTimer_.stop();
+  {
+    std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+    boardPenState_ = PenEraserState();
+    overlayPenState_ = overlayStart();
+    ctrlWndId_ = 32;
+  }
+  behindWindow_ = slideShowWindow_ = ctrlWndHandle_ = boardWindow_ = 0;
+  drawWindow_ = 0;
+  isScene_ = behindFound_ = fullScreenShown_ = pptWindowsCreated_ = false;
+  firstBoardView_ = true;
+  displayScale_ = dpiScale_ = 1.0f;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  fullScreenById_.clear();
+  for (int id : {4, 5, 6, 7, 9, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28}) fullScreenById_[id] = 0;
+  fullScreenWindows_.clear();
+  pptList_.clear();
 }
 
 void WndController::setRootObject(QObject* root) { root_ = root; }

@@ -53,6 +53,9 @@ class WndController : public QObject {
   // Builds the overlay, measures the display, starts the full-screen check and
   // trims the working set; once, after the application object exists.
   void init(QApplication* app);
+  // Back to the state of a fresh start, timers stopped; the page, the desktop and the
+  // watcher set stay. The hub lives as long as the process: tests start each case here.
+  void resetState();
 
   // The page's root object; its functions are called by name with QVariant
   // arguments, and a function it lacks is skipped.

@@ -37,6 +37,7 @@ void MqClientManager::connect(const std::string& configPath) {
   client_ = std::make_unique<KBUS::kbus_client>(configPath, callback_.get());
   callback_->setClient(client_.get());
   int rc = client_->init();
+  if (afterInit_) afterInit_();
   if (rc != 0) {
     platform::debug_output(KBUS::getErrorText(rc));
     return;
@@ -163,4 +164,9 @@ size_t MqClientManager::pendingCount() const {
 std::deque<PendingMsg> MqClientManager::pendingMessages() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return pending_;
+}
+
+void MqClientManager::clearPending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.clear();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ class MqClientManager {
   // output; the toolbar then runs on without a bus and keeps what it sends. A
   // second call replaces the client (the process has one).
   void connect(const std::string& configPath = defaultConfigPath());
+  // Runs in connect() once the client is set up, before its login: the bus library
+  // has installed its own crash filter then, and the program puts its own back
+  // before the first word on the bus.
+  void setAfterInit(std::function<void()> afterInit) { afterInit_ = std::move(afterInit); }
 
   static void fillMsgHead(KBUS::MsgHead* head);
   // The serialised application message as the toolbar sends it.
@@ -65,6 +70,8 @@ class MqClientManager {
 
   size_t pendingCount() const;
   std::deque<PendingMsg> pendingMessages() const;
+  // Drops what is queued (tests start each case from an empty queue).
+  void clearPending();
   KBUS::kbus_client* client() const { return client_.get(); }
   MsgCallback* callback() const { return callback_.get(); }
 
@@ -78,6 +85,7 @@ class MqClientManager {
 
   std::unique_ptr<MsgCallback> callback_;
   std::unique_ptr<KBUS::kbus_client> client_;
+  std::function<void()> afterInit_;
   mutable std::mutex mutex_;  // guards pending_ and the changes of connected_
   std::condition_variable connectedChanged_;
   std::deque<PendingMsg> pending_;

@@ -80,14 +80,16 @@ void MsgCallback::onConnect(std::string&) {
   mq.flushPending();
 }
 
+// The state changes before the line is written: whoever reads the line finds the
+// bus already down.
 void MsgCallback::onConnectFailure(std::string&, int, std::string&) {
-  LOGS_ERROR << "MsgCallback::onConnectFailure()----mq客户端连接失败！" << std::endl;
   MqClientManager::instance().setDisconnected();
+  LOGS_ERROR << "MsgCallback::onConnectFailure()----mq客户端连接失败！" << std::endl;
 }
 
 void MsgCallback::onConnectBroken(std::string&, int, std::string&) {
-  LOGS_ERROR << "MsgCallback::onConnectBroken()----mq客户端连接断开！" << std::endl;
   MqClientManager::instance().setDisconnected();
+  LOGS_ERROR << "MsgCallback::onConnectBroken()----mq客户端连接断开！" << std::endl;
 }
 
 void MsgCallback::onAppExit(int) {
