@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -277,6 +278,62 @@ TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     }
     run({{Op::Open}, {Op::Open}});
     EXPECT_FALSE(bar->isListShown()) << "a second counter press slides it out";
+}
+
+// A row's picture as the list holds it; null when it has none.
+QImage rowPicture(ThumbnailList* list, int row) {
+    ThumbnailItme* entry = list->entry(row);
+    const QLabel* label = entry ? entry->findChild<QLabel*>(QStringLiteral("pixmap")) : nullptr;
+    return label ? label->pixmap(Qt::ReturnByValue).toImage() : QImage();
+}
+
+bool shows(const QImage& picture, const QColor& colour) {
+    return !picture.isNull() && near(picture.pixelColor(picture.width() / 4, picture.height() / 4), colour);
+}
+
+TEST_F(BoardBarsTest, PictureOfAPageLeftComesAfterTheSwitchAtTheRowsSize) {
+    const QColor red(Qt::red), green(Qt::green);
+    ThumbnailList* list = bar->list();
+    view->graphicsScene()->setBackgroundColor(red);
+    run({{Op::Next}});
+    ASSERT_EQ(shownIndex(), 1);
+    ASSERT_TRUE(list->entry(0));
+    EXPECT_FALSE(shows(rowPicture(list, 0), red)) << "no picture is made before the new page is shown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->picturesPending(); }, 1000));
+    const QImage first = rowPicture(list, 0);
+    EXPECT_TRUE(shows(first, red));
+    EXPECT_EQ(first.size(), list->entry(0)->pictureSize());
+
+    // A change of page 1 reaches its row after page 1 is left again.
+    run({{Op::Previous}});
+    view->graphicsScene()->setBackgroundColor(green);
+    run({{Op::Next}});
+    EXPECT_TRUE(shows(rowPicture(list, 0), red)) << "the old picture until the new page is shown";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(rowPicture(list, 0), green); }, 1000));
+}
+
+TEST_F(BoardBarsTest, QuickDeletesAddsAndSwitchesLeaveEveryRowWithItsOwnPage) {
+    // Each page its own background; nothing waits between the steps.
+    int hue = 0;
+    auto paint = [&] { view->graphicsScene()->setBackgroundColor(QColor::fromHsv((hue += 37) % 360, 255, 255)); };
+    paint();
+    for (int i = 0; i < 5; ++i) {
+        run({{Op::Next}});
+        paint();
+    }
+    run({{Op::Open}, {Op::Close, 2}, {Op::Tap, 3}, {Op::Close, 1}});
+    paint();
+    run({{Op::Previous}, {Op::Next}, {Op::Next}, {Op::Tap, 0}, {Op::Close, 4}});
+    paint();
+    run({{Op::Next}});
+    paint();
+    run({{Op::Open}, {Op::Open}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->picturesPending(); }, 1000));
+
+    ThumbnailList* list = bar->list();
+    ASSERT_EQ(list->entryCount(), view->sceneCount());
+    for (int row = 0; row < list->entryCount(); ++row)
+        EXPECT_TRUE(shows(rowPicture(list, row), view->sceneAt(row)->backgroundColor())) << "row " << row;
 }
 
 TEST_F(BoardBarsTest, ListFitsALowScreen) {
