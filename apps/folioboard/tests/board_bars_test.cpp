@@ -26,6 +26,7 @@
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
 #include "apps/folioboard/src/toolbar/thumbnail_list.h"
+#include "apps/folioboard/tests/board_core.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/test_support.h"
 #include "board/scene/board_link.h"
@@ -57,16 +58,7 @@ class BoardBarsTest : public ::testing::Test {
         ASSERT_EQ(testScreen().width(), 1920);  // the bars' styles are made for it
     }
     void SetUp() override {
-        setInkDataUserId("");
-        facade = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(quietCollector()));
-        setBoardFacade(facade.get());
-        setBoardClock(&clock);
-        setWhiteboardServices(&services);
-        ToolState::instance()->setBusy(false);
-        GTopic::setCurrent(&theme);
-
-        PageManager::instance()->setView(nullptr);  // the process-wide pages start anew
-        PageManager::instance()->setCurrentIndex(0);
+        core = std::make_unique<BoardCore>();
         window = std::make_unique<FolioBoard>(kBoard, nullptr);
         window->createLeftToolBar();
         window->createRightToolBar();
@@ -85,13 +77,8 @@ class BoardBarsTest : public ::testing::Test {
     }
     void TearDown() override {
         window.reset();  // its pages take their commands out of the history
-        PageManager::instance()->setView(nullptr);
-        ToolState::instance()->setView(nullptr);
+        core.reset();
         EXPECT_EQ(UndoManager::instance()->undoCount(), 0);
-        GTopic::setCurrent(nullptr);
-        setWhiteboardServices(nullptr);
-        setBoardClock(nullptr);
-        setBoardFacade(nullptr);
     }
 
     void run(const std::vector<Step>& steps) {
@@ -134,11 +121,7 @@ class BoardBarsTest : public ::testing::Test {
         scene->releaseAt(QPointF(100 + pieces, 100));
     }
 
-    FakeEngine engine;
-    platform::FakeClock clock{1000};
-    RecordingServices services;
-    std::unique_ptr<CanvasFacade> facade;
-    GTopic::White theme;
+    std::unique_ptr<BoardCore> core;
     std::unique_ptr<FolioBoard> window;
     GraphicsView* view = nullptr;
     RightToolBar* bar = nullptr;
@@ -225,8 +208,8 @@ TEST_F(BoardBarsTest, StrokeAfterDeletingTheShownPageLandsOnThePageNowShown) {
     ToolState::instance()->setTool(ToolMode::Pen);
     drawPieces(3);
     EXPECT_EQ(shown->groups().size(), 1);
-    EXPECT_EQ(facade->manager().currentPage()->id(), shown->pageId());
-    EXPECT_EQ(facade->manager().currentPage()->spirits().size(), 1u);
+    EXPECT_EQ(core->facade->manager().currentPage()->id(), shown->pageId());
+    EXPECT_EQ(core->facade->manager().currentPage()->spirits().size(), 1u);
     UndoManager::instance()->undo();
     EXPECT_TRUE(shown->groups().isEmpty());
 }
@@ -240,7 +223,7 @@ bool slidTo(QWidget* list, int x) {
 
 TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     run(kFiveOnThree);
-    services.reports.clear();
+    core->services.reports.clear();
     ThumbnailList* list = bar->list();
     const int in = kBoard.width() - 1 - list->width();
     const int out = kBoard.width();
@@ -249,9 +232,9 @@ TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     run({{Op::Open}});
     EXPECT_TRUE(bar->isListShown());
     EXPECT_TRUE(slidTo(list, in));
-    ASSERT_EQ(services.eventIds(), std::vector<std::string>{"0000000F"});
-    EXPECT_EQ(services.reports[0].moduleId, "0000001C");
-    EXPECT_EQ(services.reports[0].oid, "u-42");
+    ASSERT_EQ(core->services.eventIds(), std::vector<std::string>{"0000000F"});
+    EXPECT_EQ(core->services.reports[0].moduleId, "0000001C");
+    EXPECT_EQ(core->services.reports[0].oid, "u-42");
 
     run({{Op::Tap, 0}});
     EXPECT_TRUE(bar->isListShown()) << "selecting keeps the list in";

@@ -11,15 +11,10 @@
 
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
-#include "apps/folioboard/src/theme.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
-#include "board/canvas/ink_data_settings.h"
-#include "board/canvas/tests/test_support.h"
-#include "board/scene/board_link.h"
-#include "board/scene/page_manager.h"
-#include "board/scene/tests/board_fixture.h"
+#include "apps/folioboard/tests/board_core.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
@@ -56,20 +51,7 @@ TEST(PageBarOnDesktop, NextPageIsOnScreenBeforeAnyListPicture) {
     ensureApplication();
     SingleApplication::registerMetaTypes();
 
-    FakeEngine engine;
-    platform::FakeClock clock{1000};
-    RecordingServices services;
-    GTopic::White theme;
-    setInkDataUserId("");
-    auto facade = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(quietCollector()));
-    setBoardFacade(facade.get());
-    setBoardClock(&clock);
-    setWhiteboardServices(&services);
-    ToolState::instance()->setBusy(false);
-    GTopic::setCurrent(&theme);
-    PageManager::instance()->setView(nullptr);
-    PageManager::instance()->setCurrentIndex(0);
-
+    BoardCore core;
     auto window = std::make_unique<FolioBoard>(testScreen(), nullptr);
     window->createRightToolBar();
     window->createFirstScene();
@@ -109,13 +91,7 @@ TEST(PageBarOnDesktop, NextPageIsOnScreenBeforeAnyListPicture) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return factory.asked; }, 3000)) << "the picture of page 1 is made";
     EXPECT_TRUE(factory.nextPageShown) << "page 2 was on the screen before the list's picture of page 1 was made";
 
-    window.reset();
-    PageManager::instance()->setView(nullptr);
-    ToolState::instance()->setView(nullptr);
-    GTopic::setCurrent(nullptr);
-    setWhiteboardServices(nullptr);
-    setBoardClock(nullptr);
-    setBoardFacade(nullptr);
+    window.reset();  // before the core it stands on
 }
 
 }  // namespace
