@@ -17,6 +17,7 @@
 // hold all pages, and rss_empty_mb, the same process before the board was
 // built.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QGraphicsPathItem>
 #include <QPainter>
 
 #include "apps/folioboard/src/folio_board.h"
@@ -40,6 +42,7 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
+#include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "platform/clock.h"
 #include "bench/classbar/percentile.h"
@@ -90,7 +93,7 @@ class Board {
         ToolState::instance()->setTool(ToolMode::Pen);
         bar = window->rightBar();
         for (int page = 0; page < kPages; ++page) {
-            fill();
+            fill(kStrokes);
             if (page + 1 < kPages)
                 release(bar->nextButton());
         }
@@ -115,10 +118,10 @@ class Board {
     std::unique_ptr<FolioBoard> window;
     RightToolBar* bar = nullptr;
 
- private:
-    void fill() {
+    // `strokes` pen strokes of 30 samples on the page shown.
+    void fill(int strokes) {
         GraphicsScene* scene = window->view()->graphicsScene();
-        for (int s = 0; s < kStrokes; ++s) {
+        for (int s = 0; s < strokes; ++s) {
             const double x0 = 40 + (s % 20) * 90;
             const double y0 = 40 + ((s / 20) % 5) * 200 + (s / 100) * 15;
             scene->pressAt({x0, y0});
@@ -130,6 +133,8 @@ class Board {
             scene->releaseAt({x0 + 72, y0});
         }
     }
+
+ private:
 
     platform::FakeClock clock_{1000};
     std::unique_ptr<CanvasFacade> facade_;
@@ -283,6 +288,39 @@ void ThumbnailRow(benchmark::State& state) {
     }
 }
 BENCHMARK(ThumbnailRow)->Unit(benchmark::kMillisecond);
+
+// Memory of 1,000 strokes on the page shown, with their undo steps: the
+// allocator's bytes in use (mallinfo2) and the resident size, per stroke;
+// the share of the items' outlines (path elements); and what stays once the
+// page is cleared for good (strokes and history gone), before and after the
+// allocator hands its free memory back (malloc_trim).
+void StrokeMemory(benchmark::State& state) {
+    Board& b = board();
+    GraphicsScene* scene = b.view()->graphicsScene();
+    constexpr int kDrawn = 1000;
+    for (auto _ : state) {
+        scene->clearPage();
+        malloc_trim(0);
+        const double heap0 = static_cast<double>(mallinfo2().uordblks), rss0 = residentMb();
+        b.fill(kDrawn);
+        const double heap1 = static_cast<double>(mallinfo2().uordblks), rss1 = residentMb();
+        double pathBytes = 0;
+        for (GraphicsStrokeItem* g : scene->groups())
+            for (QGraphicsItem* child : g->childItems())
+                if (auto* item = dynamic_cast<QGraphicsPathItem*>(child))
+                    pathBytes += item->path().elementCount() * 24.0;  // one element: two doubles and a type
+        state.counters["strokes"] = scene->groups().size();
+        state.counters["heap_kib_per_stroke"] = (heap1 - heap0) / 1024 / kDrawn;
+        state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;
+        state.counters["outline_kib_per_stroke"] = pathBytes / 1024 / kDrawn;
+        scene->clearPage();
+        state.counters["heap_kept_kib"] = (static_cast<double>(mallinfo2().uordblks) - heap0) / 1024;
+        state.counters["rss_kept_mb"] = residentMb() - rss0;
+        malloc_trim(0);
+        state.counters["rss_kept_trimmed_mb"] = residentMb() - rss0;
+    }
+}
+BENCHMARK(StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
