@@ -13,6 +13,8 @@
 // - ThumbnailRender: one page rendered at full size (1920 x 1080).
 // - ThumbnailScale: that picture scaled into a list row (smooth).
 // - ThumbnailRow: the page rendered straight at the row's picture size.
+// - StrokeMemory: the memory of 1,000 strokes and of a clear for good (see
+//   the function).
 // Counters: rss_mb, the process's resident memory once the board and the list
 // hold all pages, and rss_empty_mb, the same process before the board was
 // built.
