@@ -4,7 +4,9 @@
 //     in the same rounds on the same strokes, for the fountain-pen nib (contours)
 //     and the pencil (points with widths);
 //  2. cost per eraser event on a page of about 2,000 ink items, against the same
-//     gestures on an empty page, and the end of a gesture (its undo step).
+//     gestures on an empty page, and the end of a gesture (its undo step);
+//  3. cost per eraser event on pages of 100, 1,000 and 10,000 items where the
+//     gestures cross the same 100 items on every page (the rest lie beside them).
 // Every figure is the median of the rounds.
 #include <QApplication>
 #include <QGraphicsPathItem>
@@ -178,6 +180,53 @@ void eraseBench(int rounds) {
   std::printf("| end of a gesture (its undo step) | %.1f | | |\n", median(commit));
 }
 
+// Page `index` of the current set: the 100 pieces the gestures cross (one on
+// each gesture's path every 56 px), then pieces beside the paths up to `items`.
+void fillSizedPage(int index, int items) {
+  DrawSceneSet* set = dm().currentSceneSet();
+  set->gotoPage(index);
+  auto piece = [set](const QRectF& r) {
+    QPainterPath path;
+    path.addRoundedRect(r, 2, 2);
+    auto* item = new QGraphicsPathItem(path);
+    item->setBrush(Qt::red);
+    item->setPen(Qt::NoPen);
+    set->addItem(item, true);
+  };
+  for (int g = 0; g < 10; ++g)
+    for (int k = 0; k < 10; ++k) piece(QRectF(90 + g * 60 - 6, 40 + k * 56, 12, 4));
+  for (int i = 100; i < items; ++i) piece(QRectF(700 + (i % 100) * 12, (i / 100) * 10 % 1000, 10, 4));
+}
+
+void sizedEraseBench(int rounds) {
+  const int sizes[] = {100, 1000, 10000};
+  std::vector<double> medians;
+  dm().setDrawModeByName("pen");
+  for (int s = 0; s < 3; ++s) fillSizedPage(2 + s, sizes[s]);
+  dm().currentSceneSet()->gotoPage(1);
+  dm().clear("", false);
+  dm().setDrawModeByName("eraser");
+  std::printf("\nEraser on pages where the gestures cross the same 100 items, µs per event "
+              "(median of %d rounds)\n\n| items | mean | p95 | against 100 items |\n|---|---|---|---|\n",
+              rounds);
+  for (int s = 0; s < 3; ++s) {
+    dm().currentSceneSet()->gotoPage(2 + s);
+    std::vector<double> mean, p95;
+    for (int r = 0; r < rounds; ++r) {
+      EraseRound round;
+      eraseGestures(round, true);
+      double sum = 0;
+      for (double t : round.events) sum += t;
+      mean.push_back(sum / round.events.size());
+      p95.push_back(percentile(round.events, 0.95));
+    }
+    medians.push_back(median(mean));
+    std::printf("| %d | %.1f | %.1f | %.2fx |\n", page()->inkItems().size(), medians.back(), median(p95),
+                medians.back() / medians.front());
+  }
+  dm().currentSceneSet()->gotoPage(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,5 +243,6 @@ int main(int argc, char** argv) {
   std::printf("\nEraser, µs per event (median of %d rounds of 10 gestures x 100 events)\n\n", rounds);
   std::printf("| case | median | tail | against |\n|---|---|---|---|\n");
   eraseBench(rounds);
+  sizedEraseBench(rounds);
   return 0;
 }

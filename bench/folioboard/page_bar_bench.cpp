@@ -1,26 +1,37 @@
-// The page bar on a board of 20 pages with 100 strokes each (real ink engine),
-// each cost against a baseline measured in the same run:
+// The page bar on a board of 20 pages with 100 strokes each (real ink engine;
+// `--strokes=1000` gives 4 pages of 1,000 strokes), each cost against a
+// baseline measured in the same run:
 // - SwitchByView: the page manager shows the next or previous page with the
 //   view's switch notice held back (the baseline: the switch alone).
-// - SwitchByManager: the same with the notice, on which the page bar renders
-//   the picture of the page left for its list row.
-// - SwitchByBar: the switch asked for by the bar's buttons: the bar renders
-//   the page left into its row before asking, then the notice renders it again.
+// - SwitchByManager: the same with the notice, on which the page bar takes
+//   care of the list row of the page left.
+// - SwitchByBar: the switch asked for by the bar's buttons, the call alone.
+// - ShownByBar / ShownByTap: from the press of the bar's button, or a tap on a
+//   row of the shown list, until the window has painted the new page (the
+//   window shown on the offscreen platform); p50 and p95 in the counters. The
+//   list's pictures that come after the paint are not timed.
 // - ThumbnailRender: one page rendered at full size (1920 x 1080).
 // - ThumbnailScale: that picture scaled into a list row (smooth).
+// - ThumbnailRow: the page rendered straight at the row's picture size.
+// - StrokeMemory: the memory of 1,000 strokes and of a clear for good (see
+//   the function).
 // Counters: rss_mb, the process's resident memory once the board and the list
-// hold all 20 pages, and rss_empty_mb, the same process before the board was
+// hold all pages, and rss_empty_mb, the same process before the board was
 // built.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QGraphicsPathItem>
+#include <QPainter>
 
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/theme.h"
@@ -33,16 +44,18 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
+#include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "platform/clock.h"
+#include "bench/classbar/percentile.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-constexpr int kPages = 20;
-constexpr int kStrokes = 100;
+int kPages = 20;
+int kStrokes = 100;
 const QRect kScreen(0, 0, 1920, 1080);
 
 double residentMb() {
@@ -82,12 +95,19 @@ class Board {
         ToolState::instance()->setTool(ToolMode::Pen);
         bar = window->rightBar();
         for (int page = 0; page < kPages; ++page) {
-            fill();
+            fill(kStrokes);
             if (page + 1 < kPages)
                 release(bar->nextButton());
         }
         for (int page = kPages; page > 1; --page)
             release(bar->previousButton());  // every page gets its row
+        window->show();
+        settle();
+    }
+    // Lets the window paint and the list catch up.
+    static void settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
     }
     ~Board() {
         window.reset();
@@ -100,12 +120,12 @@ class Board {
     std::unique_ptr<FolioBoard> window;
     RightToolBar* bar = nullptr;
 
- private:
-    void fill() {
+    // `strokes` pen strokes of 30 samples on the page shown.
+    void fill(int strokes) {
         GraphicsScene* scene = window->view()->graphicsScene();
-        for (int s = 0; s < kStrokes; ++s) {
+        for (int s = 0; s < strokes; ++s) {
             const double x0 = 40 + (s % 20) * 90;
-            const double y0 = 40 + (s / 20) * 200;
+            const double y0 = 40 + ((s / 20) % 5) * 200 + (s / 100) * 15;
             scene->pressAt({x0, y0});
             for (int i = 1; i < 29; ++i) {
                 clock_.advance(8);
@@ -116,12 +136,30 @@ class Board {
         }
     }
 
+ private:
+
     platform::FakeClock clock_{1000};
     std::unique_ptr<CanvasFacade> facade_;
     GTopic::White theme_;
 };
 
 double g_emptyMb = 0;
+
+// Counts the paints of the board's view as they end.
+QWidget* g_watched = nullptr;
+int g_paints = 0;
+
+class App : public QApplication {
+ public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool watched = receiver == g_watched && event->type() == QEvent::Paint;
+        const bool result = QApplication::notify(receiver, event);
+        if (watched)
+            ++g_paints;
+        return result;
+    }
+};
 
 Board& board() {
     static const int rc = InkEngine::initialize("log_level=0");
@@ -175,9 +213,55 @@ void SwitchByBar(benchmark::State& state) {
 }
 BENCHMARK(SwitchByBar)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Times `ask` up to the end of the view's next paint; p50 and p95 as counters.
+template <class Ask>
+void untilPainted(benchmark::State& state, Board& b, Ask ask) {
+    g_watched = b.view()->viewport();
+    Board::settle();
+    std::vector<double> ms, calls;
+    bool forward = true;
+    for (auto _ : state) {
+        const int before = g_paints;
+        const auto t0 = Clock::now();
+        ask(forward);
+        calls.push_back(seconds(t0, Clock::now()) * 1000);
+        const auto limit = t0 + std::chrono::seconds(5);
+        while (g_paints == before && Clock::now() < limit)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        const auto t1 = Clock::now();
+        if (g_paints == before)
+            state.SkipWithError("the new page was not painted");
+        forward = !forward;
+        ms.push_back(seconds(t0, t1) * 1000);
+        state.SetIterationTime(seconds(t0, t1));
+        Board::settle();  // the list's pictures, untimed
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["call_p50_ms"] = percentile(calls, 0.5);
+    g_watched = nullptr;
+}
+
+void ShownByBar(benchmark::State& state) {
+    Board& b = board();
+    untilPainted(state, b, [&](bool forward) { release(forward ? b.bar->nextButton() : b.bar->previousButton()); });
+}
+BENCHMARK(ShownByBar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void ShownByTap(benchmark::State& state) {
+    Board& b = board();
+    ThumbnailList* list = b.bar->list();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b.bar->counterPanel(), &press);  // the list slides in
+    Board::settle();
+    untilPainted(state, b, [&](bool forward) { list->onItemClicked(list->model()->index(forward ? 1 : 0, 0)); });
+    QApplication::sendEvent(b.bar->counterPanel(), &press);
+}
+BENCHMARK(ShownByTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
 void ThumbnailRender(benchmark::State& state) {
     Board& b = board();
-    GraphicsScene* scene = b.view()->sceneAt(5);
+    GraphicsScene* scene = b.view()->sceneAt(5 % kPages);
     for (auto _ : state)
         benchmark::DoNotOptimize(scene->renderPixmap(1.0f));
 }
@@ -185,19 +269,77 @@ BENCHMARK(ThumbnailRender)->Unit(benchmark::kMillisecond);
 
 void ThumbnailScale(benchmark::State& state) {
     Board& b = board();
-    const QPixmap full = b.view()->sceneAt(5)->renderPixmap(1.0f);
-    ThumbnailItme* row = b.bar->list()->entry(5);
+    const QPixmap full = b.view()->sceneAt(5 % kPages)->renderPixmap(1.0f);
+    ThumbnailItme* row = b.bar->list()->entry(5 % kPages);
     for (auto _ : state)
         row->setPixmap(full);
 }
 BENCHMARK(ThumbnailScale)->Unit(benchmark::kMillisecond);
+
+void ThumbnailRow(benchmark::State& state) {
+    Board& b = board();
+    GraphicsScene* scene = b.view()->sceneAt(5 % kPages);
+    const QSize size = ThumbnailItemStyle::instance()->pictureSize();
+    for (auto _ : state) {
+        QPixmap picture(size);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        scene->render(&painter, QRectF(picture.rect()), scene->sceneRect(), Qt::IgnoreAspectRatio);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(ThumbnailRow)->Unit(benchmark::kMillisecond);
+
+// Memory of 1,000 strokes on the page shown, with their undo steps: the
+// allocator's bytes in use (mallinfo2) and the resident size, per stroke;
+// the share of the items' outlines (path elements); and what stays once the
+// page is cleared for good (strokes and history gone), before and after the
+// allocator hands its free memory back (malloc_trim).
+void StrokeMemory(benchmark::State& state) {
+    Board& b = board();
+    GraphicsScene* scene = b.view()->graphicsScene();
+    constexpr int kDrawn = 1000;
+    for (auto _ : state) {
+        scene->clearPage();
+        malloc_trim(0);
+        const double heap0 = static_cast<double>(mallinfo2().uordblks), rss0 = residentMb();
+        b.fill(kDrawn);
+        const double heap1 = static_cast<double>(mallinfo2().uordblks), rss1 = residentMb();
+        double pathBytes = 0;
+        for (GraphicsStrokeItem* g : scene->groups())
+            for (QGraphicsItem* child : g->childItems())
+                if (auto* item = dynamic_cast<QGraphicsPathItem*>(child))
+                    pathBytes += item->path().elementCount() * 24.0;  // one element: two doubles and a type
+        state.counters["strokes"] = scene->groups().size();
+        state.counters["heap_kib_per_stroke"] = (heap1 - heap0) / 1024 / kDrawn;
+        state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;
+        state.counters["outline_kib_per_stroke"] = pathBytes / 1024 / kDrawn;
+        scene->clearPage();
+        state.counters["heap_kept_kib"] = (static_cast<double>(mallinfo2().uordblks) - heap0) / 1024;
+        state.counters["rss_kept_mb"] = residentMb() - rss0;
+        malloc_trim(0);
+        state.counters["rss_kept_trimmed_mb"] = residentMb() - rss0;
+    }
+}
+BENCHMARK(StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--strokes=1000") {
+            kStrokes = 1000;
+            kPages = 4;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -645,7 +645,13 @@ QPixmap GraphicsScene::renderPixmap(float scale) {
     const int w = static_cast<int>(r.width() * t);
     const int h = static_cast<int>(r.height() * t);
     if (w <= 0 || h <= 0) return QPixmap();
-    QPixmap pixmap(w, h);
+    return renderPixmap(QSize(w, h));
+}
+
+QPixmap GraphicsScene::renderPixmap(const QSize& size) {
+    if (size.isEmpty()) return QPixmap();
+    const QRectF r = sceneRect();
+    QPixmap pixmap(size);
     // A fresh pixmap holds whatever memory it got: fill it before drawing.
     const QBrush background = backgroundBrush();
     const bool hasBackground = background.style() != Qt::NoBrush && background.color().isValid();
@@ -655,7 +661,7 @@ QPixmap GraphicsScene::renderPixmap(float scale) {
     // A page picture (thumbnails, uploads) holds the page's ink only.
     const bool ahead = inkAhead_ && inkAhead_->isVisible();
     if (ahead) inkAhead_->setVisible(false);
-    render(&painter, QRectF(pixmap.rect()), r, Qt::KeepAspectRatio);
+    render(&painter, QRectF(pixmap.rect()), r, Qt::IgnoreAspectRatio);
     if (ahead) inkAhead_->setVisible(true);
     return pixmap;
 }

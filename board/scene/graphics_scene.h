@@ -67,6 +67,9 @@ class GraphicsScene : public QGraphicsScene {
     void multiplyZoom(float factor) { zoomFactor_ *= factor; }
     double zoomFactor() const { return zoomFactor_; }
     QPixmap renderPixmap(float scale);
+    // The whole scene drawn straight into a picture of `size` (aspect ratio
+    // ignored), for small pictures that should not cost a full-size render.
+    QPixmap renderPixmap(const QSize& size);
     SceneTools* sceneTools() const { return sceneTools_; }
     std::string pageId() const { return pageId_; }
     void keepCommand(const std::shared_ptr<QUndoCommand>& command);

@@ -13,6 +13,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <random>
 #include <set>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
@@ -504,6 +505,68 @@ TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {
   dm().undo();
   dm().redo();  // again: the shapes recorded by the first undo
   EXPECT_EQ(render(page()), after);
+}
+
+// The eraser finds the items it cuts through the page's own index of item
+// bounds. Whatever happened to the ink (drawn, cut, undone, redone, cleared with
+// or without an undo step, on whichever page), the index names exactly the items
+// that testing every item of the page names, for boxes and for eraser sweeps.
+TEST_F(OverlayModel, IndexFindsTheInkThatTestingEveryItemFinds) {
+  std::mt19937 rng(20261213);
+  const auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  DrawSceneSet* set = dm().currentSceneSet();
+  const QSizeF eraser(38, 46);
+  const auto sameAsExhaustive = [&](int step) {
+    for (int q = 0; q < 20; ++q) {
+      const QPointF from(uni(-30, 830), uni(-30, 630));
+      QPainterPath area;
+      area.setFillRule(Qt::WindingFill);
+      if (q % 2) {
+        area.addRect(QRectF(from, QSizeF(uni(1, 250), uni(1, 250))));
+      } else {
+        area.addRect(DrawManager::eraserRect(from, eraser));
+        area = area.united(DrawManager::strokeOutline(from, from + QPointF(uni(-120, 120), uni(-120, 120)), eraser));
+      }
+      const QList<QGraphicsPathItem*> indexed = page()->inkMeeting(area);
+      const QList<QGraphicsPathItem*> every = page()->inkMeeting(area, true);
+      const QSet<QGraphicsPathItem*> a(indexed.begin(), indexed.end());
+      const QSet<QGraphicsPathItem*> b(every.begin(), every.end());
+      ASSERT_EQ(indexed.size(), a.size()) << "an item named twice, step " << step;
+      ASSERT_EQ(a, b) << "step " << step;
+    }
+  };
+  dm().setDrawModeByName("eraser");
+  const auto addInk = [&] { inkRect(set, QRectF(uni(0, 760), uni(0, 560), uni(2, 90), uni(2, 40))); };
+  for (int page = 3; page >= 1; --page) {
+    set->gotoPage(page);
+    for (int i = 0; i < 40; ++i) addInk();
+  }
+  for (int step = 0; step < 300; ++step) {
+    switch (rng() % 12) {
+      case 0:
+      case 1:
+      case 2: addInk(); break;
+      case 3:
+      case 4:
+      case 5: {
+        QPointF at(uni(0, 800), uni(0, 600));
+        dm().onMouseInput({1, at});
+        for (int e = 0; e < 4; ++e) dm().onMouseInput({5, at += QPointF(uni(-60, 60), uni(-60, 60))});
+        dm().onMouseInput({3, at});
+        break;
+      }
+      case 6:
+      case 7: dm().undo(); break;
+      case 8: dm().redo(); break;
+      case 9: set->gotoPage(1 + static_cast<int>(rng() % 3)); break;
+      case 10: dm().onMouseInput({1, QPointF(uni(0, 800), uni(0, 600))}); break;  // a gesture left open
+      case 11:
+        if (rng() % 3 == 0) set->clear();
+        else if (rng() % 4 == 0) set->clearPages();
+        break;
+    }
+    sameAsExhaustive(step);
+  }
 }
 
 TEST_F(OverlayModel, TheEraserSkipsItsMarkerByIdentity) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
 #include "apps/folioboard/src/toolbar/thumbnail_list.h"
+#include "apps/folioboard/tests/board_core.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/test_support.h"
 #include "board/scene/board_link.h"
@@ -56,16 +58,7 @@ class BoardBarsTest : public ::testing::Test {
         ASSERT_EQ(testScreen().width(), 1920);  // the bars' styles are made for it
     }
     void SetUp() override {
-        setInkDataUserId("");
-        facade = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(quietCollector()));
-        setBoardFacade(facade.get());
-        setBoardClock(&clock);
-        setWhiteboardServices(&services);
-        ToolState::instance()->setBusy(false);
-        GTopic::setCurrent(&theme);
-
-        PageManager::instance()->setView(nullptr);  // the process-wide pages start anew
-        PageManager::instance()->setCurrentIndex(0);
+        core = std::make_unique<BoardCore>();
         window = std::make_unique<FolioBoard>(kBoard, nullptr);
         window->createLeftToolBar();
         window->createRightToolBar();
@@ -84,13 +77,8 @@ class BoardBarsTest : public ::testing::Test {
     }
     void TearDown() override {
         window.reset();  // its pages take their commands out of the history
-        PageManager::instance()->setView(nullptr);
-        ToolState::instance()->setView(nullptr);
+        core.reset();
         EXPECT_EQ(UndoManager::instance()->undoCount(), 0);
-        GTopic::setCurrent(nullptr);
-        setWhiteboardServices(nullptr);
-        setBoardClock(nullptr);
-        setBoardFacade(nullptr);
     }
 
     void run(const std::vector<Step>& steps) {
@@ -133,11 +121,7 @@ class BoardBarsTest : public ::testing::Test {
         scene->releaseAt(QPointF(100 + pieces, 100));
     }
 
-    FakeEngine engine;
-    platform::FakeClock clock{1000};
-    RecordingServices services;
-    std::unique_ptr<CanvasFacade> facade;
-    GTopic::White theme;
+    std::unique_ptr<BoardCore> core;
     std::unique_ptr<FolioBoard> window;
     GraphicsView* view = nullptr;
     RightToolBar* bar = nullptr;
@@ -224,8 +208,8 @@ TEST_F(BoardBarsTest, StrokeAfterDeletingTheShownPageLandsOnThePageNowShown) {
     ToolState::instance()->setTool(ToolMode::Pen);
     drawPieces(3);
     EXPECT_EQ(shown->groups().size(), 1);
-    EXPECT_EQ(facade->manager().currentPage()->id(), shown->pageId());
-    EXPECT_EQ(facade->manager().currentPage()->spirits().size(), 1u);
+    EXPECT_EQ(core->facade->manager().currentPage()->id(), shown->pageId());
+    EXPECT_EQ(core->facade->manager().currentPage()->spirits().size(), 1u);
     UndoManager::instance()->undo();
     EXPECT_TRUE(shown->groups().isEmpty());
 }
@@ -239,7 +223,7 @@ bool slidTo(QWidget* list, int x) {
 
 TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     run(kFiveOnThree);
-    services.reports.clear();
+    core->services.reports.clear();
     ThumbnailList* list = bar->list();
     const int in = kBoard.width() - 1 - list->width();
     const int out = kBoard.width();
@@ -248,9 +232,9 @@ TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     run({{Op::Open}});
     EXPECT_TRUE(bar->isListShown());
     EXPECT_TRUE(slidTo(list, in));
-    ASSERT_EQ(services.eventIds(), std::vector<std::string>{"0000000F"});
-    EXPECT_EQ(services.reports[0].moduleId, "0000001C");
-    EXPECT_EQ(services.reports[0].oid, "u-42");
+    ASSERT_EQ(core->services.eventIds(), std::vector<std::string>{"0000000F"});
+    EXPECT_EQ(core->services.reports[0].moduleId, "0000001C");
+    EXPECT_EQ(core->services.reports[0].oid, "u-42");
 
     run({{Op::Tap, 0}});
     EXPECT_TRUE(bar->isListShown()) << "selecting keeps the list in";
@@ -277,6 +261,62 @@ TEST_F(BoardBarsTest, CounterSlidesTheListInAndOtherTopicsSlideItOut) {
     }
     run({{Op::Open}, {Op::Open}});
     EXPECT_FALSE(bar->isListShown()) << "a second counter press slides it out";
+}
+
+// A row's picture as the list holds it; null when it has none.
+QImage rowPicture(ThumbnailList* list, int row) {
+    ThumbnailItme* entry = list->entry(row);
+    const QLabel* label = entry ? entry->findChild<QLabel*>(QStringLiteral("pixmap")) : nullptr;
+    return label ? label->pixmap(Qt::ReturnByValue).toImage() : QImage();
+}
+
+bool shows(const QImage& picture, const QColor& colour) {
+    return !picture.isNull() && near(picture.pixelColor(picture.width() / 4, picture.height() / 4), colour);
+}
+
+TEST_F(BoardBarsTest, PictureOfAPageLeftComesAfterTheSwitchAtTheRowsSize) {
+    const QColor red(Qt::red), green(Qt::green);
+    ThumbnailList* list = bar->list();
+    view->graphicsScene()->setBackgroundColor(red);
+    run({{Op::Next}});
+    ASSERT_EQ(shownIndex(), 1);
+    ASSERT_TRUE(list->entry(0));
+    EXPECT_FALSE(shows(rowPicture(list, 0), red)) << "no picture is made before the new page is shown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->picturesPending(); }, 1000));
+    const QImage first = rowPicture(list, 0);
+    EXPECT_TRUE(shows(first, red));
+    EXPECT_EQ(first.size(), list->entry(0)->pictureSize());
+
+    // A change of page 1 reaches its row after page 1 is left again.
+    run({{Op::Previous}});
+    view->graphicsScene()->setBackgroundColor(green);
+    run({{Op::Next}});
+    EXPECT_TRUE(shows(rowPicture(list, 0), red)) << "the old picture until the new page is shown";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(rowPicture(list, 0), green); }, 1000));
+}
+
+TEST_F(BoardBarsTest, QuickDeletesAddsAndSwitchesLeaveEveryRowWithItsOwnPage) {
+    // Each page its own background; nothing waits between the steps.
+    int hue = 0;
+    auto paint = [&] { view->graphicsScene()->setBackgroundColor(QColor::fromHsv((hue += 37) % 360, 255, 255)); };
+    paint();
+    for (int i = 0; i < 5; ++i) {
+        run({{Op::Next}});
+        paint();
+    }
+    run({{Op::Open}, {Op::Close, 2}, {Op::Tap, 3}, {Op::Close, 1}});
+    paint();
+    run({{Op::Previous}, {Op::Next}, {Op::Next}, {Op::Tap, 0}, {Op::Close, 4}});
+    paint();
+    run({{Op::Next}});
+    paint();
+    run({{Op::Open}, {Op::Open}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->picturesPending(); }, 1000));
+
+    ThumbnailList* list = bar->list();
+    ASSERT_EQ(list->entryCount(), view->sceneCount());
+    for (int row = 0; row < list->entryCount(); ++row)
+        EXPECT_TRUE(shows(rowPicture(list, row), view->sceneAt(row)->backgroundColor())) << "row " << row;
 }
 
 TEST_F(BoardBarsTest, ListFitsALowScreen) {

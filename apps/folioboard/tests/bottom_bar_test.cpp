@@ -25,6 +25,7 @@
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
 #include "apps/folioboard/src/toolbar/tool_bar.h"
 #include "apps/folioboard/src/toolbar/tool_buttons.h"
+#include "apps/folioboard/tests/board_core.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/test_support.h"
 #include "board/scene/board_link.h"
@@ -53,15 +54,7 @@ class BottomBarTest : public ::testing::Test {
         SingleApplication::registerMetaTypes();
     }
     void SetUp() override {
-        setInkDataUserId("");
-        facade = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(quietCollector()));
-        setBoardFacade(facade.get());
-        setBoardClock(&clock);
-        setWhiteboardServices(&services);
-        ToolState::instance()->setBusy(false);
-        GTopic::setCurrent(&theme);
-        PageManager::instance()->setView(nullptr);
-        PageManager::instance()->setCurrentIndex(0);
+        core = std::make_unique<BoardCore>();
 
         window = std::make_unique<FolioBoard>(kBoard, nullptr);
         window->createLeftToolBar();
@@ -82,13 +75,8 @@ class BottomBarTest : public ::testing::Test {
     }
     void TearDown() override {
         window.reset();  // its pages take their commands out of the history
-        PageManager::instance()->setView(nullptr);
-        ToolState::instance()->setView(nullptr);
+        core.reset();
         EXPECT_EQ(UndoManager::instance()->undoCount(), 0);
-        GTopic::setCurrent(nullptr);
-        setWhiteboardServices(nullptr);
-        setBoardClock(nullptr);
-        setBoardFacade(nullptr);
     }
 
     GraphicsScene* scene() const { return window->view()->graphicsScene(); }
@@ -110,11 +98,7 @@ class BottomBarTest : public ::testing::Test {
     }
     int barLeft() const { return (kBoard.width() - 676) / 2; }
 
-    FakeEngine engine;
-    platform::FakeClock clock{1000};
-    RecordingServices services;
-    std::unique_ptr<CanvasFacade> facade;
-    GTopic::White theme;
+    std::unique_ptr<BoardCore> core;
     std::unique_ptr<FolioBoard> window;
     ToolBar* bar = nullptr;
     std::vector<Emitted> emitted;

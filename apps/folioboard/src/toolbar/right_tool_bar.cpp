@@ -78,6 +78,10 @@ RightToolBar::RightToolBar(const QRect& screen, QWidget* parent)
 
     const QSize size = style_->barSize();
     setGeometry(screen_.width() - size.width(), screen_.height() - size.height(), size.width(), size.height());
+
+    pictureDeadline_.setSingleShot(true);
+    pictureDeadline_.setInterval(kPictureDelayMs);
+    connect(&pictureDeadline_, &QTimer::timeout, this, &RightToolBar::renderStale);
 }
 
 RightToolBar::~RightToolBar() { delete slide_; }
@@ -123,11 +127,43 @@ void RightToolBar::setThumbnailFactory(ThumbnailFactory* factory) {
     slide_->setDuration(100);
 }
 
-QPixmap RightToolBar::currentThumbnail() { return factory_->thumbnail(currentPage_ - 1); }
+void RightToolBar::refreshLater(int page) {
+    if (!factory_ || !list_)
+        return;
+    ThumbnailItme* row = list_->entry(page - 1);
+    if (!row || stale_.contains(row))
+        return;
+    stale_.append(row);
+    if (waitingForPaint_)
+        return;
+    // The window paints everything due on its update request; the pictures
+    // come on the next turn of the event loop after it.
+    waitingForPaint_ = true;
+    if (QWidget* top = window())
+        top->installEventFilter(this);
+    pictureDeadline_.start();
+}
+
+void RightToolBar::renderStale() {
+    pictureDeadline_.stop();
+    if (waitingForPaint_) {
+        waitingForPaint_ = false;
+        if (QWidget* top = window())
+            top->removeEventFilter(this);
+    }
+    const QVector<QPointer<ThumbnailItme>> rows = std::move(stale_);
+    stale_.clear();
+    for (const QPointer<ThumbnailItme>& row : rows) {
+        if (row && factory_)
+            row->setPixmap(factory_->thumbnail(row->index() - 1, row->pictureSize()));
+    }
+}
 
 void RightToolBar::onPreviousReleased() {
-    if (factory_ && list_)
-        list_->updateItem(currentPage_, currentThumbnail(), 2);
+    if (factory_ && list_) {
+        list_->updateItem(currentPage_, 2);
+        refreshLater(currentPage_);
+    }
     if (currentPage_ > 1) {
         --currentPage_;
         emit itemChanged(currentPage_ - 1, currentPage_, FolioEnum::ItemPrevious);
@@ -136,8 +172,10 @@ void RightToolBar::onPreviousReleased() {
 }
 
 void RightToolBar::onNextReleased() {
-    if (factory_ && list_)
-        list_->updateItem(currentPage_, currentThumbnail(), 1);
+    if (factory_ && list_) {
+        list_->updateItem(currentPage_, 1);
+        refreshLater(currentPage_);
+    }
     if (currentPage_ == pageCount_) {
         if (pageCount_ >= maxPages_)
             return;
@@ -153,8 +191,10 @@ void RightToolBar::onNextReleased() {
 void RightToolBar::updatePages(int current, int pre) {
     if (pre < 0)
         pre = 0;
-    if (factory_ && list_)
-        list_->setThumbnail(pre + 1, factory_->thumbnail(pre));
+    if (factory_ && list_) {
+        list_->addEntry(pre + 1);
+        refreshLater(pre + 1);
+    }
     currentPage_ = current + 1;
     if (list_)
         list_->selectPage(currentPage_, pre + 1);
@@ -162,12 +202,19 @@ void RightToolBar::updatePages(int current, int pre) {
 }
 
 bool RightToolBar::eventFilter(QObject* watched, QEvent* event) {
+    if (waitingForPaint_ && watched == window() && event->type() == QEvent::UpdateRequest) {
+        waitingForPaint_ = false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &RightToolBar::renderStale);
+    }
     if (watched == counterPanel_ && event->type() == QEvent::MouseButtonPress && list_) {
         if (listShown_) {
             hideList();
         } else {
-            if (factory_)
-                list_->updateItem(currentPage_, currentThumbnail(), 1);
+            if (factory_) {
+                list_->updateItem(currentPage_, 1);
+                refreshLater(currentPage_);
+            }
             showList();
         }
     }
@@ -217,7 +264,7 @@ void RightToolBar::onListChanged(int current, int pre, ThumbnailItme* item, Foli
     refreshButtons();
 }
 
-QPixmap ViewThumbnailFactory::thumbnail(int page) {
+QPixmap ViewThumbnailFactory::thumbnail(int page, const QSize& size) {
     GraphicsScene* scene = PageManager::instance()->sceneAt(page);
-    return scene ? scene->renderPixmap(1.0f) : QPixmap();
+    return scene ? scene->renderPixmap(size) : QPixmap();
 }

@@ -4,10 +4,18 @@
 // on the counter slides the page list in or out. The bar keeps its own page
 // counters and asks for each page operation through itemChanged; the view's
 // scene switch comes back through updatePages.
+//
+// The list's pictures are made late: a page left (or shown when the list
+// opens) is marked, and its picture is rendered straight at the row's size
+// once the window has painted the page switched to (at the latest after
+// kPictureDelayMs), each marked row once however often it was marked.
 #include <QPixmap>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QRect>
+#include <QTimer>
 #include <QToolBar>
+#include <QVector>
 
 #include "apps/folioboard/src/folio_enum.h"
 #include "apps/folioboard/src/toolbar/bar_styles.h"
@@ -21,14 +29,17 @@ class RightToolBar : public QToolBar {
     Q_OBJECT
 
  public:
-    // Pictures of the pages (`page` counts from 0).
+    // Pictures of the pages (`page` counts from 0) at the size asked for.
     class ThumbnailFactory {
      public:
-        virtual QPixmap thumbnail(int page) = 0;
+        virtual QPixmap thumbnail(int page, const QSize& size) = 0;
 
      protected:
         ~ThumbnailFactory() = default;
     };
+
+    // The longest a marked row waits for the window's paint.
+    static constexpr int kPictureDelayMs = 200;
 
     RightToolBar(const QRect& screen, QWidget* parent);
     ~RightToolBar() override;
@@ -43,6 +54,8 @@ class RightToolBar : public QToolBar {
     int pageCount() const { return pageCount_; }
     QString counterText() const;
     bool isListShown() const { return listShown_; }
+    // Rows whose picture is still to be made.
+    bool picturesPending() const { return !stale_.isEmpty(); }
     ThumbnailList* list() const { return list_; }
     TextButton* previousButton() const { return previous_; }
     TextButton* nextButton() const { return next_; }
@@ -67,7 +80,9 @@ class RightToolBar : public QToolBar {
     void refreshButtons();
     void setCounterText(const QString& current, const QString& currentColour, const QString& total,
                         const QString& totalColour);
-    QPixmap currentThumbnail();
+    // Marks page `page`'s row (from 1) for a fresh picture.
+    void refreshLater(int page);
+    void renderStale();
 
     QWidget* parent_;
     QRect screen_;
@@ -83,13 +98,16 @@ class RightToolBar : public QToolBar {
     ThumbnailList* list_ = nullptr;
     QPropertyAnimation* slide_ = nullptr;
     bool listShown_ = false;
+    QVector<QPointer<ThumbnailItme>> stale_;
+    QTimer pictureDeadline_;
+    bool waitingForPaint_ = false;
 };
 
-// Pages rendered whole by their scenes; the list scales them down.
+// Pages rendered whole by their scenes, straight at the size asked for.
 class ViewThumbnailFactory : public RightToolBar::ThumbnailFactory {
  public:
     explicit ViewThumbnailFactory(const QRect& screen) : screen_(screen) {}
-    QPixmap thumbnail(int page) override;
+    QPixmap thumbnail(int page, const QSize& size) override;
 
  private:
     QRect screen_;

@@ -82,8 +82,12 @@ void ThumbnailItme::setIndex(int index) {
 }
 
 void ThumbnailItme::setPixmap(const QPixmap& pixmap) {
-    picture_->setPixmap(pixmap.scaled(style_->pictureSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    picture_->setPixmap(pixmap.size() == pictureSize()
+                            ? pixmap
+                            : pixmap.scaled(pictureSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
+
+QSize ThumbnailItme::pictureSize() const { return style_->pictureSize(); }
 
 QSize ThumbnailItme::itemSize() const { return style_->itemSize(); }
 
@@ -107,25 +111,37 @@ ThumbnailItme* ThumbnailList::entry(int row) const {
     return row >= 0 && row < entries_.size() ? entries_[row].second : nullptr;
 }
 
-void ThumbnailList::appendOrUpdate(int page, const QPixmap& pixmap) {
+void ThumbnailList::appendOrUpdate(int page, const QPixmap* pixmap) {
     if (entries_.size() < page) {
         auto* item = new QListWidgetItem(this);
         auto* row = new ThumbnailItme(page, this);
         row->setIndex(page);
-        row->setPixmap(pixmap);
+        if (pixmap)
+            row->setPixmap(*pixmap);
         item->setSizeHint(QSize(itemWidth_, row->itemSize().height() + itemExtraHeight_));
         setItemWidget(item, row);
         connect(row, &ThumbnailItme::closeSignal, this, &ThumbnailList::onItemClosed);
         entries_.append(qMakePair(item, row));
-    } else if (page >= 1) {
-        entries_[page - 1].second->setPixmap(pixmap);
+    } else if (page >= 1 && pixmap) {
+        entries_[page - 1].second->setPixmap(*pixmap);
     }
 }
 
-void ThumbnailList::setThumbnail(int page, const QPixmap& pixmap) { appendOrUpdate(page, pixmap); }
+void ThumbnailList::setThumbnail(int page, const QPixmap& pixmap) { appendOrUpdate(page, &pixmap); }
+
+void ThumbnailList::addEntry(int page) { appendOrUpdate(page, nullptr); }
 
 void ThumbnailList::updateItem(int page, const QPixmap& pixmap, int mode) {
-    appendOrUpdate(page, pixmap);
+    appendOrUpdate(page, &pixmap);
+    moveCurrent(page, mode);
+}
+
+void ThumbnailList::updateItem(int page, int mode) {
+    appendOrUpdate(page, nullptr);
+    moveCurrent(page, mode);
+}
+
+void ThumbnailList::moveCurrent(int page, int mode) {
     if (ThumbnailItme* current = entry(currentRow_))
         current->setSelected(false);
     if (mode == 1) {

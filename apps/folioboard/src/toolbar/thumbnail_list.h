@@ -26,8 +26,10 @@ class ThumbnailItme : public QFrame {
     bool isSelected() const { return selected_; }
     void setIndex(int index);  // also the number shown
     int index() const { return index_; }
-    // Scaled to the picture size, aspect ratio ignored.
+    // Scaled to the picture size, aspect ratio ignored (a picture of that size
+    // is shown as it is).
     void setPixmap(const QPixmap& pixmap);
+    QSize pictureSize() const;
     QSize itemSize() const;
 
  signals:
@@ -55,9 +57,14 @@ class ThumbnailList : public QListWidget {
     // Page numbers count from 1. Updates the picture of that page's row, or
     // appends one row numbered `page` when the list is shorter.
     void setThumbnail(int page, const QPixmap& pixmap);
+    // Appends one row numbered `page`, without a picture, when the list is
+    // shorter; an existing row keeps its picture.
+    void addEntry(int page);
     // setThumbnail, then moves the current row: mode 1 to that page's row
     // (marked), mode 2 to the row before it (unmarked).
     void updateItem(int page, const QPixmap& pixmap, int mode);
+    // The same with the row's picture left as it is (addEntry).
+    void updateItem(int page, int mode);
     // Moves the mark from `prev`'s row to `page`'s row; the current row stays.
     void selectPage(int page, int prev);
     void setItemWidth(int width) { itemWidth_ = width; }
@@ -76,7 +83,9 @@ class ThumbnailList : public QListWidget {
     void onItemClosed(ThumbnailItme* closed);
 
  private:
-    void appendOrUpdate(int page, const QPixmap& pixmap);
+    // A null pixmap leaves an existing row's picture alone.
+    void appendOrUpdate(int page, const QPixmap* pixmap);
+    void moveCurrent(int page, int mode);
 
     QWidget* parent_;
     QList<QPair<QListWidgetItem*, ThumbnailItme*>> entries_;

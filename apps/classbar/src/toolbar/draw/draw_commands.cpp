@@ -27,12 +27,16 @@ void EraseItemCommand::undo() {
   for (int i = 0; i < items_.size(); ++i) {
     shapesAfter_.append(items_[i]->path());
     items_[i]->setPath(shapesBefore_[i]);
+    scene_->inkShapeChanged(items_[i]);
   }
 }
 
 void EraseItemCommand::redo() {
   if (shapesAfter_.isEmpty()) return;
-  for (int i = 0; i < items_.size(); ++i) items_[i]->setPath(shapesAfter_[i]);
+  for (int i = 0; i < items_.size(); ++i) {
+    items_[i]->setPath(shapesAfter_[i]);
+    scene_->inkShapeChanged(items_[i]);
+  }
 }
 
 void ClearItemCommand::undo() { putBackItems(); }

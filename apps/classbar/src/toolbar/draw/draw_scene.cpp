@@ -59,6 +59,25 @@ void DrawScene::adopt(QGraphicsPathItem* item) { owned_.insert(item); }
 
 void DrawScene::putBack(QGraphicsPathItem* item) {
   if (item->scene() != this) addItem(item);
+  inkIndex_.update(item, item->sceneBoundingRect());
+}
+
+void DrawScene::inkShapeChanged(QGraphicsPathItem* item) {
+  if (item->scene() == this) inkIndex_.update(item, item->sceneBoundingRect());
+}
+
+QList<QGraphicsPathItem*> DrawScene::inkMeeting(const QPainterPath& area, bool exhaustive) const {
+  QList<QGraphicsPathItem*> hits;
+  if (exhaustive) {
+    for (QGraphicsItem* hit : items(area, Qt::IntersectsItemShape, Qt::DescendingOrder))
+      if (auto* ink = qgraphicsitem_cast<QGraphicsPathItem*>(hit)) hits.append(ink);
+    return hits;
+  }
+  for (QGraphicsPathItem* ink : inkIndex_.query(area.controlPointRect())) {
+    if (ink->isVisible() && ink->collidesWithPath(ink->mapFromScene(area), Qt::IntersectsItemShape))
+      hits.append(ink);
+  }
+  return hits;
 }
 
 void DrawScene::insertPathItem(QGraphicsPathItem* item) {
@@ -69,6 +88,7 @@ void DrawScene::insertPathItem(QGraphicsPathItem* item) {
 
 void DrawScene::removePathItem(QGraphicsPathItem* item) {
   if (item->scene() == this) removeItem(item);
+  inkIndex_.remove(item);
   pending_.removeOne(item);
 }
 
@@ -137,12 +157,10 @@ void DrawScene::eraseAt(const QPointF& point, bool last) {
   area.addRect(DrawManager::eraserRect(point, eraser));
   if (!eraserTrail_.isEmpty())
     area = area.united(DrawManager::strokeOutline(eraserTrail_.last(), point, eraser));
-  for (QGraphicsItem* hit : items(area, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
-    if (hit == eraser_) continue;
-    auto* ink = qgraphicsitem_cast<QGraphicsPathItem*>(hit);
-    if (!ink) continue;
+  for (QGraphicsPathItem* ink : inkMeeting(area)) {
     if (!erasedShapes_.contains(ink)) erasedShapes_.insert(ink, ink->path());
     ink->setPath(ink->path().subtracted(area));
+    inkIndex_.update(ink, ink->sceneBoundingRect());
   }
   if (last) commitErase();
   else eraserTrail_.append(point);
@@ -164,6 +182,7 @@ void DrawScene::clearItems(bool undoable) {
     pending_.clear();
   } else {
     for (QGraphicsPathItem* item : ink) removeItem(item);
+    inkIndex_.clear();
     update();
     pending_.clear();
     // The gesture in progress cut items that are gone now.

@@ -9,6 +9,10 @@
 // holds them out of it; an item out of the page that no step names any more is
 // deleted.
 //
+// The eraser finds the items it may cut through the page's own index of their
+// bounds, kept in step wherever an item comes into the page, leaves it or gets a
+// new shape (the page's ink is never moved, only reshaped).
+//
 // GUI thread only.
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -17,6 +21,8 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QSet>
+
+#include "common/qt/rect_index.h"
 
 class InkAheadItem;
 class QGraphicsPathItem;
@@ -70,6 +76,11 @@ class DrawScene : public QGraphicsScene {
   void insertPathItem(QGraphicsPathItem* item);
   // Into the page only (the undo steps).
   void putBack(QGraphicsPathItem* item);
+  // The item's shape was set anew (an erase step undone or redone).
+  void inkShapeChanged(QGraphicsPathItem* item);
+  // The ink items of the page whose shape the area meets, through the index, or
+  // with `exhaustive` by testing every item of the page.
+  QList<QGraphicsPathItem*> inkMeeting(const QPainterPath& area, bool exhaustive = false) const;
 
   // The pen's newest segment shown ahead of the engine's outline on this page
   // (never an ink item of it); it leaves the page with the stroke's end, a clear,
@@ -99,4 +110,5 @@ class DrawScene : public QGraphicsScene {
   DrawEraserItem* eraser_;
   InkAheadItem* inkAhead_ = nullptr;
   QSet<QGraphicsPathItem*> owned_;  // every ink item of the page, in it or held out
+  RectIndex<QGraphicsPathItem> inkIndex_;  // the ink items in the page, by bounds
 };

@@ -37,6 +37,7 @@
 #include "apps/folioboard/src/toolbar/left_tool_bar.h"
 #include "apps/folioboard/src/toolbar/right_tool_bar.h"
 #include "apps/folioboard/src/toolbar/tests/toolbar_test_support.h"
+#include "apps/folioboard/tests/board_core.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/test_support.h"
 #include "board/scene/board_link.h"
@@ -161,15 +162,7 @@ class ShareDialogTest : public ::testing::Test {
         ASSERT_TRUE(work.isValid());
         previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(work.path()));  // the dialog's files land here
-        setInkDataUserId("");
-        facade = std::make_unique<CanvasFacade>(std::make_unique<CanvasManager>(quietCollector()));
-        setBoardFacade(facade.get());
-        setBoardClock(&clock);
-        setWhiteboardServices(&services);
-        ToolState::instance()->setBusy(false);
-        GTopic::setCurrent(&theme);
-        PageManager::instance()->setView(nullptr);
-        PageManager::instance()->setCurrentIndex(0);
+        core = std::make_unique<BoardCore>();
 
         ApiConfig config;
         config.appId = "A1";
@@ -194,12 +187,7 @@ class ShareDialogTest : public ::testing::Test {
         window.reset();
         standIn.server().release();
         tool.reset();
-        PageManager::instance()->setView(nullptr);
-        ToolState::instance()->setView(nullptr);
-        GTopic::setCurrent(nullptr);
-        setWhiteboardServices(nullptr);
-        setBoardClock(nullptr);
-        setBoardFacade(nullptr);
+        core.reset();
         SingleApplication::recordLogout();
         QDir::setCurrent(previousDir);
     }
@@ -236,11 +224,7 @@ class ShareDialogTest : public ::testing::Test {
 
     QTemporaryDir work;
     QString previousDir;
-    FakeEngine engine;
-    platform::FakeClock clock{1000};
-    RecordingServices services;
-    std::unique_ptr<CanvasFacade> facade;
-    GTopic::White theme;
+    std::unique_ptr<BoardCore> core;
     StandIn standIn;
     std::unique_ptr<CHttpRequestTool> tool;
     std::unique_ptr<FolioBoard> window;
