@@ -18,6 +18,7 @@
 
 namespace tbtest {
 
+using LogLines = testsupport::LogLines;
 
 // Turns the event loop until `pred` holds or `ms` have passed.
 template <class Pred>
