@@ -57,9 +57,10 @@ void refuse(const std::string& key, const Json::Value& msg, const std::string& f
 }  // namespace
 
 void SingleApplication::onMessage(const std::string& key, Json::Value& value) {
-    {
-        // A word before the window exists waits for it (a bounded few: they come
-        // only while the window is built).
+    if (key != "home") {
+        // A word for the window that comes before the window exists waits for it (a
+        // bounded few: they come only while the window is built). The home
+        // application's words need no window: the login is recorded at once.
         constexpr size_t kMaxEarlyWords = 256;
         std::lock_guard<std::mutex> lock(loginMutex());
         if (!mainWindow_) {
