@@ -5,25 +5,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScroller>
-#include <QSvgRenderer>
 
+#include "apps/folioboard/src/share/share_icons.h"
 #include "apps/folioboard/src/toolbar/text_button.h"
 
 namespace {
 
 const char* const kCheckIcon = ":/FolioBoard/Resources/images/Ro-thumbnail-check.svg";
 const char* const kCloseIcon = ":/FolioBoard/Resources/images/Ro-toolbar-close.svg";
-
-// The whole icon drawn, antialiased, over a transparent pixmap of that size.
-QPixmap renderSvg(const QString& path, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    return pixmap;
-}
 
 }  // namespace
 
@@ -55,7 +44,7 @@ ThumbnailItme::ThumbnailItme(int index, QWidget* parent)
     check_ = new QLabel(picture_);
     check_->setStyleSheet(style_->checkSheet());
     const QSize checkSize = style_->checkIconSize();
-    check_->setPixmap(renderSvg(QString::fromLatin1(kCheckIcon), checkSize));
+    check_->setPixmap(renderSvgIcon(QString::fromLatin1(kCheckIcon), checkSize));
     check_->setGeometry((picture.width() - checkSize.width()) / 2, (picture.height() - checkSize.height()) / 2,
                         checkSize.width(), checkSize.height());
     check_->hide();
@@ -63,7 +52,7 @@ ThumbnailItme::ThumbnailItme(int index, QWidget* parent)
     close_ = new QPushButton(picture_);
     close_->setStyleSheet(style_->closeButtonSheet());
     const QSize closeSize = style_->closeIconSize();
-    close_->setIcon(QIcon(renderSvg(QString::fromLatin1(kCloseIcon), closeSize)));
+    close_->setIcon(QIcon(renderSvgIcon(QString::fromLatin1(kCloseIcon), closeSize)));
     close_->setIconSize(closeSize);
     const int m = style_->closeMargin();
     close_->setGeometry(picture.width() - closeSize.width() + m, m, closeSize.width(), closeSize.height());
