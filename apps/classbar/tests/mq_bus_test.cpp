@@ -82,6 +82,18 @@ class ToolbarBusTest : public BrokerTest {
   std::string config;
 };
 
+TEST_F(ToolbarBusTest, AnAbsentBusKeepsOnlyTheNewestMessages) {
+  MqClientManager& mq = MqClientManager::instance();
+  const size_t n = MqClientManager::kMaxPending + 5;
+  for (size_t i = 0; i < n; ++i) mq.publish("m" + std::to_string(i), kSharedTopic, 0);
+  const auto kept = mq.pendingMessages();
+  ASSERT_EQ(kept.size(), MqClientManager::kMaxPending);
+  EXPECT_EQ(kept.front().payload, "m5");
+  EXPECT_EQ(kept.back().payload, "m" + std::to_string(n - 1));
+  EXPECT_EQ(tbtest::LogLines::count("the oldest are dropped"), 1);
+  mq.clearPending();
+}
+
 TEST_F(ToolbarBusTest, OfflineMessagesGoOutInOrderBeforeTheStartupRequests) {
   RawClient peer;
   peerOn(peer, {kSharedTopic, "pptaddin-bussiness-1", kUsageTopic});

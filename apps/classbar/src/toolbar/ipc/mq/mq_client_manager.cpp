@@ -4,6 +4,7 @@
 #include "apps/classbar/src/toolbar/ipc/mq/toolbar_messages.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "kbus/client/kbus_client.h"
+#include "logging/log_stream.h"
 #include "platform/debug_sink.h"
 #include "platform/paths.h"
 #include "proto/kbusMsg.pb.h"
@@ -78,12 +79,24 @@ int MqClientManager::send(const PendingMsg& m) {
       2147483647);
 }
 
+void MqClientManager::queue(PendingMsg msg) {
+  if (pending_.size() >= kMaxPending) {
+    // A bus that stays away must not make the queue grow without end: the oldest
+    // message goes, with one line for each run of dropped messages.
+    if (!dropping_) LOGS_WARN << "MqClientManager: the bus is away and " << kMaxPending
+                              << " messages wait; the oldest are dropped" << std::endl;
+    dropping_ = true;
+    pending_.pop_front();
+  }
+  pending_.push_back(std::move(msg));
+}
+
 void MqClientManager::publish(const std::string& payload, const std::string& topic, int replyFlag) {
   PendingMsg msg{payload, topic, replyFlag};
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!client_ || !connected_.load()) {
-      pending_.push_back(std::move(msg));
+      queue(std::move(msg));
       return;
     }
   }
@@ -91,8 +104,7 @@ void MqClientManager::publish(const std::string& payload, const std::string& top
   // The connection went down between the check and the send: keep the message for
   // the next connect, unless that connect has already been made.
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!connected_.load() || send(msg) == KBUS::KBUS_ERR_NOT_CONNECTED)
-    pending_.push_back(std::move(msg));
+  if (!connected_.load() || send(msg) == KBUS::KBUS_ERR_NOT_CONNECTED) queue(std::move(msg));
 }
 
 void MqClientManager::sendBusinessMsg(const std::string& typeWord, const std::string& data,
@@ -135,6 +147,7 @@ void MqClientManager::flushPending() {
       return;
     }
   }
+  dropping_ = false;
   connected_.store(true);
   connectedChanged_.notify_all();
 }
@@ -169,4 +182,5 @@ std::deque<PendingMsg> MqClientManager::pendingMessages() const {
 void MqClientManager::clearPending() {
   std::lock_guard<std::mutex> lock(mutex_);
   pending_.clear();
+  dropping_ = false;
 }

@@ -68,6 +68,8 @@ class MqClientManager {
   // Publishes at once without queueing; the bus client's result (0 when sent).
   int publishNow(const std::string& payload, const std::string& topic, int replyFlag);
 
+  // Messages kept while the bus is away, at most; beyond, the oldest are dropped.
+  static constexpr size_t kMaxPending = 1000;
   size_t pendingCount() const;
   std::deque<PendingMsg> pendingMessages() const;
   // Drops what is queued (tests start each case from an empty queue).
@@ -82,6 +84,8 @@ class MqClientManager {
   MqClientManager();
   ~MqClientManager();
   int send(const PendingMsg& msg);
+  // Under mutex_: appends to the queue, dropping the oldest beyond kMaxPending.
+  void queue(PendingMsg msg);
 
   std::unique_ptr<MsgCallback> callback_;
   std::unique_ptr<KBUS::kbus_client> client_;
@@ -89,6 +93,7 @@ class MqClientManager {
   mutable std::mutex mutex_;  // guards pending_ and the changes of connected_
   std::condition_variable connectedChanged_;
   std::deque<PendingMsg> pending_;
+  bool dropping_ = false;  // under mutex_: messages were dropped since the last flush
   std::atomic<bool> connected_{false};
 };
 
