@@ -727,7 +727,9 @@ class Classroom {
     detail_ = "writing board " + std::to_string(r.width) + "x" + std::to_string(r.height);
     return untilScreen([&](const ScreenImage& screen) {
       int ink = 0, probes = 0;
-      for (int x = x0 + 30; x <= x1 - 30; x += 20, ++probes) ink += screen.count(0xffffff, {x, y - 4, 1, 9}, 25) > 0;
+      // The board shows the page scaled down: a fast, thin stroke is drawn smooth and
+      // its brightest pixels can stay well short of white, still far from the board.
+      for (int x = x0 + 30; x <= x1 - 30; x += 20, ++probes) ink += screen.count(0xffffff, {x, y - 4, 1, 9}, 100) > 0;
       return ink == probes ? "" : std::to_string(ink) + " of " + std::to_string(probes) +
                                       " points along the drag show ink on the writing board";
     });
