@@ -2,6 +2,11 @@
 // the same run:
 // - PenSample/N: one pen sample (the scene's share and the ink engine's) on a
 //   page that already holds N finished strokes; should not grow with N.
+// - PenSamplePainted/N/P: the same with the view shown (offscreen) and each
+//   sample's paint waited for: what a pen motion costs the GUI thread; P = 1
+//   with the view's picture of the page's ink, 0 without (the baseline).
+// - PageFlip/N/P: switching between two pages of N strokes each, until the new
+//   page has painted; P as above.
 // - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
 //   pieces are united into one outline (P below 100).
 // - EraserSample/N: one eraser sample of a sweep that crosses the same strokes
@@ -71,15 +76,17 @@ class Board {
     }
 
     GraphicsScene* scene() const { return scene_; }
+    GraphicsView* view() const { return view_; }
 
-    void press(QPointF p) { scene_->pressAt(p); }
+    // Input goes to the page shown.
+    void press(QPointF p) { view_->graphicsScene()->pressAt(p); }
     void move(QPointF p) {
         clock_.advance(8);
-        scene_->moveAt(p);
+        view_->graphicsScene()->moveAt(p);
     }
     void release(QPointF p) {
         clock_.advance(8);
-        scene_->releaseAt(p);
+        view_->graphicsScene()->releaseAt(p);
     }
 
     // `count` finished wavy strokes of 30 samples laid out over the page from row
@@ -92,6 +99,9 @@ class Board {
             press({x0, y0});
             for (int i = 1; i < 29; ++i) move({x0 + 2.5 * i, y0 + 6 * std::sin(i * 0.4)});
             release({x0 + 72, y0});
+            // As in the program, the scene's queued work (new items' polish) runs
+            // between strokes.
+            QCoreApplication::processEvents();
         }
     }
 
@@ -133,6 +143,101 @@ void PenSample(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PenSample)->Arg(0)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Counts the viewport's paints, so that a benchmark can wait for the next one.
+class PaintCounter : public QObject {
+ public:
+    explicit PaintCounter(QWidget* target) { target->installEventFilter(this); }
+    int paints = 0;
+
+ protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Turns the event loop until the viewport painted once more (at most 200 ms).
+bool waitForPaint(const PaintCounter& counter, int before) {
+    const auto limit = Clock::now() + std::chrono::milliseconds(200);
+    while (counter.paints == before && Clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return counter.paints > before;
+}
+
+void showView(Board& board) {
+    board.view()->show();
+    PaintCounter first(board.view()->viewport());
+    waitForPaint(first, 0);
+}
+
+void PenSamplePainted(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    board.fill(static_cast<int>(state.range(0)));
+    board.view()->setInkPicture(state.range(1) != 0);
+    showView(board);
+    PaintCounter counter(board.view()->viewport());
+    constexpr int kSamples = 64;
+    int missed = 0;
+    for (auto _ : state) {
+        board.press({900, 900});
+        waitForPaint(counter, counter.paints);
+        const auto t0 = Clock::now();
+        for (int i = 1; i <= kSamples; ++i) {
+            const int before = counter.paints;
+            board.move({900 + 3.0 * i, 900 + 20 * std::sin(i * 0.2)});
+            if (!waitForPaint(counter, before)) ++missed;
+        }
+        const auto t1 = Clock::now();
+        board.scene()->cancelStroke();
+        waitForPaint(counter, counter.paints);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    if (missed > 0) state.SkipWithError("a sample painted nothing");
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSamples,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PenSamplePainted)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void PageFlip(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    const int strokes = static_cast<int>(state.range(0));
+    board.fill(strokes);
+    auto* second = new GraphicsScene(0, 0, kWidth, kHeight);
+    board.view()->appendScene(second);
+    board.fill(strokes);
+    board.view()->setInkPicture(state.range(1) != 0);
+    showView(board);
+    PaintCounter counter(board.view()->viewport());
+    int page = 1;
+    for (auto _ : state) {
+        page = 1 - page;
+        const int before = counter.paints;
+        const auto t0 = Clock::now();
+        board.view()->switchToScene(page);
+        const bool painted = waitForPaint(counter, before);
+        const auto t1 = Clock::now();
+        if (!painted) state.SkipWithError("the new page did not paint");
+        state.SetIterationTime(seconds(t0, t1));
+    }
+}
+BENCHMARK(PageFlip)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void MergeAtRelease(benchmark::State& state) {
     FakeEngine engine;  // one closed piece per sample

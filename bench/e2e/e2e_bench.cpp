@@ -347,6 +347,7 @@ Figures tapToFrame(testsupport::XTestInput& input, e2e::RunningClassroom& room, 
 
 int main(int argc, char** argv) {
   int events = 500, strokes = 1000, taps = 100;
+  std::string only;  // one surface alone: dots, whiteboard, writing, overlay or peer
   std::string out = std::filesystem::temp_directory_path().string() + "/e2e-bench";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -362,7 +363,9 @@ int main(int argc, char** argv) {
     else if (a == "--strokes") strokes = std::atoi(value);
     else if (a == "--taps") taps = std::atoi(value);
     else if (a == "--out") out = value;
+    else if (a == "--only") only = value;
   }
+  const auto runs = [&only](const char* surface) { return only.empty() || only == surface; };
   testsupport::XSession x;
   if (const std::string e = e2e::startDesktop(x); !e.empty()) {
     std::cerr << "no X desktop: " << e << "\n";
@@ -400,6 +403,7 @@ int main(int argc, char** argv) {
   // The baseline: a minimal Qt window, with Qt's update idle time as it comes
   // (5 ms) and with none (as our programs paint).
   for (const char* idle : {"", "0"}) {
+    if (!runs("dots")) break;
     const char* was = std::getenv("QT_QPA_UPDATE_IDLE_TIME");
     const std::string saved = was ? was : "";
     if (*idle) ::setenv("QT_QPA_UPDATE_IDLE_TIME", idle, 1);
@@ -423,15 +427,19 @@ int main(int argc, char** argv) {
 
   // The real whiteboard, started as a session starts.
   e2e::RunningClassroom room(out + "/classroom");
-  if (std::string e = room.start(); !e.empty()) {
-    std::cerr << "the suite did not come up: " << e << "\n";
-    return 1;
+  if (runs("whiteboard") || runs("writing") || runs("overlay")) {
+    if (std::string e = room.start(); !e.empty()) {
+      std::cerr << "the suite did not come up: " << e << "\n";
+      return 1;
+    }
   }
-  program = "folioboard";
-  measureBoth("whiteboard, empty page, ", 260);
-  fillPage(input, room, strokes);
-  measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
-  print(tapToFrame(input, room, taps));
+  if (runs("whiteboard")) {
+    program = "folioboard";
+    measureBoth("whiteboard, empty page, ", 260);
+    fillPage(input, room, strokes);
+    measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
+    print(tapToFrame(input, room, taps));
+  }
 
   // The writing board, started as the toolbar starts it: the overlay's window id as
   // its owner. Rows within its drawing area (above its tool bar).
@@ -439,40 +447,44 @@ int main(int argc, char** argv) {
   for (const auto& w : testsupport::screenWindows())
     if (w.title == "DrawWindow") drawWindow = w.id;
   testsupport::ChildProcess writing;
-  writing.start(std::string(SUITE_LAYOUT_DIR) + "/overlayboard/overlayboard",
-                {std::to_string(drawWindow), "--processname=overlayboard"}, out + "/overlayboard.log");
-  testsupport::ScreenWindow board;
-  testsupport::waitUntil([&] {
-    for (const auto& w : testsupport::screenWindows())
-      if (w.title == "simpleBoard" && w.viewable) board = w;
-    return board.id != 0;
-  });
-  if (!board.id) {
-    std::cerr << "the writing board did not come up\n";
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    program = "overlayboard";
-    // Its top 60 % (above its tool bar) holds the rows: the first half with an empty
-    // page, the second after strokes filled the first half (whose rows are done).
-    const ScreenRect r = board.rect;
-    std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
-    x0 = r.x + 80;
-    perRow = (r.width - 160) / 8;
-    // (Its top edge, about 20 px, is no drawing area.)
-    const int top = r.y + 30, half = r.height * 3 / 10 - 20;
-    const int rows = std::max(1, half / 20 / 4);  // four measures in each half
-    rowEvents = std::min(events, rows * perRow);
-    measureBoth("writing board, empty page, ", top);
-    fillArea(input, strokes, x0, top, r.width - 160, half - 20);
-    measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", top + half);
-    rowEvents = events;
-    x0 = 150;
-    perRow = 160;
+  if (runs("writing")) {
+    writing.start(std::string(SUITE_LAYOUT_DIR) + "/overlayboard/overlayboard",
+                  {std::to_string(drawWindow), "--processname=overlayboard"}, out + "/overlayboard.log");
+    testsupport::ScreenWindow board;
+    testsupport::waitUntil([&] {
+      for (const auto& w : testsupport::screenWindows())
+        if (w.title == "simpleBoard" && w.viewable) board = w;
+      return board.id != 0;
+    });
+    if (!board.id) {
+      std::cerr << "the writing board did not come up\n";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      program = "overlayboard";
+      // Its top 60 % (above its tool bar) holds the rows: the first half with an empty
+      // page, the second after strokes filled the first half (whose rows are done).
+      const ScreenRect r = board.rect;
+      std::printf("writing board at %d,%d %dx%d\n", r.x, r.y, r.width, r.height);
+      x0 = r.x + 80;
+      perRow = (r.width - 160) / 8;
+      // (Its top edge, about 20 px, is no drawing area.)
+      const int top = r.y + 30, half = r.height * 3 / 10 - 20;
+      const int rows = std::max(1, half / 20 / 4);  // four measures in each half
+      rowEvents = std::min(events, rows * perRow);
+      measureBoth("writing board, empty page, ", top);
+      fillArea(input, strokes, x0, top, r.width - 160, half - 20);
+      measureBoth("writing board, " + std::to_string(strokes) + " strokes, ", top + half);
+      rowEvents = events;
+      x0 = 150;
+      perRow = 160;
+    }
+    writing.signal(SIGTERM);
+    writing.waitExit(5000);
   }
-  writing.signal(SIGTERM);
-  writing.waitExit(5000);
   // The toolbar's overlay over the desktop, with its pen.
-  if (std::string e = room.overlayPen(1800, 60); !e.empty()) {
+  if (!runs("overlay")) {
+    // not asked for
+  } else if (std::string e = room.overlayPen(1800, 60); !e.empty()) {
     std::cerr << "the overlay did not take the pen: " << e << "\n";
   } else {
     program = "classbar";
@@ -481,8 +493,11 @@ int main(int argc, char** argv) {
     measureBoth("toolbar overlay, " + std::to_string(strokes) + " strokes, ", 390);
   }
 
-  const std::string ended = room.end();
-  if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
+  if (runs("whiteboard") || runs("writing") || runs("overlay")) {
+    const std::string ended = room.end();
+    if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
+  }
+  if (!runs("peer")) return 0;
 
   // The peer: a classroom board of Debian's (package openboard), installed here
   // when missing, on a profile of its own.

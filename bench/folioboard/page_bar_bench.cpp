@@ -294,18 +294,25 @@ BENCHMARK(ThumbnailRow)->Unit(benchmark::kMillisecond);
 // Memory of 1,000 strokes on the page shown, with their undo steps: the
 // allocator's bytes in use (mallinfo2) and the resident size, per stroke;
 // the share of the items' outlines (path elements); and what stays once the
-// page is cleared for good (strokes and history gone), before and after the
-// allocator hands its free memory back (malloc_trim).
+// strokes are gone, with the board's own hand-back of freed memory given
+// time (no trim of the benchmark's own): after a clear for good, and after an
+// undoable clear whose step then leaves the history (30 short strokes later;
+// those strokes are counted out).
 void StrokeMemory(benchmark::State& state) {
     Board& b = board();
     GraphicsScene* scene = b.view()->graphicsScene();
     constexpr int kDrawn = 1000;
+    const auto idle = [] {
+        const auto until = Clock::now() + std::chrono::milliseconds(400);
+        while (Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
     for (auto _ : state) {
         scene->clearPage();
-        malloc_trim(0);
-        const double heap0 = static_cast<double>(mallinfo2().uordblks), rss0 = residentMb();
+        idle();
+        const double heap0 = heap(), rss0 = residentMb();
         b.fill(kDrawn);
-        const double heap1 = static_cast<double>(mallinfo2().uordblks), rss1 = residentMb();
+        const double heap1 = heap(), rss1 = residentMb();
         double pathBytes = 0;
         for (GraphicsStrokeItem* g : scene->groups())
             for (QGraphicsItem* child : g->childItems())
@@ -316,10 +323,27 @@ void StrokeMemory(benchmark::State& state) {
         state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;
         state.counters["outline_kib_per_stroke"] = pathBytes / 1024 / kDrawn;
         scene->clearPage();
-        state.counters["heap_kept_kib"] = (static_cast<double>(mallinfo2().uordblks) - heap0) / 1024;
+        idle();
+        state.counters["heap_kept_kib"] = (heap() - heap0) / 1024;
         state.counters["rss_kept_mb"] = residentMb() - rss0;
-        malloc_trim(0);
-        state.counters["rss_kept_trimmed_mb"] = residentMb() - rss0;
+
+        // The same strokes, cleared by the undoable clear; then the short
+        // strokes that push its step out of the history, measured alone first.
+        b.fill(kDrawn);
+        scene->clearItems();
+        const double rssCleared = residentMb();
+        b.fill(30);
+        idle();
+        const double heapAfter = heap(), rssAfter = residentMb();
+        scene->clearPage();
+        idle();
+        const double heapBase = heap(), rssBase = residentMb();
+        b.fill(30);
+        const double heap30 = heap() - heapBase, rss30 = residentMb() - rssBase;
+        state.counters["undoable_held_mb"] = (rssCleared - rss0);
+        state.counters["undoable_heap_kept_kib"] = (heapAfter - heap0 - heap30) / 1024;
+        state.counters["undoable_rss_kept_mb"] = rssAfter - rss0 - rss30;
+        scene->clearPage();
     }
 }
 BENCHMARK(StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

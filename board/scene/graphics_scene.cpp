@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QBrush>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -65,9 +70,36 @@ QPainterPath graphPath(const VirtualCanvas::CGraphList& graphs, std::size_t i) {
     return path;
 }
 
+constexpr int kTrimDelayMs = 200;
+
+// Holds the pieces of the stroke being drawn; draws nothing itself.
+class LiveInkLayer : public QGraphicsItem {
+ public:
+    LiveInkLayer() {
+        setFlag(ItemHasNoContents);
+        setAcceptedMouseButtons(Qt::NoButton);
+        // Above the finished strokes, below the ink ahead of the outline and the tools.
+        setZValue(ToolState::instance()->strokeZ() + 0.5);
+    }
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
 bool usageEnabled() { return ToolState::instance()->text() == QLatin1String("folioboard"); }
 
 }  // namespace
+
+void scheduleMemoryTrim() {
+#ifdef __GLIBC__
+    static bool scheduled = false;
+    if (scheduled || !QCoreApplication::instance()) return;
+    scheduled = true;
+    QTimer::singleShot(kTrimDelayMs, QCoreApplication::instance(), [] {
+        scheduled = false;
+        malloc_trim(0);
+    });
+#endif
+}
 
 QPainterPath roundedEraserPath(const QRectF& rect) {
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
@@ -88,6 +120,9 @@ QPainterPath roundedEraserPath(const QRectF& rect) {
 GraphicsScene::GraphicsScene(double x, double y, double width, double height, QObject* parent)
     : QGraphicsScene(parent) {
     sceneTools_ = new SceneTools(this);
+    inkChanged();
+    liveInk_ = new LiveInkLayer;
+    addItem(liveInk_);
     setCanvasRect(x, y, width, height, false);  // the vector page comes when the page is shown
     setUp();
 }
@@ -149,6 +184,33 @@ void GraphicsScene::sendUsage(const char* eventId, const std::string& ext) {
 }
 
 void GraphicsScene::keepCommand(const std::shared_ptr<QUndoCommand>& command) { keptCommands_.push_back(command); }
+
+void GraphicsScene::releaseCommand(const std::shared_ptr<QUndoCommand>& command) {
+    const auto kept = std::find(keptCommands_.begin(), keptCommands_.end(), command);
+    if (kept == keptCommands_.end()) return;
+    keptCommands_.erase(kept);
+    const auto* released = dynamic_cast<const UndoRedo::PageCommand*>(command.get());
+    if (!released) return;
+    QSet<GraphicsStrokeItem*> gone;
+    for (GraphicsStrokeItem* g : released->strokeGroups()) {
+        if (!g->scene() && ownGroups_.contains(g)) gone.insert(g);
+    }
+    if (gone.isEmpty()) return;
+    for (const auto& c : keptCommands_) {
+        if (const auto* other = dynamic_cast<const UndoRedo::PageCommand*>(c.get())) {
+            for (GraphicsStrokeItem* g : other->strokeGroups()) gone.remove(g);
+        }
+    }
+    // Whatever the gesture or the selection still holds stays.
+    for (GraphicsStrokeItem* g : pinchItems_) gone.remove(g);
+    for (GraphicsStrokeItem* g : sceneTools_->transformController()->selectedGroups()) gone.remove(g);
+    if (gone.isEmpty()) return;
+    for (GraphicsStrokeItem* g : gone) {
+        ownGroups_.remove(g);
+        delete g;
+    }
+    scheduleMemoryTrim();
+}
 
 void GraphicsScene::pushKept(const std::shared_ptr<QUndoCommand>& command) {
     UndoManager::instance()->push(command);
@@ -311,7 +373,7 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
         const QPainterPath path = graphPath(graphs, i);
         auto* item = new GraphicsPathItem;
         item->setPath(path);
-        addItem(item);
+        item->setParentItem(liveInk_);
         // With the fountain pen only the first curve of an answer stays in
         // the stroke while drawing; the others are shown until it ends.
         const bool tail = kind == VirtualCanvas::Curve && ts->brushType() == kFountainPen && i != 0 &&
@@ -435,7 +497,13 @@ QList<GraphicsStrokeItem*> GraphicsScene::strokesMeeting(const QPainterPath& are
     return hits;
 }
 
+void GraphicsScene::inkChanged() {
+    static quint64 last = 0;  // GUI thread only
+    inkRevision_ = ++last;
+}
+
 void GraphicsScene::strokeGeometryChanged(GraphicsStrokeItem* group) {
+    inkChanged();
     if (!strokeIndex_.contains(group)) return;
     staleBounds_.insert(group);
     if (group->parentItem()) {
@@ -472,6 +540,7 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
             auto* item = static_cast<GraphicsPathItem*>(child);
             item->setPath(item->path().subtracted(local));
             item->setGroup(group);
+            inkChanged();
         }
     }
 }
@@ -559,6 +628,7 @@ void GraphicsScene::clearPage() {
         delete g;
     }
     groups_.clear();
+    inkChanged();
     forgetStrokeBounds();
     for (auto it = ownGroups_.begin(); it != ownGroups_.end();) {
         if (!(*it)->scene()) {
@@ -570,6 +640,7 @@ void GraphicsScene::clearPage() {
     }
     spiritId_.clear();
     sendCanvasMessage(ClearCanvas, &pageId_);
+    scheduleMemoryTrim();
 }
 
 // ---- page ----------------------------------------------------------------
@@ -603,13 +674,19 @@ void GraphicsScene::setBackgroundColor(const QColor& colour) {
 
 void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
     ownGroups_.insert(group);
-    if (group->scene() != this) addItem(group);
+    // Only a group that joins the page now is known to lie on top of the others.
+    if (group->scene() != this) {
+        addItem(group);
+    } else {
+        inkChanged();
+    }
     groups_.append(group);
     strokeIndex_.update(group, group->sceneBoundingRect());
     if (group->parentItem()) framed_.insert(group);
 }
 
 void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
+    inkChanged();
     if (group->scene() == this) removeItem(group);
     groups_.removeOne(group);
     strokeIndex_.remove(group);

@@ -73,6 +73,10 @@ class GraphicsScene : public QGraphicsScene {
     SceneTools* sceneTools() const { return sceneTools_; }
     std::string pageId() const { return pageId_; }
     void keepCommand(const std::shared_ptr<QUndoCommand>& command);
+    // The history let go of `command` for good: the page lets go of it too and
+    // deletes the stroke groups that are off the page and that no command it
+    // still keeps could bring back.
+    void releaseCommand(const std::shared_ptr<QUndoCommand>& command);
     // A stroke group's geometry changed: the eraser reads its bounds again before
     // it next looks for strokes to cut.
     void strokeGeometryChanged(GraphicsStrokeItem* group);
@@ -80,6 +84,13 @@ class GraphicsScene : public QGraphicsScene {
     // it, by the page's own index. `exhaustive` tests every stroke instead (the
     // reference the index is checked against).
     QList<GraphicsStrokeItem*> strokesMeeting(const QPainterPath& area, bool exhaustive = false);
+
+    // The page's finished ink, as the view keeps a picture of it: the revision
+    // changes whenever a stroke group on the page changes or leaves it; a group
+    // added on top of the others (the end of groups()) leaves it as it is.
+    // (Revisions are unique across pages.)
+    quint64 inkRevision() const { return inkRevision_; }
+    void inkChanged();
 
     // State the board shell and the tests look at.
     const QList<GraphicsStrokeItem*>& groups() const { return groups_; }
@@ -116,6 +127,10 @@ class GraphicsScene : public QGraphicsScene {
     QPointF lastPoint_;
     QPointF pendingPoint_;
     bool pending_ = false;
+    // The pieces of the stroke being drawn live under one item of their own, above
+    // the finished strokes: a new piece per pen sample then leaves the scene's
+    // list of top-level items (which a paint re-sorts after every change) alone.
+    QGraphicsItem* liveInk_ = nullptr;
     QList<QGraphicsItem*> strokeItems_;
     QList<QGraphicsItem*> tailItems_;
     QList<GraphicsStrokeItem*> groups_;
@@ -133,6 +148,7 @@ class GraphicsScene : public QGraphicsScene {
     InkAheadItem* inkAhead_ = nullptr;
     QPointF aheadFrom_;  // the last pen point sent: the outline reaches it with the next one
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
+    quint64 inkRevision_ = 0;
     // Every stroke group this page made or was given and has not deleted: a
     // group that an undo or a clear took off the page is owned by nobody else.
     QSet<GraphicsStrokeItem*> ownGroups_;
@@ -143,6 +159,11 @@ class GraphicsScene : public QGraphicsScene {
     QSet<GraphicsStrokeItem*> staleBounds_;
     QSet<GraphicsStrokeItem*> framed_;
 };
+
+// Hands memory the board freed (strokes cleared, pages deleted) back to the
+// system shortly after, once for a burst of such calls: the allocator keeps
+// freed small blocks otherwise.
+void scheduleMemoryTrim();
 
 // Tells the page holding `group` (if any) that the group's geometry changed.
 void noteStrokeGeometry(QGraphicsItem* group);

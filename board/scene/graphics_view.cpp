@@ -1,13 +1,20 @@
 #include "board/scene/graphics_view.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QTouchEvent>
+
+#include <vector>
 
 #include "board/canvas/canvas_message.h"
 #include "board/scene/board_link.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 
 namespace {
@@ -17,6 +24,38 @@ constexpr uint32_t kSecondFingerMs = 100;
 constexpr int kStrokeLostError = 1024;
 
 bool realMouse(const QMouseEvent* e) { return e->source() == Qt::MouseEventNotSynthesized; }
+
+// Pages whose ink pictures are kept: the one shown and the one shown before.
+constexpr int kInkPictures = 2;
+// A stale picture of the shown page is drawn again this long after the last
+// paint that could not use it (until then the page is painted item by item).
+constexpr int kInkPictureDelayMs = 300;
+
+// A finished stroke on the page, painted from the page's ink picture: a visible
+// top-level stroke group (a group in the selection frame is drawn with the frame).
+GraphicsStrokeItem* pageInk(QGraphicsItem* top) {
+    if (top->parentItem() || !top->isVisible()) return nullptr;
+    return dynamic_cast<GraphicsStrokeItem*>(top);
+}
+
+// An empty item group (the selection frame's container between selections).
+bool drawsNothing(const QGraphicsItem* top) {
+    return top->type() == QGraphicsItemGroup::Type && top->childItems().isEmpty() && !top->isSelected();
+}
+
+// Paints a stroke group's outlines as the scene paints them (the group itself draws nothing).
+void paintStroke(QPainter* painter, const GraphicsStrokeItem* group, const QTransform& view) {
+    for (QGraphicsItem* child : group->childItems()) {  // in stacking order
+        if (!child->isVisible()) continue;
+        painter->setWorldTransform(child->sceneTransform() * view);
+        painter->setOpacity(child->effectiveOpacity());
+        QStyleOptionGraphicsItem option;
+        option.state = QStyle::State_None;
+        option.exposedRect = child->boundingRect();
+        option.rect = option.exposedRect.toAlignedRect();
+        child->paint(painter, &option, nullptr);
+    }
+}
 
 }  // namespace
 
@@ -41,6 +80,15 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     savedCursor_ = viewport()->cursor();
+
+    // (SUITE_INK_PICTURE=0 paints every stroke anew, for comparisons.)
+    inkPictureOn_ = qgetenv("SUITE_INK_PICTURE") != "0";
+    inkPictureTimer_ = new QTimer(this);
+    inkPictureTimer_->setSingleShot(true);
+    inkPictureTimer_->setInterval(kInkPictureDelayMs);
+    connect(inkPictureTimer_, &QTimer::timeout, this, [this] {
+        if (viewport()->isVisible()) inkPicture(true);
+    });
 }
 
 GraphicsView::~GraphicsView() {
@@ -106,12 +154,14 @@ bool GraphicsView::removeScene(int index, int /*current*/, int next) {
     // an index the caller remembers.
     const bool shown = victim == graphicsScene();
     scenes_.removeAt(index);
+    forgetInkPicture(victim);
     if (shown) {
         const int n = qBound(0, next, scenes_.size() - 1);
         // The model follows, so that the next stroke lands on the page shown.
         showScene(scenes_[n]);
     }
     delete victim;
+    scheduleMemoryTrim();
     return true;
 }
 
@@ -130,6 +180,118 @@ QPointF GraphicsView::clampToLimit(const QPointF& p) const {
     if (y < limitRect_.top()) y = limitRect_.top();
     if (y >= bottom) y = bottom;
     return QPointF(static_cast<int>(x), static_cast<int>(y));
+}
+
+// ---- the page's ink picture ------------------------------------------------
+
+void GraphicsView::setInkPicture(bool on) {
+    inkPictureOn_ = on;
+    if (!on) {
+        inkPictures_.clear();
+        inkPictureOrder_.clear();
+    }
+    viewport()->update();
+}
+
+bool GraphicsView::inkPictureShown() const {
+    const GraphicsScene* s = graphicsScene();
+    if (!s || !inkPictures_.contains(s)) return false;
+    const InkPicture& picture = inkPictures_[s];
+    return picture.revision == s->inkRevision() && picture.transform == viewportTransform();
+}
+
+void GraphicsView::forgetInkPicture(GraphicsScene* scene) {
+    inkPictures_.remove(scene);
+    inkPictureOrder_.removeAll(scene);
+}
+
+GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
+    GraphicsScene* s = graphicsScene();
+    if (!s || !inkPictureOn_) return nullptr;
+    inkPictureOrder_.removeAll(s);
+    inkPictureOrder_.append(s);
+    while (inkPictureOrder_.size() > kInkPictures) inkPictures_.remove(inkPictureOrder_.takeFirst());
+    InkPicture& picture = inkPictures_[s];
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = viewport()->size() * ratio;
+    const bool current = picture.image.size() == size && picture.revision == s->inkRevision() &&
+                         picture.transform == viewportTransform() && picture.drawn <= s->groups().size();
+    if (!current) {
+        if (!now) {
+            inkPictureTimer_->start();
+            return nullptr;
+        }
+        if (picture.image.size() != size) {
+            picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            picture.image.setDevicePixelRatio(ratio);
+        }
+        drawInkPicture(picture, s, true);
+    } else if (picture.drawn < s->groups().size()) {
+        drawInkPicture(picture, s, false);
+    }
+    return &picture;
+}
+
+void GraphicsView::drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh) {
+    const QTransform view = viewportTransform();
+    if (afresh) picture.image.fill(Qt::transparent);
+    QPainter painter(&picture.image);
+    painter.setRenderHints(renderHints());
+    if (afresh) {
+        for (QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
+            if (const GraphicsStrokeItem* g = pageInk(item)) paintStroke(&painter, g, view);
+        }
+    } else {
+        // Strokes added since lie on top of all others.
+        const QList<GraphicsStrokeItem*>& groups = scene->groups();
+        for (int i = picture.drawn; i < groups.size(); ++i) {
+            if (groups[i]->scene() == scene && pageInk(groups[i])) paintStroke(&painter, groups[i], view);
+        }
+    }
+    picture.revision = scene->inkRevision();
+    picture.transform = view;
+    picture.drawn = scene->groups().size();
+}
+
+void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
+                             const QStyleOptionGraphicsItem options[]) {
+    if (!graphicsScene() || !inkPictureOn_) {
+        QGraphicsView::drawItems(painter, numItems, items, options);
+        return;
+    }
+    std::vector<QGraphicsItem*> rest;
+    std::vector<QStyleOptionGraphicsItem> restOptions;
+    bool ink = false;
+    const double inkZ = ToolState::instance()->strokeZ();
+    for (int i = 0; i < numItems; ++i) {
+        QGraphicsItem* top = items[i]->topLevelItem();
+        if (pageInk(top)) {
+            ink = true;
+            continue;
+        }
+        if (top->zValue() <= inkZ && !drawsNothing(top)) {
+            // Something at or below the ink's level: the page is painted item by item.
+            QGraphicsView::drawItems(painter, numItems, items, options);
+            return;
+        }
+        rest.push_back(items[i]);
+        restOptions.push_back(options[i]);
+    }
+    if (ink) {
+        // A paint of the whole view costs as much as drawing the picture afresh.
+        const bool whole = (QRegion(viewport()->rect()) - paintRegion_).isEmpty();
+        const InkPicture* picture = inkPicture(whole);
+        if (!picture) {
+            QGraphicsView::drawItems(painter, numItems, items, options);
+            return;
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setOpacity(1.0);
+        painter->drawImage(QPointF(0, 0), picture->image);
+        painter->restore();
+    }
+    if (!rest.empty()) QGraphicsView::drawItems(painter, static_cast<int>(rest.size()), rest.data(), restOptions.data());
 }
 
 // ---- mouse ---------------------------------------------------------------
@@ -181,6 +343,9 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             emit triggered(this);
             handleTouch(static_cast<QTouchEvent*>(event));
             return true;
+        case QEvent::Paint:
+            paintRegion_ = static_cast<QPaintEvent*>(event)->region();
+            return QGraphicsView::viewportEvent(event);
         default: return QGraphicsView::viewportEvent(event);
     }
 }

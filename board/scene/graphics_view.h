@@ -5,11 +5,16 @@
 // through its gesture recogniser.
 #include <QCursor>
 #include <QGraphicsView>
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QRegion>
+#include <QTransform>
 
 #include "board/scene/gesture.h"
 
 class GraphicsScene;
+class QTimer;
 
 class GraphicsView : public QGraphicsView {
     Q_OBJECT
@@ -38,6 +43,11 @@ class GraphicsView : public QGraphicsView {
     // without a limit.
     QPointF clampToLimit(const QPointF& point) const;
 
+    // Whether the finished ink of a page is painted from a picture the view
+    // keeps of it (on by default); off, every stroke is painted anew.
+    void setInkPicture(bool on);
+    bool inkPictureShown() const;
+
     bool isMouseDown() const { return mouseDown_; }
     bool isTouchDrawing() const { return touchDrawing_; }
     const gesture::Recognizer& recognizer() const { return recognizer_; }
@@ -54,8 +64,24 @@ class GraphicsView : public QGraphicsView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
+                   const QStyleOptionGraphicsItem options[]) override;
 
  private:
+    // A page's finished strokes drawn once for the view's transform and size;
+    // strokes added on top later are drawn into it as they come.
+    struct InkPicture {
+        QImage image;
+        quint64 revision = 0;
+        int drawn = 0;  // how many of the page's groups() it holds
+        QTransform transform;
+    };
+    // The shown page's picture brought up to date, or null where it cannot
+    // be (then the page is painted item by item). `now`: drawn afresh when stale.
+    InkPicture* inkPicture(bool now);
+    void drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh);
+    void forgetInkPicture(GraphicsScene* scene);
+
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);
@@ -72,4 +98,9 @@ class GraphicsView : public QGraphicsView {
     bool mouseDown_ = false;
     bool touchDrawing_ = false;
     QCursor savedCursor_;
+    bool inkPictureOn_ = true;
+    QHash<const GraphicsScene*, InkPicture> inkPictures_;
+    QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
+    QTimer* inkPictureTimer_ = nullptr;
+    QRegion paintRegion_;  // of the paint under way
 };

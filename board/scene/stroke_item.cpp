@@ -22,7 +22,7 @@ SceneTools* shownSceneTools() {
 }  // namespace
 
 GraphicsStrokeItem::GraphicsStrokeItem() {
-    setFlags(ItemSendsGeometryChanges);
+    setFlags(ItemSendsGeometryChanges | ItemContainsChildrenInShape);
     setZValue(ToolState::instance()->strokeZ());
 }
 
@@ -41,9 +41,10 @@ void GraphicsStrokeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
 
 void GraphicsStrokeItem::setSelectable(bool selectable) {
     if (selectable) {
-        setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+        setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges |
+                 ItemContainsChildrenInShape);
     } else {
-        setFlags(ItemSendsGeometryChanges);
+        setFlags(ItemSendsGeometryChanges | ItemContainsChildrenInShape);
     }
 }
 
@@ -108,6 +109,11 @@ QVariant GraphicsStrokeItem::itemChange(GraphicsItemChange change, const QVarian
         case ItemRotationHasChanged:
         case ItemScaleHasChanged:
         case ItemTransformOriginPointHasChanged:
+        case ItemVisibleHasChanged:
+        case ItemOpacityHasChanged:
+        case ItemZValueHasChanged:
+        case ItemChildAddedChange:
+        case ItemChildRemovedChange:
             noteStrokeGeometry(this);
             break;
         default: break;

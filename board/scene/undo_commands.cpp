@@ -110,6 +110,13 @@ ItemEraseCommand::~ItemEraseCommand() {
     qDeleteAll(after_);
 }
 
+QList<GraphicsStrokeItem*> ItemEraseCommand::strokeGroups() const {
+    // Records exist only for the children of stroke groups (see the scene's eraser).
+    QList<GraphicsStrokeItem*> groups;
+    for (const EraseRecord* r : before_) groups.append(static_cast<GraphicsStrokeItem*>(r->group));
+    return groups;
+}
+
 void ItemEraseCommand::undo() {
     if (!enterPage()) return;
     qDeleteAll(after_);

@@ -32,6 +32,8 @@ class PageCommand : public QUndoCommand {
  public:
     explicit PageCommand(GraphicsScene* scene, QUndoCommand* parent = nullptr) : QUndoCommand(parent), scene_(scene) {}
     GraphicsScene* scene() const { return scene_; }
+    // The stroke groups the command's undo or redo touches.
+    virtual QList<GraphicsStrokeItem*> strokeGroups() const { return {}; }
 
  protected:
     // Shows the command's page; false when that page no longer exists.
@@ -44,6 +46,7 @@ class ItemGroupAddCommand : public PageCommand {
     ItemGroupAddCommand(GraphicsStrokeItem* group, GraphicsScene* scene, QUndoCommand* parent = nullptr);
     void undo() override;
     void redo() override;
+    QList<GraphicsStrokeItem*> strokeGroups() const override { return {group_}; }
 
  private:
     GraphicsStrokeItem* group_;
@@ -55,6 +58,7 @@ class ItemGroupDeleteCommand : public PageCommand {
                            QUndoCommand* parent = nullptr);
     void undo() override;
     void redo() override;
+    QList<GraphicsStrokeItem*> strokeGroups() const override { return groups_; }
 
  private:
     QList<GraphicsStrokeItem*> groups_;
@@ -65,6 +69,7 @@ class ItemGroupMoveCommand : public PageCommand {
     ItemGroupMoveCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups, const QPointF& offset);
     void undo() override;
     void redo() override;
+    QList<GraphicsStrokeItem*> strokeGroups() const override { return groups_; }
     QPointF offset() const { return offset_; }
 
  private:
@@ -79,6 +84,7 @@ class ItemGroupResizeCommand : public PageCommand {
                            QUndoCommand* parent = nullptr);
     void undo() override;
     void redo() override;
+    QList<GraphicsStrokeItem*> strokeGroups() const override { return groups_; }
     float factor() const { return factor_; }
 
  private:
@@ -109,6 +115,7 @@ class ItemEraseCommand : public PageCommand {
     ~ItemEraseCommand() override;
     void undo() override;
     void redo() override;
+    QList<GraphicsStrokeItem*> strokeGroups() const override;
     const EraseRecordMap& before() const { return before_; }
 
  private:

@@ -6,6 +6,7 @@
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/transform_controller.h"
+#include "board/scene/undo_commands.h"
 
 UndoManager* UndoManager::instance() {
     static UndoManager manager;  // GUI thread only
@@ -14,7 +15,20 @@ UndoManager* UndoManager::instance() {
 
 void UndoManager::append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c) {
     list.push_back(c);
-    while (static_cast<int>(list.size()) > kLimit) list.pop_front();
+    while (static_cast<int>(list.size()) > kLimit) {
+        const std::shared_ptr<QUndoCommand> oldest = list.front();
+        list.pop_front();
+        release(oldest);
+    }
+}
+
+void UndoManager::release(const std::shared_ptr<QUndoCommand>& command) {
+    // An obsolete command's page is gone (a page takes its commands out of the
+    // lists as it goes).
+    if (command->isObsolete()) return;
+    if (auto* pageCommand = dynamic_cast<UndoRedo::PageCommand*>(command.get())) {
+        pageCommand->scene()->releaseCommand(command);
+    }
 }
 
 void UndoManager::hideShownFrame() {
@@ -27,7 +41,9 @@ void UndoManager::push(const std::shared_ptr<QUndoCommand>& command) {
     if (!command) return;
     command->redo();
     append(undoList_, command);
-    redoList_.clear();
+    std::deque<std::shared_ptr<QUndoCommand>> undone;
+    undone.swap(redoList_);
+    for (const auto& c : undone) release(c);
 }
 
 void UndoManager::undo() {

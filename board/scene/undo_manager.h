@@ -28,6 +28,9 @@ class UndoManager {
  private:
     UndoManager() = default;
     static void append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c);
+    // A command that left both lists for good goes back to its page, which may
+    // then free the strokes only that command could have brought back.
+    static void release(const std::shared_ptr<QUndoCommand>& command);
     static void hideShownFrame();
 
     std::deque<std::shared_ptr<QUndoCommand>> undoList_;

@@ -3,6 +3,7 @@
 // its limits.
 #include <gtest/gtest.h>
 
+#include <QGraphicsRectItem>
 #include <QSignalSpy>
 
 #include "board/scene/page_manager.h"

@@ -1,0 +1,123 @@
+// The view paints a page's finished strokes from a picture it keeps of them:
+// after every kind of change to the ink, what the window shows (its painted
+// pixels) is what painting every stroke anew shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "board/scene/page_manager.h"
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_manager.h"
+
+namespace {
+
+class InkPicture : public BoardTest {
+ protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        // The vector page answers eraser points only once it holds a stroke.
+        tools()->setTool(ToolMode::Pen);
+        drawPieces(2, QPointF(700, 550));
+        UndoManager::instance()->undo();
+        tools()->setPenColour(QColor(Qt::red));
+    }
+    // What the window shows: the pixels it painted (sooner than the picture's
+    // own refresh after a change).
+    QImage onScreen() {
+        QTest::qWait(60);
+        return QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
+    // Every stroke painted anew; the view then draws its picture afresh.
+    QImage reference() {
+        view->setInkPicture(false);
+        const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        view->setInkPicture(true);
+        QTest::qWait(30);
+        return page;
+    }
+    void expectScreenIsThePage(const std::string& after) {
+        const QImage shown = onScreen(), page = reference();
+        ASSERT_EQ(shown.size(), page.size());
+        int differing = 0;
+        QRect where;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = page.pixel(x, y);
+                // Ink drawn onto a clear picture and laid over the background
+                // may round an edge pixel apart by a step or two.
+                if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 3) {
+                    ++differing;
+                    where |= QRect(x, y, 1, 1);
+                }
+            }
+        EXPECT_EQ(differing, 0) << "after " << after << ": differs within (" << where.x() << ", " << where.y()
+                                << ") " << where.width() << "x" << where.height();
+    }
+    void erase(QPointF from, QPointF to) {
+        tools()->setTool(ToolMode::Eraser);
+        scene()->updateEraserItem();
+        scene()->pressAt(from);
+        for (int i = 1; i <= 8; ++i) scene()->moveAt(from + (to - from) * i / 8.0);
+        scene()->releaseAt(to);
+        tools()->setTool(ToolMode::Pen);
+    }
+};
+
+}  // namespace
+
+TEST_F(InkPicture, TheWindowShowsThePageAfterEveryChangeOfItsInk) {
+    tools()->setEraserWidth(20);
+    tools()->setEraserHeight(20);
+    UndoManager* history = UndoManager::instance();
+    ItemTransformController* frame = scene()->sceneTools()->transformController();
+    addRectGroup({QRectF(80, 80, 200, 30), QRectF(80, 200, 200, 30)});
+    addRectGroup({QRectF(400, 80, 60, 200)});
+    reference();  // the picture holds these two
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a stroke drawn on top", [&] { drawPieces(4, QPointF(100, 90)); }},
+        {"a stroke added over the others", [&] { addRectGroup({QRectF(60, 60, 300, 200)}); }},
+        {"the added stroke undone", [&] { scene()->removeGroup(scene()->groups().back()); }},
+        {"an eraser sweep", [&] { erase({90, 95}, {300, 215}); }},
+        {"the sweep undone", [&] { history->undo(); }},
+        {"the sweep redone", [&] { history->redo(); }},
+        {"a stroke moved", [&] { scene()->groups().front()->translateChildren(40, 30); }},
+        {"a stroke hidden", [&] { scene()->groups().front()->setVisible(false); }},
+        {"the stroke shown again", [&] { scene()->groups().front()->setVisible(true); }},
+        // (The frame's dashes painted in parts differ from the frame painted whole,
+        // picture or not: compared once the frame is gone.)
+        {"", [&] { frame->selectGroups({scene()->groups().front()}); }},
+        {"a selection frame let go", [&] { frame->clearSelection(); }},
+        {"the page cleared", [&] { scene()->clearItems(); }},
+        {"the clear undone", [&] { history->undo(); }},
+        {"the page moved", [&] { scene()->moveOrigin(-30, -20); }},
+        {"another page", [&] { PageManager::instance()->nextPage(); }},
+        {"back to the first page", [&] { PageManager::instance()->setCurrentIndex(0); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        if (!name.empty()) expectScreenIsThePage(name);
+    }
+
+    // Once the page settles its picture is in use again, and a new stroke joins it.
+    QTest::qWait(400);
+    drawPieces(3, QPointF(500, 400));
+    expectScreenIsThePage("a stroke after the page settled");
+    PageManager::instance()->nextPage();
+    QTest::qWait(50);
+    PageManager::instance()->setCurrentIndex(0);
+    onScreen();
+    EXPECT_TRUE(view->inkPictureShown()) << "a page shown again is painted from its picture";
+}
