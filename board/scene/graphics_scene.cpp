@@ -213,8 +213,10 @@ void GraphicsScene::releaseCommand(const std::shared_ptr<QUndoCommand>& command)
 }
 
 void GraphicsScene::pushKept(const std::shared_ptr<QUndoCommand>& command) {
-    UndoManager::instance()->push(command);
+    // Kept before the push: the push may let go of the oldest step, and what that
+    // step alone held is freed unless a kept command still names it.
     keptCommands_.push_back(command);
+    UndoManager::instance()->push(command);
 }
 
 // ---- input ---------------------------------------------------------------

@@ -167,8 +167,8 @@ void ItemTransformController::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     activate();
     resetContainer();
     auto command = std::make_shared<UndoRedo::ItemGroupMoveCommand>(scene_, groups_, moveOffset_);
+    scene_->keepCommand(command);  // before the push (see GraphicsScene::pushKept)
     UndoManager::instance()->push(command);
-    scene_->keepCommand(command);
     moveOffset_ = QPointF();
     QGraphicsRectItem::mouseReleaseEvent(event);
 }

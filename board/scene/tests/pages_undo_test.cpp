@@ -3,6 +3,8 @@
 // its limits.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
 
@@ -31,7 +33,61 @@ class Pages : public BoardTest {
     }
 };
 
+// A child that reports its deletion, to see when its stroke group is freed
+// (the flag outlives the test, whose page goes only after it).
+class Sentinel : public QGraphicsRectItem {
+ public:
+    explicit Sentinel(std::shared_ptr<bool> gone) : gone_(std::move(gone)) {}
+    ~Sentinel() override { *gone_ = true; }
+
+ private:
+    std::shared_ptr<bool> gone_;
+};
+
+std::shared_ptr<bool> watch(GraphicsStrokeItem* group) {
+    auto gone = std::make_shared<bool>(false);
+    group->addToGroup(new Sentinel(gone));
+    return gone;
+}
+
 }  // namespace
+
+TEST_F(Pages, StrokesAreFreedOnceNoUndoStepCanBringThemBack) {
+    // Cleared strokes live while the clear can be undone, and go with its step.
+    drawPieces(2, QPointF(10, 10));
+    const std::shared_ptr<bool> clearedGone = watch(scene()->groups().front());
+    scene()->clearItems();
+    for (int i = 0; i < 29; ++i) drawPieces(2, QPointF(10, 40 + 10 * i));
+    EXPECT_FALSE(*clearedGone) << "the clear can still be undone (its stroke's own step is gone)";
+    drawPieces(2, QPointF(300, 10));
+    EXPECT_TRUE(*clearedGone);
+
+    // An undone stroke goes when a new edit drops the redo list.
+    drawPieces(2, QPointF(500, 10));
+    const std::shared_ptr<bool> undoneGone = watch(scene()->groups().back());
+    history()->undo();
+    EXPECT_FALSE(*undoneGone);
+    history()->redo();
+    history()->undo();
+    drawPieces(2, QPointF(600, 10));
+    EXPECT_TRUE(*undoneGone);
+
+    // A clear pushed onto a full history lets go of the oldest step, whose
+    // stroke the clear itself still holds.
+    ASSERT_EQ(history()->undoCount(), 30);
+    const std::shared_ptr<bool> oldestGone = watch(scene()->groups().front());
+    const int shown = scene()->groups().size();
+    scene()->clearItems();
+    EXPECT_FALSE(*oldestGone);
+    history()->undo();
+    EXPECT_EQ(scene()->groups().size(), shown);
+
+    // What is left of the history still applies.
+    for (int i = 0; i < 31; ++i) history()->undo();
+    EXPECT_EQ(scene()->groups().size(), shown - 29);
+    for (int i = 0; i < 31; ++i) history()->redo();
+    EXPECT_EQ(scene()->groups().size(), 0) << "the clear is redone last";
+}
 
 TEST_F(Pages, NextAndPreviousMoveOrAppendWithTheirReports) {
     makePages(3, 2);
