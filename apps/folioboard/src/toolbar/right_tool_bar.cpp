@@ -205,7 +205,12 @@ bool RightToolBar::eventFilter(QObject* watched, QEvent* event) {
     if (waitingForPaint_ && watched == window() && event->type() == QEvent::UpdateRequest) {
         waitingForPaint_ = false;
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &RightToolBar::renderStale);
+        // A row marked between this paint and the next turn waits for the next
+        // paint: it may be the page left by a switch that this paint does not show.
+        QTimer::singleShot(0, this, [this] {
+            if (!waitingForPaint_)
+                renderStale();
+        });
     }
     if (watched == counterPanel_ && event->type() == QEvent::MouseButtonPress && list_) {
         if (listShown_) {
