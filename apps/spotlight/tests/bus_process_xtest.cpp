@@ -4,12 +4,14 @@
 // say; every way out leaves the toolbar cleared and shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -71,12 +73,24 @@ class SpotlightBusProcess : public BrokerTest {
   }
   // The toolbar's show order, until the window is on the screen (the subscription
   // may still be on its way when the first one goes).
+  // Every order sent is handled before it returns: a late one would show the window
+  // again under the test's next drag.
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
+    const size_t before = spotlight.output().size();
+    size_t sent = 0;
     ASSERT_TRUE(testsupport::waitUntil([&] {
       peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", order));
-      return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 300);
+      ++sent;
+      return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 2000);
     }, 8000)) << spotlight.output();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      const std::string out = spotlight.output().substr(before);
+      size_t handled = 0;
+      for (size_t p = out.find("showSpotlightWnd"); p != std::string::npos; p = out.find("showSpotlightWnd", p + 1))
+        ++handled;
+      return handled >= sent;
+    }, 3000)) << spotlight.output();
   }
   static testsupport::ScreenWindow focusWindow() {
     return testsupport::frontWindow(
@@ -85,7 +99,35 @@ class SpotlightBusProcess : public BrokerTest {
   // Draws a rectangle; its sides and the bar's place as the program logged them.
   void drawRect(int l, int t, int r, int b) {
     const size_t before = spotlight.output().size();
-    input->drag(l, t, r, b, 40, 5);
+    // The frame shows from the sixth motion the program sees; a busy machine would
+    // let the window system merge quick motions, so the first ones are each waited
+    // for (the program logs its bar's place at each).
+    const auto motionsSeen = [&] {
+      const std::string out = spotlight.output().substr(before);
+      size_t n = 0;
+      for (size_t p = out.find("UpdateButtonPosition"); p != std::string::npos;
+           p = out.find("UpdateButtonPosition", p + 1))
+        ++n;
+      return n;
+    };
+    input->move(l, t);
+    input->sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    input->press();
+    constexpr int kSteps = 40;
+    for (int i = 1; i <= kSteps; ++i) {
+      const size_t seen = motionsSeen();
+      input->move(l + (r - l) * i / kSteps, t + (b - t) * i / kSteps);
+      input->sync();
+      if (i <= 8) {
+        testsupport::waitUntil([&] { return motionsSeen() > seen; }, 1000);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    input->release();
+    input->sync();
     static const std::string rectAt = "ExitEasilyDrag()---m_MidUI-visible=true, m_focusRect: ";
     static const std::string barAt = "pos：";
     std::string out;
