@@ -480,7 +480,10 @@ TEST_F(OverlayBoardProcess, WrongShapesOfEveryWordChangeNothingAndTheBoardStillW
     for (const auto& e : expected)
         EXPECT_TRUE(waitUntil([&] { return refusals({e.first + ": "}) >= e.second || !board.running(); }, 15000))
             << e.first << ": " << refusals({e.first + ": "}) << " of " << e.second;
-    EXPECT_GE(refusals({"topic \"shared-bussiness-0\"", "type \"toolbar\"", "not JSON"}), 5);
+    // The broken texts went last: they may still be on their way.
+    const std::vector<std::string> notJson{"topic \"shared-bussiness-0\"", "type \"toolbar\"", "not JSON"};
+    EXPECT_TRUE(waitUntil([&] { return refusals(notJson) >= 5 || !board.running(); }, 15000))
+        << refusals(notJson) << " of at least 5 texts refused as not JSON";
     ASSERT_TRUE(board.running()) << board.output();
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();

@@ -73,8 +73,9 @@ class SpotlightBusProcess : public BrokerTest {
   }
   // The toolbar's show order, until the window is on the screen (the subscription
   // may still be on its way when the first one goes).
-  // Every order sent is handled before it returns: a late one would show the window
-  // again under the test's next drag.
+  // An order that arrives after the window showed would show it again under the
+  // test's next drag: the retries are slow, and the orders sent are given a second
+  // to arrive (one sent before the subscription never does).
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
     const size_t before = spotlight.output().size();
@@ -84,13 +85,13 @@ class SpotlightBusProcess : public BrokerTest {
       ++sent;
       return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 2000);
     }, 8000)) << spotlight.output();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    testsupport::waitUntil([&] {
       const std::string out = spotlight.output().substr(before);
-      size_t handled = 0;
+      size_t arrived = 0;
       for (size_t p = out.find("showSpotlightWnd"); p != std::string::npos; p = out.find("showSpotlightWnd", p + 1))
-        ++handled;
-      return handled >= sent;
-    }, 3000)) << spotlight.output();
+        ++arrived;
+      return arrived >= sent;
+    }, 1000);
   }
   static testsupport::ScreenWindow focusWindow() {
     return testsupport::frontWindow(
