@@ -195,9 +195,13 @@ void GraphicsView::setInkPicture(bool on) {
 
 bool GraphicsView::inkPictureShown() const {
     const GraphicsScene* s = graphicsScene();
-    if (!s || !inkPictures_.contains(s)) return false;
-    const InkPicture& picture = inkPictures_[s];
-    return picture.revision == s->inkRevision() && picture.transform == viewportTransform();
+    return s && inkPictures_.contains(s) && isCurrent(inkPictures_[s], s);
+}
+
+bool GraphicsView::isCurrent(const InkPicture& picture, const GraphicsScene* scene) const {
+    return picture.image.size() == viewport()->size() * viewport()->devicePixelRatioF() &&
+           picture.revision == scene->inkRevision() && picture.transform == viewportTransform() &&
+           picture.drawn <= scene->groups().size();
 }
 
 void GraphicsView::forgetInkPicture(GraphicsScene* scene) {
@@ -212,15 +216,13 @@ GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
     inkPictureOrder_.append(s);
     while (inkPictureOrder_.size() > kInkPictures) inkPictures_.remove(inkPictureOrder_.takeFirst());
     InkPicture& picture = inkPictures_[s];
-    const qreal ratio = viewport()->devicePixelRatioF();
-    const QSize size = viewport()->size() * ratio;
-    const bool current = picture.image.size() == size && picture.revision == s->inkRevision() &&
-                         picture.transform == viewportTransform() && picture.drawn <= s->groups().size();
-    if (!current) {
+    if (!isCurrent(picture, s)) {
         if (!now) {
             inkPictureTimer_->start();
             return nullptr;
         }
+        const qreal ratio = viewport()->devicePixelRatioF();
+        const QSize size = viewport()->size() * ratio;
         if (picture.image.size() != size) {
             picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
             picture.image.setDevicePixelRatio(ratio);

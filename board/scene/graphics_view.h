@@ -79,6 +79,7 @@ class GraphicsView : public QGraphicsView {
     // The shown page's picture brought up to date, or null where it cannot
     // be (then the page is painted item by item). `now`: drawn afresh when stale.
     InkPicture* inkPicture(bool now);
+    bool isCurrent(const InkPicture& picture, const GraphicsScene* scene) const;
     void drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh);
     void forgetInkPicture(GraphicsScene* scene);
 

@@ -71,11 +71,18 @@ class SpotlightBusProcess : public BrokerTest {
     ASSERT_TRUE(testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
         << spotlight.output();
   }
+  // How often `word` stands in the program's output from `from` on.
+  size_t timesSince(size_t from, const std::string& word) {
+    const std::string out = spotlight.output().substr(from);
+    size_t n = 0;
+    for (size_t p = out.find(word); p != std::string::npos; p = out.find(word, p + 1)) ++n;
+    return n;
+  }
   // The toolbar's show order, until the window is on the screen (the subscription
-  // may still be on its way when the first one goes).
-  // An order that arrives after the window showed would show it again under the
-  // test's next drag: the retries are slow, and the orders sent are given a second
-  // to arrive (one sent before the subscription never does).
+  // may still be on its way when the first one goes). An order that arrives after
+  // the window showed would show it again under the test's next drag: the retries
+  // are slow, and the orders sent are given a second to arrive (one sent before the
+  // subscription never does).
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
     const size_t before = spotlight.output().size();
@@ -85,13 +92,7 @@ class SpotlightBusProcess : public BrokerTest {
       ++sent;
       return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 2000);
     }, 8000)) << spotlight.output();
-    testsupport::waitUntil([&] {
-      const std::string out = spotlight.output().substr(before);
-      size_t arrived = 0;
-      for (size_t p = out.find("showSpotlightWnd"); p != std::string::npos; p = out.find("showSpotlightWnd", p + 1))
-        ++arrived;
-      return arrived >= sent;
-    }, 1000);
+    testsupport::waitUntil([&] { return timesSince(before, "showSpotlightWnd") >= sent; }, 1000);
   }
   static testsupport::ScreenWindow focusWindow() {
     return testsupport::frontWindow(
@@ -103,14 +104,7 @@ class SpotlightBusProcess : public BrokerTest {
     // The frame shows from the sixth motion the program sees; a busy machine would
     // let the window system merge quick motions, so the first ones are each waited
     // for (the program logs its bar's place at each).
-    const auto motionsSeen = [&] {
-      const std::string out = spotlight.output().substr(before);
-      size_t n = 0;
-      for (size_t p = out.find("UpdateButtonPosition"); p != std::string::npos;
-           p = out.find("UpdateButtonPosition", p + 1))
-        ++n;
-      return n;
-    };
+    const auto motionsSeen = [&] { return timesSince(before, "UpdateButtonPosition"); };
     input->move(l, t);
     input->sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
