@@ -1,5 +1,5 @@
 // The page bar on a board of 20 pages with 100 strokes each (real ink engine;
-// `--strokes=1000` gives 4 pages of 1,000 strokes), each cost against a
+// `--strokes=1000` gives 6 pages of 1,000 strokes), each cost against a
 // baseline measured in the same run:
 // - SwitchByView: the page manager shows the next or previous page with the
 //   view's switch notice held back (the baseline: the switch alone).
@@ -10,6 +10,9 @@
 //   row of the shown list, until the window has painted the new page (the
 //   window shown on the offscreen platform); p50 and p95 in the counters. The
 //   list's pictures that come after the paint are not timed.
+// - WalkByBar/0 and /600: the same by the bar through all pages in turn, each
+//   switch at once (the baseline) or after the board was left alone for
+//   600 ms (see the function).
 // - ThumbnailRender: one page rendered at full size (1920 x 1080).
 // - ThumbnailScale: that picture scaled into a list row (smooth).
 // - ThumbnailRow: the page rendered straight at the row's picture size.
@@ -259,6 +262,49 @@ void ShownByTap(benchmark::State& state) {
 }
 BENCHMARK(ShownByTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// A walk through the pages by the bar's "next" button, as a teacher goes
+// through a lesson (from the last page back to the first by the list,
+// untimed): each switch is to a page not shown for a while, whose picture the
+// view does not keep. With no pause between switches the new page is painted
+// stroke by stroke (the baseline); with a pause of 600 ms, from the picture
+// the view made of it while the board was idle.
+void WalkByBar(benchmark::State& state) {
+    Board& b = board();
+    const int pauseMs = static_cast<int>(state.range(0));
+    PageManager* pages = PageManager::instance();
+    g_watched = b.view()->viewport();
+    std::vector<double> ms;
+    const auto pause = [pauseMs] {
+        const auto until = Clock::now() + std::chrono::milliseconds(pauseMs);
+        do QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (Clock::now() < until);
+    };
+    pages->setCurrentIndex(0);
+    Board::settle();
+    for (auto _ : state) {
+        if (pages->currentIndex() + 1 >= kPages) {
+            pages->setCurrentIndex(0);
+            Board::settle();
+        }
+        pause();
+        const int before = g_paints;
+        const auto t0 = Clock::now();
+        release(b.bar->nextButton());
+        const auto limit = t0 + std::chrono::seconds(5);
+        while (g_paints == before && Clock::now() < limit)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        const auto t1 = Clock::now();
+        if (g_paints == before)
+            state.SkipWithError("the new page was not painted");
+        ms.push_back(seconds(t0, t1) * 1000);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    g_watched = nullptr;
+}
+BENCHMARK(WalkByBar)->Arg(0)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 void ThumbnailRender(benchmark::State& state) {
     Board& b = board();
     GraphicsScene* scene = b.view()->sceneAt(5 % kPages);
@@ -356,7 +402,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--strokes=1000") {
             kStrokes = 1000;
-            kPages = 4;
+            kPages = 6;
             for (int j = i; j + 1 < argc; ++j)
                 argv[j] = argv[j + 1];
             --argc;

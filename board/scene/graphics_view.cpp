@@ -1,5 +1,6 @@
 #include "board/scene/graphics_view.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,11 +26,21 @@ constexpr int kStrokeLostError = 1024;
 
 bool realMouse(const QMouseEvent* e) { return e->source() == Qt::MouseEventNotSynthesized; }
 
-// Pages whose ink pictures are kept: the one shown and the one shown before.
-constexpr int kInkPictures = 2;
+// Ink pictures kept: the page shown, the one shown before and, made ahead
+// while the view is idle, the pages next to the shown one; as many as fit in
+// the budget (one picture is the view's size at four bytes a pixel), at least two.
+constexpr int kInkPicturesAtMost = 4;
+constexpr qint64 kInkPictureBudget = 40 << 20;
 // A stale picture of the shown page is drawn again this long after the last
 // paint that could not use it (until then the page is painted item by item).
 constexpr int kInkPictureDelayMs = 300;
+// The neighbours' pictures are begun this long after the view's last paint,
+// drawn in slices of this many ms with the event loop turning in between,
+// and made only for pages with at least this many strokes (fewer paint
+// within a frame anyway).
+constexpr int kNeighbourDelayMs = 300;
+constexpr int kNeighbourSliceMs = 4;
+constexpr int kNeighbourMinStrokes = 100;
 
 // A finished stroke on the page, painted from the page's ink picture: a visible
 // top-level stroke group (a group in the selection frame is drawn with the frame).
@@ -89,6 +100,9 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
     connect(inkPictureTimer_, &QTimer::timeout, this, [this] {
         if (viewport()->isVisible()) inkPicture(true);
     });
+    neighbourTimer_ = new QTimer(this);
+    neighbourTimer_->setSingleShot(true);
+    connect(neighbourTimer_, &QTimer::timeout, this, &GraphicsView::prepareNeighbours);
 }
 
 GraphicsView::~GraphicsView() {
@@ -198,10 +212,14 @@ bool GraphicsView::inkPictureShown() const {
     return s && inkPictures_.contains(s) && isCurrent(inkPictures_[s], s);
 }
 
-bool GraphicsView::isCurrent(const InkPicture& picture, const GraphicsScene* scene) const {
+bool GraphicsView::matches(const InkPicture& picture, const GraphicsScene* scene) const {
     return picture.image.size() == viewport()->size() * viewport()->devicePixelRatioF() &&
            picture.revision == scene->inkRevision() && picture.transform == viewportTransform() &&
            picture.drawn <= scene->groups().size();
+}
+
+bool GraphicsView::isCurrent(const InkPicture& picture, const GraphicsScene* scene) const {
+    return matches(picture, scene) && picture.todo.isEmpty();
 }
 
 void GraphicsView::forgetInkPicture(GraphicsScene* scene) {
@@ -209,50 +227,110 @@ void GraphicsView::forgetInkPicture(GraphicsScene* scene) {
     inkPictureOrder_.removeAll(scene);
 }
 
+GraphicsView::InkPicture& GraphicsView::keepInkPicture(const GraphicsScene* scene) {
+    const qint64 bytes = qMax<qint64>(1, qint64(4) * viewport()->width() * viewport()->height() *
+                                             viewport()->devicePixelRatioF() * viewport()->devicePixelRatioF());
+    const int limit = int(qBound<qint64>(2, kInkPictureBudget / bytes, kInkPicturesAtMost));
+    inkPictureOrder_.removeAll(scene);
+    inkPictureOrder_.append(scene);
+    while (inkPictureOrder_.size() > limit) inkPictures_.remove(inkPictureOrder_.takeFirst());
+    return inkPictures_[scene];
+}
+
 GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
     GraphicsScene* s = graphicsScene();
     if (!s || !inkPictureOn_) return nullptr;
-    inkPictureOrder_.removeAll(s);
-    inkPictureOrder_.append(s);
-    while (inkPictureOrder_.size() > kInkPictures) inkPictures_.remove(inkPictureOrder_.takeFirst());
-    InkPicture& picture = inkPictures_[s];
+    InkPicture& picture = keepInkPicture(s);
     if (!isCurrent(picture, s)) {
         if (!now) {
             inkPictureTimer_->start();
             return nullptr;
         }
-        const qreal ratio = viewport()->devicePixelRatioF();
-        const QSize size = viewport()->size() * ratio;
-        if (picture.image.size() != size) {
-            picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            picture.image.setDevicePixelRatio(ratio);
-        }
-        drawInkPicture(picture, s, true);
-    } else if (picture.drawn < s->groups().size()) {
+        if (matches(picture, s))
+            continueInkPicture(picture, s);  // one made ahead, not finished
+        else
+            drawInkPicture(picture, s, true);
+    }
+    if (picture.drawn < s->groups().size()) {
         drawInkPicture(picture, s, false);
     }
     return &picture;
 }
 
-void GraphicsView::drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh) {
-    const QTransform view = viewportTransform();
-    if (afresh) picture.image.fill(Qt::transparent);
-    QPainter painter(&picture.image);
-    painter.setRenderHints(renderHints());
-    if (afresh) {
-        for (QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
-            if (const GraphicsStrokeItem* g = pageInk(item)) paintStroke(&painter, g, view);
-        }
-    } else {
-        // Strokes added since lie on top of all others.
-        const QList<GraphicsStrokeItem*>& groups = scene->groups();
-        for (int i = picture.drawn; i < groups.size(); ++i) {
-            if (groups[i]->scene() == scene && pageInk(groups[i])) paintStroke(&painter, groups[i], view);
-        }
+void GraphicsView::beginInkPicture(InkPicture& picture, GraphicsScene* scene) {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = viewport()->size() * ratio;
+    if (picture.image.size() != size) {
+        picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture.image.setDevicePixelRatio(ratio);
+    }
+    picture.image.fill(Qt::transparent);
+    picture.todo.clear();
+    for (QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
+        if (GraphicsStrokeItem* g = pageInk(item)) picture.todo.append(g);
     }
     picture.revision = scene->inkRevision();
-    picture.transform = view;
+    picture.transform = viewportTransform();
     picture.drawn = scene->groups().size();
+}
+
+bool GraphicsView::continueInkPicture(InkPicture& picture, GraphicsScene* scene, qint64 deadlineMs) {
+    // (Every stroke in `todo` is still on the page: taking one off changes the
+    // page's ink revision, and a picture whose revision is old is begun afresh.)
+    QPainter painter(&picture.image);
+    painter.setRenderHints(renderHints());
+    QElapsedTimer clock;
+    clock.start();
+    int done = 0;
+    while (done < picture.todo.size()) {
+        GraphicsStrokeItem* g = picture.todo[done++];
+        if (g->scene() == scene && pageInk(g)) paintStroke(&painter, g, picture.transform);
+        if (deadlineMs >= 0 && done % 8 == 0 && clock.elapsed() >= deadlineMs) break;
+    }
+    picture.todo.erase(picture.todo.begin(), picture.todo.begin() + done);
+    return picture.todo.isEmpty();
+}
+
+void GraphicsView::drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh) {
+    if (afresh) {
+        beginInkPicture(picture, scene);
+        continueInkPicture(picture, scene);
+        return;
+    }
+    // Strokes added since lie on top of all others.
+    QPainter painter(&picture.image);
+    painter.setRenderHints(renderHints());
+    const QList<GraphicsStrokeItem*>& groups = scene->groups();
+    for (int i = picture.drawn; i < groups.size(); ++i) {
+        if (groups[i]->scene() == scene && pageInk(groups[i])) paintStroke(&painter, groups[i], picture.transform);
+    }
+    picture.revision = scene->inkRevision();
+    picture.drawn = groups.size();
+}
+
+void GraphicsView::prepareNeighbours() {
+    GraphicsScene* shown = graphicsScene();
+    if (!shown || !inkPictureOn_ || !viewport()->isVisible()) return;
+    if (mouseDown_ || touchDrawing_ || !idle_) {
+        neighbourTimer_->start(kNeighbourDelayMs);
+        return;
+    }
+    const int at = scenes_.indexOf(shown);
+    for (int index : {at + 1, at - 1}) {
+        GraphicsScene* s = sceneAt(index);
+        // A page of another size would be shown with another transform.
+        if (!s || s->groups().size() < kNeighbourMinStrokes || s->sceneRect() != shown->sceneRect()) continue;
+        if (inkPictures_.contains(s) && isCurrent(inkPictures_[s], s)) continue;
+        keepInkPicture(s);
+        keepInkPicture(shown);  // the shown page's picture stays the newest
+        if (!inkPictures_.contains(s)) return;  // no room for a neighbour
+        InkPicture& picture = inkPictures_[s];
+        if (!matches(picture, s)) beginInkPicture(picture, s);
+        if (!continueInkPicture(picture, s, kNeighbourSliceMs) || index == at + 1) {
+            neighbourTimer_->start(1);  // the rest, or the other neighbour, after the events waiting
+            return;
+        }
+    }
 }
 
 void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
@@ -347,6 +425,7 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             return true;
         case QEvent::Paint:
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
+            neighbourTimer_->start(kNeighbourDelayMs);
             return QGraphicsView::viewportEvent(event);
         default: return QGraphicsView::viewportEvent(event);
     }

@@ -14,6 +14,7 @@
 #include "board/scene/gesture.h"
 
 class GraphicsScene;
+class GraphicsStrokeItem;
 class QTimer;
 
 class GraphicsView : public QGraphicsView {
@@ -69,19 +70,35 @@ class GraphicsView : public QGraphicsView {
 
  private:
     // A page's finished strokes drawn once for the view's transform and size;
-    // strokes added on top later are drawn into it as they come.
+    // strokes added on top later are drawn into it as they come. A picture
+    // made while the view is idle is drawn a few strokes at a time: `todo`
+    // holds the strokes still to draw, in stacking order.
     struct InkPicture {
         QImage image;
         quint64 revision = 0;
         int drawn = 0;  // how many of the page's groups() it holds
         QTransform transform;
+        QList<GraphicsStrokeItem*> todo;
     };
     // The shown page's picture brought up to date, or null where it cannot
     // be (then the page is painted item by item). `now`: drawn afresh when stale.
     InkPicture* inkPicture(bool now);
     bool isCurrent(const InkPicture& picture, const GraphicsScene* scene) const;
+    // Current but for strokes it still has to draw.
+    bool matches(const InkPicture& picture, const GraphicsScene* scene) const;
+    // Keeps `scene`'s picture among the most recently used ones, dropping the oldest.
+    InkPicture& keepInkPicture(const GraphicsScene* scene);
+    // Starts the picture afresh: cleared, every stroke of the page to draw.
+    void beginInkPicture(InkPicture& picture, GraphicsScene* scene);
+    // Draws what is left to draw; with a deadline (ms), stops once it has passed.
+    // Whether the picture is finished.
+    bool continueInkPicture(InkPicture& picture, GraphicsScene* scene, qint64 deadlineMs = -1);
     void drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh);
     void forgetInkPicture(GraphicsScene* scene);
+    // While the view is idle, the pictures of the pages next to the shown one
+    // are made ahead, a slice at a time, so that a switch to them paints from
+    // a picture too.
+    void prepareNeighbours();
 
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
@@ -103,5 +120,6 @@ class GraphicsView : public QGraphicsView {
     QHash<const GraphicsScene*, InkPicture> inkPictures_;
     QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
     QTimer* inkPictureTimer_ = nullptr;
+    QTimer* neighbourTimer_ = nullptr;
     QRegion paintRegion_;  // of the paint under way
 };

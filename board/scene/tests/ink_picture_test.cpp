@@ -121,3 +121,25 @@ TEST_F(InkPicture, TheWindowShowsThePageAfterEveryChangeOfItsInk) {
     onScreen();
     EXPECT_TRUE(view->inkPictureShown()) << "a page shown again is painted from its picture";
 }
+
+TEST_F(InkPicture, APageNextToTheShownOneIsShownFromAPictureMadeWhileTheBoardIsIdle) {
+    PageManager* pages = PageManager::instance();
+    view->addPage();  // shown at once
+    for (int i = 0; i < 150; ++i) addRectGroup({QRectF(40 + (i % 30) * 40, 60 + (i / 30) * 90, 30, 70)});
+    GraphicsScene* full = scene();
+    pages->setCurrentIndex(0);
+    QTest::qWait(700);  // idle: the neighbour's picture is made in slices
+    pages->nextPage();
+    ASSERT_EQ(scene(), full);
+    EXPECT_TRUE(view->inkPictureShown()) << "the page's picture was ready before it was shown";
+    expectScreenIsThePage("a switch to a page made ahead");
+
+    // A neighbour changed while another page is shown is made afresh.
+    pages->setCurrentIndex(0);
+    full->removeGroup(full->groups().front());
+    full->groups().back()->translateChildren(15, 25);
+    QTest::qWait(700);
+    pages->nextPage();
+    EXPECT_TRUE(view->inkPictureShown()) << "the changed page's picture was made again while idle";
+    expectScreenIsThePage("a switch to a page changed while hidden");
+}
