@@ -354,17 +354,21 @@ void StrokeMemory(benchmark::State& state) {
     };
     const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
     for (auto _ : state) {
+        // One stroke first, so that the view's picture of the page's ink (a
+        // fixed 8 MiB, made for a page with ink) is counted before the strokes.
         scene->clearPage();
+        b.fill(1);
         idle();
         const double heap0 = heap(), rss0 = residentMb();
         b.fill(kDrawn);
+        idle();  // painted, and its list row's picture made
         const double heap1 = heap(), rss1 = residentMb();
         double pathBytes = 0;
         for (GraphicsStrokeItem* g : scene->groups())
             for (QGraphicsItem* child : g->childItems())
                 if (auto* item = dynamic_cast<QGraphicsPathItem*>(child))
                     pathBytes += item->path().elementCount() * 24.0;  // one element: two doubles and a type
-        state.counters["strokes"] = scene->groups().size();
+        state.counters["strokes"] = scene->groups().size() - 1;
         state.counters["heap_kib_per_stroke"] = (heap1 - heap0) / 1024 / kDrawn;
         state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;
         state.counters["outline_kib_per_stroke"] = pathBytes / 1024 / kDrawn;

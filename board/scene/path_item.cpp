@@ -3,19 +3,33 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 
+#include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
+
+namespace {
+
+// Items of one colour share one brush: a brush of its own costs every pen
+// piece and every stroke an allocation. (GUI thread only.)
+QBrush solidBrush(const QColor& colour) {
+    static QBrush last;
+    if (last.style() != Qt::SolidPattern || last.color() != colour) last = QBrush(colour, Qt::SolidPattern);
+    return last;
+}
+
+}  // namespace
 
 GraphicsPathItem::GraphicsPathItem() {
     const ToolState* ts = ToolState::instance();
     switch (ts->tool()) {
         case ToolMode::Pen:
-            setBrush(QBrush(ts->penColour(), Qt::SolidPattern));
+            setBrush(solidBrush(ts->penColour()));
             setPen(ts->outlined() ? QPen(ts->outlineColour()) : QPen(Qt::NoPen));
             setZValue(ts->strokeZ());
             break;
         case ToolMode::Eraser:
-            setBrush(QBrush(ts->eraserColour(), Qt::SolidPattern));
+            setBrush(solidBrush(ts->eraserColour()));
             setPen(ts->outlined() ? QPen(ts->eraserColour()) : QPen(Qt::NoPen));
             setZValue(ts->strokeZ());
             break;
@@ -53,5 +67,18 @@ void GraphicsPathItem::translateBy(double dx, double dy) {
 
 void GraphicsPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    QGraphicsPathItem::paint(painter, option, widget);
+    if (!dynamic_cast<GraphicsStrokeItem*>(parentItem()) || (option->state & QStyle::State_Selected)) {
+        QGraphicsPathItem::paint(painter, option, widget);
+        return;
+    }
+    // A finished stroke's outline is filled from a copy of its own: the paint
+    // engine keeps a converted copy inside the data of every path it fills,
+    // which would almost double what each stroke on a page holds. (The pen's
+    // pieces keep theirs: they are painted again at every sample.)
+    QPainterPath copy;
+    copy.setFillRule(path_.fillRule());
+    copy.addPath(path_);
+    painter->setPen(pen());
+    painter->setBrush(brush());
+    painter->drawPath(copy);
 }
