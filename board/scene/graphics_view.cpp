@@ -311,6 +311,12 @@ void GraphicsView::drawInkPicture(InkPicture& picture, GraphicsScene* scene, boo
 void GraphicsView::prepareNeighbours() {
     GraphicsScene* shown = graphicsScene();
     if (!shown || !inkPictureOn_ || !viewport()->isVisible()) return;
+    // (Paints only note their time: the timer is not started again at each one.)
+    const qint64 sincePaint = lastPaint_.isValid() ? lastPaint_.elapsed() : kNeighbourDelayMs;
+    if (sincePaint < kNeighbourDelayMs) {
+        neighbourTimer_->start(int(kNeighbourDelayMs - sincePaint));
+        return;
+    }
     if (mouseDown_ || touchDrawing_ || !idle_) {
         neighbourTimer_->start(kNeighbourDelayMs);
         return;
@@ -425,7 +431,8 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             return true;
         case QEvent::Paint:
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
-            neighbourTimer_->start(kNeighbourDelayMs);
+            lastPaint_.start();
+            if (!neighbourTimer_->isActive()) neighbourTimer_->start(kNeighbourDelayMs);
             return QGraphicsView::viewportEvent(event);
         default: return QGraphicsView::viewportEvent(event);
     }

@@ -4,6 +4,7 @@
 // press, move and release, and touch input into drawing, pinch and pan
 // through its gesture recogniser.
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QHash>
 #include <QImage>
@@ -121,5 +122,6 @@ class GraphicsView : public QGraphicsView {
     QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
     QTimer* inkPictureTimer_ = nullptr;
     QTimer* neighbourTimer_ = nullptr;
+    QElapsedTimer lastPaint_;
     QRegion paintRegion_;  // of the paint under way
 };
