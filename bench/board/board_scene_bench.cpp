@@ -5,6 +5,7 @@
 // - PenSamplePainted/N/P: the same with the view shown (offscreen) and each
 //   sample's paint waited for: what a pen motion costs the GUI thread; P = 1
 //   with the view's picture of the page's ink, 0 without (the baseline).
+// - PenDown/N: the pen put down on a page of N strokes, the view's press alone.
 // - PageFlip/N/P: switching between two pages of N strokes each, until the new
 //   page has painted; P as above.
 // - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "board/canvas/canvas_facade.h"
 #include "board/canvas/collector.h"
@@ -207,6 +209,30 @@ BENCHMARK(PenSamplePainted)
     ->Args({1000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The pen put down on the page shown (a mouse press on the view's viewport,
+// the call alone): the view hands the press to the scene, which looks for the
+// items under the point; on a full page the point lies over several strokes.
+void PenDown(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    board.fill(static_cast<int>(state.range(0)));
+    showView(board);
+    QWidget* viewport = board.view()->viewport();
+    for (auto _ : state) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(500, 505), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        const auto t0 = Clock::now();
+        QApplication::sendEvent(viewport, &down);
+        const auto t1 = Clock::now();
+        board.scene()->cancelStroke();  // the page keeps exactly N strokes
+        // A release the view does not take for the pen's: the scene's grab ends.
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(500, 505), QPointF(500, 505), QPointF(500, 505),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier, Qt::MouseEventSynthesizedByApplication);
+        QApplication::sendEvent(viewport, &up);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+}
+BENCHMARK(PenDown)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void PageFlip(benchmark::State& state) {
     initEngine();

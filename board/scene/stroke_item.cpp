@@ -32,6 +32,13 @@ QPainterPath GraphicsStrokeItem::shape() const {
     return path;
 }
 
+bool GraphicsStrokeItem::contains(const QPointF& point) const {
+    for (QGraphicsItem* child : childItems()) {
+        if (child->contains(child->mapFromParent(point))) return true;
+    }
+    return false;
+}
+
 void GraphicsStrokeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     // No selection outline: a selected stroke is marked by the frame instead.
     QStyleOptionGraphicsItem plain(*option);

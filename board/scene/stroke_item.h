@@ -16,6 +16,8 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     int type() const override { return typeValue_; }
     // The children's shapes one after the other: hit tests see the drawn ink.
     QPainterPath shape() const override;
+    // Whether a point lies on the ink of any child (without building the shape).
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     void setSelectable(bool selectable);

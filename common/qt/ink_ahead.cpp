@@ -19,11 +19,14 @@ void InkAheadItem::showSegment(QGraphicsScene* scene, const QPointF& from, const
   colour_ = colour;
   width_ = width > 0 ? width : 1;
   if (this->scene() != scene) scene->addItem(this);
+  setVisible(true);
   update();
 }
 
 void InkAheadItem::withdraw() {
-  if (QGraphicsScene* s = scene()) s->removeItem(this);
+  // Hidden, it stays on its page: adding an item to a page full of strokes
+  // again at every pen down costs a walk of the page's items.
+  setVisible(false);
 }
 
 QRectF InkAheadItem::boundingRect() const {

@@ -24,9 +24,9 @@ class InkAheadItem : public QGraphicsItem {
   // moving the item there when it is elsewhere.
   void showSegment(QGraphicsScene* scene, const QPointF& from, const QPointF& to, const QColor& colour,
                    qreal width);
-  // Takes the item off its page; the area it covered is repainted.
+  // Hides the item (it stays on its page); the area it covered is repainted.
   void withdraw();
-  bool isShown() const { return scene() != nullptr; }
+  bool isShown() const { return scene() != nullptr && isVisible(); }
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
