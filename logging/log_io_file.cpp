@@ -61,17 +61,24 @@ bool last_byte_open(int fd, off_t& size) {
 
 // True when the file ends inside a line that nobody is finishing: a line another
 // process appends right now shows for a moment as a file without a final newline
-// (the size grows a page at a time), so only an end that stays put counts.
+// (the size grows a page at a time), so only an end that stays put for 50 ms
+// counts. (A writer the scheduler stops in the middle of its append leaves the
+// end unfinished for a while without any growth; a millisecond was too short
+// on a loaded machine.) The wait ends after 250 ms at most.
 bool ends_unfinished(int fd) {
-  for (int tries = 0; tries < 20; ++tries) {
-    off_t before = 0;
-    off_t after = 0;
-    if (!last_byte_open(fd, before)) return false;
+  constexpr int kStillMs = 50;
+  constexpr int kLongestMs = 250;
+  off_t seen = 0;
+  if (!last_byte_open(fd, seen)) return false;
+  int still = 0;
+  for (int waited = 0; waited < kLongestMs && still < kStillMs; ++waited) {
     usleep(1000);
-    if (!last_byte_open(fd, after)) return false;
-    if (after == before) return true;
+    off_t now = 0;
+    if (!last_byte_open(fd, now)) return false;
+    still = now == seen ? still + 1 : 0;
+    seen = now;
   }
-  return false;
+  return true;
 }
 
 }  // namespace

@@ -433,6 +433,14 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
             lastPaint_.start();
             if (!neighbourTimer_->isActive()) neighbourTimer_->start(kNeighbourDelayMs);
+            if (paintRegion_.rectCount() > 1) {
+                // The view looks up the items of an area of several rectangles
+                // through a path, testing every candidate's outline against it;
+                // one rectangle around them is looked up far more cheaply. The
+                // paint stays clipped to the area asked for.
+                QPaintEvent bounded(paintRegion_.boundingRect());
+                return QGraphicsView::viewportEvent(&bounded);
+            }
             return QGraphicsView::viewportEvent(event);
         default: return QGraphicsView::viewportEvent(event);
     }
