@@ -6,6 +6,7 @@
 //   sample's paint waited for: what a pen motion costs the GUI thread; P = 1
 //   with the view's picture of the page's ink, 0 without (the baseline).
 // - PenDown/N: the pen put down on a page of N strokes, the view's press alone.
+// - PenUp/N: the pen lifted at the end of a stroke of N samples, the release alone.
 // - PageFlip/N/P: switching between two pages of N strokes each, until the new
 //   page has painted; P as above.
 // - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
@@ -233,6 +234,25 @@ void PenDown(benchmark::State& state) {
     }
 }
 BENCHMARK(PenDown)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The pen lifted at the end of a stroke of N samples (real ink engine): the
+// release, where the stroke's pieces become its outline, the call alone.
+void PenUp(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    const int samples = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        board.press({300, 500});
+        for (int i = 1; i < samples; ++i) board.move({300 + 4.0 * i, 500 + 30 * std::sin(i * 0.15)});
+        const auto t0 = Clock::now();
+        board.release({300 + 4.0 * samples, 500});
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t0, t1));
+        board.scene()->clearPage();  // the next stroke on an empty page
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(PenUp)->Arg(30)->Arg(90)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void PageFlip(benchmark::State& state) {
     initEngine();

@@ -399,13 +399,24 @@ void GraphicsScene::finishStroke(const QPointF& point) {
             group->addToGroup(item);
         }
     } else {
-        QPainterPath united;
-        united.setFillRule(Qt::WindingFill);
+        // United in pairs, then the pairs in pairs: each step's outlines stay
+        // small, where uniting piece after piece into one growing outline
+        // costs the square of the pieces.
+        QList<QPainterPath> outlines;
         for (QGraphicsItem* item : strokeItems_) {
-            united = united.united(static_cast<GraphicsPathItem*>(item)->path());
+            outlines.append(static_cast<GraphicsPathItem*>(item)->path());
             removeItem(item);
             delete item;
         }
+        while (outlines.size() > 1) {
+            QList<QPainterPath> next;
+            for (int i = 0; i + 1 < outlines.size(); i += 2) next.append(outlines[i].united(outlines[i + 1]));
+            if (outlines.size() % 2) next.append(outlines.back());
+            outlines.swap(next);
+        }
+        QPainterPath united;
+        united.setFillRule(Qt::WindingFill);
+        if (!outlines.isEmpty()) united = united.united(outlines.front());
         auto* merged = new GraphicsPathItem;
         merged->setPath(united);
         group->addToGroup(merged);
