@@ -78,7 +78,8 @@ class LiveInkLayer : public QGraphicsItem {
     LiveInkLayer() {
         setFlag(ItemHasNoContents);
         setAcceptedMouseButtons(Qt::NoButton);
-        // Above the finished strokes, below the ink ahead of the outline and the tools.
+        // Above the finished strokes, below the tools; it holds the pen's pieces and
+        // the ink ahead of the outline (above the pieces).
         setZValue(ToolState::instance()->strokeZ() + 0.5);
     }
     QRectF boundingRect() const override { return QRectF(); }
@@ -337,7 +338,9 @@ void GraphicsScene::showInkAhead(const QPointF& newest) {
     if (!InkAheadItem::enabled()) return;
     if (!inkAhead_) inkAhead_ = new InkAheadItem;
     const ToolState* ts = ToolState::instance();
-    inkAhead_->showSegment(this, aheadFrom_, newest, ts->penColour(), ts->penWidth());
+    // Under the pen's own layer: joining the page's top level at every pen
+    // down would cost a walk of a full page's strokes.
+    inkAhead_->showSegment(this, aheadFrom_, newest, ts->penColour(), ts->penWidth(), liveInk_);
     aheadFrom_ = newest;
 }
 

@@ -11,22 +11,23 @@ InkAheadItem::InkAheadItem() {
 }
 
 void InkAheadItem::showSegment(QGraphicsScene* scene, const QPointF& from, const QPointF& to,
-                               const QColor& colour, qreal width) {
-  if (!scene) return;
+                               const QColor& colour, qreal width, QGraphicsItem* parent) {
+  if (!scene || (parent && parent->scene() != scene)) return;
   prepareGeometryChange();
   from_ = from;
   to_ = to;
   colour_ = colour;
   width_ = width > 0 ? width : 1;
-  if (this->scene() != scene) scene->addItem(this);
-  setVisible(true);
+  if (parent) {
+    if (parentItem() != parent) setParentItem(parent);
+  } else if (this->scene() != scene) {
+    scene->addItem(this);
+  }
   update();
 }
 
 void InkAheadItem::withdraw() {
-  // Hidden, it stays on its page: adding an item to a page full of strokes
-  // again at every pen down costs a walk of the page's items.
-  setVisible(false);
+  if (QGraphicsScene* s = scene()) s->removeItem(this);
 }
 
 QRectF InkAheadItem::boundingRect() const {

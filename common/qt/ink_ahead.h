@@ -21,12 +21,13 @@ class InkAheadItem : public QGraphicsItem {
   int type() const override { return Type; }
 
   // Shows the segment from `from` to `to` (a dot when they are equal) on `scene`,
-  // moving the item there when it is elsewhere.
+  // moving the item there when it is elsewhere; under `parent` when one is given
+  // (a child joins a page full of items more cheaply than a top-level item).
   void showSegment(QGraphicsScene* scene, const QPointF& from, const QPointF& to, const QColor& colour,
-                   qreal width);
-  // Hides the item (it stays on its page); the area it covered is repainted.
+                   qreal width, QGraphicsItem* parent = nullptr);
+  // Takes the item off its page; the area it covered is repainted.
   void withdraw();
-  bool isShown() const { return scene() != nullptr && isVisible(); }
+  bool isShown() const { return scene() != nullptr; }
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
