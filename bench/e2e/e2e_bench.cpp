@@ -354,7 +354,8 @@ int main(int argc, char** argv) {
     if (a == "--today") {
       ::setenv("QT_QPA_UPDATE_IDLE_TIME", "5", 1);
       ::setenv("SUITE_INK_AHEAD", "0", 1);
-      std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline" << std::endl;
+      ::setenv("SUITE_X_SHM", "1", 1);
+      std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline, shared memory" << std::endl;
       continue;
     }
     if (i + 1 >= argc) break;
