@@ -216,6 +216,23 @@ void SwitchByBar(benchmark::State& state) {
 }
 BENCHMARK(SwitchByBar)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Runs `ask`, then turns the event loop until the watched view's next paint has
+// ended (at most 5 s): the iteration's time, in ms.
+template <class Ask>
+double msUntilPainted(benchmark::State& state, Ask ask) {
+    const int before = g_paints;
+    const auto t0 = Clock::now();
+    ask();
+    const auto limit = t0 + std::chrono::seconds(5);
+    while (g_paints == before && Clock::now() < limit)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    const auto t1 = Clock::now();
+    if (g_paints == before)
+        state.SkipWithError("the new page was not painted");
+    state.SetIterationTime(seconds(t0, t1));
+    return seconds(t0, t1) * 1000;
+}
+
 // Times `ask` up to the end of the view's next paint; p50 and p95 as counters.
 template <class Ask>
 void untilPainted(benchmark::State& state, Board& b, Ask ask) {
@@ -224,19 +241,12 @@ void untilPainted(benchmark::State& state, Board& b, Ask ask) {
     std::vector<double> ms, calls;
     bool forward = true;
     for (auto _ : state) {
-        const int before = g_paints;
-        const auto t0 = Clock::now();
-        ask(forward);
-        calls.push_back(seconds(t0, Clock::now()) * 1000);
-        const auto limit = t0 + std::chrono::seconds(5);
-        while (g_paints == before && Clock::now() < limit)
-            QApplication::processEvents(QEventLoop::AllEvents);
-        const auto t1 = Clock::now();
-        if (g_paints == before)
-            state.SkipWithError("the new page was not painted");
+        ms.push_back(msUntilPainted(state, [&] {
+            const auto c0 = Clock::now();
+            ask(forward);
+            calls.push_back(seconds(c0, Clock::now()) * 1000);
+        }));
         forward = !forward;
-        ms.push_back(seconds(t0, t1) * 1000);
-        state.SetIterationTime(seconds(t0, t1));
         Board::settle();  // the list's pictures, untimed
     }
     state.counters["p50_ms"] = percentile(ms, 0.5);
@@ -287,17 +297,7 @@ void WalkByBar(benchmark::State& state) {
             Board::settle();
         }
         pause();
-        const int before = g_paints;
-        const auto t0 = Clock::now();
-        release(b.bar->nextButton());
-        const auto limit = t0 + std::chrono::seconds(5);
-        while (g_paints == before && Clock::now() < limit)
-            QApplication::processEvents(QEventLoop::AllEvents);
-        const auto t1 = Clock::now();
-        if (g_paints == before)
-            state.SkipWithError("the new page was not painted");
-        ms.push_back(seconds(t0, t1) * 1000);
-        state.SetIterationTime(seconds(t0, t1));
+        ms.push_back(msUntilPainted(state, [&] { release(b.bar->nextButton()); }));
     }
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
