@@ -16,8 +16,9 @@ namespace platform {
 // screen cost more (about 2 ms more at 1920 x 1080). SUITE_X_SHM=1 in the
 // environment keeps shared memory.
 //
-// Call before the application object is made; the programs this process starts
-// inherit both.
+// Call before the application object is made. The programs this process starts
+// inherit the idle time, not the way of sending pixels (a program that paints
+// whole screens at every frame, like the focus tool, keeps shared memory).
 void paint_promptly();
 
 }  // namespace platform
