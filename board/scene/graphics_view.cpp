@@ -246,14 +246,11 @@ GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
             inkPictureTimer_->start();
             return nullptr;
         }
-        if (matches(picture, s))
-            continueInkPicture(picture, s);  // one made ahead, not finished
-        else
-            drawInkPicture(picture, s, true);
+        // (A picture made ahead and not finished is finished, not begun again.)
+        if (!matches(picture, s)) beginInkPicture(picture, s);
+        continueInkPicture(picture, s);
     }
-    if (picture.drawn < s->groups().size()) {
-        drawInkPicture(picture, s, false);
-    }
+    if (picture.drawn < s->groups().size()) drawNewStrokes(picture, s);
     return &picture;
 }
 
@@ -291,12 +288,7 @@ bool GraphicsView::continueInkPicture(InkPicture& picture, GraphicsScene* scene,
     return picture.todo.isEmpty();
 }
 
-void GraphicsView::drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh) {
-    if (afresh) {
-        beginInkPicture(picture, scene);
-        continueInkPicture(picture, scene);
-        return;
-    }
+void GraphicsView::drawNewStrokes(InkPicture& picture, GraphicsScene* scene) {
     // Strokes added since lie on top of all others.
     QPainter painter(&picture.image);
     painter.setRenderHints(renderHints());

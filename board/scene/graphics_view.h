@@ -94,7 +94,8 @@ class GraphicsView : public QGraphicsView {
     // Draws what is left to draw; with a deadline (ms), stops once it has passed.
     // Whether the picture is finished.
     bool continueInkPicture(InkPicture& picture, GraphicsScene* scene, qint64 deadlineMs = -1);
-    void drawInkPicture(InkPicture& picture, GraphicsScene* scene, bool afresh);
+    // Draws the strokes added on top of the page since the picture was made.
+    void drawNewStrokes(InkPicture& picture, GraphicsScene* scene);
     void forgetInkPicture(GraphicsScene* scene);
     // While the view is idle, the pictures of the pages next to the shown one
     // are made ahead, a slice at a time, so that a switch to them paints from
