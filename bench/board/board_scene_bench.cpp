@@ -8,7 +8,8 @@
 // - PenDown/N: the pen put down on a page of N strokes, the view's press alone.
 // - PenUp/N: the pen lifted at the end of a stroke of N samples, the release alone.
 // - PageFlip/N/P: switching between two pages of N strokes each, until the new
-//   page has painted; P as above.
+//   page has painted; P as above, and P = 2 with the view's pictures dropped
+//   before each switch: the new page's picture made afresh.
 // - MergeAtRelease/P: the release of a stroke drawn in P pieces, where the
 //   pieces are united into one outline (P below 100).
 // - EraserSample/N: one eraser sample of a sweep that crosses the same strokes
@@ -268,6 +269,12 @@ void PageFlip(benchmark::State& state) {
     int page = 1;
     for (auto _ : state) {
         page = 1 - page;
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            board.view()->setInkPicture(false);
+            board.view()->setInkPicture(true);
+            state.ResumeTiming();
+        }
         const int before = counter.paints;
         const auto t0 = Clock::now();
         board.view()->switchToScene(page);
@@ -282,6 +289,7 @@ BENCHMARK(PageFlip)
     ->Args({100, 1})
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,10 @@
 // - ShownByBar / ShownByTap: from the press of the bar's button, or a tap on a
 //   row of the shown list, until the window has painted the new page (the
 //   window shown on the offscreen platform); p50 and p95 in the counters. The
-//   list's pictures that come after the paint are not timed.
+//   list's pictures that come after the paint are not timed. Both flip
+//   between two pages.
+// - ShownByTapFar/T: the same for taps on pages far apart, whose pictures the
+//   view has to draw at once, by T threads (see the function).
 // - WalkByBar/0 and /600: the same by the bar through all pages in turn, each
 //   switch at once (the baseline) or after the board was left alone for
 //   600 ms (see the function).
@@ -18,6 +21,8 @@
 // - ThumbnailRow: the page rendered straight at the row's picture size.
 // - StrokeMemory: the memory of 1,000 strokes and of a clear for good (see
 //   the function).
+// The board's allocator setting is made as at the program's start, unless
+// `--allocator-default` is given.
 // Counters: rss_mb, the process's resident memory once the board and the list
 // hold all pages, and rss_empty_mb, the same process before the board was
 // built.
@@ -50,6 +55,7 @@
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "platform/clock.h"
+#include "platform/qt/large_image.h"
 #include "bench/classbar/percentile.h"
 
 namespace {
@@ -272,6 +278,27 @@ void ShownByTap(benchmark::State& state) {
 }
 BENCHMARK(ShownByTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// Taps on rows of pages far apart (each 7 pages on from the last, round the
+// board): the page tapped is one the view keeps no picture of, so its picture
+// is drawn at once, by T threads (T = 1, the GUI thread alone, is the baseline).
+void ShownByTapFar(benchmark::State& state) {
+    Board& b = board();
+    ThumbnailList* list = b.bar->list();
+    const int threads = b.view()->pictureThreads();
+    b.view()->setPictureThreads(static_cast<int>(state.range(0)));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b.bar->counterPanel(), &press);  // the list slides in
+    Board::settle();
+    int row = PageManager::instance()->currentIndex();
+    untilPainted(state, b, [&](bool) {
+        row = (row + 7) % kPages;
+        list->onItemClicked(list->model()->index(row, 0));
+    });
+    QApplication::sendEvent(b.bar->counterPanel(), &press);
+    b.view()->setPictureThreads(threads);
+}
+BENCHMARK(ShownByTapFar)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // A walk through the pages by the bar's "next" button, as a teacher goes
 // through a lesson (from the last page back to the first by the list,
 // untimed): each switch is to a page not shown for a while, whose picture the
@@ -352,7 +379,11 @@ void StrokeMemory(benchmark::State& state) {
         const auto until = Clock::now() + std::chrono::milliseconds(400);
         while (Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
     };
-    const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
+    // (Blocks the allocator mapped apart count too.)
+    const auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<double>(m.uordblks + m.hblkhd);
+    };
     for (auto _ : state) {
         // One stroke first, so that the view's picture of the page's ink (a
         // fixed 8 MiB, made for a page with ink) is counted before the strokes.
@@ -403,16 +434,27 @@ BENCHMARK(StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--strokes=1000") {
+    // Our own flags: --strokes=1000 (6 pages of 1,000 strokes) and
+    // --allocator-default (the allocator's blocks handled as by default, the
+    // baseline of the board's own setting).
+    bool keepBlocks = true;
+    for (int i = 1; i < argc;) {
+        const std::string arg = argv[i];
+        if (arg == "--strokes=1000") {
             kStrokes = 1000;
             kPages = 6;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+        } else if (arg == "--allocator-default") {
+            keepBlocks = false;
+        } else {
+            ++i;
+            continue;
         }
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
     }
+    if (keepBlocks)
+        platform::keep_large_blocks();  // as the board's own start does
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QThread>
 #include <QTimer>
 #include <QTouchEvent>
 
@@ -13,10 +14,12 @@
 #include "board/canvas/canvas_message.h"
 #include "board/scene/board_link.h"
 #include "board/scene/graphics_scene.h"
+#include "board/scene/ink_bands.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
+#include "platform/qt/large_image.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ constexpr int kInkPictureDelayMs = 300;
 constexpr int kNeighbourDelayMs = 300;
 constexpr int kNeighbourSliceMs = 4;
 constexpr int kNeighbourMinStrokes = 100;
+// A picture needed at once is drawn by several threads from this many strokes on.
+constexpr int kBandsMinStrokes = 100;
+constexpr int kPictureThreadsAtMost = 4;
 
 // A finished stroke on the page, painted from the page's ink picture: a visible
 // top-level stroke group (a group in the selection frame is drawn with the frame).
@@ -94,6 +100,7 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
 
     // (SUITE_INK_PICTURE=0 paints every stroke anew, for comparisons.)
     inkPictureOn_ = qgetenv("SUITE_INK_PICTURE") != "0";
+    pictureThreads_ = qBound(1, QThread::idealThreadCount(), kPictureThreadsAtMost);
     inkPictureTimer_ = new QTimer(this);
     inkPictureTimer_->setSingleShot(true);
     inkPictureTimer_->setInterval(kInkPictureDelayMs);
@@ -213,7 +220,7 @@ bool GraphicsView::inkPictureShown() const {
 }
 
 bool GraphicsView::matches(const InkPicture& picture, const GraphicsScene* scene) const {
-    return picture.image.size() == viewport()->size() * viewport()->devicePixelRatioF() &&
+    return picture.begun && picture.image.size() == viewport()->size() * viewport()->devicePixelRatioF() &&
            picture.revision == scene->inkRevision() && picture.transform == viewportTransform() &&
            picture.drawn <= scene->groups().size();
 }
@@ -233,8 +240,12 @@ GraphicsView::InkPicture& GraphicsView::keepInkPicture(const GraphicsScene* scen
     const int limit = int(qBound<qint64>(2, kInkPictureBudget / bytes, kInkPicturesAtMost));
     inkPictureOrder_.removeAll(scene);
     inkPictureOrder_.append(scene);
-    while (inkPictureOrder_.size() > limit) inkPictures_.remove(inkPictureOrder_.takeFirst());
-    return inkPictures_[scene];
+    QImage spare;
+    while (inkPictureOrder_.size() > limit) spare = inkPictures_.take(inkPictureOrder_.takeFirst()).image;
+    InkPicture& picture = inkPictures_[scene];
+    // A new page's picture takes over the memory of the one dropped for it.
+    if (picture.image.isNull()) picture.image = spare;
+    return picture;
 }
 
 GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
@@ -257,15 +268,14 @@ GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
 void GraphicsView::beginInkPicture(InkPicture& picture, GraphicsScene* scene) {
     const qreal ratio = viewport()->devicePixelRatioF();
     const QSize size = viewport()->size() * ratio;
-    if (picture.image.size() != size) {
-        picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        picture.image.setDevicePixelRatio(ratio);
-    }
+    if (picture.image.size() != size) picture.image = platform::large_image(size, QImage::Format_ARGB32_Premultiplied);
+    picture.image.setDevicePixelRatio(ratio);
     picture.image.fill(Qt::transparent);
     picture.todo.clear();
     for (QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
         if (GraphicsStrokeItem* g = pageInk(item)) picture.todo.append(g);
     }
+    picture.begun = true;
     picture.revision = scene->inkRevision();
     picture.transform = viewportTransform();
     picture.drawn = scene->groups().size();
@@ -274,6 +284,16 @@ void GraphicsView::beginInkPicture(InkPicture& picture, GraphicsScene* scene) {
 bool GraphicsView::continueInkPicture(InkPicture& picture, GraphicsScene* scene, qint64 deadlineMs) {
     // (Every stroke in `todo` is still on the page: taking one off changes the
     // page's ink revision, and a picture whose revision is old is begun afresh.)
+    if (deadlineMs < 0 && pictureThreads_ > 1 && picture.todo.size() >= kBandsMinStrokes) {
+        QList<GraphicsStrokeItem*> strokes;
+        for (GraphicsStrokeItem* g : picture.todo) {
+            if (g->scene() == scene && pageInk(g)) strokes.append(g);
+        }
+        if (drawStrokesInBands(picture.image, strokes, picture.transform, renderHints(), pictureThreads_)) {
+            picture.todo.clear();
+            return true;
+        }
+    }
     QPainter painter(&picture.image);
     painter.setRenderHints(renderHints());
     QElapsedTimer clock;
@@ -342,6 +362,7 @@ void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* ite
     bool ink = false;
     const double inkZ = ToolState::instance()->strokeZ();
     for (int i = 0; i < numItems; ++i) {
+        if (!items[i]->isVisible()) continue;  // (the view's lookup may hand over hidden strokes)
         QGraphicsItem* top = items[i]->topLevelItem();
         if (pageInk(top)) {
             ink = true;

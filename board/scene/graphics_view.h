@@ -49,6 +49,10 @@ class GraphicsView : public QGraphicsView {
     // keeps of it (on by default); off, every stroke is painted anew.
     void setInkPicture(bool on);
     bool inkPictureShown() const;
+    // How many threads draw a full page's picture that is needed at once (1:
+    // the GUI thread alone). By default as many as the machine has, at most 4.
+    void setPictureThreads(int threads) { pictureThreads_ = qMax(1, threads); }
+    int pictureThreads() const { return pictureThreads_; }
 
     bool isMouseDown() const { return mouseDown_; }
     bool isTouchDrawing() const { return touchDrawing_; }
@@ -76,6 +80,7 @@ class GraphicsView : public QGraphicsView {
     // holds the strokes still to draw, in stacking order.
     struct InkPicture {
         QImage image;
+        bool begun = false;  // for this page (a picture taken over holds another page's ink)
         quint64 revision = 0;
         int drawn = 0;  // how many of the page's groups() it holds
         QTransform transform;
@@ -119,6 +124,7 @@ class GraphicsView : public QGraphicsView {
     bool touchDrawing_ = false;
     QCursor savedCursor_;
     bool inkPictureOn_ = true;
+    int pictureThreads_ = 1;
     QHash<const GraphicsScene*, InkPicture> inkPictures_;
     QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
     QTimer* inkPictureTimer_ = nullptr;

@@ -71,10 +71,16 @@ void GraphicsPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         QGraphicsPathItem::paint(painter, option, widget);
         return;
     }
+    fillOutline(painter);
+}
+
+void GraphicsPathItem::fillOutline(QPainter* painter) const {
     // A finished stroke's outline is filled from a copy of its own: the paint
     // engine keeps a converted copy inside the data of every path it fills,
     // which would almost double what each stroke on a page holds. (The pen's
-    // pieces keep theirs: they are painted again at every sample.)
+    // pieces keep theirs: they are painted again at every sample.) The copy
+    // also leaves the item's path untouched, so that threads drawing parts of
+    // one picture may fill the same outline at once.
     QPainterPath copy;
     copy.setFillRule(path_.fillRule());
     copy.addPath(path_);

@@ -19,6 +19,9 @@ class GraphicsPathItem : public QGraphicsPathItem {
 
     int type() const override { return Type; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Fills the outline as a finished stroke's (the painter's hints as they are).
+    // Reads the item only, without caching anything in it.
+    void fillOutline(QPainter* painter) const;
 
  private:
     template <typename Map>

@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/large_image.h"
 #include "platform/qt/prompt_paint.h"
 #include "platform/qt/quit_on_signals.h"
 #include "services/crash_dump.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     if (SingleApplication::handOverToRunningInstance(argc, argv))
         return 0;
     platform::paint_promptly();
+    platform::keep_large_blocks();
     SingleApplication app(argc, argv);
     SingleApplication::registerMetaTypes();
     if (app.isRunning())

@@ -143,3 +143,28 @@ TEST_F(InkPicture, APageNextToTheShownOneIsShownFromAPictureMadeWhileTheBoardIsI
     EXPECT_TRUE(view->inkPictureShown()) << "the changed page's picture was made again while idle";
     expectScreenIsThePage("a switch to a page changed while hidden");
 }
+
+TEST_F(InkPicture, AFullPageNeededAtOnceIsDrawnBySeveralThreadsAsOneWouldDrawIt) {
+    view->setPictureThreads(4);
+    PageManager* pages = PageManager::instance();
+    view->addPage();
+    view->addPage();  // shown at once
+    // Strokes across the rows where the picture is split between threads,
+    // overlapping each other in their stacking order.
+    for (int i = 0; i < 160; ++i) {
+        const double x = 30 + (i % 40) * 24, y = 40 + (i / 40) * 150 + (i % 3) * 20;
+        addRectGroup({QRectF(x, y, 30, 170), QRectF(x - 10, y + 80, 50, 12)});
+    }
+    drawPieces(12, QPointF(60, 60));
+    scene()->groups()[7]->setOpacity(0.5);
+    scene()->groups()[9]->setVisible(false);
+    GraphicsScene* full = scene();
+    pages->setCurrentIndex(0);
+    onScreen();
+    full->groups()[3]->translateChildren(5, 40);  // its picture is stale now
+    pages->setCurrentIndex(2);
+    ASSERT_EQ(scene(), full);
+    onScreen();
+    EXPECT_TRUE(view->inkPictureShown()) << "the page was shown from a picture drawn at once";
+    expectScreenIsThePage("a switch to a full page without a picture");
+}
