@@ -144,6 +144,7 @@ bool CCanvas::penPoint(const std::string& id, const InkPoint& point, bool last, 
     // A stroke ends here even when its last sample added nothing: its last
     // kept sample carries the end mark.
     if (last && !stored->inputPoints().empty()) stored->inputList().back().end = true;
+    if (last) stored->inputList().shrink_to_fit();  // kept as long as the page: no room to grow
     if (!ok) return false;
     out = fresh.release();
     return true;

@@ -86,6 +86,30 @@ class LiveInkLayer : public QGraphicsItem {
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
+// The same outline in storage of exactly its size: an outline built element
+// by element keeps up to twice the room it needs, for as long as the stroke lives.
+QPainterPath exactPath(const QPainterPath& path) {
+    QPainterPath exact;
+    exact.setFillRule(path.fillRule());
+    exact.reserve(path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement: exact.moveTo(e.x, e.y); break;
+            case QPainterPath::LineToElement: exact.lineTo(e.x, e.y); break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < path.elementCount()) {
+                    const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                    exact.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement: break;  // (taken with its curve)
+        }
+    }
+    return exact;
+}
+
 bool usageEnabled() { return ToolState::instance()->text() == QLatin1String("folioboard"); }
 
 }  // namespace
@@ -421,7 +445,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
         united.setFillRule(Qt::WindingFill);
         if (!outlines.isEmpty()) united = united.united(outlines.front());
         auto* merged = new GraphicsPathItem;
-        merged->setPath(united);
+        merged->setPath(exactPath(united));
         group->addToGroup(merged);
     }
     strokeItems_.clear();
