@@ -142,6 +142,9 @@ class Board {
             }
             clock_.advance(8);
             scene->releaseAt({x0 + 72, y0});
+            // As in the program, the scene's queued work (its index of new
+            // items) runs between strokes.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
 
@@ -365,7 +368,9 @@ void ThumbnailRow(benchmark::State& state) {
 BENCHMARK(ThumbnailRow)->Unit(benchmark::kMillisecond);
 
 // Memory of 1,000 strokes on the page shown, with their undo steps: the
-// allocator's bytes in use (mallinfo2) and the resident size, per stroke;
+// allocator's bytes in use (mallinfo2, blocks mapped apart included; freed
+// blocks waiting in its per-thread caches count as in use too) and the
+// resident size, per stroke;
 // the share of the items' outlines (path elements); and what stays once the
 // strokes are gone, with the board's own hand-back of freed memory given
 // time (no trim of the benchmark's own): after a clear for good, and after an
