@@ -116,11 +116,17 @@ QVariant GraphicsStrokeItem::itemChange(GraphicsItemChange change, const QVarian
         case ItemRotationHasChanged:
         case ItemScaleHasChanged:
         case ItemTransformOriginPointHasChanged:
-        case ItemVisibleHasChanged:
         case ItemOpacityHasChanged:
         case ItemZValueHasChanged:
         case ItemChildAddedChange:
         case ItemChildRemovedChange:
+            noteStrokeGeometry(this);
+            break;
+        case ItemVisibleHasChanged:
+            // The scene tells every item it has just added that it is visible:
+            // no change of the page's ink (a new stroke is drawn on top of it).
+            if (value.toBool() == visible_) break;
+            visible_ = value.toBool();
             noteStrokeGeometry(this);
             break;
         default: break;

@@ -37,6 +37,7 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
  private:
     double scale_ = 1.0;
     int typeValue_ = Type;
+    bool visible_ = true;  // as last noted to the page
     QPointF pressPos_;
     QPointF moveOffset_;
 };

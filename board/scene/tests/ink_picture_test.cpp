@@ -111,9 +111,17 @@ TEST_F(InkPicture, TheWindowShowsThePageAfterEveryChangeOfItsInk) {
         if (!name.empty()) expectScreenIsThePage(name);
     }
 
-    // Once the page settles its picture is in use again, and a new stroke joins it.
+    // Once the page settles its picture is in use again, and a new stroke joins
+    // it without making it stale (the scene's first notice to a new item is no change).
     QTest::qWait(400);
-    drawPieces(3, QPointF(500, 400));
+    const quint64 settled = scene()->inkRevision();
+    const int strokes = scene()->groups().size();
+    tools()->setTool(ToolMode::Pen);  // (the selection steps left another tool)
+    drawPieces(4, QPointF(500, 400));
+    ASSERT_EQ(scene()->groups().size(), strokes + 1);
+    QTest::qWait(30);
+    EXPECT_EQ(scene()->inkRevision(), settled) << "a new stroke is drawn into the picture, not the picture afresh";
+    EXPECT_TRUE(view->inkPictureShown());
     expectScreenIsThePage("a stroke after the page settled");
     PageManager::instance()->nextPage();
     QTest::qWait(50);
