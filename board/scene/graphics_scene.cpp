@@ -72,18 +72,43 @@ QPainterPath graphPath(const VirtualCanvas::CGraphList& graphs, std::size_t i) {
 
 constexpr int kTrimDelayMs = 200;
 
-// Holds the pieces of the stroke being drawn; draws nothing itself.
+// Holds what the pen shows of the stroke being drawn; draws nothing itself.
 class LiveInkLayer : public QGraphicsItem {
  public:
-    LiveInkLayer() {
+    explicit LiveInkLayer(qreal z) {
         setFlag(ItemHasNoContents);
         setAcceptedMouseButtons(Qt::NoButton);
-        // Above the finished strokes, below the tools; it holds the pen's pieces and
-        // the ink ahead of the outline (above the pieces).
-        setZValue(ToolState::instance()->strokeZ() + 0.5);
+        setZValue(z);
     }
     QRectF boundingRect() const override { return QRectF(); }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+// The pieces of the stroke being drawn, all at one level, so that a new piece
+// joins the end of the list in its stacking order (no re-sort of its siblings).
+class PenPiecesLayer : public LiveInkLayer {
+ public:
+    PenPiecesLayer() : LiveInkLayer(0) {}
+    int pieces() const { return pieces_; }
+
+ protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override {
+        if (change == ItemChildAddedChange) ++pieces_;
+        if (change == ItemChildRemovedChange) {
+            --pieces_;
+            // A view may have painted the piece without looking it up: where it
+            // painted pen ink that way is painted again.
+            if (QGraphicsScene* s = scene()) {
+                for (QGraphicsView* v : s->views()) {
+                    if (auto* view = qobject_cast<GraphicsView*>(v)) view->penInkLeft();
+                }
+            }
+        }
+        return LiveInkLayer::itemChange(change, value);
+    }
+
+ private:
+    int pieces_ = 0;
 };
 
 // The same outline in storage of exactly its size: an outline built element
@@ -146,7 +171,11 @@ GraphicsScene::GraphicsScene(double x, double y, double width, double height, QO
     : QGraphicsScene(parent) {
     sceneTools_ = new SceneTools(this);
     inkChanged();
-    liveInk_ = new LiveInkLayer;
+    // Above the finished strokes, below the tools: the pen's pieces, and above
+    // them the ink ahead of the outline.
+    liveInk_ = new LiveInkLayer(ToolState::instance()->strokeZ() + 0.5);
+    penPieces_ = new PenPiecesLayer;
+    penPieces_->setParentItem(liveInk_);
     addItem(liveInk_);
     setCanvasRect(x, y, width, height, false);  // the vector page comes when the page is shown
     setUp();
@@ -402,7 +431,7 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
         const QPainterPath path = graphPath(graphs, i);
         auto* item = new GraphicsPathItem;
         item->setPath(path);
-        item->setParentItem(liveInk_);
+        item->setParentItem(penPieces_);
         // With the fountain pen only the first curve of an answer stays in
         // the stroke while drawing; the others are shown until it ends.
         const bool tail = kind == VirtualCanvas::Curve && ts->brushType() == kFountainPen && i != 0 &&
@@ -540,6 +569,32 @@ QList<GraphicsStrokeItem*> GraphicsScene::strokesMeeting(const QPainterPath& are
 void GraphicsScene::inkChanged() {
     static quint64 last = 0;  // GUI thread only
     inkRevision_ = ++last;
+    for (QGraphicsView* v : views()) {
+        if (auto* view = qobject_cast<GraphicsView*>(v)) view->inkChangedOn(this);
+    }
+}
+
+bool GraphicsScene::showsOnlyInkAndPen() const {
+    if (itemIndexMethod() != NoIndex || !sceneTools_->showNothing()) return false;
+    // Without an index the scene's list of items is at hand, and its length
+    // apart from the pen's layer changes whenever an item joins or leaves the
+    // page: the items are checked again then.
+    const int penItems = 2 + static_cast<const PenPiecesLayer*>(penPieces_)->pieces() +
+                         (inkAhead_ && inkAhead_->scene() == this ? 1 : 0);
+    const QList<QGraphicsItem*> all = items();
+    const int others = all.size() - penItems;
+    if (others != checkedItems_) {
+        checkedItems_ = others;
+        ownItemsOnly_ = true;
+        for (QGraphicsItem* item : all) {
+            if (item->parentItem() || item == liveInk_ || sceneTools_->holds(item)) continue;
+            if (!dynamic_cast<GraphicsStrokeItem*>(item)) {
+                ownItemsOnly_ = false;
+                break;
+            }
+        }
+    }
+    return ownItemsOnly_;
 }
 
 void GraphicsScene::strokeGeometryChanged(GraphicsStrokeItem* group) {

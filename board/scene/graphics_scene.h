@@ -91,6 +91,12 @@ class GraphicsScene : public QGraphicsScene {
     // (Revisions are unique across pages.)
     quint64 inkRevision() const { return inkRevision_; }
     void inkChanged();
+    // What the pen shows of the stroke being drawn: its pieces, and above them
+    // the ink ahead of the outline; above the finished strokes.
+    QGraphicsItem* penLayer() const { return liveInk_; }
+    // Whether all the page shows is its finished strokes and the pen's layer:
+    // the tools show nothing and no item but the page's own is on it.
+    bool showsOnlyInkAndPen() const;
 
     // State the board shell and the tests look at.
     const QList<GraphicsStrokeItem*>& groups() const { return groups_; }
@@ -131,6 +137,9 @@ class GraphicsScene : public QGraphicsScene {
     // the finished strokes: a new piece per pen sample then leaves the scene's
     // list of top-level items (which a paint re-sorts after every change) alone.
     QGraphicsItem* liveInk_ = nullptr;
+    QGraphicsItem* penPieces_ = nullptr;  // under liveInk_
+    mutable int checkedItems_ = -1;  // showsOnlyInkAndPen(): the items counted when last checked
+    mutable bool ownItemsOnly_ = false;
     QList<QGraphicsItem*> strokeItems_;
     QList<QGraphicsItem*> tailItems_;
     QList<GraphicsStrokeItem*> groups_;

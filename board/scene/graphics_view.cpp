@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QTouchEvent>
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "board/canvas/canvas_message.h"
@@ -60,19 +62,48 @@ bool drawsNothing(const QGraphicsItem* top) {
     return top->type() == QGraphicsItemGroup::Type && top->childItems().isEmpty() && !top->isSelected();
 }
 
+// Paints one item as the scene paints it (without its children); `transform`
+// maps the item to the painter's device.
+void paintItem(QPainter* painter, QGraphicsItem* item, const QTransform& transform) {
+    painter->setWorldTransform(transform);
+    painter->setOpacity(item->effectiveOpacity());
+    QStyleOptionGraphicsItem option;
+    option.state = QStyle::State_None;
+    option.exposedRect = item->boundingRect();
+    option.rect = option.exposedRect.toAlignedRect();
+    item->paint(painter, &option, nullptr);
+}
+
 // Paints a stroke group's outlines as the scene paints them (the group itself draws nothing).
 void paintStroke(QPainter* painter, const GraphicsStrokeItem* group, const QTransform& view) {
     for (QGraphicsItem* child : group->childItems()) {  // in stacking order
-        if (!child->isVisible()) continue;
-        painter->setWorldTransform(child->sceneTransform() * view);
-        painter->setOpacity(child->effectiveOpacity());
-        QStyleOptionGraphicsItem option;
-        option.state = QStyle::State_None;
-        option.exposedRect = child->boundingRect();
-        option.rect = option.exposedRect.toAlignedRect();
-        child->paint(painter, &option, nullptr);
+        if (child->isVisible()) paintItem(painter, child, child->sceneTransform() * view);
     }
 }
+
+// Paints `item` and its children, in stacking order, where they meet `area`
+// (device pixels); adds the places painted to `painted`.
+void paintSubtree(QPainter* painter, QGraphicsItem* item, const QTransform& view, const QRegion& area,
+                  QRegion* painted) {
+    if (!item->isVisible() || item->effectiveOpacity() == 0) return;
+    if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
+        const QTransform transform = item->sceneTransform() * view;
+        // (As the scene reckons an item's place: two pixels more for antialiasing.)
+        const QRect place = transform.mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (area.intersects(place)) {
+            paintItem(painter, item, transform);
+            *painted += place;
+        }
+    }
+    for (QGraphicsItem* child : item->childItems()) paintSubtree(painter, child, view, area, painted);
+}
+
+// A region of at most a few rectangles that covers `region`.
+void keepSimple(QRegion* region) {
+    if (region->rectCount() > 32) *region = region->boundingRect();
+}
+
+bool opaqueBrush(const QBrush& brush) { return brush.style() == Qt::SolidPattern && brush.isOpaque(); }
 
 }  // namespace
 
@@ -100,6 +131,8 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
 
     // (SUITE_INK_PICTURE=0 paints every stroke anew, for comparisons.)
     inkPictureOn_ = qgetenv("SUITE_INK_PICTURE") != "0";
+    // (SUITE_DIRECT_PAINT=0 sends every paint through the scene, for comparisons.)
+    directPaintOn_ = qgetenv("SUITE_DIRECT_PAINT") != "0";
     pictureThreads_ = qBound(1, QThread::idealThreadCount(), kPictureThreadsAtMost);
     inkPictureTimer_ = new QTimer(this);
     inkPictureTimer_->setSingleShot(true);
@@ -153,6 +186,7 @@ bool GraphicsView::addPage() {
 
 void GraphicsView::showScene(GraphicsScene* scene) {
     if (GraphicsScene* left = graphicsScene(); left && left != scene) left->withdrawInkAhead();
+    directInk_ = directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
     std::string id = scene->pageId();
@@ -351,10 +385,58 @@ void GraphicsView::prepareNeighbours() {
     }
 }
 
+bool GraphicsView::paintDirectly(const QRegion& region) {
+    GraphicsScene* s = graphicsScene();
+    if (!s || !inkPictureOn_ || !directPaintOn_) return false;
+    // A paint of the whole view goes through the scene, which notes where it
+    // painted each item (and so forgets the places direct paints used).
+    if ((QRegion(viewport()->rect()) - region).isEmpty()) return false;
+    if (backgroundBrush().style() != Qt::NoBrush || foregroundBrush().style() != Qt::NoBrush ||
+        s->foregroundBrush().style() != Qt::NoBrush || !opaqueBrush(s->backgroundBrush()) ||
+        !s->showsOnlyInkAndPen()) {
+        return false;
+    }
+    const InkPicture* picture = nullptr;
+    if (!s->groups().isEmpty() && !(picture = inkPicture(false))) return false;
+
+    // (Rectangle by rectangle: an area asked for can lie far from the rest.)
+    QPainter painter(viewport());
+    painter.setRenderHints(renderHints());
+    const QColor background = s->backgroundBrush().color();
+    for (const QRect& r : region) painter.fillRect(r, background);
+    if (picture) {
+        const qreal ratio = picture->image.devicePixelRatio();
+        for (const QRect& r : region) {
+            painter.drawImage(QRectF(r), picture->image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        }
+        directInk_ += region;
+        keepSimple(&directInk_);
+    }
+    paintSubtree(&painter, s->penLayer(), viewportTransform(), region, &directPen_);
+    keepSimple(&directPen_);
+    ++directPaints_;
+    return true;
+}
+
+void GraphicsView::inkChangedOn(const GraphicsScene* scene) {
+    if (scene != graphicsScene() || directInk_.isEmpty()) return;
+    viewport()->update(directInk_);
+    directInk_ = QRegion();
+}
+
+void GraphicsView::penInkLeft() {
+    if (directPen_.isEmpty() && directInk_.isEmpty()) return;
+    // The stroke's pieces go (it ended, or was cancelled): where it was painted
+    // is painted once more through the scene, which then knows what lies there.
+    viewport()->update(directPen_ + directInk_);
+    directPen_ = directInk_ = QRegion();
+    throughScene_ = true;
+}
+
 void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
                              const QStyleOptionGraphicsItem options[]) {
     if (!graphicsScene() || !inkPictureOn_) {
-        QGraphicsView::drawItems(painter, numItems, items, options);
+        drawInStackingOrder(painter, numItems, items, options);
         return;
     }
     std::vector<QGraphicsItem*> rest;
@@ -370,7 +452,7 @@ void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* ite
         }
         if (top->zValue() <= inkZ && !drawsNothing(top)) {
             // Something at or below the ink's level: the page is painted item by item.
-            QGraphicsView::drawItems(painter, numItems, items, options);
+            drawInStackingOrder(painter, numItems, items, options);
             return;
         }
         rest.push_back(items[i]);
@@ -381,7 +463,7 @@ void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* ite
         const bool whole = (QRegion(viewport()->rect()) - paintRegion_).isEmpty();
         const InkPicture* picture = inkPicture(whole);
         if (!picture) {
-            QGraphicsView::drawItems(painter, numItems, items, options);
+            drawInStackingOrder(painter, numItems, items, options);
             return;
         }
         painter->save();
@@ -390,7 +472,33 @@ void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* ite
         painter->drawImage(QPointF(0, 0), picture->image);
         painter->restore();
     }
-    if (!rest.empty()) QGraphicsView::drawItems(painter, static_cast<int>(rest.size()), rest.data(), restOptions.data());
+    if (!rest.empty()) drawInStackingOrder(painter, static_cast<int>(rest.size()), rest.data(), restOptions.data());
+}
+
+void GraphicsView::drawInStackingOrder(QPainter* painter, int numItems, QGraphicsItem* items[],
+                                       const QStyleOptionGraphicsItem options[]) {
+    // The scene's lookup of the whole view hands the items over in the order
+    // they joined the page (its list of items, without an index), not in their
+    // stacking order: top-level items stack by z, then by that order.
+    const auto below = [&](int a, int b) {
+        return items[a]->topLevelItem()->zValue() < items[b]->topLevelItem()->zValue();
+    };
+    std::vector<int> order(static_cast<std::size_t>(numItems));
+    std::iota(order.begin(), order.end(), 0);
+    if (std::is_sorted(order.begin(), order.end(), below)) {
+        QGraphicsView::drawItems(painter, numItems, items, options);
+        return;
+    }
+    std::stable_sort(order.begin(), order.end(), below);
+    std::vector<QGraphicsItem*> sorted;
+    std::vector<QStyleOptionGraphicsItem> sortedOptions;
+    sorted.reserve(order.size());
+    sortedOptions.reserve(order.size());
+    for (int i : order) {
+        sorted.push_back(items[i]);
+        sortedOptions.push_back(options[i]);
+    }
+    QGraphicsView::drawItems(painter, numItems, sorted.data(), sortedOptions.data());
 }
 
 // ---- mouse ---------------------------------------------------------------
@@ -442,19 +550,35 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             emit triggered(this);
             handleTouch(static_cast<QTouchEvent*>(event));
             return true;
-        case QEvent::Paint:
+        case QEvent::Paint: {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
             lastPaint_.start();
             if (!neighbourTimer_->isActive()) neighbourTimer_->start(kNeighbourDelayMs);
+            // Over an opaque page the widget's own fill before each paint is wasted.
+            const GraphicsScene* s = graphicsScene();
+            const bool opaque = s && backgroundBrush().style() == Qt::NoBrush && opaqueBrush(s->backgroundBrush());
+            if (opaque != viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+                if (!opaque) viewport()->update();  // this paint was not filled first: all again
+            }
+            if (!throughScene_ && paintDirectly(paintRegion_)) return true;
+            throughScene_ = false;
+            bool done;
             if (paintRegion_.rectCount() > 1) {
                 // The view looks up the items of an area of several rectangles
                 // through a path, testing every candidate's outline against it;
                 // one rectangle around them is looked up far more cheaply. The
                 // paint stays clipped to the area asked for.
                 QPaintEvent bounded(paintRegion_.boundingRect());
-                return QGraphicsView::viewportEvent(&bounded);
+                done = QGraphicsView::viewportEvent(&bounded);
+            } else {
+                done = QGraphicsView::viewportEvent(event);
             }
-            return QGraphicsView::viewportEvent(event);
+            // The scene noted where it painted every item it found here.
+            directInk_ -= paintRegion_;
+            directPen_ -= paintRegion_;
+            return done;
+        }
         default: return QGraphicsView::viewportEvent(event);
     }
 }

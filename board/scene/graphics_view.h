@@ -54,6 +54,17 @@ class GraphicsView : public QGraphicsView {
     void setPictureThreads(int threads) { pictureThreads_ = qMax(1, threads); }
     int pictureThreads() const { return pictureThreads_; }
 
+    // Whether a paint of part of the view may skip the scene's lookup of the
+    // items there when all the page shows is its picture and the pen's layer (on
+    // by default); off, every paint goes through the scene.
+    void setDirectPaint(bool on) { directPaintOn_ = on; }
+    // How many paints took that way (for tests and benchmarks).
+    int directPaints() const { return directPaints_; }
+    // The page `scene`'s finished ink changed (not by a stroke added on top).
+    void inkChangedOn(const GraphicsScene* scene);
+    // A piece of the pen's stroke left the page.
+    void penInkLeft();
+
     bool isMouseDown() const { return mouseDown_; }
     bool isTouchDrawing() const { return touchDrawing_; }
     const gesture::Recognizer& recognizer() const { return recognizer_; }
@@ -106,6 +117,12 @@ class GraphicsView : public QGraphicsView {
     // are made ahead, a slice at a time, so that a switch to them paints from
     // a picture too.
     void prepareNeighbours();
+    // Paints `region` (part of the view) from the background, the page's ink
+    // picture and the pen's layer, without the scene's lookup of the items
+    // there, where the page allows; whether it did.
+    bool paintDirectly(const QRegion& region);
+    void drawInStackingOrder(QPainter* painter, int numItems, QGraphicsItem* items[],
+                             const QStyleOptionGraphicsItem options[]);
 
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
@@ -131,4 +148,14 @@ class GraphicsView : public QGraphicsView {
     QTimer* neighbourTimer_ = nullptr;
     QElapsedTimer lastPaint_;
     QRegion paintRegion_;  // of the paint under way
+    bool directPaintOn_ = true;
+    int directPaints_ = 0;
+    // Where direct paints laid the ink picture and the pen's pieces since the
+    // scene last painted there. The scene repaints the places it last painted
+    // an item at when the item changes or leaves; these places it does not
+    // know, so they are painted again when the page's ink changes or a piece
+    // leaves the page.
+    QRegion directInk_;
+    QRegion directPen_;
+    bool throughScene_ = false;  // the next paint goes through the scene
 };

@@ -75,3 +75,26 @@ SceneTools::~SceneTools() {
     delete selectItem_;
     delete transformController_;
 }
+
+QList<QGraphicsItem*> SceneTools::topLevelItems() const {
+    ItemTransformController* frame = transformController_;
+    QList<QGraphicsItem*> items{eraserItem_,        selectItem_,         frame,
+                                frame->leftTop(),   frame->rightTop(),   frame->leftBottom(),
+                                frame->rightBottom()};
+    if (frame->container()) items.append(frame->container());
+    return items;
+}
+
+bool SceneTools::holds(const QGraphicsItem* item) const {
+    return topLevelItems().contains(const_cast<QGraphicsItem*>(item));
+}
+
+bool SceneTools::showNothing() const {
+    const QGraphicsItem* container = transformController_->container();
+    for (const QGraphicsItem* item : topLevelItems()) {
+        if (!item->isVisible() || item->opacity() == 0) continue;
+        if (item == container && item->childItems().isEmpty()) continue;  // no strokes held
+        return false;
+    }
+    return true;
+}

@@ -13,6 +13,9 @@ InkAheadItem::InkAheadItem() {
 void InkAheadItem::showSegment(QGraphicsScene* scene, const QPointF& from, const QPointF& to,
                                const QColor& colour, qreal width, QGraphicsItem* parent) {
   if (!scene || (parent && parent->scene() != scene)) return;
+  // Where it was is painted again by name: a view may have painted it there
+  // without the scene noting the place.
+  if (this->scene()) this->scene()->update(sceneBoundingRect());
   prepareGeometryChange();
   from_ = from;
   to_ = to;
@@ -27,7 +30,10 @@ void InkAheadItem::showSegment(QGraphicsScene* scene, const QPointF& from, const
 }
 
 void InkAheadItem::withdraw() {
-  if (QGraphicsScene* s = scene()) s->removeItem(this);
+  if (QGraphicsScene* s = scene()) {
+    s->update(sceneBoundingRect());  // (as in showSegment)
+    s->removeItem(this);
+  }
 }
 
 QRectF InkAheadItem::boundingRect() const {

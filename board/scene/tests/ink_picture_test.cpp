@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 
 #include "board/scene/page_manager.h"
@@ -175,4 +176,54 @@ TEST_F(InkPicture, AFullPageNeededAtOnceIsDrawnBySeveralThreadsAsOneWouldDrawIt)
     onScreen();
     EXPECT_TRUE(view->inkPictureShown()) << "the page was shown from a picture drawn at once";
     expectScreenIsThePage("a switch to a full page without a picture");
+}
+
+// While the page shows only its picture and the pen, the pen's paints skip the
+// scene's lookup of items; whatever they painted goes when the pen's pieces or
+// the page's ink change, and an item someone else put on the page is painted.
+TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
+    UndoManager* history = UndoManager::instance();
+    addRectGroup({QRectF(80, 120, 500, 30)});
+    addRectGroup({QRectF(300, 60, 30, 300)});
+    reference();
+    QTest::qWait(400);  // the picture is current again
+    ASSERT_TRUE(view->inkPictureShown());
+    const int before = view->directPaints();
+    auto across = [this](double y) {
+        scene()->pressAt(QPointF(60, y));
+        for (int i = 1; i <= 8; ++i) {
+            scene()->moveAt(QPointF(60 + 60 * i, y + 12 * i));
+            QTest::qWait(5);  // a paint per sample, as the pen comes
+        }
+        scene()->holdTimer()->stop();
+    };
+    // (Each comparison paints the whole view again: what a step checks is painted within it.)
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a stroke under way", [&] { across(100); }},
+        {"a stroke cancelled", [&] { across(100), scene()->cancelStroke(); }},
+        {"a stroke drawn and undone",
+         [&] {
+             across(140), scene()->releaseAt(QPointF(560, 236));
+             QTest::qWait(20);
+             history->undo();
+         }},
+        {"the page cleared under the pen", [&] { across(90), scene()->clearItems(); }},
+        {"the clear undone", [&] { tools()->setBusy(false), history->undo(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectScreenIsThePage(name);
+    }
+    EXPECT_GT(view->directPaints(), before + 8) << "the pen's paints skipped the lookup";
+
+    // An item of someone else's: every paint goes through the scene then.
+    QTest::qWait(400);
+    auto* mark = scene()->addRect(QRectF(200, 200, 80, 80), QPen(Qt::NoPen), QBrush(Qt::blue));
+    mark->setZValue(tools()->strokeZ() + 10);
+    expectScreenIsThePage("an item added by another");
+    tools()->setTool(ToolMode::Pen);
+    across(180);
+    scene()->releaseAt(QPointF(560, 276));
+    expectScreenIsThePage("a stroke over the other's item");
+    delete mark;
 }
