@@ -68,8 +68,13 @@ class SpotlightBusProcess : public BrokerTest {
     ASSERT_TRUE(peer.publish("spotlight-bussiness-persistent",
                              testsupport::businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
     ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), {}, shots + "/spotlight.out", bin.string()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return spotlight.output().find("mq客户端已连接") != std::string::npos; }))
-        << spotlight.output();
+    // The program subscribes once connected; a word on its topic that reaches the
+    // broker before the subscription is never delivered. The client logs the
+    // broker's answer, which comes after the subscription is in place.
+    const std::string busLog = (bin / "log/spotlight.log").string();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return testsupport::readFile(busLog).find("订阅主题'spotlight-bussiness0'成功") != std::string::npos;
+    })) << spotlight.output() << testsupport::readFile(busLog);
   }
   // How often `word` stands in the program's output from `from` on.
   size_t timesSince(size_t from, const std::string& word) {
@@ -78,21 +83,11 @@ class SpotlightBusProcess : public BrokerTest {
     for (size_t p = out.find(word); p != std::string::npos; p = out.find(word, p + 1)) ++n;
     return n;
   }
-  // The toolbar's show order, until the window is on the screen (the subscription
-  // may still be on its way when the first one goes). An order that arrives after
-  // the window showed would show it again under the test's next drag: the retries
-  // are slow, and the orders sent are given a second to arrive (one sent before the
-  // subscription never does).
+  // The toolbar's show order, then the window on the screen.
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
-    const size_t before = spotlight.output().size();
-    size_t sent = 0;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-      peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", order));
-      ++sent;
-      return testsupport::waitUntil([&] { return focusWindow().id != 0; }, 2000);
-    }, 8000)) << spotlight.output();
-    testsupport::waitUntil([&] { return timesSince(before, "showSpotlightWnd") >= sent; }, 1000);
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", order)));
+    ASSERT_TRUE(testsupport::waitUntil([] { return focusWindow().id != 0; }, 8000)) << spotlight.output();
   }
   static testsupport::ScreenWindow focusWindow() {
     return testsupport::frontWindow(
