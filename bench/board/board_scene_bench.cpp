@@ -4,7 +4,9 @@
 //   page that already holds N finished strokes; should not grow with N.
 // - PenSamplePainted/N/P: the same with the view shown (offscreen) and each
 //   sample's paint waited for: what a pen motion costs the GUI thread; P = 1
-//   with the view's picture of the page's ink, 0 without (the baseline).
+//   with the view's picture of the page's ink, 0 without (the baseline), 2 with
+//   the picture and the pen's paints skipping the scene's lookup of items (the
+//   view's default; P = 1 sends every paint through the scene).
 // - PenDown/N: the pen put down on a page of N strokes, the view's press alone.
 // - PenUp/N: the pen lifted at the end of a stroke of N samples, the release alone.
 // - PageFlip/N/P: switching between two pages of N strokes each, until the new
@@ -181,6 +183,7 @@ void PenSamplePainted(benchmark::State& state) {
     Board board(4);
     board.fill(static_cast<int>(state.range(0)));
     board.view()->setInkPicture(state.range(1) != 0);
+    board.view()->setDirectPaint(state.range(1) == 2);
     showView(board);
     PaintCounter counter(board.view()->viewport());
     constexpr int kSamples = 64;
@@ -207,8 +210,10 @@ void PenSamplePainted(benchmark::State& state) {
 BENCHMARK(PenSamplePainted)
     ->Args({0, 0})
     ->Args({0, 1})
+    ->Args({0, 2})
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -36,8 +36,9 @@ bool realMouse(const QMouseEvent* e) { return e->source() == Qt::MouseEventNotSy
 // the budget (one picture is the view's size at four bytes a pixel), at least two.
 constexpr int kInkPicturesAtMost = 4;
 constexpr qint64 kInkPictureBudget = 40 << 20;
-// A stale picture of the shown page is drawn again this long after the last
-// paint that could not use it (until then the page is painted item by item).
+// A stale picture of the shown page is drawn again this long after the first
+// paint that could not use it (until then the page is painted item by item);
+// while the ink keeps changing (an eraser sweep), this long after the last change.
 constexpr int kInkPictureDelayMs = 300;
 // The neighbours' pictures are begun this long after the view's last paint,
 // drawn in slices of this many ms with the event loop turning in between,
@@ -64,9 +65,9 @@ bool drawsNothing(const QGraphicsItem* top) {
 
 // Paints one item as the scene paints it (without its children); `transform`
 // maps the item to the painter's device.
-void paintItem(QPainter* painter, QGraphicsItem* item, const QTransform& transform) {
+void paintItem(QPainter* painter, QGraphicsItem* item, const QTransform& transform, qreal opacity) {
     painter->setWorldTransform(transform);
-    painter->setOpacity(item->effectiveOpacity());
+    painter->setOpacity(opacity);
     QStyleOptionGraphicsItem option;
     option.state = QStyle::State_None;
     option.exposedRect = item->boundingRect();
@@ -77,25 +78,30 @@ void paintItem(QPainter* painter, QGraphicsItem* item, const QTransform& transfo
 // Paints a stroke group's outlines as the scene paints them (the group itself draws nothing).
 void paintStroke(QPainter* painter, const GraphicsStrokeItem* group, const QTransform& view) {
     for (QGraphicsItem* child : group->childItems()) {  // in stacking order
-        if (child->isVisible()) paintItem(painter, child, child->sceneTransform() * view);
+        if (child->isVisible()) paintItem(painter, child, child->sceneTransform() * view, child->effectiveOpacity());
     }
 }
 
 // Paints `item` and its children, in stacking order, where they meet `area`
-// (device pixels); adds the places painted to `painted`.
-void paintSubtree(QPainter* painter, QGraphicsItem* item, const QTransform& view, const QRegion& area,
-                  QRegion* painted) {
-    if (!item->isVisible() || item->effectiveOpacity() == 0) return;
+// (device pixels); adds the places painted to `painted`. (The pen's layer
+// holds a piece per pen sample: this is walked at every paint of the pen.)
+void paintSubtree(QPainter* painter, QGraphicsItem* item, const QTransform& view, qreal parentOpacity,
+                  const QRegion& area, QRegion* painted) {
+    if (!item->isVisible()) return;
+    const qreal opacity =
+        item->opacity() * (item->flags() & QGraphicsItem::ItemIgnoresParentOpacity ? 1.0 : parentOpacity);
+    if (opacity <= 0) return;
     if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
-        const QTransform transform = item->sceneTransform() * view;
+        const QTransform transform = view.isIdentity() ? item->sceneTransform() : item->sceneTransform() * view;
         // (As the scene reckons an item's place: two pixels more for antialiasing.)
         const QRect place = transform.mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
         if (area.intersects(place)) {
-            paintItem(painter, item, transform);
+            paintItem(painter, item, transform, opacity);
             *painted += place;
         }
     }
-    for (QGraphicsItem* child : item->childItems()) paintSubtree(painter, child, view, area, painted);
+    const QList<QGraphicsItem*> children = item->childItems();
+    for (QGraphicsItem* child : children) paintSubtree(painter, child, view, opacity, area, painted);
 }
 
 // A region of at most a few rectangles that covers `region`.
@@ -288,7 +294,12 @@ GraphicsView::InkPicture* GraphicsView::inkPicture(bool now) {
     InkPicture& picture = keepInkPicture(s);
     if (!isCurrent(picture, s)) {
         if (!now) {
-            inkPictureTimer_->start();
+            // (The pen adding strokes on top leaves the ink as it is: a pen
+            // that keeps drawing does not put the picture off.)
+            if (!inkPictureTimer_->isActive() || staleRevision_ != s->inkRevision()) {
+                staleRevision_ = s->inkRevision();
+                inkPictureTimer_->start();
+            }
             return nullptr;
         }
         // (A picture made ahead and not finished is finished, not begun again.)
@@ -412,7 +423,9 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
         directInk_ += region;
         keepSimple(&directInk_);
     }
-    paintSubtree(&painter, s->penLayer(), viewportTransform(), region, &directPen_);
+    QGraphicsItem* pen = s->penLayer();
+    const qreal above = pen->parentItem() ? pen->parentItem()->effectiveOpacity() : 1.0;
+    paintSubtree(&painter, pen, viewportTransform(), above, region, &directPen_);
     keepSimple(&directPen_);
     ++directPaints_;
     return true;

@@ -145,6 +145,7 @@ class GraphicsView : public QGraphicsView {
     QHash<const GraphicsScene*, InkPicture> inkPictures_;
     QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
     QTimer* inkPictureTimer_ = nullptr;
+    quint64 staleRevision_ = 0;  // the shown page's ink when the timer was started
     QTimer* neighbourTimer_ = nullptr;
     QElapsedTimer lastPaint_;
     QRegion paintRegion_;  // of the paint under way

@@ -226,4 +226,17 @@ TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
     scene()->releaseAt(QPointF(560, 276));
     expectScreenIsThePage("a stroke over the other's item");
     delete mark;
+
+    // A pen that keeps drawing after the ink changed gets the picture back soon:
+    // strokes added on top leave the ink as it is.
+    history->undo();
+    ASSERT_FALSE(view->inkPictureShown());
+    scene()->pressAt(QPointF(60, 300));
+    for (int i = 1; i <= 60 && !view->inkPictureShown(); ++i) {
+        scene()->moveAt(QPointF(60 + 8 * i, 300 + i % 5));
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(view->inkPictureShown()) << "the picture was put off for as long as the pen drew";
+    scene()->releaseAt(QPointF(540, 300));
+    expectScreenIsThePage("a stroke drawn while the picture was made again");
 }
