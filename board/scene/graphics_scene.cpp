@@ -566,11 +566,11 @@ QList<GraphicsStrokeItem*> GraphicsScene::strokesMeeting(const QPainterPath& are
     return hits;
 }
 
-void GraphicsScene::inkChanged() {
+void GraphicsScene::inkChanged(const QRectF& where) {
     static quint64 last = 0;  // GUI thread only
     inkRevision_ = ++last;
     for (QGraphicsView* v : views()) {
-        if (auto* view = qobject_cast<GraphicsView*>(v)) view->inkChangedOn(this);
+        if (auto* view = qobject_cast<GraphicsView*>(v)) view->inkChangedOn(this, where);
     }
 }
 
@@ -598,7 +598,7 @@ bool GraphicsScene::showsOnlyInkAndPen() const {
 }
 
 void GraphicsScene::strokeGeometryChanged(GraphicsStrokeItem* group) {
-    inkChanged();
+    inkChanged(group->sceneBoundingRect());
     if (!strokeIndex_.contains(group)) return;
     staleBounds_.insert(group);
     if (group->parentItem()) {
@@ -633,9 +633,10 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
             if (!child->collidesWithPath(local, Qt::IntersectsItemShape)) continue;
             if (child->type() != GraphicsPathItem::Type) continue;
             auto* item = static_cast<GraphicsPathItem*>(child);
+            const QRectF before = item->sceneBoundingRect();
             item->setPath(item->path().subtracted(local));
             item->setGroup(group);
-            inkChanged();
+            inkChanged(before);
         }
     }
 }
@@ -717,13 +718,15 @@ void GraphicsScene::clearPage() {
     dropCommands();
     withdrawInkAhead();
     sceneTools_->transformController()->clearSelection();
+    QRectF cleared;
     for (GraphicsStrokeItem* g : groups_) {
+        cleared |= g->sceneBoundingRect();
         removeItem(g);
         ownGroups_.remove(g);
         delete g;
     }
     groups_.clear();
-    inkChanged();
+    inkChanged(cleared);
     forgetStrokeBounds();
     for (auto it = ownGroups_.begin(); it != ownGroups_.end();) {
         if (!(*it)->scene()) {
@@ -773,7 +776,7 @@ void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
     if (group->scene() != this) {
         addItem(group);
     } else {
-        inkChanged();
+        inkChanged(group->sceneBoundingRect());
     }
     groups_.append(group);
     strokeIndex_.update(group, group->sceneBoundingRect());
@@ -781,7 +784,7 @@ void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
 }
 
 void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
-    inkChanged();
+    inkChanged(group->sceneBoundingRect());
     if (group->scene() == this) removeItem(group);
     groups_.removeOne(group);
     strokeIndex_.remove(group);

@@ -431,8 +431,13 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
     return true;
 }
 
-void GraphicsView::inkChangedOn(const GraphicsScene* scene) {
-    if (scene != graphicsScene() || directInk_.isEmpty()) return;
+void GraphicsView::inkChangedOn(const GraphicsScene* scene, const QRectF& where) {
+    if (scene != graphicsScene()) return;
+    // Ink laid from the picture has an antialiased edge that reaches past the
+    // whole pixels of its bounds, which is all the scene paints again when a
+    // stroke changes or leaves: the edge is painted again by name.
+    if (!where.isNull()) viewport()->update(viewportTransform().mapRect(where).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (directInk_.isEmpty()) return;
     viewport()->update(directInk_);
     directInk_ = QRegion();
 }

@@ -60,8 +60,9 @@ class GraphicsView : public QGraphicsView {
     void setDirectPaint(bool on) { directPaintOn_ = on; }
     // How many paints took that way (for tests and benchmarks).
     int directPaints() const { return directPaints_; }
-    // The page `scene`'s finished ink changed (not by a stroke added on top).
-    void inkChangedOn(const GraphicsScene* scene);
+    // The page `scene`'s finished ink changed (not by a stroke added on top),
+    // within `where` (scene coordinates) where known.
+    void inkChangedOn(const GraphicsScene* scene, const QRectF& where);
     // A piece of the pen's stroke left the page.
     void penInkLeft();
 

@@ -91,6 +91,9 @@ TEST_F(InkPicture, TheWindowShowsThePageAfterEveryChangeOfItsInk) {
         {"a stroke drawn on top", [&] { drawPieces(4, QPointF(100, 90)); }},
         {"a stroke added over the others", [&] { addRectGroup({QRectF(60, 60, 300, 200)}); }},
         {"the added stroke undone", [&] { scene()->removeGroup(scene()->groups().back()); }},
+        // (Between pixels: its antialiased edge reaches past its bounds' whole pixels.)
+        {"a thin stroke added", [&] { addRectGroup({QRectF(100.4, 300.6, 300.2, 0.8)}); }},
+        {"the thin stroke undone", [&] { scene()->removeGroup(scene()->groups().back()); }},
         {"an eraser sweep", [&] { erase({90, 95}, {300, 215}); }},
         {"the sweep undone", [&] { history->undo(); }},
         {"the sweep redone", [&] { history->redo(); }},
