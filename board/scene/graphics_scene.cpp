@@ -587,8 +587,8 @@ bool GraphicsScene::showsOnlyInkAndPen() const {
         checkedItems_ = others;
         ownItemsOnly_ = true;
         for (QGraphicsItem* item : all) {
-            if (item->parentItem() || item == liveInk_ || sceneTools_->holds(item)) continue;
-            if (!dynamic_cast<GraphicsStrokeItem*>(item)) {
+            if (item->parentItem() || item == liveInk_ || dynamic_cast<GraphicsStrokeItem*>(item)) continue;
+            if (!sceneTools_->holds(item)) {
                 ownItemsOnly_ = false;
                 break;
             }
