@@ -60,10 +60,14 @@ int32_t track_besutifier::caclu_founpen_envelope(PointList run, PointList& out) 
         double kk = std::ceil(static_cast<double>(w0) / 5.0);
         k = kk < kMaxTemplateK ? static_cast<int32_t>(kk) : kMaxTemplateK;
     }
-    const std::vector<cv::Point2f> tpl = nib_template(k);
+    // (The template of a nib narrower than 20 units is made once.)
+    static const std::vector<cv::Point2f> kSmallNib = nib_template(4);
+    const std::vector<cv::Point2f> wide = k == 4 ? std::vector<cv::Point2f>() : nib_template(k);
+    const std::vector<cv::Point2f>& tpl = k == 4 ? kSmallNib : wide;
     const std::vector<cv::Point2f> p0 = place_nib(tpl, run.front());
 
     if (run.size() == 1) {
+        out.reserve(out.size() + p0.size());
         for (const cv::Point2f& v : p0) append_vertex(out, v.x, v.y);
         out.back().status = 0;
         return 0;
@@ -127,6 +131,7 @@ int32_t track_besutifier::caclu_founpen_envelope(PointList run, PointList& out) 
         }
     }
 
+    out.reserve(out.size() + static_cast<size_t>(hn) + rail1.size() + rail2.size());
     for (int32_t j = 0; j < hn; ++j) {
         if (rails && j == idx_a) {
             if (first_is_p0)

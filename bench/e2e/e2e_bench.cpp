@@ -5,7 +5,8 @@
 // root window is read around the event's position until ink shows within 2 px of
 // it. On the real whiteboard with an empty page and with a page of many strokes,
 // and in the same run on dot-window, a minimal Qt window that paints a dot per
-// motion (the baseline).
+// motion (the baseline), and (--only peer) on a peer classroom board, its empty
+// page and a page of as many strokes.
 // Tap to frame: an XTEST click on a colour of the toolbar's pen dialog until the
 // "pen" state frame reaches a bus subscriber.
 //
@@ -525,6 +526,10 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3000));
       program = "OpenBoard";
       measureBoth("OpenBoard (peer), empty page, ", 260);
+      // Its full page as the whiteboard's: short strokes above the rows, clear of
+      // its tool bar at the top and its palette at the left.
+      fillArea(input, strokes, 150, 80, 1700, 170);
+      measureBoth("OpenBoard (peer), " + std::to_string(strokes) + " strokes, ", 580);
     } else {
       std::cerr << "OpenBoard did not come up\n";
     }

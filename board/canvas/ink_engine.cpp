@@ -1,13 +1,13 @@
 #include "board/canvas/ink_engine.h"
 
 #include <atomic>
+#include <charconv>
 #include <cinttypes>
 #include <cstdlib>
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "common/cm_string.h"
 
 namespace {
 
@@ -18,6 +18,22 @@ std::atomic<const InkEngineApi*> g_api{&kLibraryApi};
 std::atomic<InkEngine::LogHook> g_log{nullptr};
 
 const InkEngineApi& api() { return *g_api.load(); }
+
+// A number as the engine takes it: text as printf writes it with "%f" (six
+// decimals) or "%d", made without printf's parsing of a format (a pen sample
+// hands the engine six of them).
+class NumberText {
+ public:
+    explicit NumberText(float value) {
+        end(std::to_chars(text_, text_ + sizeof text_ - 1, static_cast<double>(value), std::chars_format::fixed, 6));
+    }
+    explicit NumberText(std::int64_t value) { end(std::to_chars(text_, text_ + sizeof text_ - 1, value)); }
+    const char* c_str() const { return text_; }
+
+ private:
+    void end(std::to_chars_result r) { *r.ptr = '\0'; }
+    char text_[64];  // room for any float in full
+};
 
 // Formats a failure line only when somebody listens.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -77,8 +93,10 @@ std::string InkEngine::getVersion() {
     return text ? std::string(text) : std::string();
 }
 
-int InkEngine::input(int dataType, const std::string& text) {
-    const int rc = api().input(handle_, 0, dataType, text.c_str(), 1, "");
+int InkEngine::input(int dataType, const std::string& text) { return input(dataType, text.c_str()); }
+
+int InkEngine::input(int dataType, const char* text) {
+    const int rc = api().input(handle_, 0, dataType, text, 1, "");
     if (rc != 0) logLine("Input dataType = %d, failed = %d", dataType, rc);
     return rc;
 }
@@ -94,32 +112,32 @@ int InkEngine::feedPoint(const InkPoint& point, bool last) {
     int status = last ? 0 : 1;
     if (point.w == 2.0f) status = 2;
 
-    int rc = input(HWB_DATA_X, cm_format_string("%f", point.x));
+    int rc = input(HWB_DATA_X, NumberText(point.x).c_str());
     if (rc != 0) {
         logLine("Input Xdata = %f, failed: %d", point.x, rc);
         return rc;
     }
-    rc = input(HWB_DATA_Y, cm_format_string("%f", point.y));
+    rc = input(HWB_DATA_Y, NumberText(point.y).c_str());
     if (rc != 0) {
         logLine("Input Ydata = %f, failed: %d", point.y, rc);
         return rc;
     }
-    rc = input(HWB_DATA_POINT_ID, cm_format_string("%d", point.id));
+    rc = input(HWB_DATA_POINT_ID, NumberText(std::int64_t{point.id}).c_str());
     if (rc != 0) {
         logLine("Input point id = %d, failed: %d", point.id, rc);
         return rc;
     }
-    rc = input(HWB_DATA_STATUS, cm_format_string("%d", status));
+    rc = input(HWB_DATA_STATUS, NumberText(std::int64_t{status}).c_str());
     if (rc != 0) {
         logLine("Input status =%d, failed: %d", status, rc);
         return rc;
     }
-    rc = input(HWB_DATA_TIME, cm_format_string("%" PRId64, point.time));
+    rc = input(HWB_DATA_TIME, NumberText(std::int64_t{point.time}).c_str());
     if (rc != 0) {
         logLine("Input time =%" PRId64 ", failed: %d", point.time, rc);
         return rc;
     }
-    rc = input(HWB_DATA_PRESSURE, cm_format_string("%f", 0.0));
+    rc = input(HWB_DATA_PRESSURE, NumberText(0.0f).c_str());
     if (rc != 0) {
         logLine("Input pressure =%0.6f, failed: %d", 0.0, rc);
         return rc;

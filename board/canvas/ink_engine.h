@@ -40,6 +40,7 @@ class InkEngine {
     int setParam(const std::string& key, const std::string& value);
     std::string getVersion();  // empty text on failure
     int input(int dataType, const std::string& text);
+    int input(int dataType, const char* text);
     int getResult(int resultType, void** data, int* count, void** reserved);
 
     // One sample as six column inputs: x, y, point id, status, time, pressure.

@@ -86,16 +86,19 @@ class LiveInkLayer : public QGraphicsItem {
 
 // The pieces of the stroke being drawn, all at one level, so that a new piece
 // joins the end of the list in its stacking order (no re-sort of its siblings).
+// It keeps that list itself: a view painting the pen walks it at every sample.
 class PenPiecesLayer : public LiveInkLayer {
  public:
     PenPiecesLayer() : LiveInkLayer(0) {}
-    int pieces() const { return pieces_; }
+    const std::vector<QGraphicsItem*>& pieces() const { return pieces_; }
 
  protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override {
-        if (change == ItemChildAddedChange) ++pieces_;
+        if (change == ItemChildAddedChange) pieces_.push_back(qvariant_cast<QGraphicsItem*>(value));
         if (change == ItemChildRemovedChange) {
-            --pieces_;
+            // (Pieces leave oldest first.)
+            const auto gone = std::find(pieces_.begin(), pieces_.end(), qvariant_cast<QGraphicsItem*>(value));
+            if (gone != pieces_.end()) pieces_.erase(gone);
             // A view may have painted the piece without looking it up: where it
             // painted pen ink that way is painted again.
             if (QGraphicsScene* s = scene()) {
@@ -108,7 +111,7 @@ class PenPiecesLayer : public LiveInkLayer {
     }
 
  private:
-    int pieces_ = 0;
+    std::vector<QGraphicsItem*> pieces_;
 };
 
 // The same outline in storage of exactly its size: an outline built element
@@ -574,12 +577,16 @@ void GraphicsScene::inkChanged(const QRectF& where) {
     }
 }
 
+const std::vector<QGraphicsItem*>& GraphicsScene::penPieces() const {
+    return static_cast<const PenPiecesLayer*>(penPieces_)->pieces();
+}
+
 bool GraphicsScene::showsOnlyInkAndPen() const {
     if (itemIndexMethod() != NoIndex || !sceneTools_->showNothing()) return false;
     // Without an index the scene's list of items is at hand, and its length
     // apart from the pen's layer changes whenever an item joins or leaves the
     // page: the items are checked again then.
-    const int penItems = 2 + static_cast<const PenPiecesLayer*>(penPieces_)->pieces() +
+    const int penItems = 2 + static_cast<int>(penPieces().size()) +
                          (inkAhead_ && inkAhead_->scene() == this ? 1 : 0);
     const QList<QGraphicsItem*> all = items();
     const int others = all.size() - penItems;
@@ -800,7 +807,11 @@ void GraphicsScene::applyTool() {
         if (g->type() == GraphicsStrokeItem::Type) g->setSelectable(selectable);
     }
     if (tool != ToolMode::Eraser) sceneTools_->eraserItem()->deactivate();
-    sceneTools_->transformController()->deactivate();
+    if (tool == ToolMode::Transform || tool == ToolMode::MoveGroup) {
+        sceneTools_->transformController()->deactivate();
+    } else {
+        sceneTools_->transformController()->releaseGroups();
+    }
 }
 
 void GraphicsScene::addEraserItem() {

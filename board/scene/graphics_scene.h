@@ -96,6 +96,10 @@ class GraphicsScene : public QGraphicsScene {
     // What the pen shows of the stroke being drawn: its pieces, and above them
     // the ink ahead of the outline; above the finished strokes.
     QGraphicsItem* penLayer() const { return liveInk_; }
+    // The stroke's pieces in stacking order, and the item under the pen's layer
+    // that holds them (pieces have no place or transform of their own).
+    QGraphicsItem* penPiecesLayer() const { return penPieces_; }
+    const std::vector<QGraphicsItem*>& penPieces() const;
     // Whether all the page shows is its finished strokes and the pen's layer:
     // the tools show nothing and no item but the page's own is on it.
     bool showsOnlyInkAndPen() const;

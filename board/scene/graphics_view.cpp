@@ -82,26 +82,48 @@ void paintStroke(QPainter* painter, const GraphicsStrokeItem* group, const QTran
     }
 }
 
+// Where an item is painted on the device: its bounds through `transform`, and
+// (as the scene reckons an item's place) two pixels more for antialiasing.
+QRect paintedPlace(const QGraphicsItem* item, const QTransform& transform) {
+    return transform.mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+// The pen's layer as the view paints it itself: the stroke's pieces (a piece per
+// pen sample, walked at every paint of the pen) from the page's own list.
+struct PenPieces {
+    const QGraphicsItem* layer;
+    const std::vector<QGraphicsItem*>& pieces;
+};
+
 // Paints `item` and its children, in stacking order, where they meet `area`
-// (device pixels); adds the places painted to `painted`. (The pen's layer
-// holds a piece per pen sample: this is walked at every paint of the pen.)
+// (device pixels); adds the places painted to `painted`.
 void paintSubtree(QPainter* painter, QGraphicsItem* item, const QTransform& view, qreal parentOpacity,
-                  const QRegion& area, QRegion* painted) {
+                  const QRegion& area, QRegion* painted, const PenPieces& pen) {
     if (!item->isVisible()) return;
     const qreal opacity =
         item->opacity() * (item->flags() & QGraphicsItem::ItemIgnoresParentOpacity ? 1.0 : parentOpacity);
     if (opacity <= 0) return;
+    const QTransform transform = view.isIdentity() ? item->sceneTransform() : item->sceneTransform() * view;
+    if (item == pen.layer) {
+        // One transform for all pieces, and no copy or sort of the child list.
+        for (QGraphicsItem* piece : pen.pieces) {
+            if (!piece->isVisible()) continue;
+            const QRect place = paintedPlace(piece, transform);
+            if (!area.intersects(place)) continue;
+            paintItem(painter, piece, transform, piece->opacity() * opacity);
+            *painted += place;
+        }
+        return;
+    }
     if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
-        const QTransform transform = view.isIdentity() ? item->sceneTransform() : item->sceneTransform() * view;
-        // (As the scene reckons an item's place: two pixels more for antialiasing.)
-        const QRect place = transform.mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect place = paintedPlace(item, transform);
         if (area.intersects(place)) {
             paintItem(painter, item, transform, opacity);
             *painted += place;
         }
     }
     const QList<QGraphicsItem*> children = item->childItems();
-    for (QGraphicsItem* child : children) paintSubtree(painter, child, view, opacity, area, painted);
+    for (QGraphicsItem* child : children) paintSubtree(painter, child, view, opacity, area, painted, pen);
 }
 
 // A region of at most a few rectangles that covers `region`.
@@ -425,7 +447,8 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
     }
     QGraphicsItem* pen = s->penLayer();
     const qreal above = pen->parentItem() ? pen->parentItem()->effectiveOpacity() : 1.0;
-    paintSubtree(&painter, pen, viewportTransform(), above, region, &directPen_);
+    paintSubtree(&painter, pen, viewportTransform(), above, region, &directPen_,
+                 PenPieces{s->penPiecesLayer(), s->penPieces()});
     keepSimple(&directPen_);
     ++directPaints_;
     return true;
@@ -444,11 +467,10 @@ void GraphicsView::inkChangedOn(const GraphicsScene* scene, const QRectF& where)
 
 void GraphicsView::penInkLeft() {
     if (directPen_.isEmpty() && directInk_.isEmpty()) return;
-    // The stroke's pieces go (it ended, or was cancelled): where it was painted
-    // is painted once more through the scene, which then knows what lies there.
+    // The stroke's pieces go (it ended, or was cancelled), and the scene does not
+    // know where they were painted: those places are painted once more.
     viewport()->update(directPen_ + directInk_);
     directPen_ = directInk_ = QRegion();
-    throughScene_ = true;
 }
 
 void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
@@ -572,15 +594,18 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
             lastPaint_.start();
             if (!neighbourTimer_->isActive()) neighbourTimer_->start(kNeighbourDelayMs);
-            // Over an opaque page the widget's own fill before each paint is wasted.
+            // Over an opaque page the widget's own fill before each paint is wasted;
+            // and a page of one colour needs no cached background: the view made
+            // the screen-sized cache anew at every page switch, as fresh memory
+            // at the first ones, where filling the area asked for costs no more.
             const GraphicsScene* s = graphicsScene();
             const bool opaque = s && backgroundBrush().style() == Qt::NoBrush && opaqueBrush(s->backgroundBrush());
             if (opaque != viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
                 viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+                setCacheMode(opaque ? QGraphicsView::CacheNone : QGraphicsView::CacheBackground);
                 if (!opaque) viewport()->update();  // this paint was not filled first: all again
             }
-            if (!throughScene_ && paintDirectly(paintRegion_)) return true;
-            throughScene_ = false;
+            if (paintDirectly(paintRegion_)) return true;
             bool done;
             if (paintRegion_.rectCount() > 1) {
                 // The view looks up the items of an area of several rectangles

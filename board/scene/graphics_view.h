@@ -159,5 +159,4 @@ class GraphicsView : public QGraphicsView {
     // leaves the page.
     QRegion directInk_;
     QRegion directPen_;
-    bool throughScene_ = false;  // the next paint goes through the scene
 };

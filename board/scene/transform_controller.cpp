@@ -6,6 +6,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainterPath>
 #include <QPen>
+#include <QSet>
 #include <QStyleOptionGraphicsItem>
 
 #include "board/scene/graphics_scene.h"
@@ -53,8 +54,8 @@ void ItemTransformController::selectStroke(GraphicsStrokeItem* group) { selectGr
 void ItemTransformController::selectGroups(const QList<GraphicsStrokeItem*>& groups) {
     groups_.clear();
     topLeft_ = bottomRight_ = QPointF();
-    groups_ = groups;
     if (container_) {
+        releaseGroups();  // (the strokes of the last selection back in their places)
         if (container_->scene()) {
             container_->scene()->destroyItemGroup(container_);
         } else {
@@ -62,6 +63,7 @@ void ItemTransformController::selectGroups(const QList<GraphicsStrokeItem*>& gro
         }
         container_ = nullptr;
     }
+    groups_ = groups;
     // The container joins the page first, so that the groups never leave it
     // while they change parent.
     container_ = new QGraphicsItemGroup;
@@ -118,6 +120,33 @@ void ItemTransformController::clearSelection() {
     deactivate();
     groups_.clear();
     moveOffset_ = QPointF();
+}
+
+void ItemTransformController::releaseGroups() {
+    deactivate();
+    if (!container_ || container_->childItems().isEmpty()) return;
+    resetContainer();
+    // Held by the container the strokes are painted one by one, under the
+    // others; among them again, the page is painted from its picture.
+    const QList<GraphicsStrokeItem*>& page = scene_->groups();
+    QSet<GraphicsStrokeItem*> released;
+    for (GraphicsStrokeItem* g : page) {
+        if (g->parentItem() != container_) continue;
+        container_->removeFromGroup(g);
+        if (g->scene() == scene_) released.insert(g);
+    }
+    // They came back on top of the others: each goes back before the stroke
+    // that followed it on the page.
+    GraphicsStrokeItem* next = nullptr;
+    for (int i = page.size() - 1; i >= 0; --i) {
+        GraphicsStrokeItem* g = page[i];
+        if (released.contains(g)) {
+            if (next) g->stackBefore(next);
+            next = g;
+        } else if (g->scene() == scene_ && !g->parentItem()) {
+            next = g;
+        }
+    }
 }
 
 void ItemTransformController::followFrame() {

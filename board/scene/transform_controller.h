@@ -40,6 +40,9 @@ class ItemTransformController : public QGraphicsRectItem, public ItemTool {
     void setFrameRect(const QRectF& rect);
     // Hides the frame and forgets the selection (its strokes are going away).
     void clearSelection();
+    // Hides the frame and gives its strokes back to the page, in their places
+    // in its stacking order (a press in the frame takes them up again).
+    void releaseGroups();
     QGraphicsItemGroup* container() const { return container_; }
 
     void activate() override;

@@ -2,6 +2,12 @@
 // engine's output.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <limits>
+
 #include "board/canvas/ink_engine.h"
 #include "board/canvas/tests/fake_engine.h"
 
@@ -41,6 +47,27 @@ TEST_F(CanvasEngineClient, SampleIsSixColumnsInOrderWithTheStatusOfItsPlace) {
             << "case " << i;
     }
     for (std::size_t i = 0; i < engine.inputs.size(); ++i) EXPECT_EQ(engine.inputs[i].first, int(i % 6));
+}
+
+TEST_F(CanvasEngineClient, NumbersAreWrittenAsPrintfWritesThem) {
+    const float places[] = {0.1f, 1234.5678f, -0.0000004f, -0.0f, 1919.9999995f, 16777217.0f, FLT_MAX, -FLT_MAX,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const int64_t times[] = {0, -1, INT64_MAX, INT64_MIN};
+    std::size_t n = 0;
+    for (float x : places) {
+        for (int64_t time : times) {
+            const int id = time < 0 ? INT_MIN : INT_MAX;
+            ASSERT_EQ(client.feedPoint(sample(x, -x, 0, time, id), false), 0);
+            char want[4][400];
+            std::snprintf(want[0], sizeof want[0], "%f", x);
+            std::snprintf(want[1], sizeof want[1], "%f", -x);
+            std::snprintf(want[2], sizeof want[2], "%d", id);
+            std::snprintf(want[3], sizeof want[3], "%" PRId64, time);
+            EXPECT_EQ(engine.sampleColumns(n++),
+                      (std::vector<std::string>{want[0], want[1], want[2], "1", want[3], "0.000000"}))
+                << x << " " << time;
+        }
+    }
 }
 
 TEST_F(CanvasEngineClient, FirstFailingColumnStopsTheSample) {

@@ -210,6 +210,12 @@ TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
              QTest::qWait(20);
              history->undo();
          }},
+        {"a stroke drawn and moved at once",
+         [&] {
+             across(140), scene()->releaseAt(QPointF(560, 236));
+             QTest::qWait(20);
+             scene()->groups().back()->translateChildren(40, 160);
+         }},
         {"the page cleared under the pen", [&] { across(90), scene()->clearItems(); }},
         {"the clear undone", [&] { tools()->setBusy(false), history->undo(); }},
     };
@@ -218,6 +224,15 @@ TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
         expectScreenIsThePage(name);
     }
     EXPECT_GT(view->directPaints(), before + 8) << "the pen's paints skipped the lookup";
+    // The paint after a release skips it too.
+    QTest::qWait(400);
+    across(200);
+    QTest::qWait(20);
+    const int drawn = view->directPaints();
+    scene()->releaseAt(QPointF(560, 296));
+    QTest::qWait(20);
+    EXPECT_GT(view->directPaints(), drawn) << "the release was painted through the scene";
+    expectScreenIsThePage("a stroke released");
 
     // An item of someone else's: every paint goes through the scene then.
     QTest::qWait(400);

@@ -114,6 +114,45 @@ TEST_F(Selection, DraggedFrameMovesTheStrokesWithOneUndoableCommand) {
     EXPECT_EQ(frame()->opacity(), 0);
 }
 
+TEST_F(Selection, AnotherToolGivesTheStrokesBackToThePageInTheirPlaces) {
+    GraphicsStrokeItem* a = addRectGroup({QRectF(100, 100, 50, 50)});
+    GraphicsStrokeItem* b = addRectGroup({QRectF(120, 120, 50, 50)});
+    GraphicsStrokeItem* c = addRectGroup({QRectF(140, 140, 50, 50)});
+    GraphicsStrokeItem* d = addRectGroup({QRectF(160, 160, 50, 50)});
+    const auto stacking = [this] {
+        QList<GraphicsStrokeItem*> order;
+        // (A lookup by area sorts what it finds by stacking order.)
+        for (QGraphicsItem* item : scene()->items(QRectF(0, 0, 400, 400), Qt::IntersectsItemBoundingRect,
+                                                  Qt::AscendingOrder)) {
+            if (auto* g = dynamic_cast<GraphicsStrokeItem*>(item); g && !g->parentItem()) order.append(g);
+        }
+        return order;
+    };
+    frame()->selectGroups({a, c});
+    drag({150, 150}, {170, 150});
+    ASSERT_EQ(bounds(a), QRectF(120, 100, 50, 50));
+    EXPECT_FALSE(scene()->showsOnlyInkAndPen());
+
+    for (ToolMode tool : {ToolMode::Pen, ToolMode::Eraser, ToolMode::Select}) {
+        tools()->setTool(tool);
+        EXPECT_EQ(stacking(), (QList<GraphicsStrokeItem*>{a, b, c, d})) << int(tool);
+        EXPECT_EQ(bounds(a), QRectF(120, 100, 50, 50));
+        EXPECT_EQ(a->childItems().front()->sceneBoundingRect(), QRectF(120, 100, 50, 50));
+        EXPECT_TRUE(scene()->showsOnlyInkAndPen()) << "the page is painted from its picture again";
+        frame()->selectGroups({a, c});
+    }
+
+    // The frame still takes them up and moves them, with its undo step.
+    drag({150, 150}, {150, 170});
+    EXPECT_EQ(bounds(c), QRectF(160, 160, 50, 50));
+    tools()->setTool(ToolMode::Pen);
+    EXPECT_EQ(stacking(), (QList<GraphicsStrokeItem*>{a, b, c, d}));
+    UndoManager::instance()->undo();
+    UndoManager::instance()->undo();
+    EXPECT_EQ(bounds(a), QRectF(100, 100, 50, 50));
+    EXPECT_EQ(bounds(c), QRectF(140, 140, 50, 50));
+}
+
 TEST_F(Selection, CornerHandleSwallowsThePress) {
     GraphicsStrokeItem* a = addRectGroup({QRectF(100, 100, 50, 50)});
     frame()->selectStroke(a);
