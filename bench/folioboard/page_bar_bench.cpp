@@ -19,8 +19,8 @@
 // - ThumbnailRender: one page rendered at full size (1920 x 1080).
 // - ThumbnailScale: that picture scaled into a list row (smooth).
 // - ThumbnailRow: the page rendered straight at the row's picture size.
-// - StrokeMemory: the memory of 1,000 strokes and of a clear for good (see
-//   the function).
+// - StrokeMemory/N: the memory of 1,000 strokes of N samples and of the
+//   clears that take them (see the function).
 // The board's allocator setting is made as at the program's start, unless
 // `--allocator-default` is given.
 // Counters: rss_mb, the process's resident memory once the board and the list
@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -129,19 +130,22 @@ class Board {
     std::unique_ptr<FolioBoard> window;
     RightToolBar* bar = nullptr;
 
-    // `strokes` pen strokes of 30 samples on the page shown.
-    void fill(int strokes) {
+    // `strokes` pen strokes of `samples` samples (8 ms and 2.5 px apart) on the
+    // page shown, in rows of five, layer upon layer 15 px lower.
+    void fill(int strokes, int samples = 30) {
         GraphicsScene* scene = window->view()->graphicsScene();
+        const int perRow = std::max(1, 20 * 30 / samples);
         for (int s = 0; s < strokes; ++s) {
-            const double x0 = 40 + (s % 20) * 90;
-            const double y0 = 40 + ((s / 20) % 5) * 200 + (s / 100) * 15;
+            const int layer = s / (perRow * 5);
+            const double x0 = 40 + (s % perRow) * (1800 / perRow) + (layer / 12) * 5;
+            const double y0 = 40 + ((s / perRow) % 5) * 200 + (layer % 12) * 15;
             scene->pressAt({x0, y0});
-            for (int i = 1; i < 29; ++i) {
+            for (int i = 1; i < samples - 1; ++i) {
                 clock_.advance(8);
                 scene->moveAt({x0 + 2.5 * i, y0 + 6 * std::sin(i * 0.4)});
             }
             clock_.advance(8);
-            scene->releaseAt({x0 + 72, y0});
+            scene->releaseAt({x0 + 2.5 * (samples - 2) + 2, y0});
             // As in the program, the scene's queued work (its index of new
             // items) runs between strokes.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -367,21 +371,23 @@ void ThumbnailRow(benchmark::State& state) {
 }
 BENCHMARK(ThumbnailRow)->Unit(benchmark::kMillisecond);
 
-// Memory of 1,000 strokes on the page shown, with their undo steps: the
-// allocator's bytes in use (mallinfo2, blocks mapped apart included; freed
-// blocks waiting in its per-thread caches count as in use too) and the
-// resident size, per stroke;
+// Memory of 1,000 strokes of `state.range(0)` samples on the page shown, with
+// their undo steps: the allocator's bytes in use (mallinfo2, blocks mapped
+// apart included; freed blocks waiting in its per-thread caches count as in
+// use too) and the resident size, per stroke;
 // the share of the items' outlines (path elements); and what stays once the
 // strokes are gone, with the board's own hand-back of freed memory given
 // time (no trim of the benchmark's own): after a clear for good, and after an
 // undoable clear whose step then leaves the history (30 short strokes later;
-// those strokes are counted out).
+// those strokes are counted out), and once those go too by a clear for good.
+// release_ms: the last of those strokes, whose push lets go of the cleared ones.
 void StrokeMemory(benchmark::State& state) {
     Board& b = board();
     GraphicsScene* scene = b.view()->graphicsScene();
     constexpr int kDrawn = 1000;
-    const auto idle = [] {
-        const auto until = Clock::now() + std::chrono::milliseconds(400);
+    const int samples = static_cast<int>(state.range(0));
+    const auto idle = [](int ms = 400) {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     // (Blocks the allocator mapped apart count too.)
@@ -391,12 +397,13 @@ void StrokeMemory(benchmark::State& state) {
     };
     for (auto _ : state) {
         // One stroke first, so that the view's picture of the page's ink (a
-        // fixed 8 MiB, made for a page with ink) is counted before the strokes.
+        // fixed 8 MiB, made for a page with ink) is counted before the strokes,
+        // and time for the view's pictures of the pages next to it.
         scene->clearPage();
         b.fill(1);
-        idle();
+        idle(2000);
         const double heap0 = heap(), rss0 = residentMb();
-        b.fill(kDrawn);
+        b.fill(kDrawn, samples);
         idle();  // painted, and its list row's picture made
         const double heap1 = heap(), rss1 = residentMb();
         double pathBytes = 0;
@@ -408,6 +415,7 @@ void StrokeMemory(benchmark::State& state) {
         state.counters["heap_kib_per_stroke"] = (heap1 - heap0) / 1024 / kDrawn;
         state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;
         state.counters["outline_kib_per_stroke"] = pathBytes / 1024 / kDrawn;
+        state.counters["strokes_rss_mb"] = rss1 - rss0;
         scene->clearPage();
         idle();
         state.counters["heap_kept_kib"] = (heap() - heap0) / 1024;
@@ -415,15 +423,19 @@ void StrokeMemory(benchmark::State& state) {
 
         // The same strokes, cleared by the undoable clear; then the short
         // strokes that push its step out of the history, measured alone first.
-        b.fill(kDrawn);
+        b.fill(kDrawn, samples);
         scene->clearItems();
         const double rssCleared = residentMb();
-        b.fill(30);
+        b.fill(29);
+        const auto pushed = Clock::now();
+        b.fill(1);
+        state.counters["release_ms"] = seconds(pushed, Clock::now()) * 1000;
         idle();
         const double heapAfter = heap(), rssAfter = residentMb();
         scene->clearPage();
         idle();
         const double heapBase = heap(), rssBase = residentMb();
+        state.counters["undoable_then_clear_rss_kept_mb"] = rssBase - rss0;
         b.fill(30);
         const double heap30 = heap() - heapBase, rss30 = residentMb() - rssBase;
         state.counters["undoable_held_mb"] = (rssCleared - rss0);
@@ -432,7 +444,7 @@ void StrokeMemory(benchmark::State& state) {
         scene->clearPage();
     }
 }
-BENCHMARK(StrokeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StrokeMemory)->Arg(30)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -142,7 +142,11 @@ void* CanvasFacade::handleMessage(const CanvasMessage& m) {
             if (m.p) mgr.switchCanvas(operand<std::string>(m.p));
             return nullptr;
         case RemoveSpirit:
-            if (m.p) mgr.removeSpirit(operand<std::string>(m.p));
+            if (m.p && m.q) {
+                mgr.releaseSpirit(operand<std::string>(m.q), operand<std::string>(m.p));
+            } else if (m.p) {
+                mgr.removeSpirit(operand<std::string>(m.p));
+            }
             return nullptr;
         case SetEraserShape:
             if (m.p && m.q) mgr.setEraserShape(floats(m.p)[0], floats(m.p)[1], operand<float>(m.q));

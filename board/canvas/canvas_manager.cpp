@@ -48,6 +48,11 @@ int CanvasManager::uninitEngine() { return InkEngine::uninitialize(); }
 
 CCanvas* CanvasManager::currentPage() const { return current_ < 0 ? nullptr : pages_[current_].get(); }
 
+CCanvas* CanvasManager::page(const std::string& id) const {
+    const int index = findPage(id);
+    return index < 0 ? nullptr : pages_[index].get();
+}
+
 int CanvasManager::findPage(const std::string& id) const {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (pages_[i]->id() == id) return static_cast<int>(i);
@@ -206,6 +211,11 @@ bool CanvasManager::removeSpirit(const std::string& id) {
     return p ? p->removeSpirit(id) : false;
 }
 
+bool CanvasManager::releaseSpirit(const std::string& pageId, const std::string& id) {
+    CCanvas* p = page(pageId);
+    return p && p->releaseSpirit(id);
+}
+
 bool CanvasManager::penPoint(const std::string& id, const InkPoint& point, bool last, CStrokeSpirit*& out) {
     out = nullptr;
     CCanvas* p = currentPage();
@@ -217,12 +227,15 @@ bool CanvasManager::penPoint(const std::string& id, const InkPoint& point, bool 
     if (last && !inkDataUserId().empty()) {
         // The record belongs to this stroke's own spirit: the one stored under
         // the sent id, or the one this sample started. A stroke that never
-        // started has no record.
+        // started has no record. Its number is its place on the page counting
+        // the spirits let go of (all older than this newest stroke), so that no
+        // number is given twice until the page is cleared.
         int index = -1;
         const CSpirit* stroke = p->findSpirit(id, &index);
         if (!stroke && ok && out) stroke = p->findSpirit(out->id(), &index);
         if (stroke && isPenStroke(stroke)) {
-            collector_->writeStroke(index, static_cast<const CStrokeSpirit*>(stroke)->inputPoints(), 1);
+            collector_->writeStroke(index + p->releasedCount(),
+                                    static_cast<const CStrokeSpirit*>(stroke)->inputPoints(), 1);
             fixHeaderUser();
         }
     }

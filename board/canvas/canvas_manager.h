@@ -44,8 +44,13 @@ class CanvasManager {
     void switchCanvas(const std::string& id);
     void clearCanvas(const std::string& id);
     bool removeSpirit(const std::string& id);
+    // The spirit with this id leaves the page with this id (shown or not) for
+    // good: see CCanvas::releaseSpirit.
+    bool releaseSpirit(const std::string& pageId, const std::string& id);
 
     VirtualCanvas::CCanvas* currentPage() const;
+    // The page with this id, or null.
+    VirtualCanvas::CCanvas* page(const std::string& id) const;
     int currentIndex() const { return current_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     Collector& collector() { return *collector_; }

@@ -21,7 +21,8 @@ enum CanvasMessageType {
     CreateCanvas = 18,   // p: CRectF page rectangle
     SelectCanvas = 19,   // p: std::string page id, q: CRectF
     SwitchCanvas = 20,   // p: std::string page id
-    RemoveSpirit = 21,   // p: std::string spirit id
+    RemoveSpirit = 21,   // p: std::string spirit id; q (optional): std::string page id, where
+                         // the stroke leaves for good (see CanvasManager::releaseSpirit)
     SetEraserShape = 22, // p: two floats (width, height), q: float corner radius
     NoCommand = 23
 };

@@ -1,5 +1,7 @@
 #include "board/canvas/canvas_page.h"
 
+#include <algorithm>
+
 #include "common/cm_string.h"
 #include "logging/clog.h"
 
@@ -204,10 +206,22 @@ bool CCanvas::removeSpirit(const std::string& id) {
     return true;
 }
 
+bool CCanvas::releaseSpirit(const std::string& id) {
+    // Ids are unique, and the strokes let go of are mostly the oldest ones,
+    // handed over in the order they were drawn: the search starts at the front.
+    const auto it = std::find_if(spirits_.begin(), spirits_.end(),
+                                 [&id](const std::unique_ptr<CSpirit>& s) { return s->id() == id; });
+    if (it == spirits_.end()) return false;
+    spirits_.erase(it);
+    ++released_;
+    return true;
+}
+
 void CCanvas::clear() {
     spirits_.clear();
     history_.clear();
     position_ = -1;
+    released_ = 0;
 }
 
 void CCanvas::pan(const CTranslateMatrix& t) {

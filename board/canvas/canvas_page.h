@@ -41,6 +41,13 @@ class CCanvas {
 
     // Takes every spirit with this id out of the page and destroys it.
     bool removeSpirit(const std::string& id);
+    // The caller let go of the spirit with this id for good (its stroke can no
+    // longer be brought back): taken out and destroyed like removeSpirit, but
+    // still counted in the numbers the later strokes are recorded under (the
+    // history is left as it is). False when the page holds no such spirit.
+    bool releaseSpirit(const std::string& id);
+    // The spirits let go of since the page was last cleared.
+    int releasedCount() const { return released_; }
     void clear();
     void pan(const CTranslateMatrix& t);
     void zoom(float cx, float cy, CScaleMatrix& m);
@@ -77,6 +84,7 @@ class CCanvas {
     std::vector<std::unique_ptr<CSpirit>> spirits_;
     std::vector<int> history_;
     int position_ = -1;
+    int released_ = 0;
     // A new page agrees with the engine instance's defaults: brush (3).
     int brushType_ = 3;
     float penWidth_ = 0;

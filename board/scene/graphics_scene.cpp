@@ -262,11 +262,22 @@ void GraphicsScene::releaseCommand(const std::shared_ptr<QUndoCommand>& command)
     for (GraphicsStrokeItem* g : pinchItems_) gone.remove(g);
     for (GraphicsStrokeItem* g : sceneTools_->transformController()->selectedGroups()) gone.remove(g);
     if (gone.isEmpty()) return;
-    for (GraphicsStrokeItem* g : gone) {
+    // In the command's order, mostly the order the strokes were drawn in, which
+    // is the order the vector page looks for their spirits in.
+    for (GraphicsStrokeItem* g : released->strokeGroups()) {
+        if (!gone.remove(g)) continue;
         ownGroups_.remove(g);
+        releaseSpirit(g);
         delete g;
     }
     scheduleMemoryTrim();
+}
+
+void GraphicsScene::releaseSpirit(const GraphicsStrokeItem* group) {
+    // Its vector page may not be the one shown: the page is named.
+    if (group->spiritId().empty() || pageId_.empty()) return;
+    std::string id = group->spiritId();
+    sendCanvasMessage(RemoveSpirit, &id, &pageId_);
 }
 
 void GraphicsScene::pushKept(const std::shared_ptr<QUndoCommand>& command) {
@@ -451,6 +462,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
     withdrawInkAhead();
     auto* group = new GraphicsStrokeItem;
     group->setType(GraphicsStrokeItem::Type);
+    group->setSpiritId(spiritId_);
     ownGroups_.insert(group);
     if (strokeItems_.size() >= kMergeLimit) {
         for (QGraphicsItem* item : strokeItems_) {

@@ -75,7 +75,7 @@ class GraphicsScene : public QGraphicsScene {
     void keepCommand(const std::shared_ptr<QUndoCommand>& command);
     // The history let go of `command` for good: the page lets go of it too and
     // deletes the stroke groups that are off the page and that no command it
-    // still keeps could bring back.
+    // still keeps could bring back, and their spirits in the vector page.
     void releaseCommand(const std::shared_ptr<QUndoCommand>& command);
     // A stroke group's geometry changed: the eraser reads its bounds again before
     // it next looks for strokes to cut.
@@ -130,6 +130,8 @@ class GraphicsScene : public QGraphicsScene {
     void eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const QPainterPath& eraser);
     void forgetStrokeBounds();
     void pushKept(const std::shared_ptr<QUndoCommand>& command);
+    // The vector page lets go of the spirit of a group deleted for good.
+    void releaseSpirit(const GraphicsStrokeItem* group);
     void dropCommands();
     void sendUsage(const char* eventId, const std::string& ext = std::string());
     void deleteUntakenRecords();

@@ -64,7 +64,11 @@ void PageManager::setCurrentIndex(const int& index) {
 
 bool PageManager::deletePage(const int& pageIndex, int newCurrent) {
     if (!view_) return false;
+    const GraphicsScene* victim = view_->sceneAt(pageIndex);
+    std::string modelPage = victim ? victim->pageId() : std::string();
     const bool removed = view_->removeScene(pageIndex, index_, newCurrent);
+    // Nothing reaches the page's vector page any more: its spirits go too.
+    if (removed && !modelPage.empty()) sendCanvasMessage(ClearCanvas, &modelPage);
     // The stored index names the page actually shown.
     const int shown = view_->indexOfScene(view_->graphicsScene());
     index_ = shown >= 0 ? shown : newCurrent;

@@ -2,6 +2,8 @@
 // One finished pen stroke on a page: an item group whose children are the
 // path items of the stroke's outline. The scene adds, removes, erases in and
 // scales it as a unit; with the selection tool it can be dragged directly.
+#include <string>
+
 #include <QGraphicsItemGroup>
 #include <QPointF>
 
@@ -27,6 +29,10 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     double scaleValue() const { return scale_; }
     void setMoveOffset(double x, double y, bool absolute);
     QPointF moveOffset() const { return moveOffset_; }
+    // The id of the stroke's spirit in the page's vector model (empty for a
+    // group drawn by nobody's pen), which the page lets go of with the group.
+    void setSpiritId(const std::string& id) { spiritId_ = id; }
+    const std::string& spiritId() const { return spiritId_; }
 
  protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -40,4 +46,5 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     bool visible_ = true;  // as last noted to the page
     QPointF pressPos_;
     QPointF moveOffset_;
+    std::string spiritId_;
 };

@@ -162,6 +162,36 @@ TEST_F(CanvasInkRecords, TheRecordIsTheFinishedStrokesOwnAndOnlyForPenStrokes) {
     EXPECT_EQ(rs[2].second["t"].size(), 2u);
 }
 
+TEST_F(CanvasInkRecords, AStrokeLetGoOfForGoodKeepsItsNumberTaken) {
+    std::string first = createPage();
+    setPen(3, 10);
+    std::string a = stroke({1, 2});
+    stroke({3, 4}, 10);
+    createPage(0, 0, 100, 100);  // shown instead of the first
+
+    // The first page lets go of its first stroke while it is not shown.
+    CanvasMessage release;
+    release.type = RemoveSpirit;
+    release.p = &a;
+    release.q = &first;
+    facade.handleMessage(release);
+    EXPECT_EQ(mgr().page(first)->spirits().size(), 1u);
+    EXPECT_EQ(mgr().page(first)->findSpirit(a), nullptr);
+    facade.handleMessage(release);  // no longer there: nothing changes
+    EXPECT_EQ(mgr().page(first)->spirits().size(), 1u);
+
+    // Its next stroke comes after both; a clear numbers from 0 again.
+    mgr().switchCanvas(first);
+    stroke({5, 6}, 20);
+    mgr().clearCanvas(first);
+    stroke({7, 8}, 30);
+    std::vector<int> numbers;
+    for (const auto& r : rows()) {
+        if (r.first == 2) numbers.push_back(r.second["id"].asInt());
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 0}));
+}
+
 TEST_F(CanvasInkRecords, UnknownUserInTheHeaderIsReplacedOnceTheIdIsKnown) {
     setInkDataUserId("FFFFFFFF");
     createPage();

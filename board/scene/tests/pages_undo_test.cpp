@@ -3,11 +3,15 @@
 // its limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
 
+#include "board/canvas/spirits.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/stroke_item.h"
@@ -30,6 +34,14 @@ class Pages : public BoardTest {
         while (view->sceneCount() < count) pages()->nextPage();
         pages()->setCurrentIndex(index);
         services.reports.clear();
+    }
+    // The ids of the spirits that the vector page of `page` holds.
+    std::vector<std::string> spiritIds(const GraphicsScene* page) {
+        std::vector<std::string> ids;
+        for (const VirtualCanvas::CSpirit* s : facade->manager().page(page->pageId())->spirits()) {
+            ids.push_back(s->id());
+        }
+        return ids;
     }
 };
 
@@ -87,6 +99,48 @@ TEST_F(Pages, StrokesAreFreedOnceNoUndoStepCanBringThemBack) {
     EXPECT_EQ(scene()->groups().size(), shown - 29);
     for (int i = 0; i < 31; ++i) history()->redo();
     EXPECT_EQ(scene()->groups().size(), 0) << "the clear is redone last";
+}
+
+TEST_F(Pages, TheVectorPageLetsGoOfAStrokeWithItsGroup) {
+    makePages(2, 0);
+    GraphicsScene* first = scene();
+    GraphicsScene* second = view->sceneAt(1);
+    drawPieces(2, QPointF(10, 10));
+    drawPieces(2, QPointF(10, 40));
+    const std::vector<std::string> cleared = spiritIds(first);
+    ASSERT_EQ(cleared.size(), 2u);
+    first->clearItems();
+
+    // On the other page, strokes push the clear to the oldest step left; while
+    // it can be undone, the strokes it took stay in the vector page.
+    pages()->nextPage();
+    for (int i = 0; i < 29; ++i) drawPieces(2, QPointF(10, 10 + 15 * i));
+    for (int i = 0; i < 30; ++i) history()->undo();
+    EXPECT_EQ(first->groups().size(), 2);
+    EXPECT_EQ(spiritIds(first), cleared);
+    for (int i = 0; i < 30; ++i) history()->redo();
+    EXPECT_TRUE(first->groups().isEmpty());
+    ASSERT_EQ(scene(), second);
+
+    // The next step drops the clear's: its strokes leave the first page's
+    // vector page, though another page is shown.
+    drawPieces(2, QPointF(300, 10));
+    EXPECT_TRUE(spiritIds(first).empty());
+    EXPECT_EQ(spiritIds(second).size(), 30u);
+
+    // An undone stroke leaves it when a new step drops its own.
+    const std::string undone = spiritIds(second).back();
+    history()->undo();
+    EXPECT_EQ(spiritIds(second).back(), undone);
+    drawPieces(2, QPointF(300, 40));
+    const std::vector<std::string> left = spiritIds(second);
+    EXPECT_EQ(left.size(), 30u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), undone), 0);
+
+    // A deleted page's vector page keeps nothing.
+    const std::string secondId = second->pageId();
+    ASSERT_TRUE(pages()->deletePage(1, 0));
+    EXPECT_TRUE(facade->manager().page(secondId)->spirits().empty());
 }
 
 TEST_F(Pages, NextAndPreviousMoveOrAppendWithTheirReports) {
