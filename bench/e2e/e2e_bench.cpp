@@ -439,6 +439,7 @@ int main(int argc, char** argv) {
     program = "folioboard";
     measureBoth("whiteboard, empty page, ", 260);
     fillPage(input, room, strokes);
+    testsupport::grabScreen().savePpm(out + "/whiteboard-full-page.ppm");  // to look at
     measureBoth("whiteboard, " + std::to_string(strokes) + " strokes, ", 580);
     print(tapToFrame(input, room, taps));
   }
@@ -529,6 +530,7 @@ int main(int argc, char** argv) {
       // Its full page as the whiteboard's: short strokes above the rows, clear of
       // its tool bar at the top and its palette at the left.
       fillArea(input, strokes, 150, 80, 1700, 170);
+      testsupport::grabScreen().savePpm(out + "/peer-full-page.ppm");  // to look at
       measureBoth("OpenBoard (peer), " + std::to_string(strokes) + " strokes, ", 580);
     } else {
       std::cerr << "OpenBoard did not come up\n";

@@ -39,7 +39,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QGraphicsPathItem>
 #include <QPainter>
 
 #include "apps/folioboard/src/folio_board.h"
@@ -53,6 +52,7 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/page_manager.h"
+#include "board/scene/path_item.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "platform/clock.h"
@@ -409,8 +409,7 @@ void StrokeMemory(benchmark::State& state) {
         double pathBytes = 0;
         for (GraphicsStrokeItem* g : scene->groups())
             for (QGraphicsItem* child : g->childItems())
-                if (auto* item = dynamic_cast<QGraphicsPathItem*>(child))
-                    pathBytes += item->path().elementCount() * 24.0;  // one element: two doubles and a type
+                if (auto* item = dynamic_cast<GraphicsPathItem*>(child)) pathBytes += item->outlineBytes();
         state.counters["strokes"] = scene->groups().size() - 1;
         state.counters["heap_kib_per_stroke"] = (heap1 - heap0) / 1024 / kDrawn;
         state.counters["rss_kib_per_stroke"] = (rss1 - rss0) * 1024 / kDrawn;

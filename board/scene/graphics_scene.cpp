@@ -114,30 +114,6 @@ class PenPiecesLayer : public LiveInkLayer {
     std::vector<QGraphicsItem*> pieces_;
 };
 
-// The same outline in storage of exactly its size: an outline built element
-// by element keeps up to twice the room it needs, for as long as the stroke lives.
-QPainterPath exactPath(const QPainterPath& path) {
-    QPainterPath exact;
-    exact.setFillRule(path.fillRule());
-    exact.reserve(path.elementCount());
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        switch (e.type) {
-            case QPainterPath::MoveToElement: exact.moveTo(e.x, e.y); break;
-            case QPainterPath::LineToElement: exact.lineTo(e.x, e.y); break;
-            case QPainterPath::CurveToElement:
-                if (i + 2 < path.elementCount()) {
-                    const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-                    exact.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
-                    i += 2;
-                }
-                break;
-            case QPainterPath::CurveToDataElement: break;  // (taken with its curve)
-        }
-    }
-    return exact;
-}
-
 bool usageEnabled() { return ToolState::instance()->text() == QLatin1String("folioboard"); }
 
 }  // namespace
@@ -467,6 +443,8 @@ void GraphicsScene::finishStroke(const QPointF& point) {
     if (strokeItems_.size() >= kMergeLimit) {
         for (QGraphicsItem* item : strokeItems_) {
             removeItem(item);
+            auto* piece = static_cast<GraphicsPathItem*>(item);
+            piece->setOutline(piece->path());  // (a finished stroke's: kept compact)
             group->addToGroup(item);
         }
     } else {
@@ -489,7 +467,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
         united.setFillRule(Qt::WindingFill);
         if (!outlines.isEmpty()) united = united.united(outlines.front());
         auto* merged = new GraphicsPathItem;
-        merged->setPath(exactPath(united));
+        merged->setOutline(united);
         group->addToGroup(merged);
     }
     strokeItems_.clear();
@@ -617,7 +595,9 @@ bool GraphicsScene::showsOnlyInkAndPen() const {
 }
 
 void GraphicsScene::strokeGeometryChanged(GraphicsStrokeItem* group) {
-    inkChanged(group->sceneBoundingRect());
+    const QRectF now = group->sceneBoundingRect();
+    inkChanged(group->notedBounds() | now);
+    group->setNotedBounds(now);
     if (!strokeIndex_.contains(group)) return;
     staleBounds_.insert(group);
     if (group->parentItem()) {
@@ -798,12 +778,13 @@ void GraphicsScene::addGroup(GraphicsStrokeItem* group) {
         inkChanged(group->sceneBoundingRect());
     }
     groups_.append(group);
-    strokeIndex_.update(group, group->sceneBoundingRect());
+    group->setNotedBounds(group->sceneBoundingRect());
+    strokeIndex_.update(group, group->notedBounds());
     if (group->parentItem()) framed_.insert(group);
 }
 
 void GraphicsScene::removeGroup(GraphicsStrokeItem* group) {
-    inkChanged(group->sceneBoundingRect());
+    inkChanged(group->notedBounds() | group->sceneBoundingRect());
     if (group->scene() == this) removeItem(group);
     groups_.removeOne(group);
     strokeIndex_.remove(group);

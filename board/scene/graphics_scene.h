@@ -90,8 +90,8 @@ class GraphicsScene : public QGraphicsScene {
     // added on top of the others (the end of groups()) leaves it as it is.
     // (Revisions are unique across pages.)
     quint64 inkRevision() const { return inkRevision_; }
-    // `where`: the scene area the change touched, where known (the views paint
-    // it again with its antialiased edge).
+    // `where`: the scene area the change touched, where known: where the
+    // strokes were and are (the views paint it again with its antialiased edge).
     void inkChanged(const QRectF& where = QRectF());
     // What the pen shows of the stroke being drawn: its pieces, and above them
     // the ink ahead of the outline; above the finished strokes.

@@ -214,7 +214,7 @@ bool GraphicsView::addPage() {
 
 void GraphicsView::showScene(GraphicsScene* scene) {
     if (GraphicsScene* left = graphicsScene(); left && left != scene) left->withdrawInkAhead();
-    directInk_ = directPen_ = QRegion();  // the whole view is painted anew
+    directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
     std::string id = scene->pageId();
@@ -442,8 +442,6 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
         for (const QRect& r : region) {
             painter.drawImage(QRectF(r), picture->image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
         }
-        directInk_ += region;
-        keepSimple(&directInk_);
     }
     QGraphicsItem* pen = s->penLayer();
     const qreal above = pen->parentItem() ? pen->parentItem()->effectiveOpacity() : 1.0;
@@ -456,21 +454,20 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
 
 void GraphicsView::inkChangedOn(const GraphicsScene* scene, const QRectF& where) {
     if (scene != graphicsScene()) return;
-    // Ink laid from the picture has an antialiased edge that reaches past the
-    // whole pixels of its bounds, which is all the scene paints again when a
-    // stroke changes or leaves: the edge is painted again by name.
+    // The scene paints again where it last painted a stroke that changes or
+    // leaves; strokes laid from the picture it never painted there, and their
+    // antialiased edge reaches past the whole pixels of their bounds: the area
+    // the change names (where the strokes were and are) is painted again, edge
+    // and all.
     if (!where.isNull()) viewport()->update(viewportTransform().mapRect(where).toAlignedRect().adjusted(-2, -2, 2, 2));
-    if (directInk_.isEmpty()) return;
-    viewport()->update(directInk_);
-    directInk_ = QRegion();
 }
 
 void GraphicsView::penInkLeft() {
-    if (directPen_.isEmpty() && directInk_.isEmpty()) return;
+    if (directPen_.isEmpty()) return;
     // The stroke's pieces go (it ended, or was cancelled), and the scene does not
     // know where they were painted: those places are painted once more.
-    viewport()->update(directPen_ + directInk_);
-    directPen_ = directInk_ = QRegion();
+    viewport()->update(directPen_);
+    directPen_ = QRegion();
 }
 
 void GraphicsView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
@@ -618,7 +615,6 @@ bool GraphicsView::viewportEvent(QEvent* event) {
                 done = QGraphicsView::viewportEvent(event);
             }
             // The scene noted where it painted every item it found here.
-            directInk_ -= paintRegion_;
             directPen_ -= paintRegion_;
             return done;
         }

@@ -152,11 +152,9 @@ class GraphicsView : public QGraphicsView {
     QRegion paintRegion_;  // of the paint under way
     bool directPaintOn_ = true;
     int directPaints_ = 0;
-    // Where direct paints laid the ink picture and the pen's pieces since the
-    // scene last painted there. The scene repaints the places it last painted
-    // an item at when the item changes or leaves; these places it does not
-    // know, so they are painted again when the page's ink changes or a piece
-    // leaves the page.
-    QRegion directInk_;
+    // Where direct paints laid the pen's pieces since the scene last painted
+    // there. The scene repaints the places it last painted an item at when the
+    // item changes or leaves; these places it does not know, so they are painted
+    // again when a piece leaves the page.
     QRegion directPen_;
 };

@@ -1,7 +1,10 @@
 #include "board/scene/path_item.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPen>
 #include <QStyleOptionGraphicsItem>
 
@@ -38,13 +41,119 @@ GraphicsPathItem::GraphicsPathItem() {
 }
 
 void GraphicsPathItem::setPath(const QPainterPath& path) {
+    if (isCompact()) {
+        setOutline(path);  // (a compact outline stays compact: cuts, undos)
+        return;
+    }
     path_ = path;
     QGraphicsPathItem::setPath(path_);
+}
+
+void GraphicsPathItem::setOutline(const QPainterPath& path) {
+    prepareGeometryChange();
+    if (path.elementCount() == 0) {
+        xy_.clear();
+        kinds_.clear();
+        setPath(path);
+        return;
+    }
+    path_ = QPainterPath();
+    QGraphicsPathItem::setPath(QPainterPath());  // (the base holds no copy)
+    keepCompact(path);
+    update();
+}
+
+void GraphicsPathItem::keepCompact(const QPainterPath& path) {
+    const int n = path.elementCount();
+    std::vector<float> xy(2 * static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> kinds(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        xy[2 * i] = static_cast<float>(e.x);
+        xy[2 * i + 1] = static_cast<float>(e.y);
+        kinds[i] = static_cast<std::uint8_t>(e.type);
+    }
+    xy_.swap(xy);  // (storage of exactly its size)
+    kinds_.swap(kinds);
+    rule_ = path.fillRule();
+    // As the base reckons a path's bounds: its control points, or its stroke's
+    // when the outline is drawn with a pen.
+    const bool pen = this->pen().style() != Qt::NoPen && this->pen().widthF() > 0;
+    if (pen) {
+        bounds_ = shape().controlPointRect();
+        return;
+    }
+    float left = xy_[0], right = xy_[0], top = xy_[1], bottom = xy_[1];
+    for (std::size_t i = 2; i < xy_.size(); i += 2) {
+        left = std::min(left, xy_[i]);
+        right = std::max(right, xy_[i]);
+        top = std::min(top, xy_[i + 1]);
+        bottom = std::max(bottom, xy_[i + 1]);
+    }
+    bounds_ = QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QPainterPath GraphicsPathItem::path() const {
+    if (!isCompact()) return path_;
+    QPainterPath p;
+    p.setFillRule(rule_);
+    p.reserve(static_cast<int>(kinds_.size()));
+    const std::size_t n = kinds_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const qreal x = xy_[2 * i], y = xy_[2 * i + 1];
+        switch (kinds_[i]) {
+            case QPainterPath::MoveToElement: p.moveTo(x, y); break;
+            case QPainterPath::LineToElement: p.lineTo(x, y); break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < n) {
+                    p.cubicTo(x, y, xy_[2 * i + 2], xy_[2 * i + 3], xy_[2 * i + 4], xy_[2 * i + 5]);
+                    i += 2;
+                }
+                break;
+            default: break;  // (data elements are taken with their curve)
+        }
+    }
+    return p;
+}
+
+std::size_t GraphicsPathItem::outlineBytes() const {
+    if (isCompact()) return xy_.size() * sizeof(float) + kinds_.size();
+    return static_cast<std::size_t>(path_.elementCount()) * sizeof(QPainterPath::Element);
+}
+
+QRectF GraphicsPathItem::boundingRect() const { return isCompact() ? bounds_ : QGraphicsPathItem::boundingRect(); }
+
+QPainterPath GraphicsPathItem::shape() const {
+    if (!isCompact()) return QGraphicsPathItem::shape();
+    const QPainterPath outline = path();
+    const QPen pen = this->pen();
+    if (pen.style() == Qt::NoPen) return outline;
+    // The outline and the area its pen covers (a pen of no width still covers a hair).
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(pen.capStyle());
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    stroker.setWidth(pen.widthF() > 0 ? pen.widthF() : 1e-8);
+    QPainterPath area = stroker.createStroke(outline);
+    area.addPath(outline);
+    return area;
 }
 
 template <typename Map>
 void GraphicsPathItem::mapElements(Map map) {
     // Every element, control points of curves included, goes through the map.
+    if (isCompact()) {
+        prepareGeometryChange();
+        QPainterPath moved = path();
+        for (int i = 0; i < moved.elementCount(); ++i) {
+            const QPainterPath::Element e = moved.elementAt(i);
+            const QPointF p = map(QPointF(e.x, e.y));
+            moved.setElementPositionAt(i, p.x(), p.y());
+        }
+        keepCompact(moved);
+        update();
+        return;
+    }
     for (int i = 0; i < path_.elementCount(); ++i) {
         const QPainterPath::Element e = path_.elementAt(i);
         const QPointF p = map(QPointF(e.x, e.y));
@@ -67,7 +176,13 @@ void GraphicsPathItem::translateBy(double dx, double dy) {
 
 void GraphicsPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    if (!dynamic_cast<GraphicsStrokeItem*>(parentItem()) || (option->state & QStyle::State_Selected)) {
+    const bool selected = option->state & QStyle::State_Selected;
+    if (isCompact()) {
+        fillOutline(painter);
+        if (selected) QGraphicsPathItem::paint(painter, option, widget);  // (the base adds the selection's mark)
+        return;
+    }
+    if (!dynamic_cast<GraphicsStrokeItem*>(parentItem()) || selected) {
         QGraphicsPathItem::paint(painter, option, widget);
         return;
     }
@@ -79,11 +194,15 @@ void GraphicsPathItem::fillOutline(QPainter* painter) const {
     // engine keeps a converted copy inside the data of every path it fills,
     // which would almost double what each stroke on a page holds. (The pen's
     // pieces keep theirs: they are painted again at every sample.) The copy
-    // also leaves the item's path untouched, so that threads drawing parts of
-    // one picture may fill the same outline at once.
+    // also leaves the item untouched, so that threads drawing parts of one
+    // picture may fill the same outline at once.
     QPainterPath copy;
-    copy.setFillRule(path_.fillRule());
-    copy.addPath(path_);
+    if (isCompact()) {
+        copy = path();
+    } else {
+        copy.setFillRule(path_.fillRule());
+        copy.addPath(path_);
+    }
     painter->setPen(pen());
     painter->setBrush(brush());
     painter->drawPath(copy);

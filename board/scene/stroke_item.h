@@ -6,6 +6,7 @@
 
 #include <QGraphicsItemGroup>
 #include <QPointF>
+#include <QRectF>
 
 class GraphicsStrokeItem : public QGraphicsItemGroup {
  public:
@@ -33,6 +34,10 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     // group drawn by nobody's pen), which the page lets go of with the group.
     void setSpiritId(const std::string& id) { spiritId_ = id; }
     const std::string& spiritId() const { return spiritId_; }
+    // Its bounds in the scene when its page last noted them (a change of its
+    // geometry is painted again where it was and where it is).
+    void setNotedBounds(const QRectF& bounds) { notedBounds_ = bounds; }
+    const QRectF& notedBounds() const { return notedBounds_; }
 
  protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -47,4 +52,5 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     QPointF pressPos_;
     QPointF moveOffset_;
     std::string spiritId_;
+    QRectF notedBounds_;
 };

@@ -216,6 +216,18 @@ TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
              QTest::qWait(20);
              scene()->groups().back()->translateChildren(40, 160);
          }},
+        {"a stroke drawn and made smaller at once",
+         [&] {
+             across(140), scene()->releaseAt(QPointF(560, 236));
+             QTest::qWait(20);
+             scene()->groups().back()->scaleChildren(0.4, 0.4, QPointF(100, 150));
+         }},
+        {"a stroke drawn and dragged at once",
+         [&] {
+             across(140), scene()->releaseAt(QPointF(560, 236));
+             QTest::qWait(20);
+             scene()->groups().back()->moveBy(30, 200);  // as the selection tool drags it
+         }},
         {"the page cleared under the pen", [&] { across(90), scene()->clearItems(); }},
         {"the clear undone", [&] { tools()->setBusy(false), history->undo(); }},
     };

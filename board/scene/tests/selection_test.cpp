@@ -2,8 +2,12 @@
 // stroke, and the geometry operations of stroke groups and path items.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "board/scene/path_item.h"
 #include "board/scene/scene_tools.h"
@@ -196,18 +200,82 @@ TEST_F(Selection, StrokeGroupShapeIsItsInkAndPathsMoveWithTheirControlPoints) {
     const Case cases[] = {{"scaleAbout", {30, 50}, {10, 10}}, {"scaleBy", {40, 60}, {20, 20}},
                           {"translateBy", {25, 25}, {15, 5}}};
     for (const Case& c : cases) {
-        GraphicsPathItem item;
-        QPainterPath p;
-        p.moveTo(0, 0);
-        p.cubicTo(10, 10, 15, 20, 20, 30);
-        item.setPath(p);
-        if (std::string(c.op) == "scaleAbout") item.scaleAbout(2, 2, {10, 10});
-        if (std::string(c.op) == "scaleBy") item.scaleBy(2, 2);
-        if (std::string(c.op) == "translateBy") item.translateBy(5, -5);
-        EXPECT_EQ(QPointF(item.path().elementAt(3)), c.point) << c.op;
-        EXPECT_EQ(QPointF(item.path().elementAt(1)), c.control) << c.op;
+        for (bool compact : {false, true}) {
+            GraphicsPathItem item;
+            QPainterPath p;
+            p.moveTo(0, 0);
+            p.cubicTo(10, 10, 15, 20, 20, 30);
+            compact ? item.setOutline(p) : item.setPath(p);
+            if (std::string(c.op) == "scaleAbout") item.scaleAbout(2, 2, {10, 10});
+            if (std::string(c.op) == "scaleBy") item.scaleBy(2, 2);
+            if (std::string(c.op) == "translateBy") item.translateBy(5, -5);
+            EXPECT_EQ(QPointF(item.path().elementAt(3)), c.point) << c.op << compact;
+            EXPECT_EQ(QPointF(item.path().elementAt(1)), c.control) << c.op << compact;
+        }
     }
 
     g->scaleChildren(2, 2, {10, 10});
     EXPECT_EQ(static_cast<GraphicsPathItem*>(g->childItems()[1])->path().boundingRect(), QRectF(30, -10, 20, 20));
+}
+
+TEST_F(Selection, AFinishedOutlineIsKeptCompactAndActsAsItsPath) {
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    outline.addEllipse(QRectF(100.25, 40.5, 30, 20));
+    outline.moveTo(101.1, 70.3);
+    outline.lineTo(180.7, 72.9);
+    outline.lineTo(140.2, 95.6);
+    GraphicsPathItem plain, compact;
+    plain.setPath(outline);
+    compact.setOutline(outline);
+    ASSERT_TRUE(compact.isCompact());
+    EXPECT_FALSE(plain.isCompact());
+    EXPECT_LT(compact.outlineBytes() * 2, plain.outlineBytes());
+
+    const auto samePath = [](const QPainterPath& a, const QPainterPath& b) {
+        if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule()) return false;
+        for (int i = 0; i < a.elementCount(); ++i) {
+            const QPainterPath::Element x = a.elementAt(i), y = b.elementAt(i);
+            if (x.type != y.type || std::abs(x.x - y.x) > 1e-4 || std::abs(x.y - y.y) > 1e-4) return false;
+        }
+        return true;
+    };
+    const auto alike = [&](const char* after) {
+        EXPECT_TRUE(samePath(plain.path(), compact.path())) << after;
+        const QRectF a = plain.boundingRect(), b = compact.boundingRect();
+        EXPECT_LT(std::abs(a.left() - b.left()) + std::abs(a.right() - b.right()) + std::abs(a.top() - b.top()) +
+                      std::abs(a.bottom() - b.bottom()),
+                  1e-3)
+            << after;
+        for (const QPointF& p : {QPointF(115, 50), QPointF(150, 78), QPointF(102, 42), QPointF(170, 90)})
+            EXPECT_EQ(plain.contains(p), compact.contains(p)) << after << " " << p.x() << "," << p.y();
+    };
+    alike("set");
+    plain.scaleAbout(0.5, 1.5, {120, 60}), compact.scaleAbout(0.5, 1.5, {120, 60});
+    plain.translateBy(-7.5, 3.25), compact.translateBy(-7.5, 3.25);
+    alike("scaled and moved");
+
+    // A cut (as the eraser makes) or an undo's restored path keeps it compact.
+    QPainterPath hole;
+    hole.addRect(QRectF(100, 60, 20, 40));
+    plain.setPath(plain.path().subtracted(hole));
+    compact.setPath(compact.path().subtracted(hole));
+    EXPECT_TRUE(compact.isCompact());
+    alike("cut");
+
+    // Both fill the same pixels.
+    QImage drawn[2];
+    for (int i = 0; i < 2; ++i) {
+        drawn[i] = QImage(200, 120, QImage::Format_ARGB32_Premultiplied);
+        drawn[i].fill(Qt::white);
+        QPainter painter(&drawn[i]);
+        painter.setRenderHint(QPainter::Antialiasing);
+        (i ? compact : plain).fillOutline(&painter);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+
+    compact.setOutline(QPainterPath());
+    EXPECT_FALSE(compact.isCompact());
+    EXPECT_TRUE(compact.path().isEmpty());
+    EXPECT_TRUE(compact.boundingRect().isEmpty());
 }
