@@ -304,7 +304,7 @@ void ShownByTapFar(benchmark::State& state) {
     QApplication::sendEvent(b.bar->counterPanel(), &press);
     b.view()->setPictureThreads(threads);
 }
-BENCHMARK(ShownByTapFar)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(ShownByTapFar)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A walk through the pages by the bar's "next" button, as a teacher goes
 // through a lesson (from the last page back to the first by the list,

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QPolygonF>
 #include <QStyleOptionGraphicsItem>
 
 #include "board/scene/stroke_item.h"
@@ -99,20 +100,42 @@ QPainterPath GraphicsPathItem::path() const {
     p.setFillRule(rule_);
     p.reserve(static_cast<int>(kinds_.size()));
     const std::size_t n = kinds_.size();
+    // A subpath of straight lines is added at once (element by element, each
+    // line is checked and appended on its own).
+    QPolygonF run;
+    bool lines = false;  // the subpath under way is a move and lines, gathered in `run`
+    const auto addRun = [&] {
+        if (run.size() == 1) p.moveTo(run.front());
+        if (run.size() > 1) p.addPolygon(run);
+        run.clear();
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        const qreal x = xy_[2 * i], y = xy_[2 * i + 1];
+        const QPointF at(xy_[2 * i], xy_[2 * i + 1]);
         switch (kinds_[i]) {
-            case QPainterPath::MoveToElement: p.moveTo(x, y); break;
-            case QPainterPath::LineToElement: p.lineTo(x, y); break;
+            case QPainterPath::MoveToElement:
+                addRun();
+                run.append(at);
+                lines = true;
+                break;
+            case QPainterPath::LineToElement:
+                if (lines) {
+                    run.append(at);
+                } else {
+                    p.lineTo(at);
+                }
+                break;
             case QPainterPath::CurveToElement:
                 if (i + 2 < n) {
-                    p.cubicTo(x, y, xy_[2 * i + 2], xy_[2 * i + 3], xy_[2 * i + 4], xy_[2 * i + 5]);
+                    addRun();
+                    lines = false;
+                    p.cubicTo(at, QPointF(xy_[2 * i + 2], xy_[2 * i + 3]), QPointF(xy_[2 * i + 4], xy_[2 * i + 5]));
                     i += 2;
                 }
                 break;
             default: break;  // (data elements are taken with their curve)
         }
     }
+    addRun();
     return p;
 }
 
