@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-
 namespace {
 
 const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateInst, iHWBSetParam,
@@ -92,8 +91,6 @@ std::string InkEngine::getVersion() {
     }
     return text ? std::string(text) : std::string();
 }
-
-int InkEngine::input(int dataType, const std::string& text) { return input(dataType, text.c_str()); }
 
 int InkEngine::input(int dataType, const char* text) {
     const int rc = api().input(handle_, 0, dataType, text, 1, "");

@@ -39,7 +39,6 @@ class InkEngine {
     int createInstance();
     int setParam(const std::string& key, const std::string& value);
     std::string getVersion();  // empty text on failure
-    int input(int dataType, const std::string& text);
     int input(int dataType, const char* text);
     int getResult(int resultType, void** data, int* count, void** reserved);
 

@@ -77,6 +77,10 @@ void GraphicsPathItem::keepCompact(const QPainterPath& path) {
     xy_.swap(xy);  // (storage of exactly its size)
     kinds_.swap(kinds);
     rule_ = path.fillRule();
+    reckonBounds();
+}
+
+void GraphicsPathItem::reckonBounds() {
     // As the base reckons a path's bounds: its control points, or its stroke's
     // when the outline is drawn with a pen.
     const bool pen = this->pen().style() != Qt::NoPen && this->pen().widthF() > 0;
@@ -167,13 +171,12 @@ void GraphicsPathItem::mapElements(Map map) {
     // Every element, control points of curves included, goes through the map.
     if (isCompact()) {
         prepareGeometryChange();
-        QPainterPath moved = path();
-        for (int i = 0; i < moved.elementCount(); ++i) {
-            const QPainterPath::Element e = moved.elementAt(i);
-            const QPointF p = map(QPointF(e.x, e.y));
-            moved.setElementPositionAt(i, p.x(), p.y());
+        for (std::size_t i = 0; i < xy_.size(); i += 2) {
+            const QPointF p = map(QPointF(xy_[i], xy_[i + 1]));
+            xy_[i] = static_cast<float>(p.x());
+            xy_[i + 1] = static_cast<float>(p.y());
         }
-        keepCompact(moved);
+        reckonBounds();
         update();
         return;
     }

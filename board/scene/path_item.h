@@ -44,6 +44,7 @@ class GraphicsPathItem : public QGraphicsPathItem {
     template <typename Map>
     void mapElements(Map map);
     void keepCompact(const QPainterPath& path);
+    void reckonBounds();
 
     QPainterPath path_;  // unless compact
     // Compact: x and y of each element, and its type; the fill rule; the bounds.
