@@ -1,6 +1,7 @@
 // Outline of a run of fountain-pen or nib centre-line points: the convex hull
 // of the slanted elliptical nib at the run's ends, with the two long sides
 // bent through the nib's positions at the points in between.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,6 +43,13 @@ int32_t find_vertex(const std::vector<cv::Point2f>& poly, const cv::Point2f& q) 
     return -1;
 }
 
+// Room for `more` points: the array still grows by doubling, as the calls for one
+// answer append contour after contour to it.
+void make_room(PointList& out, size_t more) {
+    const size_t need = out.size() + more;
+    if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
+}
+
 void append_vertex(PointList& out, float x, float y) {
     BeautPoint b;
     b.x = x;
@@ -67,7 +75,7 @@ int32_t track_besutifier::caclu_founpen_envelope(PointList run, PointList& out) 
     const std::vector<cv::Point2f> p0 = place_nib(tpl, run.front());
 
     if (run.size() == 1) {
-        out.reserve(out.size() + p0.size());
+        make_room(out, p0.size());
         for (const cv::Point2f& v : p0) append_vertex(out, v.x, v.y);
         out.back().status = 0;
         return 0;
@@ -131,7 +139,7 @@ int32_t track_besutifier::caclu_founpen_envelope(PointList run, PointList& out) 
         }
     }
 
-    out.reserve(out.size() + static_cast<size_t>(hn) + rail1.size() + rail2.size());
+    make_room(out, static_cast<size_t>(hn) + rail1.size() + rail2.size());
     for (int32_t j = 0; j < hn; ++j) {
         if (rails && j == idx_a) {
             if (first_is_p0)

@@ -167,6 +167,7 @@ int InkEngine::collectResult(int brushType, std::vector<InkPoint>& out) {
     }
     const float* f = static_cast<const float*>(data);
     const int group = envelope ? 3 : 4;
+    if (out.empty()) out.reserve(static_cast<std::size_t>(count / group));
     for (int i = 0; i + group <= count; i += group) {
         InkPoint p;
         p.x = f[i];

@@ -40,6 +40,14 @@ class RectIndex {
     }
 
     bool contains(Item* item) const { return boxes_.count(item) != 0; }
+    // The bounds the item was last given; null when it is not in the index.
+    QRectF bounds(Item* item) const {
+        const auto it = boxes_.find(item);
+        if (it == boxes_.end()) return QRectF();
+        const Box& b = it->second;
+        return QRectF(QPointF(b.min_corner().template get<0>(), b.min_corner().template get<1>()),
+                      QPointF(b.max_corner().template get<0>(), b.max_corner().template get<1>()));
+    }
     size_t size() const { return boxes_.size(); }
 
     // The items whose bounds meet `rect` (edges touching count), in no set order.

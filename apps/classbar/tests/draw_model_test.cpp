@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -19,6 +21,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
+#include "apps/classbar/src/toolbar/draw/draw_view.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
@@ -478,6 +481,48 @@ TEST(OverlaySweep, TheBandBetweenTwoEraserPositionsInEveryDirection) {
   EXPECT_TRUE(DrawManager::strokeOutline(from, from, eraser).boundingRect().isEmpty());
 }
 
+// Contours turning either way, overlapping and apart, fill their union: no hole
+// where two overlap, the same pixels as uniting them.
+TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) {
+  const auto square = [](float x, float y, float side, bool clockwise, std::vector<StrokeSample>& out) {
+    std::vector<QPointF> corners = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    if (!clockwise) std::reverse(corners.begin(), corners.end());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      StrokeSample p;
+      p.x = static_cast<float>(corners[i].x());
+      p.y = static_cast<float>(corners[i].y());
+      p.last = i + 1 == corners.size();
+      out.push_back(p);
+    }
+  };
+  std::vector<StrokeSample> points;
+  square(10, 10, 40, true, points);
+  square(30, 30, 40, false, points);  // overlaps the first, turning the other way
+  square(40, 15, 10, false, points);  // inside the first
+  square(80, 80, 10, true, points);   // apart
+  const QPainterPath outline = DrawManager::contourOutline(points);
+
+  QPainterPath united;
+  united.setFillRule(Qt::WindingFill);
+  for (std::size_t start = 0; start < points.size(); start += 4) {
+    QPainterPath part;
+    part.moveTo(points[start].x, points[start].y);
+    for (std::size_t i = start + 1; i < start + 4; ++i) part.lineTo(points[i].x, points[i].y);
+    united = united.united(part);
+  }
+  const auto fill = [](const QPainterPath& path) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillPath(path, Qt::black);
+    return image;
+  };
+  EXPECT_EQ(fill(outline), fill(united));
+  for (const QPointF& inside : {QPointF(40, 40), QPointF(45, 20), QPointF(60, 60), QPointF(85, 85)})
+    EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();
+  EXPECT_FALSE(outline.contains(QPointF(75, 20)));
+}
+
 TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {
   DrawSceneSet* set = dm().currentSceneSet();
   QGraphicsPathItem* bar = inkRect(set, QRectF(20, 95, 560, 10));
@@ -567,6 +612,101 @@ TEST_F(OverlayModel, IndexFindsTheInkThatTestingEveryItemFinds) {
     }
     sameAsExhaustive(step);
   }
+}
+
+// The view lays a picture of the finished ink under the items it still draws
+// one by one. Whatever happens to the ink (strokes ended or left open, erased,
+// undone and redone, also during a stroke, cleared, pages switched), the view with
+// its picture shows what drawing every item shows, and makes the picture whole
+// only when the page changed or was cleared.
+TEST_F(OverlayModel, ThePictureOfTheFinishedInkShowsWhatDrawingEveryItemShows) {
+  std::mt19937 rng(20261213);
+  const auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto* view = static_cast<DrawView*>(dm().drawWindow()->graphicsView());
+  DrawSceneSet* set = dm().currentSceneSet();
+  const auto piece = [&] {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addEllipse(QPointF(uni(0, 780), uni(0, 580)), uni(2, 60), uni(2, 30));
+    auto* item = new QGraphicsPathItem(path);
+    item->setBrush(QColor::fromHsv(static_cast<int>(rng() % 360), 200, 220, 160 + static_cast<int>(rng() % 96)));
+    item->setPen(Qt::NoPen);
+    return item;
+  };
+  const auto shows = [&] {
+    view->setPictureOn(true);
+    const QImage pictured = view->viewport()->grab().toImage();
+    view->setPictureOn(false);
+    const QImage drawn = view->viewport()->grab().toImage();
+    view->setPictureOn(true);
+    if (pictured.size() != drawn.size()) return false;
+    for (int y = 0; y < drawn.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(pictured.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      for (int x = 0; x < drawn.width(); ++x) {
+        // (Ink laid over ink already composed may round a step apart.)
+        if (std::abs(qRed(a[x]) - qRed(b[x])) > 2 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 2 ||
+            std::abs(qBlue(a[x]) - qBlue(b[x])) > 2 || std::abs(qAlpha(a[x]) - qAlpha(b[x])) > 2)
+          return false;
+      }
+    }
+    return true;
+  };
+  dm().setDrawModeByName("eraser");
+  for (int i = 0; i < 30; ++i) set->addItem(piece(), true);
+  ASSERT_TRUE(shows());
+  int wholeAgain = view->pictureBuilds();  // at most one more for each switch or clear
+  for (int step = 0; step < 150; ++step) {
+    const unsigned op = rng() % 10;
+    switch (op) {
+      case 0:
+      case 1:
+      case 2:
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) set->addItem(piece(), false);
+        if (op != 2) page()->endStroke();  // else left open, over the finished ink
+        break;
+      case 3: {
+        QPointF at(uni(0, 800), uni(0, 600));
+        dm().onMouseInput({1, at});
+        for (int e = 0; e < 3; ++e) dm().onMouseInput({5, at += QPointF(uni(-60, 60), uni(-60, 60))});
+        dm().onMouseInput({3, at});
+        break;
+      }
+      case 4:
+      case 5: dm().undo(); break;
+      case 6: dm().redo(); break;
+      case 7:
+        set->gotoPage(1 + static_cast<int>(rng() % 2));
+        dm().showSceneSet(set);
+        ++wholeAgain;
+        break;
+      case 8:
+        if (rng() % 3 == 0) {
+          set->clear();
+          ++wholeAgain;
+        } else if (rng() % 3 == 0) {
+          set->clearPages();  // for good
+          dm().showSceneSet(set);
+          ++wholeAgain;
+        }
+        break;
+      case 9: page()->endStroke(); break;
+    }
+    ASSERT_TRUE(shows()) << "step " << step << ", operation " << op;
+  }
+  EXPECT_LE(view->pictureBuilds(), wholeAgain);
+
+  // A cut that takes an end off an item makes its bounds smaller; undone and
+  // redone, the end comes back and goes again.
+  page()->endStroke();
+  inkRect(set, QRectF(100, 500, 300, 8));
+  ASSERT_TRUE(shows());
+  input({{1, {390, 504}}, {5, {420, 504}}, {3, {420, 504}}});
+  ASSERT_TRUE(shows());
+  dm().undo();
+  ASSERT_TRUE(shows());
+  dm().redo();
+  ASSERT_TRUE(shows());
 }
 
 TEST_F(OverlayModel, TheEraserSkipsItsMarkerByIdentity) {

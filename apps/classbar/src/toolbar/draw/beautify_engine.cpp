@@ -19,6 +19,7 @@ int BeautifyEngine::beautifyStroke(const StrokeSample& sample, bool last, std::v
   in.time = sample.time;
   std::vector<InkPoint> points;
   const int rc = client_.processPoint(in, last, points);
+  if (out.empty()) out.reserve(points.size());
   for (const InkPoint& p : points) {
     StrokeSample s;
     s.x = p.x;

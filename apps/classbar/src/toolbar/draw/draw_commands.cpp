@@ -4,14 +4,24 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 
+// The area of the items is painted again, not the whole page: a stroke's own step
+// is pushed at every release.
 void DrawUndoCommand::putBackItems() {
-  for (QGraphicsPathItem* item : items_) scene_->putBack(item);
-  scene_->update();
+  QRectF area;
+  for (QGraphicsPathItem* item : items_) {
+    scene_->putBack(item);
+    area |= item->sceneBoundingRect();
+  }
+  if (!area.isNull()) scene_->update(area);
 }
 
 void DrawUndoCommand::takeOutItems() {
-  for (QGraphicsPathItem* item : items_) scene_->removePathItem(item);
-  scene_->update();
+  QRectF area;
+  for (QGraphicsPathItem* item : items_) {
+    area |= item->sceneBoundingRect();
+    scene_->removePathItem(item);
+  }
+  if (!area.isNull()) scene_->update(area);
 }
 
 void DrawItemCommand::undo() { takeOutItems(); }

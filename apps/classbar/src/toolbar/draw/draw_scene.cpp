@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "apps/classbar/src/toolbar/draw/draw_commands.h"
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "common/qt/ink_ahead.h"
@@ -33,7 +35,13 @@ QRectF DrawEraserItem::boundingRect() const { return QRectF(0, 0, width_, height
 
 // ---- page ----
 
-DrawScene::DrawScene(const QRectF& rect) {
+namespace {
+quint64 g_nextSerial = 1;
+// More areas than this are taken as a change of everything.
+constexpr std::size_t kMaxNotedAreas = 64;
+}  // namespace
+
+DrawScene::DrawScene(const QRectF& rect) : serial_(g_nextSerial++) {
   setSceneRect(rect);
   undoStack_ = new QUndoStack(this);
   undoStack_->setUndoLimit(kUndoLimit);
@@ -57,13 +65,48 @@ QList<QGraphicsPathItem*> DrawScene::inkItems() const {
 
 void DrawScene::adopt(QGraphicsPathItem* item) { owned_.insert(item); }
 
-void DrawScene::putBack(QGraphicsPathItem* item) {
+void DrawScene::place(QGraphicsPathItem* item) {
   if (item->scene() != this) addItem(item);
   inkIndex_.update(item, item->sceneBoundingRect());
 }
 
+// (A stroke's own step puts its pending items back as it is pushed: they are
+// laid on the finished ink once the stroke ends.)
+void DrawScene::putBack(QGraphicsPathItem* item) {
+  place(item);
+  if (pending_.contains(item)) return;
+  noteInk(item->sceneBoundingRect());
+  if (!pending_.isEmpty()) inkAbovePending_ = true;
+}
+
 void DrawScene::inkShapeChanged(QGraphicsPathItem* item) {
-  if (item->scene() == this) inkIndex_.update(item, item->sceneBoundingRect());
+  if (item->scene() != this) return;
+  noteInk(inkIndex_.bounds(item) | item->sceneBoundingRect());
+  inkIndex_.update(item, item->sceneBoundingRect());
+}
+
+void DrawScene::noteInk(const QRectF& area) {
+  if (inkChanges_.all || area.isNull()) return;
+  // Items laid since the last take now lie under an area painted again.
+  for (QGraphicsPathItem* item : inkChanges_.laid) inkChanges_.areas.push_back(item->sceneBoundingRect());
+  inkChanges_.laid.clear();
+  inkChanges_.areas.push_back(area);
+  if (inkChanges_.areas.size() > kMaxNotedAreas) noteAllInk();
+}
+
+void DrawScene::noteAllInk() {
+  inkChanges_ = InkChanges();
+  inkChanges_.all = true;
+}
+
+DrawScene::InkChanges DrawScene::takeInkChanges() {
+  InkChanges taken = std::move(inkChanges_);
+  inkChanges_ = InkChanges();
+  return taken;
+}
+
+bool DrawScene::isPending(const QGraphicsItem* item) const {
+  return std::find(pending_.begin(), pending_.end(), item) != pending_.end();
 }
 
 QList<QGraphicsPathItem*> DrawScene::inkMeeting(const QPainterPath& area, bool exhaustive) const {
@@ -82,14 +125,19 @@ QList<QGraphicsPathItem*> DrawScene::inkMeeting(const QPainterPath& area, bool e
 
 void DrawScene::insertPathItem(QGraphicsPathItem* item) {
   adopt(item);
-  putBack(item);
+  place(item);
   pending_.append(item);
 }
 
 void DrawScene::removePathItem(QGraphicsPathItem* item) {
-  if (item->scene() == this) removeItem(item);
+  const bool wasPending = pending_.removeOne(item);
+  if (item->scene() == this) {
+    if (!wasPending) noteInk(item->sceneBoundingRect());
+    removeItem(item);
+  }
   inkIndex_.remove(item);
-  pending_.removeOne(item);
+  std::vector<QGraphicsPathItem*>& laid = inkChanges_.laid;
+  laid.erase(std::remove(laid.begin(), laid.end(), item), laid.end());
 }
 
 void DrawScene::addPathItem(QGraphicsPathItem* item, bool last) {
@@ -111,7 +159,15 @@ void DrawScene::endStroke() {
   withdrawInkAhead();
   if (pending_.isEmpty()) return;
   push(new DrawItemCommand(this, pending_));
+  const QList<QGraphicsPathItem*> stroke = pending_;
   pending_.clear();
+  for (QGraphicsPathItem* item : stroke) {
+    if (item->scene() != this) continue;
+    // On top of the finished ink, unless ink put back during the stroke lies above it.
+    if (inkAbovePending_ || inkChanges_.all || !inkChanges_.areas.empty()) noteInk(item->sceneBoundingRect());
+    else inkChanges_.laid.push_back(item);
+  }
+  inkAbovePending_ = false;
 }
 
 // Items go free only with the steps the push deletes: those undone, or the oldest
@@ -159,6 +215,8 @@ void DrawScene::eraseAt(const QPointF& point, bool last) {
     area = area.united(DrawManager::strokeOutline(eraserTrail_.last(), point, eraser));
   for (QGraphicsPathItem* ink : inkMeeting(area)) {
     if (!erasedShapes_.contains(ink)) erasedShapes_.insert(ink, ink->path());
+    // The whole item: the cut outline is laid out anew, also away from the cut.
+    noteInk(ink->sceneBoundingRect());
     ink->setPath(ink->path().subtracted(area));
     inkIndex_.update(ink, ink->sceneBoundingRect());
   }
@@ -177,14 +235,17 @@ void DrawScene::commitErase() {
 void DrawScene::clearItems(bool undoable) {
   withdrawInkAhead();
   const QList<QGraphicsPathItem*> ink = inkItems();
+  noteAllInk();
   if (undoable) {
     if (!ink.isEmpty()) push(new ClearItemCommand(this, ink));
     pending_.clear();
+    inkAbovePending_ = false;
   } else {
     for (QGraphicsPathItem* item : ink) removeItem(item);
     inkIndex_.clear();
     update();
     pending_.clear();
+    inkAbovePending_ = false;
     // The gesture in progress cut items that are gone now.
     erasedShapes_.clear();
     eraserTrail_.clear();

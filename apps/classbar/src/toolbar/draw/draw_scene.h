@@ -13,6 +13,10 @@
 // bounds, kept in step wherever an item comes into the page, leaves it or gets a
 // new shape (the page's ink is never moved, only reshaped).
 //
+// The page also notes where its finished ink (every ink item but the pending
+// ones) changes, for a view that keeps a picture of that ink: areas to paint
+// again, or the items a stroke's end laid on top of it.
+//
 // GUI thread only.
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -21,6 +25,8 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QSet>
+
+#include <vector>
 
 #include "common/qt/rect_index.h"
 
@@ -51,6 +57,15 @@ class DrawScene : public QGraphicsScene {
   Q_OBJECT
  public:
   static constexpr int kUndoLimit = 30;
+
+  // What became of the finished ink since it was last taken.
+  struct InkChanges {
+    bool all = false;             // everything: the picture is made anew
+    std::vector<QRectF> areas;    // scene areas whose ink is to be painted again
+    // Items that ended a stroke, in their order, on top of all finished ink (only
+    // when `all` and `areas` are empty; else they lie within the areas).
+    std::vector<QGraphicsPathItem*> laid;
+  };
 
   // The page covers `rect` (the drawing window's size when it was made).
   explicit DrawScene(const QRectF& rect);
@@ -91,6 +106,14 @@ class DrawScene : public QGraphicsScene {
   void moveEraser(const QPointF& point, bool last);
   void reloadEraserItem();
 
+  // The page's number, never given to another page of the process.
+  quint64 serial() const { return serial_; }
+  InkChanges takeInkChanges();
+  // True while some finished ink lies above the pending items (put back by an
+  // undo or a redo during a stroke): the pending items are then not simply on top.
+  bool inkAbovePending() const { return inkAbovePending_; }
+  bool isPending(const QGraphicsItem* item) const;
+
   QUndoStack* undoStack() const { return undoStack_; }
   DrawEraserItem* eraserItem() const { return eraser_; }
   const QList<QGraphicsPathItem*>& pendingItems() const { return pending_; }
@@ -99,9 +122,13 @@ class DrawScene : public QGraphicsScene {
 
  private:
   void adopt(QGraphicsPathItem* item);
+  // Into the page and its index.
+  void place(QGraphicsPathItem* item);
   // Pushes the step, then deletes the items the stack let go of.
   void push(QUndoCommand* command);
   void releaseUnusedItems();
+  void noteInk(const QRectF& area);
+  void noteAllInk();
 
   QList<QGraphicsPathItem*> pending_;
   QList<QPointF> eraserTrail_;
@@ -111,4 +138,7 @@ class DrawScene : public QGraphicsScene {
   InkAheadItem* inkAhead_ = nullptr;
   QSet<QGraphicsPathItem*> owned_;  // every ink item of the page, in it or held out
   RectIndex<QGraphicsPathItem> inkIndex_;  // the ink items in the page, by bounds
+  const quint64 serial_;
+  InkChanges inkChanges_;
+  bool inkAbovePending_ = false;
 };

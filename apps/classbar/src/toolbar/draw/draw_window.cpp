@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "apps/classbar/src/toolbar/draw/draw_view.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/keep_on_top.h"
@@ -43,7 +44,7 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   grid->setObjectName("gridLayout");
   grid->setSpacing(0);
   grid->setContentsMargins(0, 0, 0, 0);
-  view_ = new QGraphicsView(central);
+  view_ = new DrawView(central);
   view_->setObjectName("graphicsView");
   view_->setFrameStyle(0);
   view_->setStyleSheet("#graphicsView{border-width:0px;background:transparent;}");
