@@ -614,12 +614,12 @@ TEST_F(OverlayModel, IndexFindsTheInkThatTestingEveryItemFinds) {
   }
 }
 
-// The view lays a picture of the finished ink under the items it still draws
-// one by one. Whatever happens to the ink (strokes ended or left open, erased,
-// undone and redone, also during a stroke, cleared, pages switched), the view with
-// its picture shows what drawing every item shows, and makes the picture whole
-// only when the page changed or was cleared.
-TEST_F(OverlayModel, ThePictureOfTheFinishedInkShowsWhatDrawingEveryItemShows) {
+// The view lays a picture of the ink under the items it draws as they are.
+// Whatever happens to the ink (strokes ended or left open, erased, undone and
+// redone, also during a stroke, cleared, pages switched), the view with its
+// picture shows what drawing every item shows, and makes the picture whole only
+// when the page changed or was cleared.
+TEST_F(OverlayModel, ThePictureOfTheInkShowsWhatDrawingEveryItemShows) {
   std::mt19937 rng(20261213);
   const auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
   auto* view = static_cast<DrawView*>(dm().drawWindow()->graphicsView());

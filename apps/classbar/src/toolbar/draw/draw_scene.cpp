@@ -65,18 +65,15 @@ QList<QGraphicsPathItem*> DrawScene::inkItems() const {
 
 void DrawScene::adopt(QGraphicsPathItem* item) { owned_.insert(item); }
 
-void DrawScene::place(QGraphicsPathItem* item) {
-  if (item->scene() != this) addItem(item);
-  inkIndex_.update(item, item->sceneBoundingRect());
-}
-
-// (A stroke's own step puts its pending items back as it is pushed: they are
-// laid on the finished ink once the stroke ends.)
+// An item joining the page lies on top of all its ink. (A stroke's own step puts
+// its items back as it is pushed, where they already are.)
 void DrawScene::putBack(QGraphicsPathItem* item) {
-  place(item);
-  if (pending_.contains(item)) return;
-  noteInk(item->sceneBoundingRect());
-  if (!pending_.isEmpty()) inkAbovePending_ = true;
+  if (item->scene() != this) {
+    addItem(item);
+    if (inkChanges_.all || !inkChanges_.areas.empty()) noteInk(item->sceneBoundingRect());
+    else inkChanges_.laid.push_back(item);
+  }
+  inkIndex_.update(item, item->sceneBoundingRect());
 }
 
 void DrawScene::inkShapeChanged(QGraphicsPathItem* item) {
@@ -105,10 +102,6 @@ DrawScene::InkChanges DrawScene::takeInkChanges() {
   return taken;
 }
 
-bool DrawScene::isPending(const QGraphicsItem* item) const {
-  return std::find(pending_.begin(), pending_.end(), item) != pending_.end();
-}
-
 QList<QGraphicsPathItem*> DrawScene::inkMeeting(const QPainterPath& area, bool exhaustive) const {
   QList<QGraphicsPathItem*> hits;
   if (exhaustive) {
@@ -125,14 +118,14 @@ QList<QGraphicsPathItem*> DrawScene::inkMeeting(const QPainterPath& area, bool e
 
 void DrawScene::insertPathItem(QGraphicsPathItem* item) {
   adopt(item);
-  place(item);
+  putBack(item);
   pending_.append(item);
 }
 
 void DrawScene::removePathItem(QGraphicsPathItem* item) {
-  const bool wasPending = pending_.removeOne(item);
+  pending_.removeOne(item);
   if (item->scene() == this) {
-    if (!wasPending) noteInk(item->sceneBoundingRect());
+    noteInk(item->sceneBoundingRect());
     removeItem(item);
   }
   inkIndex_.remove(item);
@@ -159,15 +152,7 @@ void DrawScene::endStroke() {
   withdrawInkAhead();
   if (pending_.isEmpty()) return;
   push(new DrawItemCommand(this, pending_));
-  const QList<QGraphicsPathItem*> stroke = pending_;
   pending_.clear();
-  for (QGraphicsPathItem* item : stroke) {
-    if (item->scene() != this) continue;
-    // On top of the finished ink, unless ink put back during the stroke lies above it.
-    if (inkAbovePending_ || inkChanges_.all || !inkChanges_.areas.empty()) noteInk(item->sceneBoundingRect());
-    else inkChanges_.laid.push_back(item);
-  }
-  inkAbovePending_ = false;
 }
 
 // Items go free only with the steps the push deletes: those undone, or the oldest
@@ -239,13 +224,11 @@ void DrawScene::clearItems(bool undoable) {
   if (undoable) {
     if (!ink.isEmpty()) push(new ClearItemCommand(this, ink));
     pending_.clear();
-    inkAbovePending_ = false;
   } else {
     for (QGraphicsPathItem* item : ink) removeItem(item);
     inkIndex_.clear();
     update();
     pending_.clear();
-    inkAbovePending_ = false;
     // The gesture in progress cut items that are gone now.
     erasedShapes_.clear();
     eraserTrail_.clear();

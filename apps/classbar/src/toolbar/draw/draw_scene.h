@@ -13,9 +13,8 @@
 // bounds, kept in step wherever an item comes into the page, leaves it or gets a
 // new shape (the page's ink is never moved, only reshaped).
 //
-// The page also notes where its finished ink (every ink item but the pending
-// ones) changes, for a view that keeps a picture of that ink: areas to paint
-// again, or the items a stroke's end laid on top of it.
+// The page also notes where its ink changes, for a view that keeps a picture of
+// it: areas to paint again, or items laid on top of all the ink.
 //
 // GUI thread only.
 #include <QGraphicsPixmapItem>
@@ -58,11 +57,11 @@ class DrawScene : public QGraphicsScene {
  public:
   static constexpr int kUndoLimit = 30;
 
-  // What became of the finished ink since it was last taken.
+  // What became of the ink since it was last taken.
   struct InkChanges {
     bool all = false;             // everything: the picture is made anew
     std::vector<QRectF> areas;    // scene areas whose ink is to be painted again
-    // Items that ended a stroke, in their order, on top of all finished ink (only
+    // Items that joined the page, in their order, on top of all its ink (only
     // when `all` and `areas` are empty; else they lie within the areas).
     std::vector<QGraphicsPathItem*> laid;
   };
@@ -109,10 +108,6 @@ class DrawScene : public QGraphicsScene {
   // The page's number, never given to another page of the process.
   quint64 serial() const { return serial_; }
   InkChanges takeInkChanges();
-  // True while some finished ink lies above the pending items (put back by an
-  // undo or a redo during a stroke): the pending items are then not simply on top.
-  bool inkAbovePending() const { return inkAbovePending_; }
-  bool isPending(const QGraphicsItem* item) const;
 
   QUndoStack* undoStack() const { return undoStack_; }
   DrawEraserItem* eraserItem() const { return eraser_; }
@@ -122,8 +117,6 @@ class DrawScene : public QGraphicsScene {
 
  private:
   void adopt(QGraphicsPathItem* item);
-  // Into the page and its index.
-  void place(QGraphicsPathItem* item);
   // Pushes the step, then deletes the items the stack let go of.
   void push(QUndoCommand* command);
   void releaseUnusedItems();
@@ -140,5 +133,4 @@ class DrawScene : public QGraphicsScene {
   RectIndex<QGraphicsPathItem> inkIndex_;  // the ink items in the page, by bounds
   const quint64 serial_;
   InkChanges inkChanges_;
-  bool inkAbovePending_ = false;
 };

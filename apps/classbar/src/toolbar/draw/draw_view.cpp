@@ -3,7 +3,6 @@
 #include <QGraphicsPathItem>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSet>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
@@ -19,15 +18,7 @@ QRect deviceArea(const QTransform& t, const QRectF& sceneArea) {
   return t.mapRect(sceneArea).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-bool finishedInk(const QGraphicsItem* item, const QSet<const QGraphicsItem*>& pending) {
-  return item->type() == QGraphicsPathItem::Type && !pending.contains(item);
-}
-
-QSet<const QGraphicsItem*> pendingOf(const DrawScene* page) {
-  QSet<const QGraphicsItem*> pending;
-  for (const QGraphicsPathItem* item : page->pendingItems()) pending.insert(item);
-  return pending;
-}
+bool ink(const QGraphicsItem* item) { return item->type() == QGraphicsPathItem::Type; }
 
 }  // namespace
 
@@ -41,18 +32,17 @@ bool DrawView::viewportEvent(QEvent* event) {
 void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
                          const QStyleOptionGraphicsItem options[]) {
   auto* page = qobject_cast<DrawScene*>(scene());
-  if (!page || !pictureOn_ || painter->device() != viewport() || page->inkAbovePending()) {
+  if (!page || !pictureOn_ || painter->device() != viewport()) {
     QGraphicsView::drawItems(painter, numItems, items, options);
     return;
   }
-  const QSet<const QGraphicsItem*> pending = pendingOf(page);
   std::vector<int> rest;
-  bool ink = false;
+  bool anyInk = false;
   for (int i = 0; i < numItems; ++i) {
-    if (finishedInk(items[i], pending)) ink = true;
+    if (ink(items[i])) anyInk = true;
     else rest.push_back(i);
   }
-  if (ink) {
+  if (anyInk) {
     updatePicture(page);
     painter->save();
     painter->setWorldTransform(QTransform());
@@ -63,8 +53,8 @@ void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
     painter->restore();
   }
   if (rest.empty()) return;
-  // The rest above the finished ink, by stacking: the lookup of the whole view
-  // hands items over in the order they joined the page.
+  // The rest above the ink, by stacking: the lookup of the whole view hands
+  // items over in the order they joined the page.
   std::stable_sort(rest.begin(), rest.end(),
                    [&](int a, int b) { return items[a]->zValue() < items[b]->zValue(); });
   std::vector<QGraphicsItem*> restItems;
@@ -92,7 +82,7 @@ void DrawView::updatePicture(DrawScene* page) {
     ++builds_;
     QPainter painter(&picture_);
     painter.setRenderHints(renderHints());
-    paintInk(&painter, page, page->items(Qt::AscendingOrder));
+    paintInk(&painter, page->items(Qt::AscendingOrder));
     return;
   }
   if (changes.areas.empty() && changes.laid.empty()) return;
@@ -109,21 +99,19 @@ void DrawView::updatePicture(DrawScene* page) {
       painter.fillRect(r, Qt::transparent);
       painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter.setClipRect(r);
-      paintInk(&painter, page,
-               page->items(back.mapRect(QRectF(r)), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
+      paintInk(&painter, page->items(back.mapRect(QRectF(r)), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
     }
     return;
   }
   QList<QGraphicsItem*> laid;
   for (QGraphicsPathItem* item : changes.laid) laid.append(item);
-  paintInk(&painter, page, laid);
+  paintInk(&painter, laid);
 }
 
-void DrawView::paintInk(QPainter* painter, const DrawScene* page, const QList<QGraphicsItem*>& items) const {
-  const QSet<const QGraphicsItem*> pending = pendingOf(page);
+void DrawView::paintInk(QPainter* painter, const QList<QGraphicsItem*>& items) const {
   QStyleOptionGraphicsItem option;
   for (QGraphicsItem* item : items) {
-    if (!finishedInk(item, pending) || !item->isVisible()) continue;
+    if (!ink(item) || !item->isVisible()) continue;
     painter->setTransform(item->sceneTransform() * pictureTransform_);
     painter->setOpacity(item->effectiveOpacity());
     option.exposedRect = item->boundingRect();

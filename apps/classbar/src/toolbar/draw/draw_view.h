@@ -1,11 +1,12 @@
 #pragma once
-// The overlay's view. It keeps a picture of the shown page's finished ink (every
-// ink item but those of the stroke in progress), in the view's pixels, in step
-// with the page through the page's notes of where that ink changed; its paints lay
-// the picture under the items still drawn one by one (the stroke in progress, the
-// pen's newest segment, the eraser's marker). A pen's paint on a full page then
-// costs what it costs on an empty one. Paints into anything but the viewport (a
-// render of the view) draw every item.
+// The overlay's view. It keeps a picture of the shown page's ink items, in the
+// view's pixels, in step with the page through the page's notes of where its ink
+// changed; its paints lay the picture under the items above the ink (the pen's
+// newest segment, the eraser's marker), which are drawn as they are. A pen's
+// sample is painted into the picture once, where the view would otherwise paint
+// every piece under each area it paints again, and a paint on a full page costs
+// what it costs on an empty one. Paints into anything but the viewport (a render
+// of the view) draw every item.
 #include <QGraphicsView>
 #include <QImage>
 #include <QRegion>
@@ -30,9 +31,8 @@ class DrawView : public QGraphicsView {
 
  private:
   void updatePicture(DrawScene* page);
-  // The page's finished ink among `items` (in stacking order), painted with the
-  // picture's transform.
-  void paintInk(QPainter* painter, const DrawScene* page, const QList<QGraphicsItem*>& items) const;
+  // The ink among `items` (in stacking order), painted with the picture's transform.
+  void paintInk(QPainter* painter, const QList<QGraphicsItem*>& items) const;
 
   QImage picture_;
   quint64 pictureSerial_ = 0;  // the page pictured; 0 for none
