@@ -222,14 +222,26 @@ void GraphicsPathItem::fillOutline(QPainter* painter) const {
     // pieces keep theirs: they are painted again at every sample.) The copy
     // also leaves the item untouched, so that threads drawing parts of one
     // picture may fill the same outline at once.
-    QPainterPath copy;
-    if (isCompact()) {
-        copy = path();
-    } else {
-        copy.setFillRule(path_.fillRule());
-        copy.addPath(path_);
-    }
     painter->setPen(pen());
     painter->setBrush(brush());
+    if (isCompact()) {
+        // One subpath of straight lines without a pen (most strokes) is filled as
+        // a polygon straight from its points, with no painter path made.
+        const bool polygon = pen().style() == Qt::NoPen && kinds_.front() == QPainterPath::MoveToElement &&
+                             std::all_of(kinds_.begin() + 1, kinds_.end(),
+                                         [](std::uint8_t k) { return k == QPainterPath::LineToElement; });
+        if (polygon) {
+            thread_local std::vector<QPointF> points;
+            points.resize(kinds_.size());
+            for (std::size_t i = 0; i < points.size(); ++i) points[i] = QPointF(xy_[2 * i], xy_[2 * i + 1]);
+            painter->drawPolygon(points.data(), static_cast<int>(points.size()), rule_);
+            return;
+        }
+        painter->drawPath(path());
+        return;
+    }
+    QPainterPath copy;
+    copy.setFillRule(path_.fillRule());
+    copy.addPath(path_);
     painter->drawPath(copy);
 }

@@ -274,6 +274,31 @@ TEST_F(Selection, AFinishedOutlineIsKeptCompactAndActsAsItsPath) {
     }
     EXPECT_EQ(drawn[0], drawn[1]);
 
+    // A single subpath of lines (most strokes' outline) is filled as a polygon: the
+    // same pixels, under either fill rule (a star crosses itself).
+    for (Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill}) {
+        QPainterPath star;
+        star.setFillRule(rule);
+        star.moveTo(100.3, 10.7);
+        for (int k = 1; k <= 5; ++k)
+            star.lineTo(100.3 + 45.2 * std::sin(k * 4 * M_PI / 5), 60.1 - 48.9 * std::cos(k * 4 * M_PI / 5));
+        GraphicsPathItem plainStar, compactStar;
+        for (GraphicsPathItem* item : {&plainStar, &compactStar}) {
+            item->setBrush(QColor(20, 120, 200, 200));
+            item->setPen(Qt::NoPen);
+        }
+        plainStar.setPath(star);
+        compactStar.setOutline(star);
+        for (int i = 0; i < 2; ++i) {
+            drawn[i].fill(Qt::white);
+            QPainter painter(&drawn[i]);
+            painter.setRenderHint(QPainter::Antialiasing);
+            (i ? compactStar : plainStar).fillOutline(&painter);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << rule;
+        EXPECT_NE(drawn[0].pixel(100, 22), QColor(Qt::white).rgb());  // a point of the star
+    }
+
     compact.setOutline(QPainterPath());
     EXPECT_FALSE(compact.isCompact());
     EXPECT_TRUE(compact.path().isEmpty());
