@@ -60,7 +60,11 @@ int32_t track_besutifier::process(int32_t result_type, std::vector<EngineInputPo
         p.y = saturate_to_int32(std::trunc(static_cast<float>(p.y) * prm_.scale));
     }
 
-    PointList out;
+    // The array of one answer keeps its room for the next: a nib's answer draws
+    // its newest pieces again and runs to thousands of points, room the
+    // allocator would hand back and fault in anew at every point.
+    PointList& out = out_;
+    out.clear();
     int32_t ret = 0;
     switch (prm_.brush_type) {
     case 3:

@@ -100,6 +100,8 @@ private:
     std::deque<PointList> live_segments_;
     std::deque<PointList> settled_segments_;
 
+    PointList out_;  // the answer under way (its room kept between answers)
+
     // Result holders, valid until the next reset().
     std::string json_;
     std::vector<float> floats_;

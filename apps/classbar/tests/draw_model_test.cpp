@@ -633,12 +633,7 @@ TEST_F(OverlayModel, ThePictureOfTheInkShowsWhatDrawingEveryItemShows) {
     item->setPen(Qt::NoPen);
     return item;
   };
-  const auto shows = [&] {
-    view->setPictureOn(true);
-    const QImage pictured = view->viewport()->grab().toImage();
-    view->setPictureOn(false);
-    const QImage drawn = view->viewport()->grab().toImage();
-    view->setPictureOn(true);
+  const auto alike = [](const QImage& pictured, const QImage& drawn) {
     if (pictured.size() != drawn.size()) return false;
     for (int y = 0; y < drawn.height(); ++y) {
       const auto* a = reinterpret_cast<const QRgb*>(pictured.constScanLine(y));
@@ -652,13 +647,55 @@ TEST_F(OverlayModel, ThePictureOfTheInkShowsWhatDrawingEveryItemShows) {
     }
     return true;
   };
+  // The view painted whole with the picture, and in parts as the pen's paints
+  // are (without the view's lookup of the items), against every item drawn.
+  const auto inParts = [&] {
+    QWidget* viewport = view->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < image.height(); y += 150)
+      for (int x = 0; x < image.width(); x += 200) {
+        const QRegion part(QRect(x, y, 200, 150));
+        viewport->render(&image, QPoint(x, y), part);
+      }
+    return image;
+  };
+  const auto shows = [&] {
+    view->setPictureOn(true);
+    const QImage whole = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage parts = inParts();
+    view->setPictureOn(false);
+    const QImage drawn = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    view->setPictureOn(true);
+    return alike(whole, drawn) && alike(parts, drawn);
+  };
+
   dm().setDrawModeByName("eraser");
-  for (int i = 0; i < 30; ++i) set->addItem(piece(), true);
+  for (int i = 0; i < 30; ++i) {
+    for (int k = 0; k < 3; ++k) set->addItem(piece(), false);
+    page()->endStroke();
+  }
   ASSERT_TRUE(shows());
+  // A stroke's pieces are one top-level item of the page (which the scene walks
+  // at every change), beside the eraser's marker.
+  int topLevel = 0;
+  for (QGraphicsItem* item : page()->items())
+    if (!item->parentItem()) ++topLevel;
+  EXPECT_EQ(topLevel, 31);
   int wholeAgain = view->pictureBuilds();  // at most one more for each switch or clear
   for (int step = 0; step < 150; ++step) {
-    const unsigned op = rng() % 10;
+    const unsigned op = rng() % 11;
     switch (op) {
+      case 10: {  // the pen, its newest segment shown ahead of the engine
+        dm().setDrawModeByName("pen");
+        QPointF at(uni(0, 800), uni(0, 600));
+        dm().onMouseInput({1, at});
+        for (int e = 0; e < 3; ++e) dm().onMouseInput({5, at += QPointF(uni(-40, 40), uni(-40, 40))});
+        ASSERT_TRUE(shows()) << "step " << step << ", the pen held down";
+        dm().onMouseInput({3, at});
+        dm().setDrawModeByName("eraser");
+        break;
+      }
       case 0:
       case 1:
       case 2:

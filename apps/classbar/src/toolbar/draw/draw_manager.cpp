@@ -204,7 +204,7 @@ void DrawManager::handleInput(const QPointF& pos, bool release) {
     sample.x = static_cast<float>(pos.x());
     sample.y = static_cast<float>(pos.y());
     sample.pointId = engine_.nextPointId;
-    sample.time = QDateTime::currentDateTime().toMSecsSinceEpoch();
+    sample.time = QDateTime::currentMSecsSinceEpoch();
     sample.last = release;
     engine_.nextPointId = release ? 0 : engine_.nextPointId + 1;
     addStroke(sample);

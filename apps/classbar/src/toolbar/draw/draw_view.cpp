@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
+#include "common/qt/ink_ahead.h"
 
 namespace {
 
@@ -18,15 +19,52 @@ QRect deviceArea(const QTransform& t, const QRectF& sceneArea) {
   return t.mapRect(sceneArea).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-bool ink(const QGraphicsItem* item) { return item->type() == QGraphicsPathItem::Type; }
 
 }  // namespace
 
 DrawView::DrawView(QWidget* parent) : QGraphicsView(parent) {}
 
 bool DrawView::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::Paint) exposed_ = static_cast<QPaintEvent*>(event)->region();
+  if (event->type() == QEvent::Paint) {
+    exposed_ = static_cast<QPaintEvent*>(event)->region();
+    if (paintDirectly(exposed_)) return true;
+  }
   return QGraphicsView::viewportEvent(event);
+}
+
+// A part of the view is painted here, without the view's lookup of the items
+// under it (one per pen sample on the page): the page's plain background, the
+// picture and the pen's newest segment. A paint of the whole view goes through
+// the scene, which keeps its books at such paints; so does any paint while the
+// eraser's marker shows (the scene moves it by the places it painted it at).
+bool DrawView::paintDirectly(const QRegion& region) {
+  auto* page = qobject_cast<DrawScene*>(scene());
+  if (!page || !pictureOn_ || (QRegion(viewport()->rect()) - region).isEmpty()) return false;
+  const QBrush background = page->backgroundBrush();
+  if (backgroundBrush().style() != Qt::NoBrush || foregroundBrush().style() != Qt::NoBrush ||
+      page->foregroundBrush().style() != Qt::NoBrush ||
+      (background.style() != Qt::NoBrush && background.style() != Qt::SolidPattern)) {
+    return false;
+  }
+  const QGraphicsItem* marker = page->eraserItem();
+  if (marker->scene() == page && marker->isVisible() && marker->opacity() > 0) return false;
+
+  updatePicture(page);
+  QPainter painter(viewport());
+  painter.setRenderHints(renderHints());
+  const qreal ratio = picture_.devicePixelRatio();
+  for (const QRect& r : region) {
+    if (background.style() == Qt::SolidPattern) painter.fillRect(r, background.color());
+    painter.drawImage(QRectF(r), picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+  }
+  if (QGraphicsItem* ahead = page->shownInkAhead(); ahead && ahead->isVisible()) {
+    painter.setTransform(ahead->sceneTransform() * viewportTransform());
+    painter.setOpacity(ahead->effectiveOpacity());
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = ahead->boundingRect();
+    ahead->paint(&painter, &option, viewport());
+  }
+  return true;
 }
 
 void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
@@ -38,8 +76,9 @@ void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
   }
   std::vector<int> rest;
   bool anyInk = false;
+  // (The scene draws each item handed over with all its children.)
   for (int i = 0; i < numItems; ++i) {
-    if (ink(items[i])) anyInk = true;
+    if (DrawScene::isInk(items[i]->topLevelItem())) anyInk = true;
     else rest.push_back(i);
   }
   if (anyInk) {
@@ -111,7 +150,7 @@ void DrawView::updatePicture(DrawScene* page) {
 void DrawView::paintInk(QPainter* painter, const QList<QGraphicsItem*>& items) const {
   QStyleOptionGraphicsItem option;
   for (QGraphicsItem* item : items) {
-    if (!ink(item) || !item->isVisible()) continue;
+    if (item->type() != QGraphicsPathItem::Type || !item->isVisible()) continue;
     painter->setTransform(item->sceneTransform() * pictureTransform_);
     painter->setOpacity(item->effectiveOpacity());
     option.exposedRect = item->boundingRect();

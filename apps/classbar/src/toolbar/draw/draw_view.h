@@ -30,6 +30,7 @@ class DrawView : public QGraphicsView {
                  const QStyleOptionGraphicsItem options[]) override;
 
  private:
+  bool paintDirectly(const QRegion& region);
   void updatePicture(DrawScene* page);
   // The ink among `items` (in stacking order), painted with the picture's transform.
   void paintInk(QPainter* painter, const QList<QGraphicsItem*>& items) const;
