@@ -78,6 +78,17 @@ QImage render(QGraphicsScene* scene) {
 
 bool inkAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 128; }
 
+// A gesture of the tool in hand from a random place over an 800 x 600 page: a
+// press, `moves` moves of up to 60 px each way, a release. `uni(a, b)` draws a
+// number in [a, b).
+template <class Uniform>
+void sweep(Uniform& uni, int moves) {
+  QPointF at(uni(0, 800), uni(0, 600));
+  dm().onMouseInput({1, at});
+  for (int e = 0; e < moves; ++e) dm().onMouseInput({5, at += QPointF(uni(-60, 60), uni(-60, 60))});
+  dm().onMouseInput({3, at});
+}
+
 // Each test starts from the "desktop" set in front, every page empty, select mode
 // and the start pen, with a fresh engine instance of whatever engine is installed.
 class Overlay : public ::testing::Test {
@@ -593,13 +604,7 @@ TEST_F(OverlayModel, IndexFindsTheInkThatTestingEveryItemFinds) {
       case 2: addInk(); break;
       case 3:
       case 4:
-      case 5: {
-        QPointF at(uni(0, 800), uni(0, 600));
-        dm().onMouseInput({1, at});
-        for (int e = 0; e < 4; ++e) dm().onMouseInput({5, at += QPointF(uni(-60, 60), uni(-60, 60))});
-        dm().onMouseInput({3, at});
-        break;
-      }
+      case 5: sweep(uni, 4); break;
       case 6:
       case 7: dm().undo(); break;
       case 8: dm().redo(); break;
@@ -702,13 +707,7 @@ TEST_F(OverlayModel, ThePictureOfTheInkShowsWhatDrawingEveryItemShows) {
         for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) set->addItem(piece(), false);
         if (op != 2) page()->endStroke();  // else left open, over the finished ink
         break;
-      case 3: {
-        QPointF at(uni(0, 800), uni(0, 600));
-        dm().onMouseInput({1, at});
-        for (int e = 0; e < 3; ++e) dm().onMouseInput({5, at += QPointF(uni(-60, 60), uni(-60, 60))});
-        dm().onMouseInput({3, at});
-        break;
-      }
+      case 3: sweep(uni, 3); break;
       case 4:
       case 5: dm().undo(); break;
       case 6: dm().redo(); break;

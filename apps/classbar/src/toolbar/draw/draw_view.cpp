@@ -19,7 +19,6 @@ QRect deviceArea(const QTransform& t, const QRectF& sceneArea) {
   return t.mapRect(sceneArea).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-
 }  // namespace
 
 DrawView::DrawView(QWidget* parent) : QGraphicsView(parent) {}
@@ -52,11 +51,9 @@ bool DrawView::paintDirectly(const QRegion& region) {
   updatePicture(page);
   QPainter painter(viewport());
   painter.setRenderHints(renderHints());
-  const qreal ratio = picture_.devicePixelRatio();
-  for (const QRect& r : region) {
-    if (background.style() == Qt::SolidPattern) painter.fillRect(r, background.color());
-    painter.drawImage(QRectF(r), picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-  }
+  if (background.style() == Qt::SolidPattern)
+    for (const QRect& r : region) painter.fillRect(r, background.color());
+  layPicture(&painter, region);
   if (QGraphicsItem* ahead = page->shownInkAhead(); ahead && ahead->isVisible()) {
     painter.setTransform(ahead->sceneTransform() * viewportTransform());
     painter.setOpacity(ahead->effectiveOpacity());
@@ -86,9 +83,7 @@ void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setOpacity(1.0);
-    const qreal ratio = picture_.devicePixelRatio();
-    for (const QRect& r : exposed_)
-      painter->drawImage(QRectF(r), picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    layPicture(painter, exposed_);
     painter->restore();
   }
   if (rest.empty()) return;
@@ -103,6 +98,13 @@ void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
     restOptions.push_back(options[i]);
   }
   QGraphicsView::drawItems(painter, static_cast<int>(rest.size()), restItems.data(), restOptions.data());
+}
+
+// Rectangle by rectangle: an area asked for can lie far from the rest.
+void DrawView::layPicture(QPainter* painter, const QRegion& region) const {
+  const qreal ratio = picture_.devicePixelRatio();
+  for (const QRect& r : region)
+    painter->drawImage(QRectF(r), picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 void DrawView::updatePicture(DrawScene* page) {

@@ -32,6 +32,8 @@ class DrawView : public QGraphicsView {
  private:
   bool paintDirectly(const QRegion& region);
   void updatePicture(DrawScene* page);
+  // The picture over `region` (view pixels), with the painter's world transform reset.
+  void layPicture(QPainter* painter, const QRegion& region) const;
   // The ink among `items` (in stacking order), painted with the picture's transform.
   void paintInk(QPainter* painter, const QList<QGraphicsItem*>& items) const;
 
