@@ -10,6 +10,8 @@
 #include <QTouchEvent>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <numeric>
 #include <vector>
 
@@ -47,6 +49,8 @@ constexpr int kInkPictureDelayMs = 300;
 constexpr int kNeighbourDelayMs = 300;
 constexpr int kNeighbourSliceMs = 4;
 constexpr int kNeighbourMinStrokes = 100;
+// Rows of a picture's memory made ready per turn of the idle board (about 1 MiB).
+constexpr int kReadyRowsPerSlice = 128;
 // A picture needed at once is drawn by several threads from this many strokes on.
 constexpr int kBandsMinStrokes = 100;
 constexpr int kPictureThreadsAtMost = 4;
@@ -272,6 +276,7 @@ void GraphicsView::setInkPicture(bool on) {
     if (!on) {
         inkPictures_.clear();
         inkPictureOrder_.clear();
+        readyImage_ = QImage();
     }
     viewport()->update();
 }
@@ -296,17 +301,22 @@ void GraphicsView::forgetInkPicture(GraphicsScene* scene) {
     inkPictureOrder_.removeAll(scene);
 }
 
-GraphicsView::InkPicture& GraphicsView::keepInkPicture(const GraphicsScene* scene) {
+int GraphicsView::inkPicturesAtMost() const {
     const qint64 bytes = qMax<qint64>(1, qint64(4) * viewport()->width() * viewport()->height() *
                                              viewport()->devicePixelRatioF() * viewport()->devicePixelRatioF());
-    const int limit = int(qBound<qint64>(2, kInkPictureBudget / bytes, kInkPicturesAtMost));
+    return int(qBound<qint64>(2, kInkPictureBudget / bytes, kInkPicturesAtMost));
+}
+
+GraphicsView::InkPicture& GraphicsView::keepInkPicture(const GraphicsScene* scene) {
+    const int limit = inkPicturesAtMost();
     inkPictureOrder_.removeAll(scene);
     inkPictureOrder_.append(scene);
     QImage spare;
     while (inkPictureOrder_.size() > limit) spare = inkPictures_.take(inkPictureOrder_.takeFirst()).image;
     InkPicture& picture = inkPictures_[scene];
-    // A new page's picture takes over the memory of the one dropped for it.
-    if (picture.image.isNull()) picture.image = spare;
+    // A new page's picture takes over the memory of the one dropped for it, or
+    // the memory made ready for it while the board was idle.
+    if (picture.image.isNull()) picture.image = !spare.isNull() ? spare : std::exchange(readyImage_, QImage());
     return picture;
 }
 
@@ -416,6 +426,33 @@ void GraphicsView::prepareNeighbours() {
             return;
         }
     }
+    readyPictureMemory();
+}
+
+// A tap on a page further off draws its picture at once, and in memory new to
+// the process that took 10 to 20 ms more (the kernel's fresh pages). While
+// there is room for another picture and a page of ink has none, the memory for
+// it is made ready here while the board is idle, a slice of rows at a time.
+void GraphicsView::readyPictureMemory() {
+    GraphicsScene* shown = graphicsScene();
+    if (!shown) return;
+    if (readyImage_.isNull()) {
+        if (inkPictures_.size() >= inkPicturesAtMost()) return;
+        const bool wanted = std::any_of(scenes_.begin(), scenes_.end(), [&](GraphicsScene* s) {
+            return s != shown && s->groups().size() >= kNeighbourMinStrokes && !inkPictures_.contains(s) &&
+                   s->sceneRect() == shown->sceneRect();
+        });
+        if (!wanted) return;
+        readyImage_ = platform::large_image(viewport()->size() * viewport()->devicePixelRatioF(),
+                                            QImage::Format_ARGB32_Premultiplied);
+        readyRows_ = 0;
+    }
+    const int rows = qMin(readyImage_.height() - readyRows_, kReadyRowsPerSlice);
+    if (rows <= 0) return;
+    std::memset(readyImage_.bits() + qsizetype(readyRows_) * readyImage_.bytesPerLine(), 0,
+                size_t(rows) * size_t(readyImage_.bytesPerLine()));
+    readyRows_ += rows;
+    if (readyRows_ < readyImage_.height()) neighbourTimer_->start(1);
 }
 
 bool GraphicsView::paintDirectly(const QRegion& region) {

@@ -53,6 +53,9 @@ class GraphicsView : public QGraphicsView {
     // the GUI thread alone). By default as many as the machine has, at most 4.
     void setPictureThreads(int threads) { pictureThreads_ = qMax(1, threads); }
     int pictureThreads() const { return pictureThreads_; }
+    // Whether memory for another page's picture is ready (made while idle, when
+    // a page of ink has no picture and there is room for one).
+    bool pictureMemoryReady() const { return !readyImage_.isNull() && readyRows_ >= readyImage_.height(); }
 
     // Whether a paint of part of the view may skip the scene's lookup of the
     // items there when all the page shows is its picture and the pen's layer (on
@@ -106,6 +109,8 @@ class GraphicsView : public QGraphicsView {
     bool matches(const InkPicture& picture, const GraphicsScene* scene) const;
     // Keeps `scene`'s picture among the most recently used ones, dropping the oldest.
     InkPicture& keepInkPicture(const GraphicsScene* scene);
+    // How many pages' pictures the view keeps at its size.
+    int inkPicturesAtMost() const;
     // Starts the picture afresh: cleared, every stroke of the page to draw.
     void beginInkPicture(InkPicture& picture, GraphicsScene* scene);
     // Draws what is left to draw; with a deadline (ms), stops once it has passed.
@@ -118,6 +123,7 @@ class GraphicsView : public QGraphicsView {
     // are made ahead, a slice at a time, so that a switch to them paints from
     // a picture too.
     void prepareNeighbours();
+    void readyPictureMemory();
     // Paints `region` (part of the view) from the background, the page's ink
     // picture and the pen's layer, without the scene's lookup of the items
     // there, where the page allows; whether it did.
@@ -145,6 +151,8 @@ class GraphicsView : public QGraphicsView {
     int pictureThreads_ = 1;
     QHash<const GraphicsScene*, InkPicture> inkPictures_;
     QList<const GraphicsScene*> inkPictureOrder_;  // most recently used last
+    QImage readyImage_;  // memory made ready for the next page's picture
+    int readyRows_ = 0;  // of it, touched so far
     QTimer* inkPictureTimer_ = nullptr;
     quint64 staleRevision_ = 0;  // the shown page's ink when the timer was started
     QTimer* neighbourTimer_ = nullptr;

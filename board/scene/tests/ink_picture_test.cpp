@@ -156,6 +156,25 @@ TEST_F(InkPicture, APageNextToTheShownOneIsShownFromAPictureMadeWhileTheBoardIsI
     expectScreenIsThePage("a switch to a page changed while hidden");
 }
 
+// A page further off has no picture made ahead; the memory for its picture is
+// made ready while the board is idle, and a tap on it draws into that memory.
+TEST_F(InkPicture, MemoryForAFarPagesPictureIsMadeReadyWhileTheBoardIsIdle) {
+    PageManager* pages = PageManager::instance();
+    for (int page = 1; page <= 3; ++page) {
+        view->addPage();
+        for (int i = 0; i < 110; ++i) addRectGroup({QRectF(40 + (i % 30) * 40, 60 + (i / 30) * 90 + page * 7, 30, 70)});
+    }
+    pages->setCurrentIndex(0);
+    EXPECT_FALSE(view->pictureMemoryReady());
+    QTest::qWait(900);  // idle: the neighbour's picture, then the memory
+    EXPECT_TRUE(view->pictureMemoryReady());
+    pages->setCurrentIndex(3);
+    QTest::qWait(30);
+    EXPECT_TRUE(view->inkPictureShown());
+    EXPECT_FALSE(view->pictureMemoryReady()) << "the far page's picture did not take the memory made ready";
+    expectScreenIsThePage("a tap on a far page");
+}
+
 TEST_F(InkPicture, AFullPageNeededAtOnceIsDrawnBySeveralThreadsAsOneWouldDrawIt) {
     view->setPictureThreads(4);
     PageManager* pages = PageManager::instance();
