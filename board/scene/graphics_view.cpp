@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "board/canvas/canvas_message.h"

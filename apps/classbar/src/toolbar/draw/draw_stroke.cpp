@@ -4,7 +4,6 @@
 #include <QGraphicsPathItem>
 #include <QPen>
 
-#include <algorithm>
 #include <cmath>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
@@ -50,10 +49,9 @@ void DrawManager::withdrawInkAhead() {
   aheadPage_ = nullptr;
 }
 
-// The stroke is the union of the contours. Each contour goes in turning the same
-// way (reversed when its signed area is negative), so that under the winding rule
-// wherever contours overlap the counts add up and nothing cancels: the path fills
-// their union without uniting them, which cost more than the rest of a sample.
+// The stroke is the union of the contours, united one by one. (Added to one path
+// turning the same way they would fill the same union only while no contour
+// crosses itself, and the nib's hook at a quick end does.)
 QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points) {
   QPainterPath outline;
   outline.setFillRule(Qt::WindingFill);
@@ -61,12 +59,13 @@ QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points
   for (const StrokeSample& p : points) {
     contour.emplace_back(p.x, p.y);
     if (!p.last) continue;
-    double twiceArea = 0;
-    for (std::size_t i = 0, j = contour.size() - 1; i < contour.size(); j = i++)
-      twiceArea += contour[j].x() * contour[i].y() - contour[i].x() * contour[j].y();
-    if (twiceArea < 0) std::reverse(contour.begin(), contour.end());
-    outline.moveTo(contour.front());
-    for (std::size_t i = 1; i < contour.size(); ++i) outline.lineTo(contour[i]);
+    QPainterPath part;
+    part.setFillRule(Qt::WindingFill);
+    part.moveTo(contour.front());
+    for (std::size_t i = 1; i < contour.size(); ++i) part.lineTo(contour[i]);
+    // The first contour as it stands (most samples give one): uniting it with
+    // nothing would only cost.
+    outline = outline.isEmpty() ? part : outline.united(part);
     contour.clear();
   }
   return outline;
