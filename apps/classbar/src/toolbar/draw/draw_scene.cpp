@@ -274,8 +274,7 @@ void DrawScene::clearItems(bool undoable) {
     for (QGraphicsPathItem* item : ink) removeItem(item);
     for (QGraphicsItem* gathering : gatherers_) delete gathering;  // (empty now)
     gatherers_.clear();
-    inkIndex_.clear();
-    update();
+    inkIndex_.clear();  // (noteAllInk has asked for the whole page to be painted)
     pending_.clear();
     inkAbovePending_ = false;
     // The gesture in progress cut items that are gone now.
