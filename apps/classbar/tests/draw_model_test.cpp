@@ -681,6 +681,12 @@ TEST_F(OverlayModel, ThePictureOfTheInkShowsWhatDrawingEveryItemShows) {
     page()->endStroke();
   }
   ASSERT_TRUE(shows());
+  // A stroke's pieces are one top-level item of the page (which the scene walks
+  // at every change), beside the eraser's marker.
+  int topLevel = 0;
+  for (QGraphicsItem* item : page()->items())
+    if (!item->parentItem()) ++topLevel;
+  EXPECT_EQ(topLevel, 31);
   int wholeAgain = view->pictureBuilds();  // at most one more for each switch or clear
   for (int step = 0; step < 150; ++step) {
     const unsigned op = rng() % 11;

@@ -305,7 +305,8 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   int strokes = 0;
   EXPECT_GE(input.restingPenInkFirstMs(700, 1000, 800, 30, kBlue, 35, 3, &strokes), 0)
       << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
-  ASSERT_TRUE(x11test::waitFor([&] { return testsupport::grabScreen().near(1000, 800, kBlue); }))
+  // (The stroke's outline may taper off a pixel or two before the pen's last point.)
+  ASSERT_TRUE(x11test::waitFor([&] { return testsupport::grabScreen().count(kBlue, {993, 793, 14, 14}, 40) > 0; }))
       << "the stroke's end does not show after the release";
   for (int i = 0; i < strokes; ++i) click(strip.undoX, strip.undoY);
   EXPECT_TRUE(x11test::waitFor(

@@ -12,6 +12,7 @@ void DrawUndoCommand::putBackItems() {
     scene_->putBack(item);
     area |= item->sceneBoundingRect();
   }
+  scene_->gatherInk(items_);
   if (!area.isNull()) scene_->update(area);
 }
 

@@ -37,6 +37,16 @@ QRectF DrawEraserItem::boundingRect() const { return QRectF(0, 0, width_, height
 
 namespace {
 
+// Holds ink items as its children; draws nothing itself.
+class InkGathering : public QGraphicsItem {
+ public:
+  enum { Type = UserType + 734 };
+  InkGathering() { setFlag(ItemHasNoContents); }
+  int type() const override { return Type; }
+  QRectF boundingRect() const override { return QRectF(); }
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
 quint64 g_nextSerial = 1;
 // More areas than this are taken as a change of everything.
 constexpr std::size_t kMaxNotedAreas = 64;
@@ -70,6 +80,7 @@ void DrawScene::adopt(QGraphicsPathItem* item) { owned_.insert(item); }
 // its items back as it is pushed, where they already are.)
 void DrawScene::putBack(QGraphicsPathItem* item) {
   if (item->scene() != this) {
+    if (!pending_.isEmpty() && !pending_.contains(item)) inkAbovePending_ = true;
     addItem(item);
     if (inkChanges_.all || !inkChanges_.areas.empty()) noteInk(item->sceneBoundingRect());
     else inkChanges_.laid.push_back(item);
@@ -100,6 +111,29 @@ void DrawScene::noteAllInk() {
   inkChanges_ = InkChanges();
   inkChanges_.all = true;
   update();
+}
+
+bool DrawScene::isInk(const QGraphicsItem* item) {
+  return item->type() == QGraphicsPathItem::Type || item->type() == InkGathering::Type;
+}
+
+void DrawScene::gatherInk(const QList<QGraphicsPathItem*>& items) {
+  // A stroke's pieces under ink put back while it was drawn stay where they are.
+  if (inkAbovePending_ && std::any_of(items.begin(), items.end(), [this](QGraphicsPathItem* item) {
+        return pending_.contains(item);
+      })) {
+    return;
+  }
+  QGraphicsItem* gathering = nullptr;
+  for (QGraphicsPathItem* item : items) {
+    if (item->scene() != this || item->parentItem()) continue;
+    if (!gathering) {
+      gathering = new InkGathering;
+      addItem(gathering);
+      gatherers_.push_back(gathering);
+    }
+    item->setParentItem(gathering);
+  }
 }
 
 DrawScene::InkChanges DrawScene::takeInkChanges() {
@@ -163,6 +197,7 @@ void DrawScene::endStroke() {
   if (pending_.isEmpty()) return;
   push(new DrawItemCommand(this, pending_));
   pending_.clear();
+  inkAbovePending_ = false;
 }
 
 // Items go free only with the steps the push deletes: those undone, or the oldest
@@ -234,10 +269,14 @@ void DrawScene::clearItems(bool undoable) {
   if (undoable) {
     if (!ink.isEmpty()) push(new ClearItemCommand(this, ink));
     pending_.clear();
+    inkAbovePending_ = false;
   } else {
     for (QGraphicsPathItem* item : ink) removeItem(item);
+    for (QGraphicsItem* gathering : gatherers_) delete gathering;  // (empty now)
+    gatherers_.clear();
     inkIndex_.clear();  // (noteAllInk has asked for the whole page to be painted)
     pending_.clear();
+    inkAbovePending_ = false;
     // The gesture in progress cut items that are gone now.
     erasedShapes_.clear();
     eraserTrail_.clear();

@@ -90,6 +90,12 @@ class DrawScene : public QGraphicsScene {
   void insertPathItem(QGraphicsPathItem* item);
   // Into the page only (the undo steps).
   void putBack(QGraphicsPathItem* item);
+  // The items (in the page, on top of its ink, in their order) become children
+  // of one item of the page: the scene walks all its top-level items at every
+  // change of any of them, and a stroke has an item per pen sample.
+  void gatherInk(const QList<QGraphicsPathItem*>& items);
+  // An ink item, or an item gathering ink.
+  static bool isInk(const QGraphicsItem* item);
   // The item's shape was set anew (an erase step undone or redone).
   void inkShapeChanged(QGraphicsPathItem* item);
   // The ink items of the page whose shape the area meets, through the index, or
@@ -132,6 +138,10 @@ class DrawScene : public QGraphicsScene {
   DrawEraserItem* eraser_;
   InkAheadItem* inkAhead_ = nullptr;
   QSet<QGraphicsPathItem*> owned_;  // every ink item of the page, in it or held out
+  // The items gathering ink (emptied as their ink leaves; deleted with a clear
+  // for good).
+  std::vector<QGraphicsItem*> gatherers_;
+  bool inkAbovePending_ = false;  // ink put back above the pending items
   RectIndex<QGraphicsPathItem> inkIndex_;  // the ink items in the page, by bounds
   const quint64 serial_;
   InkChanges inkChanges_;

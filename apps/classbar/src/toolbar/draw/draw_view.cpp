@@ -73,8 +73,9 @@ void DrawView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
   }
   std::vector<int> rest;
   bool anyInk = false;
+  // (The scene draws each item handed over with all its children.)
   for (int i = 0; i < numItems; ++i) {
-    if (items[i]->type() == QGraphicsPathItem::Type) anyInk = true;
+    if (DrawScene::isInk(items[i]->topLevelItem())) anyInk = true;
     else rest.push_back(i);
   }
   if (anyInk) {
