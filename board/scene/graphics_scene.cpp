@@ -379,7 +379,7 @@ void GraphicsScene::onTimeout() {
 
 void GraphicsScene::showInkAhead(const QPointF& newest) {
     if (!InkAheadItem::enabled()) return;
-    if (!inkAhead_) inkAhead_ = new InkAheadItem;
+    inkAhead_ = InkAheadItem::renewed(inkAhead_);
     const ToolState* ts = ToolState::instance();
     // Under the pen's own layer: joining the page's top level at every pen
     // down would cost a walk of a full page's strokes.

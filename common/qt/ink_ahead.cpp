@@ -36,12 +36,22 @@ void InkAheadItem::withdraw() {
   }
 }
 
+InkAheadItem* InkAheadItem::renewed(InkAheadItem* item) {
+  if (item && !item->paintedByScene_) return item;
+  if (item) item->withdraw();
+  delete item;
+  return new InkAheadItem;
+}
+
 QRectF InkAheadItem::boundingRect() const {
   const qreal r = width_ / 2 + 1;
   return QRectF(from_, to_).normalized().adjusted(-r, -r, r, r);
 }
 
-void InkAheadItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void InkAheadItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) {
+  // (A view's paint of its scene names the view's widget; the views' own paints
+  // of the pen and renders to pictures name none.)
+  if (widget) paintedByScene_ = true;
   painter->setRenderHint(QPainter::Antialiasing, true);
   if (from_ == to_) {
     painter->setPen(Qt::NoPen);

@@ -27,6 +27,13 @@ class InkAheadItem : public QGraphicsItem {
                    qreal width, QGraphicsItem* parent = nullptr);
   // Takes the item off its page; the area it covered is repainted.
   void withdraw();
+  // `item`, or a new item in its place (`item` withdrawn and deleted) once a
+  // view's own paint of its scene has drawn it. The scene keeps the place where
+  // that paint drew the item and asks for it to be painted again at every move
+  // of the item, however far it has moved since, for as long as only the view's
+  // paints of the pen (not the scene's) draw it: a pen's paint then also
+  // covered a far-off spot. A new item has no such place. Null gives a new item.
+  static InkAheadItem* renewed(InkAheadItem* item);
   bool isShown() const { return scene() != nullptr; }
 
   QRectF boundingRect() const override;
@@ -40,4 +47,5 @@ class InkAheadItem : public QGraphicsItem {
   QPointF from_, to_;
   QColor colour_;
   qreal width_ = 1;
+  bool paintedByScene_ = false;  // drawn by a view's paint of the scene
 };

@@ -9,7 +9,9 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QTest>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -246,6 +248,43 @@ TEST_F(OverlayModel, ThePensNewestSegmentShowsAtOnceAndLeavesWithEveryEvent) {
     input({{3, {140, 100}}});
     dm().setDrawModeByName("select");
   }
+}
+
+// Once a paint of the whole view has drawn the pen's newest segment, the pen's
+// own paints that follow cover the pen, not also the place where that segment was.
+TEST_F(OverlayModel, ThePensPaintsStayAtThePenAfterAPaintOfTheWholeView) {
+  struct PaintedAreas : QObject {
+    std::vector<QRect> areas;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) areas.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+      return false;
+    }
+  } painted;
+  fake_.emptyResults = true;  // whatever the pen shows is its newest segment
+  QWidget* window = dm().drawWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QWidget* viewport = dm().drawWindow()->graphicsView()->viewport();
+  dm().setDrawModeByName("pen");
+  dm().onMouseInput({1, {60, 100}});
+  for (int i = 1; i <= 3; ++i) dm().onMouseInput({5, {60.0 + 40 * i, 100}});
+  viewport->repaint();
+  viewport->installEventFilter(&painted);
+  for (int i = 4; i <= 24; ++i) {
+    dm().onMouseInput({5, {60.0 + 40 * i, 100}});
+    QTest::qWait(5);
+  }
+  viewport->removeEventFilter(&painted);
+  dm().onMouseInput({3, {1020, 100}});
+  window->hide();
+  // (A paint of the whole window, as after its showing, may come between.)
+  int pens = 0;
+  for (const QRect& area : painted.areas) {
+    if (area == viewport->rect()) continue;
+    ++pens;
+    EXPECT_LT(area.width(), 200) << "a paint of the pen covered " << area.x() << " to " << area.right();
+  }
+  EXPECT_GT(pens, 10);
 }
 
 TEST_F(OverlayModel, TheWindowMapAndTheSetOfTheWindowInFront) {

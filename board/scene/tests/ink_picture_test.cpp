@@ -289,3 +289,44 @@ TEST_F(InkPicture, ThePenOverAPagePaintedFromItsPictureLeavesNothingBehind) {
     scene()->releaseAt(QPointF(540, 300));
     expectScreenIsThePage("a stroke drawn while the picture was made again");
 }
+
+// The places the view's paints covered, each paint's as one rectangle.
+class PaintedAreas : public QObject {
+ public:
+    std::vector<QRect> areas;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) areas.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
+
+// Once a paint of the whole view has drawn the pen's newest segment, the pen's
+// own paints that follow cover the pen, not also the place where that segment was.
+TEST_F(InkPicture, ThePensPaintsStayAtThePenAfterAPaintOfTheWholeView) {
+    addRectGroup({QRectF(80, 500, 500, 30)});
+    QTest::qWait(400);
+    ASSERT_TRUE(view->inkPictureShown());
+    scene()->pressAt(QPointF(60, 100));
+    for (int i = 1; i <= 3; ++i) {
+        scene()->moveAt(QPointF(60 + 40 * i, 100));
+        QTest::qWait(5);
+    }
+    view->viewport()->repaint();
+    PaintedAreas painted;
+    view->viewport()->installEventFilter(&painted);
+    for (int i = 4; i <= 24; ++i) {
+        scene()->moveAt(QPointF(60 + 40 * i, 100));
+        QTest::qWait(5);
+    }
+    view->viewport()->removeEventFilter(&painted);
+    scene()->holdTimer()->stop();
+    int pens = 0;
+    for (const QRect& area : painted.areas) {
+        if (area == view->viewport()->rect()) continue;  // (not the pen's)
+        ++pens;
+        EXPECT_LT(area.width(), 200) << "a paint of the pen covered " << area.x() << " to " << area.right();
+    }
+    EXPECT_GT(pens, 10);
+    scene()->releaseAt(QPointF(1020, 100));
+    expectScreenIsThePage("a stroke drawn over a paint of the whole view");
+}

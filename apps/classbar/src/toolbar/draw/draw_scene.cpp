@@ -180,7 +180,7 @@ void DrawScene::addPathItem(QGraphicsPathItem* item, bool last) {
 }
 
 InkAheadItem* DrawScene::inkAhead() {
-  if (!inkAhead_) inkAhead_ = new InkAheadItem;
+  inkAhead_ = InkAheadItem::renewed(inkAhead_);
   return inkAhead_;
 }
 

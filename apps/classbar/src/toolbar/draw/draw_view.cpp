@@ -59,7 +59,7 @@ bool DrawView::paintDirectly(const QRegion& region) {
     painter.setOpacity(ahead->effectiveOpacity());
     QStyleOptionGraphicsItem option;
     option.exposedRect = ahead->boundingRect();
-    ahead->paint(&painter, &option, viewport());
+    ahead->paint(&painter, &option, nullptr);
   }
   return true;
 }
