@@ -534,43 +534,55 @@ TEST(OverlaySweep, TheBandBetweenTwoEraserPositionsInEveryDirection) {
 // Contours turning either way, overlapping and apart, fill their union: no hole
 // where two overlap, the same pixels as uniting them.
 TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) {
-  const auto square = [](float x, float y, float side, bool clockwise, std::vector<StrokeSample>& out) {
-    std::vector<QPointF> corners = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+  std::vector<StrokeSample> points;
+  const auto contour = [&points](std::vector<QPointF> corners, bool clockwise) {
     if (!clockwise) std::reverse(corners.begin(), corners.end());
     for (std::size_t i = 0; i < corners.size(); ++i) {
       StrokeSample p;
       p.x = static_cast<float>(corners[i].x());
       p.y = static_cast<float>(corners[i].y());
       p.last = i + 1 == corners.size();
-      out.push_back(p);
+      points.push_back(p);
     }
   };
-  std::vector<StrokeSample> points;
-  square(10, 10, 40, true, points);
-  square(30, 30, 40, false, points);  // overlaps the first, turning the other way
-  square(40, 15, 10, false, points);  // inside the first
-  square(80, 80, 10, true, points);   // apart
+  const auto square = [](float x, float y, float side) {
+    return std::vector<QPointF>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+  };
+  contour(square(10, 10, 40), true);
+  contour(square(30, 30, 40), false);  // overlaps the first, turning the other way
+  contour(square(40, 15, 10), false);  // inside the first
+  contour(square(80, 80, 10), true);   // apart
+  // A contour crossing itself (as the nib's hook does), each of its loops
+  // overlapped by a square turning against it.
+  contour({{60, 2}, {96, 26}, {96, 2}, {60, 26}}, true);
+  contour(square(62, 10, 6), true);
+  contour(square(88, 10, 6), false);
   const QPainterPath outline = DrawManager::contourOutline(points);
 
-  QPainterPath united;
-  united.setFillRule(Qt::WindingFill);
-  for (std::size_t start = 0; start < points.size(); start += 4) {
-    QPainterPath part;
-    part.moveTo(points[start].x, points[start].y);
-    for (std::size_t i = start + 1; i < start + 4; ++i) part.lineTo(points[i].x, points[i].y);
-    united = united.united(part);
+  // The union, pixel by pixel: each contour filled where it winds, one over another.
+  QImage united(100, 100, QImage::Format_ARGB32_Premultiplied), filled = united;
+  united.fill(Qt::transparent);
+  filled.fill(Qt::transparent);
+  {
+    QPainter painter(&united);
+    QPolygonF part;
+    for (const StrokeSample& p : points) {
+      part << QPointF(p.x, p.y);
+      if (!p.last) continue;
+      QPainterPath path;
+      path.addPolygon(part);
+      path.setFillRule(Qt::WindingFill);
+      painter.fillPath(path, Qt::black);
+      part.clear();
+    }
+    QPainter(&filled).fillPath(outline, Qt::black);
   }
-  const auto fill = [](const QPainterPath& path) {
-    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.fillPath(path, Qt::black);
-    return image;
-  };
-  EXPECT_EQ(fill(outline), fill(united));
-  for (const QPointF& inside : {QPointF(40, 40), QPointF(45, 20), QPointF(60, 60), QPointF(85, 85)})
+  EXPECT_EQ(filled, united);
+  for (const QPointF& inside :
+       {QPointF(40, 40), QPointF(45, 20), QPointF(60, 60), QPointF(85, 85), QPointF(65, 13), QPointF(91, 13)})
     EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();
-  EXPECT_FALSE(outline.contains(QPointF(75, 20)));
+  for (const QPointF& outside : {QPointF(75, 40), QPointF(78, 5)})
+    EXPECT_FALSE(outline.contains(outside)) << outside.x() << "," << outside.y();
 }
 
 TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {
