@@ -583,6 +583,7 @@ TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) 
     EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();
   for (const QPointF& outside : {QPointF(75, 40), QPointF(78, 5)})
     EXPECT_FALSE(outline.contains(outside)) << outside.x() << "," << outside.y();
+  EXPECT_TRUE(DrawManager::contourOutline({}).isEmpty());
 }
 
 TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {

@@ -54,8 +54,8 @@ void DrawManager::withdrawInkAhead() {
 // The stroke is the union of the contours, united one by one, each filling where
 // it winds (the nib's hook at a quick end crosses itself): added to one path
 // turning the same way they would cancel where one's loop turns against
-// another. The polygon clipper unites them at 1/1024 px, in less than half the
-// time the painter path's own union takes.
+// another. The polygon clipper unites them (at 1/1024 px) far more cheaply than
+// the painter path's own union.
 QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points) {
   constexpr double kScale = 1024.0;
   std::vector<ClipperLib::Path> contours(1);
@@ -67,6 +67,7 @@ QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points
   if (contours.back().empty()) contours.pop_back();
   QPainterPath outline;
   outline.setFillRule(Qt::WindingFill);
+  if (contours.empty()) return outline;
   const auto add = [&outline](const ClipperLib::Path& ring) {
     if (ring.empty()) return;
     outline.moveTo(ring[0].X / kScale, ring[0].Y / kScale);
