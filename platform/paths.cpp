@@ -78,6 +78,8 @@ std::string desktop_dir() {
 
 std::string runtime_dir() { return env_or("XDG_RUNTIME_DIR", "/tmp"); }
 
+std::string program_data_dir() { return env_or("XDG_DATA_HOME", home() + "/.local/share"); }
+
 bool make_dirs(const std::string& raw) {
   const std::string path = to_slash(raw);
   if (path.empty()) return false;

@@ -18,6 +18,10 @@ std::string appdata_dir();  // $APPDATA, else ${XDG_CONFIG_HOME:-$HOME/.config}
 std::string temp_dir();     // ${TMPDIR:-/tmp}
 std::string desktop_dir();  // ${XDG_DESKTOP_DIR:-$HOME/Desktop}, created when missing
 std::string runtime_dir();  // ${XDG_RUNTIME_DIR:-/tmp}
+// The Windows program-data folder, for a registry value naming it that is missing or
+// empty: ${XDG_DATA_HOME:-$HOME/.local/share}, a folder the user may write (never one
+// at the root of the file system). Not created here.
+std::string program_data_dir();
 
 // Creates the folder and its parents (0755). True when it exists afterwards.
 bool make_dirs(const std::string& path);

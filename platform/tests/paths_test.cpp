@@ -59,6 +59,14 @@ TEST(Paths, UserFoldersFollowTheEnvironment) {
     struct stat st;
     EXPECT_EQ(stat((root + "/Desktop").c_str(), &st), 0);  // created on demand
   }
+  {
+    EnvGuard x("XDG_DATA_HOME", nullptr), h("HOME", root.c_str());
+    EXPECT_EQ(program_data_dir(), root + "/.local/share");
+  }
+  {
+    EnvGuard x("XDG_DATA_HOME", (root + "/data").c_str());
+    EXPECT_EQ(program_data_dir(), root + "/data");
+  }
   EXPECT_TRUE(make_dirs(root + "\\x\\y/z"));
   EXPECT_FALSE(make_dirs(""));
   std::system(("rm -rf " + root).c_str());
