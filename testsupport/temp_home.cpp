@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/registry.h"
 
 namespace kbusd_test {
 namespace fs = std::filesystem;
@@ -36,11 +35,6 @@ TempHome::TempHome() {
   set("XDG_RUNTIME_DIR", path_ + "/runtime");
   set("TMPDIR", path_ + "/tmp");
   set("FOLIO_REGISTRY_DIR", path_ + "/registry");
-  // The toolbar keeps its per-user data under the registry's data root, "/" when the value is
-  // missing: a program started in this home keeps it here instead.
-  fs::create_directories(path_ + "/programdata");
-  if (auto key = platform::RegistryKey::open(platform::RootKey::CurrentUser, "SOFTWARE\\Melnis", true))
-    key->set_string("ProgramData", path_ + "/programdata");
 }
 
 TempHome::~TempHome() {

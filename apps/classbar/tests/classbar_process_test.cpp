@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 #include "testsupport/broker_fixture.h"
@@ -84,10 +85,94 @@ class ClassbarProcessTest : public BrokerTest {
 
   std::string logText() const { return readFile(folder + "/log/Orvo_VEXA_Toolbar.log"); }
 
+  // How often `part` is in the log.
+  int logCount(const std::string& part) const {
+    const std::string log = logText();
+    int n = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + part.size())) ++n;
+    return n;
+  }
+
+  // Waits at most 10 s for `n` lines with `part` in the log.
+  bool logged(const std::string& part, int n) const {
+    for (int waited = 0; waited < 10000 && logCount(part) < n; waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return logCount(part) >= n;
+  }
+
+  // A word the hub logs on the GUI thread: once its line is there, whatever the
+  // messages before it posted to the hub has been handled.
+  bool hubCaughtUp() {
+    const std::string line = "WndController::event()----type=SET_TOOLBAR_VISIBLE, state=1";
+    const int n = logCount(line) + 1;
+    return peer.send(makeFrame(100, "shared-bussiness-0",
+                               testsupport::businessBody("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":1}})"))) &&
+           logged(line, n);
+  }
+
+  // The home application's login word for `uid`, as the stand-in sends it.
+  bool sendLogin(const std::string& uid) {
+    return peer.send(makeFrame(100, "shared-bussiness-0",
+                               testsupport::businessBody("home", R"({"directives":"homeUserLoginSuccess",)"
+                                                         R"("arg":{"userInfo":{"uid":")" + uid +
+                                                         R"(","nick_name":"王老师","sso_tgt":"t"}}})")));
+  }
+
   std::string folder, program;
   RawClient peer;
   std::vector<int> children;
 };
+
+// As ./suite run starts it: no registry value names the data root, so a teacher's
+// settings land in the user's data folder (never at the root of the file system);
+// the guide shows at the teacher's first login only, also after a restart.
+TEST_F(ClassbarProcessTest, ATeachersSettingsLandInTheDataFolderAndOutliveARestart) {
+  const std::string uid = "t" + std::to_string(getpid());
+  const std::string settings = home.path() + "/home/.local/share/melnis/LoginUser/" + uid + ".data";
+  const std::string guide = "WndController::event()----type=SHOW_GUIDE_DLG";
+  const std::string login = "Type=home,Data={\"directives\":\"homeUserLoginSuccess\"";
+  int pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(startupRequestsSeen());
+  ASSERT_TRUE(sendLogin(uid));
+  ASSERT_TRUE(logged(guide, 1));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(settings)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString("/melnis/LoginUser/" + uid + ".data")));
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitChild(pid, 10000), 0);
+
+  pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(startupRequestsSeen());
+  ASSERT_TRUE(sendLogin(uid));
+  ASSERT_TRUE(hubCaughtUp());
+  EXPECT_EQ(logCount(login), 2);
+  EXPECT_EQ(logCount(guide), 1);
+  EXPECT_EQ(logCount("cannot make"), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waitChild(pid, 10000), 0);
+}
+
+// A data root that cannot be made: one error line naming it, the session goes on,
+// and the teacher's second login of the session shows no guide.
+TEST_F(ClassbarProcessTest, AnUnwritableDataRootCostsOneLineAndTheSessionGoesOn) {
+  std::ofstream(home.path() + "/not-a-folder") << "x";
+  const std::string data = home.path() + "/not-a-folder/share";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);  // the started toolbar's data folder
+  const int pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(startupRequestsSeen());
+  ASSERT_TRUE(sendLogin("t1"));
+  ASSERT_TRUE(logged("ConfigManager::loadUserSettings()----cannot make the folder " + data + "/melnis/LoginUser", 1));
+  ASSERT_TRUE(sendLogin("t1"));
+  ASSERT_TRUE(hubCaughtUp());
+  EXPECT_EQ(logCount("Type=home,Data={\"directives\":\"homeUserLoginSuccess\""), 2);
+  EXPECT_EQ(logCount("WndController::event()----type=SHOW_GUIDE_DLG"), 1);
+  EXPECT_EQ(logCount("cannot make the folder"), 1);
+  ASSERT_EQ(waitChild(pid, 0), -1) << "the toolbar ended";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waitChild(pid, 10000), 0);
+}
 
 TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   const int first = start();

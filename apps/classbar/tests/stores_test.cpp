@@ -64,6 +64,7 @@ class StoresTest : public ::testing::Test {
 
   std::string dataRoot() const { return root + "/data/melnis"; }
 
+  tbtest::FreshStores fresh;  // first: the stores start as in a fresh process
   int argc = 1;
   char arg0[8] = "stores";
   char* argv[2] = {arg0, nullptr};
@@ -75,6 +76,78 @@ class StoresTest : public ::testing::Test {
 
 TEST_F(StoresTest, DataRootComesFromTheRegistryWithoutQuotes) {
   EXPECT_EQ(ConfigManager::instance().dataRoot(), dataRoot());
+}
+
+// Without the registry value (or with one that is only quotes) the data root is the
+// user's data folder, never a folder at the root of the file system.
+TEST_F(StoresTest, WithoutTheRegistryValueTheDataRootIsTheUsersDataFolder) {
+  const std::string data = root + "/xdg-data";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  auto key = platform::RegistryKey::open(platform::RootKey::CurrentUser, "SOFTWARE\\Melnis", true);
+  ASSERT_TRUE(key);
+  for (const char* value : {"", "\"\""}) {
+    key->set_string("ProgramData", value);
+    ConfigManager::instance().readDataRoot();
+    EXPECT_EQ(ConfigManager::instance().dataRoot(), data + "/melnis") << value;
+  }
+  key->delete_value("ProgramData");
+  ConfigManager::instance().readDataRoot();
+  EXPECT_EQ(ConfigManager::instance().dataRoot(), data + "/melnis");
+  ConfigManager::instance().loadUserSettings("u1");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(data + "/melnis/LoginUser/u1.data")));
+  // The assistant-mode file is read from the same root.
+  writeFile(root + "/suite/package.json", "{\"assistantMode\":1}");
+  writeFile(data + "/melnis/AssistantMode/assistantMode.json", "{\"assistantMode\":2}");
+  QDir().mkpath(QString::fromStdString(root + "/suite/classbar/bin"));
+  ConfigManager::instance().handleConfig(root + "/suite/classbar/bin");
+  EXPECT_EQ(ConfigManager::instance().assistantMode(), 2);
+}
+
+// A restart forgets what the process held: the mark and the handed-over first run
+// come back from the file.
+TEST_F(StoresTest, TheSettingsOutliveARestart) {
+  ConfigManager& config = ConfigManager::instance();
+  config.loadUserSettings("u1");
+  EXPECT_TRUE(config.takeSpotlightFirstRun());
+  config.toggleInteractMark();
+  config.toggleInteractMark();
+  config.readDataRoot();  // as a new process does
+  config.loadUserSettings("u1");
+  EXPECT_FALSE(config.isFirstRun());
+  EXPECT_EQ(config.interactMark(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wnd.count(SHOW_GUIDE_DLG), 1);  // the first login only
+}
+
+// A data root that cannot be made: one error line naming the folder, and the teacher's
+// values are still held for the session: the guide once, the first run handed over
+// once, the mark kept across logins.
+TEST_F(StoresTest, AnUnwritableDataRootKeepsTheSettingsForTheSession) {
+  writeFile(root + "/file", "not a folder");
+  auto key = platform::RegistryKey::open(platform::RootKey::CurrentUser, "SOFTWARE\\Melnis", true);
+  ASSERT_TRUE(key);
+  key->set_string("ProgramData", root + "/file/below");  // no folder can be made there, not even by root
+  ConfigManager& config = ConfigManager::instance();
+  config.readDataRoot();
+  const std::string folder = root + "/file/below/melnis/LoginUser";
+  LogLines::clear();
+  config.loadUserSettings("u1");
+  EXPECT_EQ(LogLines::count("ConfigManager::loadUserSettings()----cannot make the folder " + folder), 1);
+  EXPECT_TRUE(config.isFirstRun());
+  ASSERT_TRUE(waitUntil([&] { return wnd.count(SHOW_GUIDE_DLG) == 1; }));
+
+  EXPECT_TRUE(config.takeSpotlightFirstRun());
+  EXPECT_EQ(LogLines::count("ConfigManager::takeSpotlightFirstRun()----cannot write " + folder + "/u1.data"), 1);
+  config.toggleInteractMark();
+  EXPECT_EQ(LogLines::count("ConfigManager::toggleInteractMark()----cannot write " + folder + "/u1.data"), 1);
+  config.loadUserSettings("u2");
+  EXPECT_EQ(config.interactMark(), 0);
+  config.loadUserSettings("u1");  // the same teacher again within the session
+  EXPECT_FALSE(config.isFirstRun());
+  EXPECT_EQ(config.interactMark(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wnd.count(SHOW_GUIDE_DLG), 2);  // u1 and u2 once each
+  EXPECT_EQ(LogLines::count("cannot make the folder"), 2);
 }
 
 TEST_F(StoresTest, ModesComeFromThePackageAndTheAssistantFile) {

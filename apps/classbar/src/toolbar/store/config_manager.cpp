@@ -63,8 +63,23 @@ void ConfigManager::readDataRoot() {
   std::string cleaned;
   for (char c : base)
     if (c != '"') cleaned += c;
+  // Without the value the root would be "/melnis", which a user cannot make.
+  if (cleaned.empty()) cleaned = platform::program_data_dir();
   std::lock_guard<std::mutex> lock(mutex_);
   dataRoot_ = platform::to_slash(cleaned) + "/melnis";
+  held_.clear();
+}
+
+void ConfigManager::reset() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settingsPath_.clear();
+    userId_.clear();
+    isFirstRun_ = false;
+    mark_ = 0;
+    clientMode_ = assistantMode_ = 0;
+  }
+  readDataRoot();
 }
 
 std::string ConfigManager::dataRoot() const {
@@ -99,41 +114,64 @@ void ConfigManager::loadUserSettings(const std::string& userId) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string folder = dataRoot_ + "/LoginUser";
-    platform::make_dirs(folder);
     settingsPath_ = folder + "/" + safeFileName(userId) + ".data";
-    if (fileExists(settingsPath_)) {
-      QSettings ini(QString::fromStdString(settingsPath_), QSettings::IniFormat);
-      isFirstRun_ = ini.value("SpotlightConfig/isFirstRun").toInt() == 1;
-      mark_ = ini.value("InteractConfig/mark").toInt();
-    } else {
-      std::ofstream out(settingsPath_, std::ios::binary);
-      out << kUserSettingsDefaults;
-      // The values just written are this teacher's, not the previous one's.
-      isFirstRun_ = true;
-      mark_ = 0;
-      created = true;
+    userId_ = userId;
+    auto held = held_.find(userId);
+    if (held == held_.end()) {
+      UserSettings values;
+      if (fileExists(settingsPath_)) {
+        QSettings ini(QString::fromStdString(settingsPath_), QSettings::IniFormat);
+        values.isFirstRun = ini.value("SpotlightConfig/isFirstRun").toInt() == 1;
+        values.mark = ini.value("InteractConfig/mark").toInt();
+      } else {
+        // The values of the text below are this teacher's, not the previous one's,
+        // also when the file cannot be made.
+        values.isFirstRun = true;
+        created = true;
+        if (!platform::make_dirs(folder)) {
+          LOGS_ERROR << "ConfigManager::loadUserSettings()----cannot make the folder " << folder
+                     << ", the teacher's settings are kept for this session only" << std::endl;
+        } else {
+          std::ofstream out(settingsPath_, std::ios::binary);
+          if (out) out << kUserSettingsDefaults;
+          out.close();
+          if (!out)
+            LOGS_ERROR << "ConfigManager::loadUserSettings()----cannot write " << settingsPath_
+                       << ", the teacher's settings are kept for this session only" << std::endl;
+        }
+      }
+      held = held_.emplace(userId, values).first;
     }
+    isFirstRun_ = held->second.isFirstRun;
+    mark_ = held->second.mark;
   }
   if (created) postPlainEvent(&WndController::instance(), SHOW_GUIDE_DLG);
+}
+
+void ConfigManager::writeSetting(const char* function, const char* key, int value) {
+  if (settingsPath_.empty()) return;  // nobody has logged in yet
+  QSettings ini(QString::fromStdString(settingsPath_), QSettings::IniFormat);
+  ini.setValue(key, value);
+  ini.sync();
+  if (ini.status() != QSettings::NoError)
+    LOGS_ERROR << function << "----cannot write " << settingsPath_
+               << ", the value is kept for this session only" << std::endl;
 }
 
 bool ConfigManager::takeSpotlightFirstRun() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!isFirstRun_) return false;
-  QSettings ini(QString::fromStdString(settingsPath_), QSettings::IniFormat);
-  ini.setValue("SpotlightConfig/isFirstRun", 0);
-  ini.sync();
   isFirstRun_ = false;
+  if (!userId_.empty()) held_[userId_].isFirstRun = false;
+  writeSetting("ConfigManager::takeSpotlightFirstRun()", "SpotlightConfig/isFirstRun", 0);
   return true;
 }
 
 void ConfigManager::toggleInteractMark() {
   std::lock_guard<std::mutex> lock(mutex_);
   mark_ = mark_ == 1 ? 2 : 1;
-  if (settingsPath_.empty()) return;  // nobody has logged in yet
-  QSettings ini(QString::fromStdString(settingsPath_), QSettings::IniFormat);
-  ini.setValue("InteractConfig/mark", mark_);
-  ini.sync();
+  if (!userId_.empty()) held_[userId_].mark = mark_;
+  writeSetting("ConfigManager::toggleInteractMark()", "InteractConfig/mark", mark_);
 }
 
 int ConfigManager::clientMode() const {

@@ -5,8 +5,14 @@
 // "<data root>/LoginUser/<user id>.data": whether the focus tool starts for the
 // first time, and the interaction "mark" switch.
 //
+// A teacher's values are read from the file (or made) at the teacher's first login of
+// the process and then held for the process: a data root that cannot be made or
+// written costs one error line naming the path per failed write, and the teacher
+// still keeps the values of this session (the guide is asked for once).
+//
 // loadUserSettings runs on the bus thread, the readers on the GUI thread: the
 // object's own mutex guards the per-user values. It calls no other store.
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,8 +21,9 @@ class ConfigManager {
   static ConfigManager& instance();
 
   // Data root: the registry value "ProgramData" of "SOFTWARE\Melnis" (current
-  // user) without double quotes, followed by "/melnis". Read by the constructor;
-  // reading again replaces it.
+  // user) without double quotes, or the platform's program-data folder when that is
+  // missing or empty, followed by "/melnis". Read by the constructor; reading again
+  // replaces it and forgets the values held for teachers under the old one.
   void readDataRoot();
   std::string dataRoot() const;
 
@@ -40,8 +47,19 @@ class ConfigManager {
   bool isFirstRun() const;
   std::string settingsPath() const;
 
+  // Back to the state of a fresh process (no teacher, modes 0), data root read again.
+  void reset();
+
  private:
+  struct UserSettings {
+    bool isFirstRun = false;
+    int mark = 0;
+  };
+
   ConfigManager();
+  // Writes one value into the current settings file (the mutex is held); a failure
+  // is logged with the path.
+  void writeSetting(const char* function, const char* key, int value);
 
   mutable std::mutex mutex_;
   std::string settingsPath_;
@@ -50,4 +68,6 @@ class ConfigManager {
   int mark_ = 0;
   int clientMode_ = 0;
   int assistantMode_ = 0;
+  std::string userId_;
+  std::map<std::string, UserSettings> held_;  // by user id, for this process
 };
