@@ -60,9 +60,15 @@ class RecordingRoot : public QObject {
   Q_INVOKABLE void updateClassState(QVariant a) { rec("updateClassState", {a}); }
   Q_INVOKABLE void showGuideDlg() { rec("showGuideDlg", {}); }
   Q_INVOKABLE void showConfirm(QVariant a, QVariant b) { rec("showConfirm", {a, b}); }
-
- private:
+  Q_INVOKABLE void updateLoginInfo(QVariant a, QVariant b, QVariant c, QVariant d) {
+    rec("updateLoginInfo", {a, b, c, d});
+  }
+  Q_INVOKABLE void updateLogoAppNav(QVariant a) { rec("updateLogoAppNav", {a}); }
+  Q_INVOKABLE void omraSetToolbarVisible(QVariant a) { rec("omraSetToolbarVisible", {a}); }
+  Q_INVOKABLE void yarvDpiScale(QVariant a) { rec("yarvDpiScale", {a}); }
+  // Signals of the data model go into the same record, as "DM.<signal>".
   void rec(const char* name, QVariantList args) { calls.push_back({name, std::move(args)}); }
+
 };
 
 struct Sent {
@@ -114,6 +120,7 @@ class HubFixture {
   platform::SimulatedDesktop desktop;
   platform::RecordingLauncher launcher;
   RecordingRoot root;
+  FreshStores stores;
 };
 
 }  // namespace tbtest

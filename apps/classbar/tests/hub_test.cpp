@@ -6,10 +6,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <json/json.h>
+
+#include <functional>
+
 #include "apps/classbar/src/toolbar/app/classbar_main.h"
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/qml/data_model.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"
+#include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/tests/hub_support.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -18,6 +24,7 @@
 namespace {
 
 using tbtest::queued;
+using tbtest::RootCall;
 using tbtest::queuedData;
 
 class HubTest : public ::testing::Test, public tbtest::HubFixture {
@@ -221,6 +228,61 @@ TEST_F(HubTest, FocusToolAndRecording) {
   EXPECT_EQ(queued().back().type, "ActiveAIrecording");
   EXPECT_EQ(launcher.requests().size(), 2u);
   platform::set_process_table(nullptr);
+}
+
+// The login, class-list, navigation and outside words: what the page is told, root
+// functions and data-model signals in one record, in order.
+TEST_F(HubTest, LoginClassNavigationAndOutsideWordsReachThePageInOrder) {
+  DataModel& model = DataModel::instance();
+  QObject::connect(&model, &DataModel::loginUserInfoChanged, &root, [this] { root.rec("DM.loginUserInfoChanged", {}); });
+  QObject::connect(&model, &DataModel::subjectNameChanged, &root, [this] { root.rec("DM.subjectNameChanged", {}); });
+  QObject::connect(&model, &DataModel::classListChanged, &root, [this] { root.rec("DM.classListChanged", {}); });
+  Json::Value login;
+  Json::Reader().parse(R"({"arg":{"userInfo":{"uid":"u7","nick_name":"王老师",
+      "avatar_remote":"https://example.invalid/a.png"}}})", login);
+  UserManager::instance().setPhaseAndSubject("04", "初中", "02", "数学");
+  UserManager::instance().parseUserInfo(login);
+  QCoreApplication::sendPostedEvents();  // what the login itself posted
+
+  auto valueEvent = [](AppEventType type, const QVariant& v) {
+    auto* e = new BaseEvent(type);
+    e->setValue(v);
+    return e;
+  };
+  struct Row {
+    const char* what;
+    std::function<QEvent*()> event;
+    std::vector<RootCall> expected;
+  };
+  const Row rows[] = {
+      {"login", [] { return new QEvent(QEvent::Type(LOGIN_STATE_CHANGED)); },
+       {{"updateLoginInfo", {"u7", "王老师", "https://example.invalid/a.png", "数学"}}, {"DM.loginUserInfoChanged", {}}}},
+      {"class list", [] { return new QEvent(QEvent::Type(CLASS_LIST_CHANGED)); },
+       {{"DM.subjectNameChanged", {}}, {"DM.classListChanged", {}}}},
+      {"navigation", [&] { return valueEvent(UPDATE_LOGO_APP_NAV, QString("mainpage")); },
+       {{"updateLogoAppNav", {"mainpage"}}}},
+      {"outside visibility", [&] { return valueEvent(OMRA_SET_TOOLBAR_VISIBLE, 0); },
+       {{"omraSetToolbarVisible", {0}}}},
+      {"outside scale", [&] { return valueEvent(OMRA_dpiScale, 2); }, {{"yarvDpiScale", {2}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    root.calls.clear();
+    post(r.event());
+    std::vector<RootCall> got;
+    for (const RootCall& c : root.calls)  // the avatar's own calls are not these words'
+      if (c.name != "updateLoginUserAvatar") got.push_back(c);
+    QStringList names;
+    for (const RootCall& c : got) names << c.name;
+    ASSERT_EQ(got.size(), r.expected.size()) << names.join(", ").toStdString();
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].name, r.expected[i].name);
+      EXPECT_EQ(got[i].args, r.expected[i].args);
+    }
+  }
+  EXPECT_EQ(tbtest::LogLines::count("WndController::event()----type=OMRA_SET_TOOLBAR_VISIBLE, state=0"), 1);
+  EXPECT_EQ(tbtest::LogLines::count("WndController::event()----type=OMRA_dpiScale, state=2"), 1);
+
 }
 
 TEST_F(HubTest, SlideShowButtonsFollowTheWindowInFrontInOrder) {

@@ -599,8 +599,15 @@ bool WndController::event(QEvent* event) {
       break;
     }
     case CLASS_STARTED: callRoot("updateClassState", {v1.toBool()}); break;
-    case SHOW_GUIDE_DLG: callRoot("showGuideDlg"); break;
-    case CLASS_LIST_CHANGED: emit DataModel::instance().classListChanged(); break;
+    case SHOW_GUIDE_DLG:
+      LOGS_INFO << "WndController::event()----type=SHOW_GUIDE_DLG" << std::endl;
+      callRoot("showGuideDlg");
+      break;
+    case CLASS_LIST_CHANGED:
+      // The class list also names the current subject, which the page reads first.
+      emit DataModel::instance().subjectNameChanged();
+      emit DataModel::instance().classListChanged();
+      break;
     case SUBJECT_CHANGED: emit DataModel::instance().subjectNameChanged(); break;
     case INTERACT_LAYOUT_CHANGED: emit DataModel::instance().interactLayoutChanged(); break;
     case ADD_IMAGE_WINDOW:
