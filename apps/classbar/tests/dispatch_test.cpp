@@ -1,11 +1,16 @@
 // The dispatch of incoming bus messages: word in, store change or posted event out.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <stdexcept>
+
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/store/class_status.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/tests/hub_support.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -100,7 +105,8 @@ TEST_F(DispatchTest, WordsBecomeEvents) {
 
 TEST_F(DispatchTest, AMemberOfTheWrongKindEndsOnlyThatMessage) {
   EXPECT_TRUE(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":"1"}})")).empty());
-  EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
+  EXPECT_EQ(LogLines::count("bus message refused: "), 1);
+  EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 0);  // nothing was thrown
   EXPECT_EQ(LogLines::count("MsgCallback::onRead()----退出！"), 1);
   EXPECT_EQ(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":0}})")).size(), 1u);
 }
@@ -205,11 +211,35 @@ TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
     EXPECT_TRUE(deliver(c.frame).empty());
     EXPECT_EQ(LogLines::count("bus message refused: topic \""), 1);
     EXPECT_EQ(LogLines::count(c.named), 1);
-    EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
+    EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 0);
   }
   EXPECT_EQ(interact.lockScreenState(), 3);
   EXPECT_TRUE(interact.discussShow());
   EXPECT_EQ(WndController::instance().slideShowWindow(), 77);
+}
+
+// A call made on the session thread that throws: the exception line, then the refusal
+// that names it; the next message is handled.
+TEST_F(DispatchTest, AThrowingHandlerIsLoggedAsAnException) {
+  struct ThrowingLauncher : platform::Launcher {
+    bool start(const platform::LaunchRequest&) override { throw std::runtime_error("no process slots"); }
+  } throwing;
+  platform::FakeProcessTable nothingRuns;
+  platform::set_process_table(&nothingRuns);
+  platform::set_process_launcher(&throwing);
+  const QString program = QString::fromStdString(platform::program_dir() + "/spotlight");
+  {
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  LogLines::clear();
+  EXPECT_TRUE(deliver(business("ebook", R"({"directives":"focusReady"})")).empty());
+  QFile(program).remove();
+  platform::set_process_launcher(&launcher);
+  platform::set_process_table(nullptr);
+  EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
+  EXPECT_EQ(LogLines::count("handler failed: no process slots"), 1);
+  EXPECT_EQ(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":0}})")).size(), 1u);
 }
 
 TEST(InteractWords, MapToTheirCommands) {

@@ -125,8 +125,10 @@ int MsgCallback::onRead(const KBUS::kbus_requestMsg& msg) {
               << ",Data=" << cmjson::printable(business.data(), 4096) << std::endl;
     dispatchBusiness(topic, typeWord, business.data());
   } catch (const std::exception& e) {
+    LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
     refuse(topic, typeWord, "", std::string("handler failed: ") + e.what());
   } catch (...) {
+    LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
     refuse(topic, typeWord, "", "handler failed");
   }
   return 0;
@@ -134,7 +136,6 @@ int MsgCallback::onRead(const KBUS::kbus_requestMsg& msg) {
 
 void MsgCallback::refuse(const std::string& topic, const std::string& typeWord, const std::string& directive,
                          const std::string& fault) {
-  LOGS_ERROR << "MsgCallback::onRead()捕获异常！" << std::endl;
   LOGS_ERROR << cmjson::refusalLine(topic, typeWord, directive, fault) << std::endl;
 }
 
