@@ -46,7 +46,8 @@ std::vector<Sent> sharedSince(size_t mark) {
 }  // namespace
 
 TEST(EraserPageTest, BigEraserThenSlideToClearByWindowInFront) {
-  QQuickWindow* root = loadPage(120);  // scale 1.25
+  FreshPage page(120);  // scale 1.25
+  QQuickWindow* root = page.root;
   QQuickWindow* dlg = openEraser(root);
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->objectName(), "dlgEraser");

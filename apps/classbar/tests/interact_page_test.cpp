@@ -96,10 +96,10 @@ std::vector<std::string> visibleTiles(QQuickWindow* page) {
 class InteractPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = loadPage();
+    page.emplace();
+    root = page->root;
     ASSERT_TRUE(root);
     scale = WndController::instance().displayScale();
-    ClassStatus::instance().setTeachState(0);
     setFlags(false);
   }
   void TearDown() override {
@@ -108,6 +108,7 @@ class InteractPageTest : public ::testing::Test {
     ClassStatus::instance().setTeachState(0);
     EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
   }
+  std::optional<FreshPage> page;
   QQuickWindow* root = nullptr;
   double scale = 1.0;
 };

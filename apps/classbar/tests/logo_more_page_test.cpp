@@ -64,25 +64,12 @@ void setClientMode(int mode) {
 
 class LogoPageTest : public ::testing::Test {
  protected:
-  // A login writes the teacher's settings under the data root: a private one here.
-  static void SetUpTestSuite() {
-    dataRoot = new QTemporaryDir;
-    setenv("FOLIO_REGISTRY_DIR", (dataRoot->path() + "/registry").toUtf8().constData(), 1);
-    platform::RegistryKey::open(platform::RootKey::CurrentUser, "SOFTWARE\\Melnis", true)
-        ->set_string("ProgramData", dataRoot->path().toStdString());
-    ConfigManager::instance().readDataRoot();
-  }
-  static void TearDownTestSuite() {
-    delete dataRoot;
-    dataRoot = nullptr;
-  }
+  // The page as a fresh process shows it; a login writes the teacher's settings
+  // under the private data root of its stores.
   void SetUp() override {
-    ASSERT_EQ(ConfigManager::instance().dataRoot().rfind(dataRoot->path().toStdString(), 0), 0u);
-    root = loadPage();
+    page.emplace();
+    root = page->root;
     ASSERT_TRUE(root);
-    ClassStatus::instance().setServiceStatus(ServiceStatus());
-    ClassStatus::instance().setTeachState(0);
-    ClassStatus::instance().setFreezeState(1);
     LogLines::clear();
   }
   void TearDown() override {
@@ -90,11 +77,9 @@ class LogoPageTest : public ::testing::Test {
     settle();
     EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
   }
+  std::optional<FreshPage> page;
   QQuickWindow* root = nullptr;
-  static QTemporaryDir* dataRoot;
 };
-
-QTemporaryDir* LogoPageTest::dataRoot = nullptr;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,22 @@ inline QApplication& pageApp() {
   return *app;
 }
 
-// Loads the page once; `dpi` applies to the first call only.
+// Loads the page once per process. Every call sets the screen's dots per inch; when
+// they changed, the hub's display set-up runs again, so the page has the caller's
+// scale whichever case loaded it first.
 inline QQuickWindow* loadPage(qreal dpi = 96.0) {
   static QQuickWindow* root = nullptr;
-  if (root) return root;
+  static platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), dpi);
+  if (root) {
+    if (display.logicalDpiX() != dpi) {
+      display.setDpi(dpi);
+      WndController::instance().setupDisplay();
+    }
+    return root;
+  }
   qInstallMessageHandler(recordQtMessage);
   QApplication& app = pageApp();
-  static platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), dpi);
+  display.setDpi(dpi);
   display.setAvailableGeometry(QRect(0, 0, 1920, 1040));
   platform::DisplayInfo::install(&display);
   static platform::SimulatedDesktop desktop;
@@ -111,5 +121,21 @@ inline QQuickWindow* openDialog(QQuickWindow* root) {
 inline void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
+
+// What a page test starts from, whatever the cases before it did: the page loaded at
+// `dpi`, no dialog open, nothing watched in front (id 32), the stores as in a fresh
+// process.
+class FreshPage {
+ public:
+  explicit FreshPage(qreal dpi = 96.0) : root(loadPage(dpi)) {
+    if (!root) return;
+    QMetaObject::invokeMethod(root, "destroyChildDlg");
+    if (WndController::instance().ctrlWndId() != 32)
+      QCoreApplication::postEvent(&WndController::instance(), new CtrlWndChangedEvent(32, 0, "", ""));
+    settle();
+  }
+  FreshStores stores;  // before the page's state, which reads them
+  QQuickWindow* root;
+};
 
 }  // namespace tbtest

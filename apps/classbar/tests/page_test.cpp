@@ -29,7 +29,8 @@ bool hasUsage(const std::vector<Sent>& sent, const std::string& eventId) {
 }  // namespace
 
 TEST(PageTest, LoadsThroughTheHubWithItsRootFunctions) {
-  QQuickWindow* root = loadPage();
+  FreshPage page;
+  QQuickWindow* root = page.root;
   ASSERT_TRUE(root);
   EXPECT_EQ(root->objectName(), "sceneToolbar");
   auto* tab = root->findChild<QQuickWindow*>("topWindow");
@@ -68,7 +69,8 @@ TEST(PageTest, LoadsThroughTheHubWithItsRootFunctions) {
 }
 
 TEST(PageTest, CoursewareSitsAtItsFixedPlaceAndFullScreenAtTheScreenBottom) {
-  QQuickWindow* root = loadPage();
+  FreshPage page;
+  QQuickWindow* root = page.root;
   QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, "courseware"));
   EXPECT_EQ(root->x(), 322);
   QMetaObject::invokeMethod(root, "updateSceneType", Q_ARG(QVariant, ""));
@@ -80,7 +82,8 @@ TEST(PageTest, CoursewareSitsAtItsFixedPlaceAndFullScreenAtTheScreenBottom) {
 }
 
 TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
-  QQuickWindow* root = loadPage();
+  FreshPage page;
+  QQuickWindow* root = page.root;
   ASSERT_EQ(WndController::instance().ctrlWndId(), 32);
   QMetaObject::invokeMethod(root, "switchTools", Q_ARG(QVariant, "select"));
   QMetaObject::invokeMethod(root, "destroyChildDlg");
@@ -128,7 +131,8 @@ TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
 }
 
 TEST(PageTest, ScaleQueryAnswersScaleThenHeight) {
-  QQuickWindow* root = loadPage();
+  FreshPage page;
+  QQuickWindow* root = page.root;
   const size_t mark = queued().size();
   QMetaObject::invokeMethod(root, "yarvDpiScale", Q_ARG(QVariant, 1));
   settle();

@@ -1,5 +1,12 @@
 #include "apps/classbar/src/toolbar/store/class_status.h"
 
+void ClassStatus::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  freeze_ = 1;
+  teachState_ = 0;
+  status_ = ServiceStatus();
+}
+
 ClassStatus& ClassStatus::instance() {
   static ClassStatus status;
   return status;

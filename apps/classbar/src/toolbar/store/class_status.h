@@ -31,6 +31,8 @@ class ClassStatus {
   int teachState() const;
   int deviceType() const;
   ServiceStatus serviceStatus() const;
+  // Back to the state of a fresh process: no class, screens not frozen, no report.
+  void reset();
 
  private:
   mutable std::mutex mutex_;

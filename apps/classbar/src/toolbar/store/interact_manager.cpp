@@ -1,5 +1,13 @@
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 
+void InteractManager::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  draftBox_ = classQuiz_ = screenMonitor_ = screenBroadcast_ = false;
+  lockScreenControl_ = fullScreenSharePic_ = discuss_ = false;
+  interactionShown_ = extInteractionShown_ = false;
+  lockScreenState_ = broadcastState_ = extInteractionKind_ = -1;
+}
+
 InteractManager& InteractManager::instance() {
   static InteractManager manager;
   return manager;

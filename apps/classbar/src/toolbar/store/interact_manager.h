@@ -47,6 +47,8 @@ class InteractManager {
   int lockScreenState() const;
   int screenBroadcastState() const;
   int extInteractionKind() const;
+  // Back to the state of a fresh process: no module shown, no interaction running.
+  void reset();
 
   // Starts interaction `type` (0 to 16, see interact_commands.cpp) with the device
   // text. Callable on any thread: the work is always posted to WndController's thread

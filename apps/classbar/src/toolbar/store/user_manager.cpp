@@ -99,6 +99,21 @@ UserManager& UserManager::instance() { return g_userManager; }
 UserManager::UserManager() = default;
 UserManager::~UserManager() = default;
 
+void UserManager::reset() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  login_ = false;
+  phaseCode_.clear();
+  phaseName_.clear();
+  subjectCode_.clear();
+  subjectName_.clear();
+  subjectKey_ = "none";
+  phase_ = 0;
+  subjectKind_ = -1;
+  currentClassId_.clear();
+  user_ = UserInfo();
+  classes_.clear();
+}
+
 void UserManager::setLoginState(bool state) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

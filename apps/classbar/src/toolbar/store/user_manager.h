@@ -99,6 +99,9 @@ class UserManager : public QObject {
   UserInfo loginUserInfo() const;
   std::map<QString, ClassInfo> classes() const;
   AvatarDownloader* avatarDownloader() { return &downloader_; }
+  // Back to the state of a fresh process: nobody logged in, no subject, no classes
+  // (posts nothing).
+  void reset();
 
   // Subject kind and English key of a subject name (-1 and "none" when unknown).
   static std::pair<int, std::string> subjectKindOf(const std::string& subjectName);
