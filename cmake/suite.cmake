@@ -23,7 +23,8 @@ set(SUITE_SANITIZER_OPTIONS
 
 # suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...]
 #                [LOCKS resource ...])
-# One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run.
+# One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run,
+# and the whole program, its cases shuffled, one more (<name>.whole).
 # The program runs through env(1) with QT_QPA_PLATFORM=offscreen, the sanitizers' options
 # and the given variables, both when its tests are listed and when they run. A test's
 # own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to the
@@ -68,6 +69,17 @@ function(suite_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  # The whole program once more, its cases shuffled (cmake/gtest_whole.sh prints the
+  # seed): a case that reads what an earlier one left fails here. Same environment,
+  # labels and locks as its cases; label "whole" (ctest -LE whole leaves these out).
+  add_test(NAME ${T_NAME}.whole
+    COMMAND /usr/bin/env QT_QPA_PLATFORM=offscreen ${sanitizers} ${env}
+            ${CMAKE_SOURCE_DIR}/cmake/gtest_whole.sh $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME}.whole PROPERTIES
+    LABELS "whole;${T_LABELS}" TIMEOUT 900 SKIP_RETURN_CODE 77)
+  if(T_LOCKS)
+    set_tests_properties(${T_NAME}.whole PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
 endfunction()
 
 # The suite laid out as installed, under build/suite/: one folder per program, each
