@@ -4,6 +4,9 @@
 // the command.
 #include <json/json.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/filter/qml_event_filters.h"
 #include "apps/classbar/src/toolbar/store/class_status.h"
@@ -41,6 +44,9 @@ std::string line(const WireMsg& m) {
 std::string shared(const std::string& type, const std::string& data) {
   return std::string(kSharedTopic) + " " + type + " " + data;
 }
+
+// A command line for the presentation add-in.
+std::string addin(const std::string& data) { return "pptaddin-bussiness-0 ppt " + data; }
 
 std::string usage(const std::string& id, const std::string& oid = "") {
   return "usage " + id + "|" + oid;
@@ -115,8 +121,13 @@ TEST_F(DialogBusTest, LogoCommandsSendTheirWordsThenSelect) {
       {"btnEBook", "", {usage("00000014"), shared("OpenEBook", "{}")}},
       {"btnWhiteboard", "", {usage("00000015"), shared("AIboard", "{\"directives\":\"openWhiteboard\"}"),
                              shared("toolbar", kCollapse)}},
-      {"btnDesktop", "", {usage("00000016"), shared("GotoDesktop", "{}"), shared("toolbar", kCollapse)}},
-      {"PPT", "p1", {usage("0000008D"), shared("toolbar", kCollapse)}},
+      {"btnDesktop", "", {usage("00000016"), shared("GotoDesktop", "{}"),
+                          addin("{\"cmdLine\":\"hideAllWindow\"}"),
+                          "spotlight-bussiness0 toolbar {\"order\":\"hideSpotlightWnd\"}",
+                          shared("toolbar", kCollapse)}},
+      {"PPT", "p1", {usage("0000008D"), addin("{\"cmdLine\":\"showCard\"}"),
+                     addin("{\"cmdLine\":\"activePPT\",\"data\":{\"id\":\"p1\"}}"),
+                     shared("toolbar", kCollapse)}},
       {"btnInteract", "0", {shared("toolbar", "{\"directives\":\"showInteractionWindow\",\"arg\":{\"mode\":0}}")}},
       {"btnInteract_ex", "1", {shared("toolbar", "{\"directives\":\"showInteractionWindow\",\"arg\":{\"mode\":1}}")}},
       {"btnInteract", "0}}", {}},  // refused: not a number
@@ -250,6 +261,73 @@ TEST_F(DialogBusTest, WritingBoardThatDoesNotStartIsNotReportedOpened) {
   EXPECT_EQ(press("dlgMore", "btnSlideBoard"), (Lines{shared("toolbar", kExpand), "state select"}));
   EXPECT_EQ(LogLines::count("MoreEventFilter::event()----the writing board did not start: " + path), 1);
   changeTo(32);
+}
+
+// A program file the toolbar may start, in this test program's own layout
+// (<program folder>/../..), removed at the end.
+class ProgramFile {
+ public:
+  explicit ProgramFile(const std::string& relative) : path_(platform::program_dir() + relative) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(path_)).path());
+    QFile f(QString::fromStdString(path_));
+    made_ = f.open(QIODevice::WriteOnly);
+  }
+  ~ProgramFile() { QFile::remove(QString::fromStdString(path_)); }
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+TEST_F(DialogBusTest, WritingBoardThatStartsIsOwnedByTheDrawingWindowAndReported) {
+  ProgramFile board("/../../overlayboard/overlayboard");
+  ASSERT_TRUE(board.made());
+  platform::RecordingLauncher launcher;
+  platform::set_process_launcher(&launcher);
+  changeTo(0);
+  EXPECT_EQ(press("dlgMore", "btnSlideBoard"),
+            (Lines{shared("toolbar", kExpand), usage("000000CC"), "state select"}));
+  platform::set_process_launcher(nullptr);
+  const auto started = launcher.requests();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].args, (std::vector<std::string>{std::to_string(DrawManager::instance().drawWindowId()),
+                                                       "--processname=overlayboard"}));
+  EXPECT_NE(DrawManager::instance().drawWindowId(), 0u);
+  EXPECT_EQ(LogLines::count("the writing board did not start"), 0);
+  changeTo(32);
+}
+
+// The strip's focus, presentation and home buttons.
+TEST_F(DialogBusTest, StripFocusPresentationAndHomeButtons) {
+  ProgramFile focusTool("/spotlight");
+  ASSERT_TRUE(focusTool.made());
+  platform::RecordingLauncher launcher;
+  platform::set_process_launcher(&launcher);
+  // The e-book viewer in front focuses itself; elsewhere the focus tool starts.
+  changeTo(1);
+  EXPECT_EQ(press("sceneToolbar", "btnFocus"), Lines{shared("ebook", "{\"directives\":\"DoFocus\",\"arg\":{}}")});
+  EXPECT_TRUE(launcher.requests().empty());
+  changeTo(32);
+  EXPECT_EQ(press("sceneToolbar", "btnFocus"), Lines{usage("0000000D")});
+  ASSERT_EQ(launcher.requests().size(), 1u);
+  EXPECT_EQ(launcher.requests()[0].args.at(1), "--eBook=0");
+  // A running focus tool is asked to show instead.
+  platform::FakeProcessTable focusRuns;
+  focusRuns.add("spotlight", 4242);
+  platform::set_process_table(&focusRuns);
+  EXPECT_EQ(press("sceneToolbar", "btnFocus"),
+            Lines{"spotlight-bussiness0 toolbar {\"order\":\"showSpotlightWnd\",\"isEbook\":0}"});
+  platform::set_process_table(&noPrograms);
+  platform::set_process_launcher(nullptr);
+  EXPECT_EQ(launcher.requests().size(), 1u);
+
+  // No presentation open: lesson preparation is asked for, the add-in gets an empty id.
+  WndController::instance().updatePptInfo("{\"arg\":[]}");
+  EXPECT_EQ(press("sceneToolbar", "btnPPT"),
+            (Lines{shared("ActiveLessonPrepare", "{}"), addin("{\"cmdLine\":\"showCard\"}"),
+                   addin("{\"cmdLine\":\"activePPT\",\"data\":{\"id\":\"\"}}")}));
+  EXPECT_EQ(press("sceneToolbar", "btnHome"), Lines{shared("ActiveTeaching", "{}")});
 }
 
 TEST_F(DialogBusTest, FocusToolThatDoesNotStartShowsTheStripAgain) {

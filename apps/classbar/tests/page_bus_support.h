@@ -2,8 +2,8 @@
 // The real toolbar page with the process's bus client connected to a private kbusd,
 // and a hand-driven peer on the topics where the page's taps end up: the pen and
 // eraser state the boards follow, the usage reports, the boards' shared topic, the
-// core service and the assistant. One per process (a process has one bus client and
-// one page).
+// core service, the assistant, the presentation add-in and the focus tool. One per
+// process (a process has one bus client and one page).
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +35,7 @@ class PageOnBus {
     if (!peerLogin(peer, broker.port(), "peer"))
       return error = "the peer could not log in", false;
     for (const char* topic : {kToolbarStateTopic, kUsageTopic, kSharedTopic, "core-service",
-                              "tivra-bussiness-0"})
+                              "tivra-bussiness-0", "pptaddin-bussiness-0", "spotlight-bussiness0"})
       if (!peerSubscribe(peer, "peer", topic))
         return error = std::string("the peer could not subscribe to ") + topic, false;
     root = loadPage(96.0);
