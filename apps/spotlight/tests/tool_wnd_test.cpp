@@ -45,6 +45,9 @@ class FocusWindow : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    // A toast or box a case left open is no later case's: the application outlives them.
+    for (QWidget* top : QApplication::topLevelWidgets()) top->close();
+    QApplication::processEvents();
     platform::ScreenGrabber::install(nullptr);
     platform::DisplayInfo::install(nullptr);
     skinwin::PaintManager::setResourcePath(QString());
