@@ -93,6 +93,16 @@ void WndController::init(QApplication* app) {
   malloc_trim(0);
 }
 
+void WndController::resetPenStates() {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  boardPenState_ = PenEraserState();
+  overlayPenState_ = overlayStart();
+  for (PenEraserState* state : {&boardPenState_, &overlayPenState_}) {
+    state->eraserWidth = static_cast<int>(state->eraserWidth * dpiScale_);
+    state->eraserHeight = static_cast<int>(state->eraserHeight * dpiScale_);
+  }
+}
+
 void WndController::resetState() {
   pptTimer_.stop();
   fullScreenTimer_.stop();

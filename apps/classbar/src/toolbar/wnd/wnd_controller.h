@@ -56,6 +56,9 @@ class WndController : public QObject {
   // Back to the state of a fresh start, timers stopped; the page, the desktop and the
   // watcher set stay. The hub lives as long as the process: tests start each case here.
   void resetState();
+  // The pen and eraser of the board and of the overlay as at start, scaled for the
+  // screen as the display set-up scales them.
+  void resetPenStates();
 
   // The page's root object; its functions are called by name with QVariant
   // arguments, and a function it lacks is skipped.
