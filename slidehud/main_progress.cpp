@@ -342,6 +342,9 @@ void MainProgress::onSlideShowBegin(int currentIndex, int pageSize, RECT, double
   m_currentIndex = currentIndex;
   m_pageSize = pageSize;
   m_bLogin = loginFinish;
+  // Without windows the word stops here: the rendezvous is armed only by a show
+  // that has windows to show, so an early word leaves it to the next one.
+  if (!m_bWindowsCreated) return;
   onGui([currentIndex, pageSize](MainProgress& self) {
     if (!self.m_pageCtl || !self.m_preview) return;
     Q_EMIT self.m_pageCtl->onSetPageSize(pageSize);
