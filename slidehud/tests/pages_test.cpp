@@ -217,6 +217,34 @@ TEST_F(Pages, AnEarlyThumbnailIsShownOnceThePageCountIsSetAndAnUnchangedPathRelo
   EXPECT_TRUE(first->property("source").toUrl().isEmpty());
 }
 
+int entriesBuilt(QQuickItem* item) {
+  if (!item) return 0;
+  int n = item->objectName().startsWith("page") && item->objectName() != "pageList" &&
+          item->objectName() != "pageArea";
+  for (QQuickItem* child : item->childItems()) n += entriesBuilt(child);
+  return n;
+}
+
+TEST_F(Pages, TheStripBuildsOnlyTheEntriesInViewOfALongShow) {
+  PreivewWindow preview(0, QString());
+  preview.placeAt(0, 20, 246, 962);
+  Q_EMIT preview.onShow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview.view()));
+  int page = 0;
+  preview.sigPage.connect([&](int index) { page = index; });
+
+  Q_EMIT preview.onSetPageSize(10000);
+  Q_EMIT preview.onSetPageIndex(9000);
+  Q_EMIT preview.flushPageImmediately();
+  QQuickItem* current = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (current = findItem(preview.page(), "page9000")) != nullptr; }));
+  QTest::qWait(50);
+  EXPECT_LE(entriesBuilt(preview.page()), 20);  // about eight fit in 962 pixels
+  EXPECT_EQ(findItem(preview.page(), "page1"), nullptr);
+  QTest::mouseClick(&preview.view(), Qt::LeftButton, {}, centreOf(current));
+  EXPECT_EQ(page, 9000);
+}
+
 TEST_F(Pages, AnArmedPageFadesAfterThreeSecondsAndThePointerWakesIt) {
   GobackWindow armed(0, QString());
   ExchWindow idle(0, QString());
