@@ -253,6 +253,14 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
     EXPECT_EQ(rec_.take(), expected);
   }
 
+  // A message longer than any word is refused before it is read or logged.
+  addin.push(R"({"cmdLine": "presentEnd", "data": ")" + std::string(70000, 'x') + R"("})");
+  addin.push(marker);
+  ASSERT_TRUE(rec_.waitForEntry("setSlidehudFinish()", milliseconds(3000)));
+  EXPECT_EQ(rec_.take(), (std::vector<std::string>{
+                             refused("", "a message of 70037 bytes, longer than 65536"),
+                             received(marker), "setSlidehudFinish()"}));
+
   // An empty message is skipped without a trace.
   addin.push("");
   addin.push(marker);
