@@ -132,6 +132,8 @@ void MainProgress::init(int processId) {
     log.info("port1", port1, ",port3", port3);
     auto zmq = std::make_shared<ZmqManager>();
     zmq->setPorts(static_cast<unsigned short>(listen), static_cast<unsigned short>(send));
+    const QRect screen = platform::DisplayInfo::instance()->geometry();
+    zmq->setScreenSize(screen.width(), screen.height());
     connectLink(*zmq);
     {
       std::lock_guard<std::mutex> lock(m_zmqMutex);
@@ -206,6 +208,7 @@ void MainProgress::createWindows(std::vector<WId>& handles, WId parent) {
     Q_EMIT m_pageCtl->onSetPageSize(m_pageSize);
     Q_EMIT m_preview->onSetPageSize(m_pageSize);
     m_screenRect = ScreenRect{0, 0, screen.width(), screen.height()};
+    if (std::shared_ptr<ZmqManager> zmq = link()) zmq->setScreenSize(screen.width(), screen.height());
     m_bWindowsCreated = true;
   }
   handles.clear();
@@ -339,6 +342,9 @@ void MainProgress::onSlideShowBegin(int currentIndex, int pageSize, RECT, double
   m_currentIndex = currentIndex;
   m_pageSize = pageSize;
   m_bLogin = loginFinish;
+  // Without windows the word stops here: the rendezvous is armed only by a show
+  // that has windows to show, so an early word leaves it to the next one.
+  if (!m_bWindowsCreated) return;
   onGui([currentIndex, pageSize](MainProgress& self) {
     if (!self.m_pageCtl || !self.m_preview) return;
     Q_EMIT self.m_pageCtl->onSetPageSize(pageSize);

@@ -1,7 +1,9 @@
 #include "slidehud/zmq_manager.h"
 
-#include "slidehud/json11.h"
+#include "slidehud/addin_words.h"
 #include "slidehud/overlay_log.h"
+
+#include "common/json/cm_json.h"
 
 #include "platform/codepage.h"
 
@@ -46,54 +48,63 @@ void ZmqManager::onMonitorEvent(unsigned short event) {
 }
 
 void ZmqManager::onReceive(char* data, int length) {
-  const std::string text = platform::utf8_to_ansi(std::string(data, static_cast<size_t>(length)));
   OverlayLog& log = OverlayLog::instance();
-  log.debug("收到ZMQ消息", std::this_thread::get_id(), text);
-
-  std::string err;
-  const json11::Json message = json11::Json::parse(text, err);
-  if (!err.empty()) {
-    log.error("JSON解析出错", err);
+  const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (size > slidehud::kMaxWordBytes) {
+    slidehud::AddinWord tooLong;
+    tooLong.fault = "a message of " + std::to_string(size) + " bytes, longer than " +
+                    std::to_string(slidehud::kMaxWordBytes);
+    log.error(slidehud::refusalText(tooLong));
     return;
   }
-  // Every member a word needs is read before its signal is emitted, so a word with a
-  // malformed member (a digit string without digits) emits nothing.
+  const std::string text = platform::utf8_to_ansi(std::string(data, size));
+  log.debug("收到ZMQ消息", std::this_thread::get_id(), cmjson::printable(text, slidehud::kMaxWordBytes));
+
+  // Every member is read and checked before a signal is emitted.
+  const std::int64_t screen = screenSize_;
+  const slidehud::AddinWord w =
+      slidehud::decodeAddinWord(text, static_cast<int>(screen >> 32), static_cast<int>(screen & 0xffffffff));
   try {
-    const std::string word = message["cmdLine"].string_value();
-    const json11::Json body = message["data"];
-    if (word == "presentShow") {
-      const bool loginFinish = body["loginFinish"].bool_value();
-      RECT rect;
-      rect.left = std::stoi(body["slideShowLeft"].string_value());
-      rect.top = std::stoi(body["slideShowTop"].string_value());
-      rect.right = std::stoi(body["slideShowRight"].string_value());
-      rect.bottom = std::stoi(body["slideShowBottom"].string_value());
-      const double dpix = std::stoi(body["dpix"].string_value()) / 96.0;
-      const double dpiy = std::stoi(body["dpiy"].string_value()) / 96.0;
-      log.info("dpix = ", dpix, ",dpiy = ", dpiy, ",left=", rect.left, "top=", rect.top, "right=", rect.right,
-               "bottom=", rect.bottom);
-      const int pageSize = std::stoi(body["pageSize"].string_value());
-      const int currentIndex = std::stoi(body["currentIndex"].string_value());
-      presentShow(currentIndex, pageSize, rect, dpix, dpiy, loginFinish);
-    } else if (word == "presentEnd") {
-      presentEnd();
-    } else if (word == "activeGoPage") {
-      activeGoPage(body["pageIndex"].int_value());
-    } else if (word == "GenerateBase64Prev") {
-      const int times = std::stoi(body["times"].string_value());
-      GenerateBase64Prev(times, body["base64"].string_value());
-    } else if (word == "powerpntClose") {
-      powerpntClose();
-    } else if (word == "setSlidehudFinish") {
-      setSlidehudFinish();
-    } else if (word == "ResGoBackHwnd") {
-      ResGoBackHwnd();
-    } else if (word == "ResPageCtlHwnd") {
-      ResPageCtlHwnd();
-    } else if (word == "toolbarHeightChange") {
-      toolbarHeightChange(body["height"].int_value(), body["fullHeight"].int_value());
+    switch (w.kind) {
+      case slidehud::AddinWord::NotJson:
+        log.error("JSON解析出错", w.fault);
+        break;
+      case slidehud::AddinWord::Refused:
+        log.error(slidehud::refusalText(w));
+        break;
+      case slidehud::AddinWord::PresentShow:
+        log.info("dpix = ", w.dpix, ",dpiy = ", w.dpiy, ",left=", w.rect.left, "top=", w.rect.top,
+                 "right=", w.rect.right, "bottom=", w.rect.bottom);
+        presentShow(w.currentIndex, w.pageSize, w.rect, w.dpix, w.dpiy, w.loginFinish);
+        break;
+      case slidehud::AddinWord::PresentEnd:
+        presentEnd();
+        break;
+      case slidehud::AddinWord::ActiveGoPage:
+        activeGoPage(w.page);
+        break;
+      case slidehud::AddinWord::GenerateBase64Prev:
+        GenerateBase64Prev(w.page, w.path);
+        break;
+      case slidehud::AddinWord::PowerpntClose:
+        powerpntClose();
+        break;
+      case slidehud::AddinWord::SetSlidehudFinish:
+        setSlidehudFinish();
+        break;
+      case slidehud::AddinWord::ResGoBackHwnd:
+        ResGoBackHwnd();
+        break;
+      case slidehud::AddinWord::ResPageCtlHwnd:
+        ResPageCtlHwnd();
+        break;
+      case slidehud::AddinWord::ToolbarHeightChange:
+        toolbarHeightChange(w.height, w.fullHeight);
+        break;
     }
+  } catch (const std::exception& e) {
+    log.error("handler of", w.word, "failed", e.what());
   } catch (...) {
-    // A malformed word is dropped, as is a failure in a handler.
+    log.error("handler of", w.word, "failed");
   }
 }

@@ -2,7 +2,9 @@
 // The overlay's link to the presentation add-in: incoming JSON words become typed
 // signals, outgoing texts are queued for the sender.
 //
-// Incoming: {"cmdLine": word, "data": {...}}. The signals run on the listener thread;
+// Incoming: {"cmdLine": word, "data": {...}}, decoded and checked by decodeAddinWord
+// (addin_words.h): a refused word emits nothing and writes one error line naming the
+// word and the fault. The signals run on the listener thread;
 // powerpntClose also runs on the monitor threads when either connection reports a
 // disconnect, so a closing add-in can raise it several times, from several threads.
 #include "slidehud/boost_signals.h"
@@ -10,6 +12,8 @@
 #include "slidehud/zmq_listener.h"
 #include "slidehud/zmq_sender.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 class ZmqManager {
@@ -43,6 +47,9 @@ class ZmqManager {
   // to do before start(); safe to call again.
   void stop();
 
+  // The screen size the toolbar heights are checked against (any thread).
+  void setScreenSize(int width, int height) { screenSize_ = (std::int64_t(width) << 32) | std::uint32_t(height); }
+
   void onReceive(char* data, int length);
   void onMonitorEvent(unsigned short event);
 
@@ -52,6 +59,7 @@ class ZmqManager {
  private:
   unsigned short listenPort_ = 0;
   unsigned short sendPort_ = 0;
+  std::atomic<std::int64_t> screenSize_{(std::int64_t(1920) << 32) | 1080};  // width, height
   ZmqListener listener_;
   ZmqSender sender_;
 };

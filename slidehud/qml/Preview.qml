@@ -35,37 +35,40 @@ Item {
     onSetBgHide: fader.fade()
     onBgSetOpc: fader.arm()
 
+    // Thumbnail sources by page number, only of the pages that have one: the list's
+    // entries are made as they come into view, so memory follows what is shown, not
+    // the page count.
+    property var sources: ({})
+
     onPreviewget: {
         if (pageSize === 0) {
             Js.setImgs(index, src)
             return
         }
-        if (index < 1 || index > pages.count)
+        if (index < 1 || index > pageSize)
             return
-        // an empty source first, so that an unchanged path loads again
-        pages.setProperty(index - 1, "src", "")
-        pages.setProperty(index - 1, "src", src)
+        sources[index] = src
+        var entry = list.itemAtIndex(index - 1)
+        if (entry)
+            entry.load(src)
     }
     onPageSizeChanged: {
-        // detached while rebuilding, so that no delegate is built for a vanishing entry
-        list.model = null
-        pages.clear()
-        for (var i = 1; i <= pageSize; ++i)
-            pages.append({ "num": i, "src": "" })
+        // detached while rebuilding, so that no entry is built for a vanishing page
+        list.model = 0
+        var fresh = {}
         var kept = Js.getImgs()
         for (var key in kept) {
             var n = parseInt(key)
             if (n >= 1 && n <= pageSize)
-                pages.setProperty(n - 1, "src", kept[key])
+                fresh[n] = kept[key]
         }
         Js.clearImgs()
-        list.model = pages
+        sources = fresh
+        list.model = Math.max(pageSize, 0)
         list.currentIndex = pageIndex - 1
     }
     onPageIndexChanged: list.currentIndex = pageIndex - 1
     onFlushPageImmediately: list.positionViewAtIndex(list.currentIndex, ListView.Beginning)
-
-    ListModel { id: pages }
 
     BorderImage {
         anchors.fill: parent
@@ -92,23 +95,30 @@ Item {
         height: root.height - 24 * root.bSize
         clip: true
         spacing: 10 * root.bSize
-        model: pages
+        model: 0
         highlightMoveDuration: 0
         onContentYChanged: fader.activity()
 
         delegate: Item {
             id: entry
-            objectName: "page" + model.num
+            readonly property int num: index + 1
+            objectName: "page" + num
             width: list.width
             height: 112 * root.bSize
             property bool current: ListView.isCurrentItem
+
+            // an empty source first, so that an unchanged path loads again
+            function load(src) {
+                thumb.source = ""
+                thumb.source = src
+            }
 
             Text {
                 x: 0
                 y: 4 * root.bSize
                 width: 24 * root.bSize
                 horizontalAlignment: Text.AlignHCenter
-                text: model.num
+                text: entry.num
                 color: entry.current ? "#4898fe" : "#888E98"
                 font.family: "微软雅黑"
                 font.pixelSize: 14 * root.bSize
@@ -129,7 +139,7 @@ Item {
                     fillMode: Image.PreserveAspectFit
                     asynchronous: false
                     cache: false
-                    source: model.src
+                    source: root.sources[entry.num] || ""
                 }
                 Image {
                     visible: entry.current
@@ -149,8 +159,8 @@ Item {
                 onPositionChanged: fader.activity()
                 onClicked: {
                     fader.activity()
-                    root.pageIndex = model.num
-                    root.clickpage(model.num)
+                    root.pageIndex = entry.num
+                    root.clickpage(entry.num)
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,14 +75,18 @@ class Controller : public slidehud_test::QtTest {
     std::ofstream(hudDir() / "qtConfig.txt") << content;
   }
 
-  // A controller with its four windows, optionally initialised first.
-  MainProgress& make(int initId = 0) {
+  // A controller with its four windows (unless `windows` is false), optionally
+  // initialised first.
+  MainProgress& make(int initId = 0, bool windows = true) {
     c_ = std::make_shared<MainProgress>();
     if (initId) c_->init(initId);
+    if (windows) createWindows();
+    return *c_;
+  }
+  void createWindows() {
     std::vector<WId> handles;
     c_->createWindows(handles, 0);
     EXPECT_EQ(handles.size(), 4u);
-    return *c_;
   }
   // Runs `f` on another thread, as the link does, then lets the GUI thread work.
   void fromLink(const std::function<void()>& f) {
@@ -124,7 +129,7 @@ class Controller : public slidehud_test::QtTest {
   std::shared_ptr<MainProgress> c_;
 };
 
-enum Step { HostShow, PresentShow, PresentShowNoLogin, PresentEnd };
+enum Step { CreateWindows, HostShow, PresentShow, PresentShowNoLogin, PresentEnd };
 
 TEST_F(Controller, WindowsShowOnlyWhenHostAndAddinHaveBothSpoken) {
   const struct {
@@ -140,12 +145,16 @@ TEST_F(Controller, WindowsShowOnlyWhenHostAndAddinHaveBothSpoken) {
       {"two presentShows", {PresentShow, PresentShow}, true},
       {"presentEnd disarms", {PresentShow, PresentEnd, HostShow}, false},
       {"the next presentShow after presentEnd", {PresentEnd, HostShow, PresentShow}, true},
+      // a word before the windows exist stores the pages but leaves the rendezvous
+      {"presentShow before the windows", {PresentShow, CreateWindows, HostShow}, false},
+      {"the next presentShow after the windows", {PresentShow, CreateWindows, HostShow, PresentShow}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    make();
+    make(0, std::find(c.steps.begin(), c.steps.end(), CreateWindows) == c.steps.end());
     for (Step s : c.steps) {
       switch (s) {
+        case CreateWindows: createWindows(); break;
         case HostShow: hostShow(); break;
         case PresentShow: presentShow(true); break;
         case PresentShowNoLogin: presentShow(false); break;

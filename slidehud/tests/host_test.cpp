@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,7 +29,10 @@
 #include "slidehud/json11.h"
 #include "slidehud/overlay_layout.h"
 #include "slidehud/tests/fake_addin.h"
+#include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
+
+#include <QImage>
 
 extern char** environ;
 
@@ -107,9 +111,14 @@ class Host {
       buffer_.append(chunk, size_t(n));
     }
   }
+  pid_t pid() const { return pid_; }
   // Ends the event loop as a termination request does; the exit status, -1 on timeout.
   int terminate(int ms = 5000) {
     kill(pid_, SIGTERM);
+    return waitExit(ms);
+  }
+  // The exit status once the host ends by itself, -1 on timeout.
+  int waitExit(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
       int status = 0;
@@ -194,6 +203,113 @@ void clickCentre(const WindowRect& r, int dx = 0, int dy = 0) {
   click(r.x + (dx ? dx : r.width / 2), r.y + (dy ? dy : r.height / 2));
 }
 
+
+// The host's resident memory in kB, from /proc.
+long rssKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// The overlay's log lines (every file of its log folder).
+std::string overlayLog(const std::string& temp) {
+  std::string text;
+  const std::filesystem::path dir = std::filesystem::path(temp) / "PPTAddin" / "slidehud";
+  if (std::filesystem::exists(dir))
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".log") {
+        std::ifstream in(e.path());
+        text.append(std::istreambuf_iterator<char>(in), {});
+      }
+  return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string showWord(const std::string& pageSize, int current = 1) {
+  return R"({"cmdLine":"presentShow","data":{"loginFinish":true,"slideShowLeft":"0","slideShowTop":"0",)"
+         R"("slideShowRight":"800","slideShowBottom":"600","dpix":"96","dpiy":"96","pageSize":)" +
+         pageSize + R"(,"currentIndex":")" + std::to_string(current) + R"("}})";
+}
+
+// The host offscreen, the test playing the add-in over the real link.
+class OffscreenHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/slidehud-host-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    temp_ = tmpl;
+    addin_ = std::make_unique<slidehud_test::FakeAddin>(temp_, kId);
+    ASSERT_TRUE(host_.start(SLIDEHUD_HOST_PATH, {"--library", SLIDEHUD_LIBRARY_PATH, "--process-id", std::to_string(kId)},
+                            {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "TMPDIR=" + temp_}));
+    ASSERT_FALSE(host_.lineStartingWith("window 3 ").empty());
+  }
+  void TearDown() override { std::filesystem::remove_all(temp_); }
+
+  // Sends `word` and waits until the log holds one more `line` than before.
+  bool sendAndLog(const std::string& word, const std::string& line) {
+    const size_t before = occurrences(overlayLog(temp_), line);
+    addin_->send(word);
+    return waitUntil([&] { return occurrences(overlayLog(temp_), line) > before; }, 3000);
+  }
+
+  static constexpr int kId = 4343;
+  std::string temp_;
+  std::unique_ptr<slidehud_test::FakeAddin> addin_;
+  Host host_;
+};
+
+TEST_F(OffscreenHost, WordsOutOfRangeChangeNothingAndKeepTheMemoryOfATenPageShow) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long baseline = rssKb(host_.pid());
+  ASSERT_GT(baseline, 0);
+
+  const std::string height = R"({"cmdLine":"toolbarHeightChange","data":{"fullHeight":100,"height":)";
+  const struct {
+    std::string word;
+    std::string fault;
+  } cases[] = {
+      {showWord(R"("0")"), R"(data.pageSize: "0" is outside 1..10000)"},
+      {showWord(R"("-1")"), R"(data.pageSize: "-1" is outside 1..10000)"},
+      {showWord(R"("2147483647")"), R"(data.pageSize: "2147483647" is outside 1..10000)"},
+      {showWord(R"("6000000")"), R"(data.pageSize: "6000000" is outside 1..10000)"},
+      {showWord(R"("many")"), R"(data.pageSize: "many" is not a string of digits)"},
+      {showWord(R"("2.5")"), R"(data.pageSize: "2.5" is not a string of digits)"},
+      {height + "0}}", "data.height: 0 is outside 1..146"},
+      {height + "-1}}", "data.height: -1 is outside 1..146"},
+      {height + "2147483647}}", "data.height: 2147483647 is outside 1..146"},
+      {height + "601}}", "data.height: 601 is outside 1..146"},  // the offscreen screen is 800x600
+  };
+  int page = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_TRUE(sendAndLog(c.word, c.fault));
+    // a valid show still works
+    page = page % 10 + 1;
+    EXPECT_TRUE(sendAndLog(showWord(R"("10")", page), "SlideShowBegin," + std::to_string(page) + ",10,"));
+    const long rss = rssKb(host_.pid());
+    EXPECT_LT(std::abs(rss - baseline), baseline / 10) << rss << " kB against " << baseline << " kB";
+  }
+  const std::string log = overlayLog(temp_);
+  EXPECT_EQ(occurrences(log, "add-in word refused"), std::size(cases)) << log;
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
+TEST_F(OffscreenHost, TerminationDuringTheLargestShowEndsTheHostWithinHalfASecond) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10000")", 9999), "SlideShowBegin,9999,10000,"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = Clock::now();
+  ASSERT_EQ(host_.terminate(2000), 0);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_LT(ms, 500);
+}
+
 TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {
   testsupport::XSession session;
   ASSERT_TRUE(session.start()) << session.error();
@@ -272,6 +388,59 @@ TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {
   const std::string uninitLine = host.lineStartingWith("uninit ", 1000);
   ASSERT_FALSE(uninitLine.empty());
   EXPECT_LT(std::stoi(uninitLine.substr(7)), 1000) << uninitLine;
+  std::filesystem::remove_all(temp);
+}
+
+
+TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
+  testsupport::XSession session;
+  testsupport::XSessionOptions options;
+  options.compositor = true;  // the pages' rounded corners are translucent
+  ASSERT_TRUE(session.start(options)) << session.error();
+  char tmpl[] = "/tmp/slidehud-hand-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string temp = tmpl;
+
+  Host host;
+  ASSERT_TRUE(host.start(SLIDEHUD_HOST_PATH, {"--library", SLIDEHUD_LIBRARY_PATH, "--pages", "8", "--seconds", "30"},
+                         {"QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software", "TMPDIR=" + temp}));
+  std::vector<xcb_window_t> windows;
+  for (int i = 0; i < 4; ++i) {
+    std::istringstream line(host.lineStartingWith("window "));
+    std::string word;
+    unsigned index = 0;
+    unsigned long wid = 0;
+    line >> word >> index >> wid;
+    windows.push_back(xcb_window_t(wid));
+  }
+  ASSERT_EQ(windows.size(), 4u);
+  ASSERT_FALSE(host.lineStartingWith("sent presentShow").empty());
+  X x;
+  ASSERT_TRUE(x.ok());
+  enum { Goback, PageCtl, Preview, Exch };
+  const OverlayLayout layout = computeLayout(0, 1920, 1080, 78, true);
+  ASSERT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[Goback]) == layout.goback; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[Exch]) == layout.exch; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[PageCtl]) == layout.pageCtl; }, 2000));
+  // the add-in turns a page; the page number opens the strip with its thumbnails
+  ASSERT_FALSE(host.lineStartingWith("sent activeGoPage", 4000).empty());
+  clickCentre(layout.pageCtl, 6 + 72 + 48);
+  EXPECT_FALSE(host.lineStartingWith("received {\"cmdLine\": \"preivewShow\"}").empty());
+  EXPECT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[Preview]) == layout.preview; }, 2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const testsupport::ScreenImage screen = testsupport::grabScreen();
+  ASSERT_FALSE(screen.empty());
+  QImage shot(screen.width, screen.height, QImage::Format_RGB32);
+  for (int y = 0; y < screen.height; ++y)
+    for (int xx = 0; xx < screen.width; ++xx) shot.setPixel(xx, y, 0xff000000u | screen.at(xx, y));
+  std::filesystem::create_directories(OUTPUT_DIR);
+  EXPECT_TRUE(shot.save(QString::fromStdString(std::string(OUTPUT_DIR) + "/hand-mode.png")));
+
+  // the end-show button ends the show: the add-in ends it and the host closes
+  clickCentre(layout.goback);
+  EXPECT_FALSE(host.lineStartingWith("sent presentEnd").empty());
+  EXPECT_EQ(host.waitExit(5000), 0);
   std::filesystem::remove_all(temp);
 }
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "slidehud/overlay_windows.h"
@@ -215,6 +217,47 @@ TEST_F(Pages, AnEarlyThumbnailIsShownOnceThePageCountIsSetAndAnUnchangedPathRelo
   QQuickItem* first = findItem(findItem(preview.page(), "page1"), "thumbnail");
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->property("source").toUrl().isEmpty());
+}
+
+int entriesBuilt(QQuickItem* item) {
+  if (!item) return 0;
+  int n = item->objectName().startsWith("page") && item->objectName() != "pageList" &&
+          item->objectName() != "pageArea";
+  for (QQuickItem* child : item->childItems()) n += entriesBuilt(child);
+  return n;
+}
+
+// This process's resident memory in kB.
+long rssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(Pages, TheStripBuildsOnlyTheEntriesInViewWhateverThePageCount) {
+  PreivewWindow preview(0, QString());
+  preview.placeAt(0, 20, 246, 962);
+  Q_EMIT preview.onShow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview.view()));
+  int page = 0;
+  preview.sigPage.connect([&](int index) { page = index; });
+  Q_EMIT preview.onSetPageSize(10);
+  QTest::qWait(50);
+  const long before = rssKb();
+
+  // far more pages than the link lets through: the strip itself stays flat
+  Q_EMIT preview.onSetPageSize(2000000);
+  Q_EMIT preview.onSetPageIndex(1999999);
+  Q_EMIT preview.flushPageImmediately();
+  QQuickItem* current = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (current = findItem(preview.page(), "page1999999")) != nullptr; }));
+  QTest::qWait(50);
+  EXPECT_LT(rssKb() - before, 20 * 1024);
+  EXPECT_LE(entriesBuilt(preview.page()), 20);  // about eight fit in 962 pixels
+  EXPECT_EQ(findItem(preview.page(), "page1"), nullptr);
+  QTest::mouseClick(&preview.view(), Qt::LeftButton, {}, centreOf(current));
+  EXPECT_EQ(page, 1999999);
 }
 
 TEST_F(Pages, AnArmedPageFadesAfterThreeSecondsAndThePointerWakesIt) {

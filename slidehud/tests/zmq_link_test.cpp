@@ -144,6 +144,7 @@ class ZmqLinkTest : public ::testing::Test {
     });
     record(link_, rec_);
     link_.setPorts(port3_, port1_);
+    link_.setScreenSize(1920, 1080);
   }
   void TearDown() override {
     link_.stop();
@@ -169,10 +170,19 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
       R"( "slideShowRight": "1920", "slideShowBottom": "1080", "dpix": "144", "dpiy": "96", "pageSize": "10",)"
       R"( "currentIndex": "3"}})";
   const std::string dpiLine = "[ppt-slidehud-info],dpix = ,1.5,,dpiy = ,1,,left=,0,top=,8,right=,1920,bottom=,1080,";
-  std::string pageSizeAsNumber = show;
-  pageSizeAsNumber.replace(pageSizeAsNumber.find(R"("10")"), 4, "10");
-  std::string loginAsText = show;
-  loginAsText.replace(loginAsText.find("true"), 4, R"("true")");
+  // `show` with one member's value replaced (`value` is JSON).
+  auto showWith = [&show](const std::string& member, const std::string& value) {
+    std::string text = show;
+    const size_t at = text.find(": ", text.find("\"" + member + "\"")) + 2;
+    text.replace(at, text.find_first_of(",}", at) - at, value);
+    return text;
+  };
+  auto refused = [](const std::string& word, const std::string& fault) {
+    return "[ppt-slidehud-error],add-in word refused: word \"" + word + "\": " + fault + ",";
+  };
+  auto height = [](const std::string& h, const std::string& full) {
+    return R"({"cmdLine": "toolbarHeightChange", "data": {"height": )" + h + R"(, "fullHeight": )" + full + "}}";
+  };
 
   struct Row {
     std::string text;
@@ -180,23 +190,52 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
   };
   const Row rows[] = {
       {show, {dpiLine, "presentShow(3,10,0,8,1920,1080,1.5,1,1)"}},
-      {pageSizeAsNumber, {dpiLine}},
-      {loginAsText, {dpiLine, "presentShow(3,10,0,8,1920,1080,1.5,1,0)"}},
+      {showWith("loginFinish", R"("true")"), {dpiLine, "presentShow(3,10,0,8,1920,1080,1.5,1,0)"}},
+      {showWith("pageSize", R"("10000")"), {dpiLine, "presentShow(3,10000,0,8,1920,1080,1.5,1,1)"}},
+      // a page count or page a presentation cannot have changes nothing
+      {showWith("pageSize", "10"), {refused("presentShow", "data.pageSize: the number 10, not a string of digits")}},
+      {showWith("pageSize", R"("0")"), {refused("presentShow", R"(data.pageSize: "0" is outside 1..10000)")}},
+      {showWith("pageSize", R"("-1")"), {refused("presentShow", R"(data.pageSize: "-1" is outside 1..10000)")}},
+      {showWith("pageSize", R"("2147483647")"),
+       {refused("presentShow", R"(data.pageSize: "2147483647" is outside 1..10000)")}},
+      {showWith("pageSize", R"("99999999999999999999")"),
+       {refused("presentShow", R"(data.pageSize: "99999999999999999999" is outside 1..10000)")}},
+      {showWith("pageSize", R"("6000000")"), {refused("presentShow", R"(data.pageSize: "6000000" is outside 1..10000)")}},
+      {showWith("pageSize", R"("ten")"), {refused("presentShow", R"(data.pageSize: "ten" is not a string of digits)")}},
+      {showWith("pageSize", R"("12.5")"), {refused("presentShow", R"(data.pageSize: "12.5" is not a string of digits)")}},
+      {showWith("pageSize", R"("12abc")"), {refused("presentShow", R"(data.pageSize: "12abc" is not a string of digits)")}},
+      {showWith("currentIndex", R"("11")"), {refused("presentShow", R"(data.currentIndex: "11" is outside 1..10)")}},
+      {showWith("dpix", R"("0")"), {refused("presentShow", R"(data.dpix: "0" is outside 1..960)")}},
+      {showWith("slideShowTop", R"("40000")"), {refused("presentShow", R"(data.slideShowTop: "40000" is outside -32768..32767)")}},
       {R"({"cmdLine": "presentEnd"})", {"presentEnd()"}},
       {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 7}})", {"activeGoPage(7)"}},
-      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": "3"}})", {"activeGoPage(0)"}},
+      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": "3"}})",
+       {refused("activeGoPage", R"(data.pageIndex: the text "3", not a number)")}},
+      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 2.5}})",
+       {refused("activeGoPage", "data.pageIndex: 2.5 is not a whole number")}},
+      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 0}})",
+       {refused("activeGoPage", "data.pageIndex: 0 is outside 1..10000")}},
       {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "2", "base64": "/tmp/缩略图 2.png"}})",
        {"GenerateBase64Prev(2,/tmp/缩略图 2.png)"}},
-      {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "two", "base64": "x"}})", {}},
-      {R"({"cmdLine": "toolbarHeightChange", "data": {"height": 78, "fullHeight": 120}})",
-       {"toolbarHeightChange(78,120)"}},
+      {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "two", "base64": "x"}})",
+       {refused("GenerateBase64Prev", R"(data.times: "two" is not a string of digits)")}},
+      {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "2", "base64": ")" + std::string(5000, 'p') + "\"}}",
+       {refused("GenerateBase64Prev", "data.base64: a text of 5000 bytes, longer than 4096")}},
+      {height("78", "120"), {"toolbarHeightChange(78,120)"}},
+      {height("351", "1080"), {"toolbarHeightChange(351,1080)"}},
+      {height("0", "120"), {refused("toolbarHeightChange", "data.height: 0 is outside 1..351")}},
+      {height("-1", "120"), {refused("toolbarHeightChange", "data.height: -1 is outside 1..351")}},
+      {height("2147483647", "120"), {refused("toolbarHeightChange", "data.height: 2147483647 is outside 1..351")}},
+      {height("352", "120"), {refused("toolbarHeightChange", "data.height: 352 is outside 1..351")}},
+      {height("78", "1081"), {refused("toolbarHeightChange", "data.fullHeight: 1081 is outside 0..1080")}},
+      {height("\"78\"", "120"), {refused("toolbarHeightChange", R"(data.height: the text "78", not a number)")}},
       {R"({"cmdLine": "powerpntClose"})", {"powerpntClose()"}},
       {R"({"cmdLine": "ResGoBackHwnd"})", {"ResGoBackHwnd()"}},
       {R"({"cmdLine": "ResPageCtlHwnd"})", {"ResPageCtlHwnd()"}},
-      {R"({"cmdLine": "presentshow"})", {}},
-      {R"({"cmdLine": 5})", {}},
-      {R"({"data": {"pageIndex": 2}})", {}},
-      {R"(["presentEnd"])", {}},
+      {R"({"cmdLine": "presentshow"})", {refused("presentshow", "unknown word")}},
+      {R"({"cmdLine": 5})", {refused("", R"(no "cmdLine" text)")}},
+      {R"({"data": {"pageIndex": 2}})", {refused("", R"(no "cmdLine" text)")}},
+      {R"(["presentEnd"])", {refused("", "not a JSON object")}},
       {"presentEnd", {"[ppt-slidehud-error],JSON解析出错,<parser text>,"}},
       {R"({"cmdLine": "presentEnd",})", {"[ppt-slidehud-error],JSON解析出错,<parser text>,"}},
   };
@@ -213,6 +252,14 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
     expected.push_back("setSlidehudFinish()");
     EXPECT_EQ(rec_.take(), expected);
   }
+
+  // A message longer than any word is refused before it is read or logged.
+  addin.push(R"({"cmdLine": "presentEnd", "data": ")" + std::string(70000, 'x') + R"("})");
+  addin.push(marker);
+  ASSERT_TRUE(rec_.waitForEntry("setSlidehudFinish()", milliseconds(3000)));
+  EXPECT_EQ(rec_.take(), (std::vector<std::string>{
+                             refused("", "a message of 70037 bytes, longer than 65536"),
+                             received(marker), "setSlidehudFinish()"}));
 
   // An empty message is skipped without a trace.
   addin.push("");
@@ -235,8 +282,8 @@ TEST_F(ZmqLinkTest, IdleLinkReadsAWordWithin250Milliseconds) {
   for (int delay : {0, 50, 120, 190, 260}) {
     std::this_thread::sleep_for(milliseconds(delay));
     const auto sent = Clock::now();
-    addin.push(R"({"cmdLine": "activeGoPage", "data": {"pageIndex": )" + std::to_string(delay) + "}}");
-    const std::string expected = call("activeGoPage", delay);
+    addin.push(R"({"cmdLine": "activeGoPage", "data": {"pageIndex": )" + std::to_string(delay + 1) + "}}");
+    const std::string expected = call("activeGoPage", delay + 1);
     ASSERT_TRUE(rec_.waitForEntry(expected, milliseconds(3000)));
     EXPECT_LT(Clock::now() - sent, milliseconds(250)) << "after a pause of " << delay << " ms";
     rec_.take();
