@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/process_info.h"
+#include "platform/thread.h"
 
 void cm_assert_failed(const char* expression_text) {
   std::printf("%s\n", expression_text);
@@ -112,7 +113,7 @@ bool CCmThread::create() {
     m_gate_state = 0;
   }
   try {
-    m_thread = std::thread(&CCmThread::thread_start, this);
+    m_thread = platform::start_thread(&CCmThread::thread_start, this);
   } catch (const std::system_error&) {
     cm_assert_failed("m_thread_handle");
     return false;

@@ -5,6 +5,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/thread.h"
+
 namespace {
 
 constexpr size_t kLineBuffer = 10240;        // a line with its prefix and newline
@@ -36,7 +38,7 @@ CLog::CLog(const char* base_path, const Options& options)
     base_path_ = absolute_base(base_path);
     open_file(false);
   }
-  writer_ = std::thread([this] { run(nullptr, 0); });
+  writer_ = platform::start_thread([this] { run(nullptr, 0); });
 }
 
 CLog::~CLog() {

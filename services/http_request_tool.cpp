@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "logging/clog.h"
+#include "platform/thread.h"
 #include "services/api_http_client.h"
 
 namespace {
@@ -71,7 +72,7 @@ CHttpRequestTool::CHttpRequestTool(const ApiConfig& config, const Transport& tra
     : m_shared(std::make_shared<Shared>()) {
   m_shared->config = config;
   m_shared->transport = transport;
-  m_thread = std::thread(&CHttpRequestTool::worker, m_shared);
+  m_thread = platform::start_thread(&CHttpRequestTool::worker, m_shared);
 }
 
 CHttpRequestTool::~CHttpRequestTool() {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/thread.h"
+
 InterruptibleThread::~InterruptibleThread() {
   if (thread_.joinable()) {
     interrupt();
@@ -14,7 +16,7 @@ void InterruptibleThread::start(std::function<void()> body) {
     std::lock_guard<std::mutex> lock(mutex_);
     interrupted_ = false;
   }
-  thread_ = std::thread(std::move(body));
+  thread_ = platform::start_thread(std::move(body));
 }
 
 void InterruptibleThread::wait(int milliseconds) {

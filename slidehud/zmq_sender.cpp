@@ -1,5 +1,6 @@
 #include "slidehud/zmq_sender.h"
 
+#include "platform/thread.h"
 #include "slidehud/overlay_log.h"
 
 #include <zmq.h>
@@ -78,7 +79,7 @@ void ZmqSender::startWorker() {
     stopWorker_ = false;
     accepting_ = true;
   }
-  worker_ = std::thread([this] { run(); });
+  worker_ = platform::start_thread([this] { run(); });
 }
 
 void ZmqSender::run() {

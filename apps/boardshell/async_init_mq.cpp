@@ -8,6 +8,7 @@
 #include "apps/boardshell/mq_manager.h"
 #include "logging/clog.h"
 #include "platform/paths.h"
+#include "platform/thread.h"
 
 AsyncInitMQ::AsyncInitMQ(std::string configFileName, BusMessageHandler* handler, QObject* parent)
     : QThread(parent), configFileName_(std::move(configFileName)), handler_(handler) {}
@@ -15,6 +16,8 @@ AsyncInitMQ::AsyncInitMQ(std::string configFileName, BusMessageHandler* handler,
 std::string AsyncInitMQ::configPath() const { return platform::program_dir() + "/config/" + configFileName_; }
 
 void AsyncInitMQ::run() {
+    // A Qt thread, not one of platform::start_thread's: it takes its signal stack itself.
+    platform::crash_alt_stack_for_this_thread();
     MQManager* mq = MQManager::instance();
     // The handler is in place before the login: the first words after it (an answer,
     // a word of the toolbar) are not lost.

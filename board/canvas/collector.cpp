@@ -14,6 +14,7 @@
 #include "common/cm_string.h"
 #include "logging/clog.h"
 #include "platform/paths.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ Collector::Collector(const std::string& prefix, CollectorEnvironment env) : env_
                                 double(env_.screen.heightMm) * env_.screen.heightMm);
     header_.screen_size = static_cast<float>(mm * 0.03937007859349251);
     if (env_.startThreads && enable_) {
-        writer_ = std::thread(&Collector::writerLoop, this);
-        uploader_ = std::thread(&Collector::uploadLoop, this);
+        writer_ = platform::start_thread(&Collector::writerLoop, this);
+        uploader_ = platform::start_thread(&Collector::uploadLoop, this);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "kbus/broker/broker_log.h"
 #include "kbus/broker/client_registry.h"
 #include "kbus/broker/connection.h"
+#include "platform/thread.h"
 
 namespace kbusd {
 
@@ -80,7 +81,7 @@ int KBReplyMsgGuard::start() {
     std::lock_guard<std::mutex> lock(waitMutex_);
     stopped_ = false;
   }
-  thread_ = std::thread([this] { worker(); });
+  thread_ = platform::start_thread([this] { worker(); });
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "kbus/broker/control_requests.h"
 #include "kbus/broker/reply_guard.h"
 #include "kbus/broker/session.h"
+#include "platform/thread.h"
 
 namespace kbusd {
 namespace {
@@ -76,7 +77,7 @@ KBInputstreamHandler* KBInputstreamHandler::instance() {
 }
 
 int KBInputstreamHandler::start() {
-  thread_ = std::thread([this] { worker(); });
+  thread_ = platform::start_thread([this] { worker(); });
   return 0;
 }
 
@@ -156,7 +157,7 @@ KBOutputstreamHandler* KBOutputstreamHandler::instance() {
 }
 
 int KBOutputstreamHandler::start() {
-  thread_ = std::thread([this] { worker(); });
+  thread_ = platform::start_thread([this] { worker(); });
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "kbus/client/session.h"
 #include "kbus/client/text_helpers.h"
 #include "kbus/net/proactor.h"
+#include "platform/thread.h"
 
 #include <chrono>
 #include <exception>
@@ -58,7 +59,7 @@ int KBEngine::init(const std::string& configPath, kbus_callback* callback) {
   busLog(kLogInfo, "启动消息循环线程");
   if (ioThread_.joinable()) ioThread_.join();  // the loop of an earlier init has ended
   running_.store(true);
-  ioThread_ = std::thread([this] { runEventLoop(); });
+  ioThread_ = platform::start_thread([this] { runEventLoop(); });
   return KBUS_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "kbus/client/global_cache.h"
 #include "kbus/client/kbus_client.h"
 #include "kbus/client/session.h"
+#include "platform/thread.h"
 
 #include <cstdlib>
 #include <vector>
@@ -58,7 +59,7 @@ void KBReplyMsgGuard::start() {
   }
   stopRequested_.store(false);
   ended_.store(false);
-  thread_ = std::thread([this] { worker(); });
+  thread_ = platform::start_thread([this] { worker(); });
 }
 
 void KBReplyMsgGuard::stop() {

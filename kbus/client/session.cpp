@@ -4,6 +4,7 @@
 #include "kbus/client/connection.h"
 #include "kbus/client/dispatcher.h"
 #include "kbus/client/error_codes.h"
+#include "platform/thread.h"
 
 #include <chrono>
 
@@ -75,7 +76,7 @@ int KBSessionManager::open() {
   }
   stopRequested_.store(false);
   stopped_.store(false);
-  thread_ = std::thread([this] { svc(); });
+  thread_ = platform::start_thread([this] { svc(); });
   return KBUS_OK;
 }
 

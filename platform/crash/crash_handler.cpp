@@ -8,7 +8,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/thread.h"
 
 extern char** environ;
 
@@ -299,20 +299,6 @@ void on_terminate() {
   abort();
 }
 
-struct AltStack {
-  void* memory = nullptr;
-  size_t size = 0;
-  ~AltStack() {
-    if (!memory) return;
-    stack_t ss;
-    std::memset(&ss, 0, sizeof(ss));
-    ss.ss_flags = SS_DISABLE;
-    sigaltstack(&ss, nullptr);
-    munmap(memory, size);
-  }
-};
-thread_local AltStack t_alt_stack;
-
 bool copy_config(const CrashHandlerOptions& options) {
   Config& c = g_config;
   safe_copy(c.folder, sizeof(c.folder), 0, options.folder.c_str());
@@ -337,24 +323,6 @@ bool copy_config(const CrashHandlerOptions& options) {
 }
 
 }  // namespace
-
-void crash_alt_stack_for_this_thread() {
-  if (t_alt_stack.memory) return;
-  size_t size = 64 * 1024;
-  if (static_cast<size_t>(SIGSTKSZ) > size) size = SIGSTKSZ;
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return;
-  stack_t ss;
-  std::memset(&ss, 0, sizeof(ss));
-  ss.ss_sp = memory;
-  ss.ss_size = size;
-  if (sigaltstack(&ss, nullptr) != 0) {
-    munmap(memory, size);
-    return;
-  }
-  t_alt_stack.memory = memory;
-  t_alt_stack.size = size;
-}
 
 bool install_crash_handler(const CrashHandlerOptions& options) {
   std::lock_guard<std::mutex> lock(g_install_mutex);

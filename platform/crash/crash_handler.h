@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread.h"
+
 namespace platform {
 
 // Local wall-clock time of the crash.
@@ -44,9 +46,8 @@ struct CrashHandlerOptions {
 bool install_crash_handler(const CrashHandlerOptions& options);
 // Restores the default signal actions and the previous terminate handler.
 void uninstall_crash_handler();
-// Gives the calling thread its own alternate signal stack, so that a stack overflow
-// on that thread still reaches the handler. Idempotent per thread.
-void crash_alt_stack_for_this_thread();
+// The threads the suite starts get their alternate stacks from platform::start_thread
+// (platform/thread.h), which also declares crash_alt_stack_for_this_thread.
 
 // --- Async-signal-safe helpers for file-name callbacks ---
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "platform/thread.h"
+
 extern char** environ;
 
 namespace platform {
@@ -66,7 +68,7 @@ bool SpawnLauncher::start(const LaunchRequest& request) {
   if (pid < 0) return false;
   // The caller does not wait; a detached waiter keeps the child from lingering
   // as a zombie once it ends.
-  std::thread([pid] {
+  platform::start_thread([pid] {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }).detach();

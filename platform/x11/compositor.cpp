@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/thread.h"
 #include "platform/x11/x11_connection.h"
 
 namespace platform {
@@ -56,7 +57,7 @@ CompositorWatch::CompositorWatch(std::function<void(bool)> changed) : state_(new
   state_->x = std::make_unique<x11::Connection>();
   if (!state_->x->ok()) return;
   state_->running = ownerPresent(*state_->x);
-  state_->thread = std::thread([s = state_.get()] { s->run(); });
+  state_->thread = platform::start_thread([s = state_.get()] { s->run(); });
 }
 
 CompositorWatch::~CompositorWatch() {

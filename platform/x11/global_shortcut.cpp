@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/debug_sink.h"
+#include "platform/thread.h"
 
 namespace platform {
 
@@ -284,7 +285,7 @@ class X11GlobalShortcut : public GlobalShortcut {
     }
     activated_ = std::move(activated);
     stopping_ = false;
-    thread_ = std::thread([this] { run(); });
+    thread_ = platform::start_thread([this] { run(); });
     return true;
   }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/debug_sink.h"
+#include "platform/thread.h"
 #include "platform/x11/x11_connection.h"
 
 namespace platform {
@@ -60,7 +61,7 @@ class TopKeeper {
     xcb_change_window_attributes(x_->get(), x_->root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x_->get());
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread_ = std::thread([this] { run(); });
+    thread_ = platform::start_thread([this] { run(); });
     return true;
   }
 

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(LaidOutPrograms, CrashUpload,
                                            Program{"folioboard", "folioboard/bin", "config/folio_config.xml",
                                                    "folioboard"},
                                            Program{"overlayboard", "overlayboard", "config/config.xml",
-                                                   "overlayboard"}),
+                                                   "overlayboard"},
+                                           Program{"spotlight", "classbar/bin", "config/config2.xml", "spotlight"}),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace

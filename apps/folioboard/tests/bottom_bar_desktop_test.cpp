@@ -5,7 +5,7 @@
 // the build's apps/folioboard/tests/screenshots/.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <csignal>
@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <utility>
-#include <thread>
 
 #include <QImage>
 
@@ -144,6 +143,23 @@ class BottomBarOnDesktop : public ::testing::Test {
                 image.setPixel(xx, y, 0xFF000000u | screen.at(xx, y));
         image.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
     }
+    // The pinned palette: the pin button shows the close icon (a cross: its light
+    // pixels span a square with all four corners lit; the nail is a tall shape), and
+    // the frame casts its shadow to the right and below (darker than the board).
+    bool pinnedLook(const ScreenImage& s) {
+        const ScreenRect pin = at("pin"), frame = at("colour-frame");
+        const ScreenRect icon = s.bounds(0xB6B6B6, pin, 48);
+        if (icon.width < 8 || std::abs(icon.width - icon.height) > 3)
+            return false;
+        const int c = std::max(2, icon.width / 6);
+        for (const auto& [x, y] : {QPointPair{icon.x, icon.y}, QPointPair{icon.x + icon.width - c, icon.y},
+                                   QPointPair{icon.x, icon.y + icon.height - c},
+                                   QPointPair{icon.x + icon.width - c, icon.y + icon.height - c}})
+            if (s.count(0xB6B6B6, ScreenRect{x, y, c, c}, 48) == 0)
+                return false;
+        const int right = frame.x + frame.width, bottom = frame.y + frame.height;
+        return !s.near(right + 2, frame.centreY(), kGreenBoard, 6) && !s.near(frame.centreX(), bottom + 2, kGreenBoard, 6);
+    }
     // Waits until the centre of the control shows (or no longer shows) the board.
     bool shown(const std::string& name, bool visible = true) {
         const ScreenRect r = at(name);
@@ -178,8 +194,9 @@ TEST_F(BottomBarOnDesktop, EveryInkColourAndTheBrushDrawWhatTheBarShows) {
             << "the palette did not open";
         if (i == 0) {
             click("pin");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const bool pinned = waitUntil([&] { return pinnedLook(grab()); }, 3000);
             keep("bottom_bar_pinned_palette");
+            ASSERT_TRUE(pinned) << "no close icon in place of the nail, or no shadow (screenshot kept)";
             click("pin");  // unpins and closes
             ASSERT_TRUE(shown("colour-frame", false));
             click("palette");

@@ -416,6 +416,62 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     EXPECT_EQ(busLines({"0000001C"}), 0u);
 }
 
+// The collapsed board's side tab drags it along the screen edge: dragged to the top
+// the board stops at screen y 0, dragged to the bottom where its lower edge meets the
+// bottom of the available area (no toolbar height arrived: nothing is kept free); a
+// drag is no click, so the board stays collapsed. A click expands it to its home.
+TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpandsHome) {
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {ownerArg()}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const platform::WindowId id = shownBoard();
+    const ScreenRect home = testsupport::windowRect(id);
+    // The tab: the white shape (arrow and text) at the middle of the board's left edge.
+    const Box middle{home.x, home.y + home.height / 4, home.x + home.width / 10, home.y + home.height * 3 / 4};
+    ASSERT_TRUE(waitUntil([&] { return blobs(grab(), middle, isWhite).size() == 1; })) << "the side tab";
+    const Box tab = blobs(screen, middle, isWhite)[0];
+    click(tab.cx(), tab.cy());
+    ASSERT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x > 1920 - home.width / 8 && now.x < 1920;
+    })) << "collapsed";
+    const int collapsedX = testsupport::windowRect(id).x;
+    const Box edge{collapsedX, home.y, 1919, home.y + home.height - 1};
+    ASSERT_TRUE(waitUntil([&] { return !blobs(grab(), edge, isWhite).empty(); })) << "the tab on screen";
+    const Box edgeTab = blobs(screen, edge, isWhite)[0];
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    // Held over half a second with movement: a drag, not a click.
+    input.drag(edgeTab.cx(), edgeTab.cy(), edgeTab.cx(), 0, 30, 20);
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.y == 0 && now.x == collapsedX;
+    }, 3000)) << "at the top: " << testsupport::windowRect(id).y;
+
+    const Box top{collapsedX, 0, 1919, home.height - 1};
+    ASSERT_TRUE(waitUntil([&] { return !blobs(grab(), top, isWhite).empty(); })) << "the tab at the top";
+    const Box topTab = blobs(screen, top, isWhite)[0];
+    input.drag(topTab.cx(), topTab.cy(), topTab.cx(), 1079, 30, 20);
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.y == 1080 - home.height && now.x == collapsedX;
+    }, 3000)) << "at the bottom: " << testsupport::windowRect(id).y;
+    grab();
+
+    const Box bottom{collapsedX, 1080 - home.height, 1919, 1079};
+    ASSERT_TRUE(waitUntil([&] { return !blobs(grab(), bottom, isWhite).empty(); })) << "the tab at the bottom";
+    const Box bottomTab = blobs(screen, bottom, isWhite)[0];
+    click(bottomTab.cx(), bottomTab.cy());
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == home.x && now.y == home.y && now.width == home.width && now.height == home.height;
+    })) << "expanded home";
+    // One collapse and one expand reached the toolbar; the drags reported nothing.
+    ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState", "\"state\":false"}) == 1; }));
+    EXPECT_EQ(busLines({"setToolbarState", "\"state\":true"}), 1u);
+}
+
 // Every word the board dispatches on with each wrong shape in each member it
 // reads, text that is not JSON, and a burst of collapse and expand words: the
 // board stays up, writes no dump, names every refused message in its log, comes

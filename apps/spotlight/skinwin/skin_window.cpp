@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "logging/log_stream.h"
+#include "platform/qt/keep_on_top.h"
 #include "platform/qt/qt_message_target.h"
 #include "platform/x11/window_ops.h"
 
@@ -67,6 +68,7 @@ bool SkinWindow::Create(const CreateParams& params) {
       setAttribute(Qt::WA_ShowWithoutActivating);
       break;
   }
+  if (params.topMost) flags |= Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
   if (params.parent) setParent(params.parent);
   setWindowFlags(flags);
   setWindowTitle(params.title);
@@ -74,6 +76,8 @@ bool SkinWindow::Create(const CreateParams& params) {
       params.geometry.isEmpty() ? QRect(QPoint(0, 0), manager_.initialSize()) : params.geometry;
   setGeometry(geometry);
   winId();  // the native window exists from here on
+  // Before the first map, with the flags already set: the native window stays the same.
+  if (params.topMost) platform::keep_on_top(windowHandle());
   applyClassName();
   OnCreate();
   return true;

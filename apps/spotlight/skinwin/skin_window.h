@@ -45,6 +45,9 @@ struct CreateParams {
   QWidget* parent = nullptr;  // owner (transient parent and lifetime)
   WindowKind kind = WindowKind::Normal;
   QRect geometry;             // empty: the skin's size at (0, 0)
+  // Top-most: kept above every other window, also above another program's focused
+  // full-screen window (platform::keep_on_top; the window manager leaves it alone).
+  bool topMost = false;
 };
 
 class SkinWindow : public QWidget {

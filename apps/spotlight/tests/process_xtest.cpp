@@ -4,8 +4,11 @@
 // the light, zooms and ends by its exit button. No bus: the switches do it all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -50,6 +53,31 @@ bool lastBar(const std::string& out, int* x, int* y) {
   return found;
 }
 
+// The program's folder as laid out, in the private home.
+fs::path layOutProgram(const std::string& home) {
+  const fs::path bin = fs::path(home) / "suite/classbar/bin";
+  fs::create_directories(bin);
+  const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
+  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+  fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
+  fs::copy(layout / "config", bin / "config", fs::copy_options::recursive);
+  fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
+  return bin;
+}
+
+// Grabs the screen until `shows` holds of it (at most `limitMs`): when the grab that
+// first showed it was asked for, -1 when none did. The last grab stays in *shot.
+int msUntilShown(const std::function<bool(const ScreenImage&)>& shows, ScreenImage* shot, int limitMs = 3000) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    *shot = testsupport::grabScreen();
+    if (!shot->empty() && shows(*shot)) return ms;
+    if (ms > limitMs) return -1;
+  }
+}
+
 TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
@@ -58,14 +86,7 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   fs::remove_all(shots);
   fs::create_directories(shots);
 
-  // The program's folder as laid out, in the private home.
-  const fs::path bin = fs::path(home.path()) / "suite/classbar/bin";
-  fs::create_directories(bin);
-  const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
-  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
-  fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
-  fs::copy(layout / "config", bin / "config", fs::copy_options::recursive);
-  fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
+  const fs::path bin = layOutProgram(home.path());
 
   x11test::ChildWindow desktop;
   ASSERT_NE(desktop.start("FullClass", "full", "fullscreen"), 0u);
@@ -159,6 +180,76 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
     EXPECT_FALSE(fs::exists(bin / file)) << file;
   platform::NamedLock lock("Orvo_BS_Spotlight_662c07dd-b465-44e1-ae70-3c112d945a6d");
   EXPECT_TRUE(lock.held());
+}
+
+// The notices over another program's focused full-screen window (white): the message
+// box of a class-interaction button outside a class, and after a save, once the focus
+// window has hidden and the other window has the focus again, the saved notice, on the
+// screen within 0.3 s of the click. (The box comes after the focus window, which loses
+// the focus to it, has painted itself whole again: about half a second here.)
+TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
+  kbusd_test::TempHome home;
+  testsupport::XSession session;
+  ASSERT_TRUE(session.start()) << session.error();
+  const std::string shots = std::string(OUTPUT_DIR) + "/process-notices";
+  fs::remove_all(shots);
+  fs::create_directories(shots);
+  const fs::path bin = layOutProgram(home.path());
+  // A client mode that keeps the interaction button.
+  std::ofstream(bin.parent_path().parent_path() / "package.json", std::ios::trunc)
+      << R"({"name":"folio","version":"1.0.0","clientMode":1,"assistantMode":0})";
+  x11test::ChildWindow desktop;
+  ASSERT_NE(desktop.start("FullClass", "full", "fullscreen"), 0u);
+
+  testsupport::ChildProcess spotlight;
+  ASSERT_TRUE(spotlight.start((bin / "spotlight").string(),
+                              {"--login=1", "--eBook=0", "--firstUse=0", "--interact=1", "--inClass=0"},
+                              shots + "/spotlight.out", bin.string()));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return testsupport::grabScreen().near(50, 50, kShade, 6);
+  }, 8000)) << spotlight.output();
+  testsupport::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.drag(500, 300, 1000, 600, 40, 5);
+  Rect r;
+  int barX = 0, barY = 0;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
+      << spotlight.output();
+  ASSERT_TRUE(lastBar(spotlight.output(), &barX, &barY));
+
+  // The interaction bar below the action bar (its buttons from x 31, 70 each), then
+  // "抢答" with the look of no class: the box, centred on the screen.
+  input.click(barX + 224 + 31, barY + 30);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::grabScreen().near(barX + 40, barY + 100, kWhite, 4); },
+                                     3000));
+  input.click(barX + 31 + 175, barY + 95);
+  input.sync();
+  const testsupport::ScreenRect box{672, 400, 576, 280};
+  const testsupport::ScreenRect firstLine{box.x + 32, box.y + 56 + 36, box.width - 64, 44};
+  ScreenImage shot;
+  const int boxMs = msUntilShown([&](const ScreenImage& s) {
+    return s.near(box.x + 20, box.y + 28, 0xF2F4F7, 4) && s.count(0x1A1A1A, firstLine, 60) > 200;
+  }, &shot);
+  shot.savePpm(shots + "/1-message-box.ppm");
+  ASSERT_GE(boxMs, 0) << "the message box did not show";
+  input.click(box.centreX(), box.y + 280 - 32 - 24);  // "确定"
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::grabScreen().near(box.x + 20, box.y + 28, 0xF2F4F7, 4); },
+                                     3000));
+
+  // The save hides the focus window: the notice (320x60 in the middle of the work
+  // area, white text on its dark bar) shows over the full-screen window.
+  input.click(barX + 168 + 28, barY + 30);
+  input.sync();
+  const testsupport::ScreenRect toast{800, 540, 320, 60};
+  const testsupport::ScreenRect text{toast.x + 50, toast.y + 8, 200, 44};
+  const int toastMs = msUntilShown([&](const ScreenImage& s) {
+    return s.count(0x303540, toast, 24) > toast.width * toast.height / 2 && s.count(kWhite, text, 60) > 100;
+  }, &shot);
+  shot.savePpm(shots + "/2-saved-toast.ppm");
+  ASSERT_GE(toastMs, 0) << "the saved notice did not show";
+  EXPECT_LE(toastMs, 300);
+  std::printf("message box after %d ms, saved notice after %d ms\n", boxMs, toastMs);
+  EXPECT_EQ(spotlight.waitExit(6000), 0) << spotlight.output();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "apps/spotlight/src/spotlight/date_time.h"
 #include "apps/spotlight/src/spotlight/focus_messages.h"
@@ -19,6 +21,7 @@
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
 #include "apps/spotlight/tests/recording_bus.h"
 #include "apps/spotlight/tests/skin_test_util.h"
+#include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/screen_grabber.h"
 
@@ -262,6 +265,41 @@ TEST_F(FocusWindow, DragPlacesTheRectangleWithShadeFrameAndBar) {
   QTest::mouseClick(window_.get(), Qt::LeftButton, {}, QPoint(100, 100));
   EXPECT_TRUE(window_->focusRect() == (spotlight::FocusRect{640, 360, 1280, 720}));
   EXPECT_TRUE(c("midhor")->isVisible());
+}
+
+TEST_F(FocusWindow, DragTracesGoToTheDebuggerOutputInTheDragsOrder) {
+  ToolWnd& w = make();
+  show();
+  std::vector<std::string> traces;
+  platform::set_debug_sink([&](const std::string& text) {
+    if (text.rfind("touch---", 0) == 0) traces.push_back(text);
+  });
+  drag(QPoint(500, 400), QPoint(900, 700));
+  platform::set_debug_sink({});
+  ASSERT_EQ(traces.size(), 22u);
+  EXPECT_EQ(traces.front(), "touch---EnterEasilyDrag---m_focusRect: l=500, t=400, r=500, b=400, m_dragType=-1\n");
+  for (size_t i = 1; i + 1 < traces.size(); ++i)
+    EXPECT_EQ(traces[i].rfind("touch---UpdateRect: dragType=", 0), 0u) << traces[i];
+  // Until five moves give a direction nothing is grabbed; then the corner opposite the
+  // press follows the pointer, offset by where the first move went.
+  EXPECT_EQ(traces[1], "touch---UpdateRect: dragType=-1, left=500, top=400, right=500, bottom=400, "
+                       "p.x=20, p,y=15, pt.x=520, pt.y=415");
+  EXPECT_EQ(traces[20], "touch---UpdateRect: dragType=8, left=500, top=400, right=920, bottom=715, "
+                        "p.x=920, p,y=715, pt.x=900, pt.y=700");
+  const spotlight::FocusRect r = w.focusRect();
+  EXPECT_EQ(traces.back(), "touch---ExitEasilyDrag---m_focusRect: l=" + std::to_string(r.left) +
+                               ", t=" + std::to_string(r.top) + ", r=" + std::to_string(r.right) +
+                               ", b=" + std::to_string(r.bottom) + "\n");
+  // A press that moves the placed rectangle starts none: only moves and the release.
+  traces.clear();
+  platform::set_debug_sink([&](const std::string& text) {
+    if (text.rfind("touch---", 0) == 0) traces.push_back(text);
+  });
+  drag(QPoint(600, 500), QPoint(650, 520));
+  platform::set_debug_sink({});
+  ASSERT_EQ(traces.size(), 21u);
+  EXPECT_EQ(traces[0].rfind("touch---UpdateRect: dragType=0,", 0), 0u) << traces[0];
+  EXPECT_EQ(traces.back().rfind("touch---ExitEasilyDrag---", 0), 0u) << traces.back();
 }
 
 TEST_F(FocusWindow, FiveMovesOrFewerLeaveNoRectangle) {

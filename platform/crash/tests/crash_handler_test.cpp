@@ -148,6 +148,31 @@ TEST_F(CrashHandlerTest, TwoThreadsCrashingAtOnceWriteOneDump) {
   EXPECT_EQ(files().size(), 1u);
 }
 
+// Deep enough to overflow any thread's stack; the volatile frame and the condition
+// keep the compiler from turning it into a loop.
+volatile bool g_bottom = false;
+int descend(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (g_bottom) return frame[0];
+  return descend(depth + 1) + frame[0];
+}
+
+TEST_F(CrashHandlerTest, StackOverflowOnAStartedThreadWritesDump) {
+  int status = run_child([&] {
+    platform::install_crash_handler(options());
+    platform::start_thread([] { descend(0); }).join();
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  auto names = files();
+  ASSERT_EQ(names.size(), 1u) << "no dump: the overflowing thread had no signal stack";
+  std::string dump = read(dir_ + "/" + names[0]);
+  EXPECT_NE(dump.find("signal: 11 (SIGSEGV)"), std::string::npos);
+  // Written by the overflowing thread, not the main one.
+  EXPECT_EQ(dump.find("thread id: " + std::to_string(getpid()) + "\n"), std::string::npos);
+}
+
 TEST_F(CrashHandlerTest, UploaderGetsDumpPathAndIsAwaited) {
   int status = run_child([&] {
     auto o = options();

@@ -45,8 +45,8 @@ int guessDragType(const std::vector<FocusPoint>& trail, FocusPoint* first) {
   return l.y > f.y ? 8 : (l.y < f.y ? 3 : 5);
 }
 
-void pressAt(DragState& s, FocusPoint point, bool framed) {
-  if (s.dragging) return;
+bool pressAt(DragState& s, FocusPoint point, bool framed) {
+  if (s.dragging) return false;
   FocusPoint handle;
   const int type = hitTest(s.rect, point, &handle);
   s.dragType = type;
@@ -55,14 +55,16 @@ void pressAt(DragState& s, FocusPoint point, bool framed) {
   s.beginRect = type == kDragNone ? FocusPoint{} : handle;
   if (framed) {
     if (type == kDragNone) s.dragging = false;
-    return;
+    return false;
   }
   if (point.x == 0 && point.y == 0) s.dragType = kDragNone;
   s.rect = {point.x, point.y, point.x, point.y};
   s.trail.clear();
+  return true;
 }
 
-bool moveTo(DragState& s, FocusPoint point, int width, int height, bool* showFrame) {
+bool moveTo(DragState& s, FocusPoint point, int width, int height, bool* showFrame,
+            FocusPoint* handleAt) {
   if (showFrame) *showFrame = false;
   if (s.dragType == kDragNone) {
     FocusPoint first;
@@ -92,6 +94,7 @@ bool moveTo(DragState& s, FocusPoint point, int width, int height, bool* showFra
   if (t == 1 || t == 2 || t == 3) r.top = p.y;
   if (t == 6 || t == 7 || t == 8) r.bottom = p.y;
   if (t == kDragMove) r = {p.x, p.y, p.x + w, p.y + h};
+  if (handleAt) *handleAt = p;
   if (s.trail.size() > 5) {
     if (r.width() < 40) r.right = r.left + 40;
     if (r.height() < 40) r.bottom = r.top + 40;

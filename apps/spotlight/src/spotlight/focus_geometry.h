@@ -53,12 +53,13 @@ struct DragState {
 
 // A press; `framed` when a rectangle is placed (its frame shows). A press outside a
 // placed rectangle, or during a drag, changes nothing; on the empty capture a new
-// rectangle starts at the point.
-void pressAt(DragState& s, FocusPoint point, bool framed);
+// rectangle starts at the point (then true).
+bool pressAt(DragState& s, FocusPoint point, bool framed);
 // A move of the pointer over a window of width x height. True when the press is
 // followed (the rectangle may have changed); *showFrame is set when the frame is due
-// (more than five moves).
-bool moveTo(DragState& s, FocusPoint point, int width, int height, bool* showFrame);
+// (more than five moves), *handleAt to where the grabbed handle point went.
+bool moveTo(DragState& s, FocusPoint point, int width, int height, bool* showFrame,
+            FocusPoint* handleAt = nullptr);
 
 // Action bar: its top left for the rectangle on a screen, with the bar's size and the
 // height of the interaction bar that hangs below it.

@@ -10,6 +10,7 @@ bool CMsgBox::create(QWidget* parent) {
   params.parent = parent;
   params.kind = skinwin::WindowKind::Dialog;
   params.geometry = QRect(0, 0, 576, 280);
+  params.topMost = true;
   return Create(params);
 }
 

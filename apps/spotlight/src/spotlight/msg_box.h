@@ -1,6 +1,7 @@
 #pragma once
 // A modal box with one or two lines of text and up to two buttons, owned by its
-// parent window and centred on it: "btnOK" ends it with 1, any other control with 2.
+// parent window, centred on it and top-most: "btnOK" ends it with 1, any other control
+// with 2.
 #include "apps/spotlight/skinwin/skin_window.h"
 
 namespace spotlight {

@@ -71,6 +71,7 @@ int spotlightMain(int argc, char** argv) {
   auto* window = new ToolWnd(&bus, folder);
   int result = 0;
   if (window->create()) {
+    bus.setAfterInit([] { install_crash_handler_named(true, "spotlight"); });
     bus.init();
     bus.setWindow(&window->messageTarget(), commandLine);
     result = app.exec();

@@ -27,6 +27,7 @@ bool CToast::create(QWidget* owner) {
   params.title = QStringLiteral("toast");
   params.kind = skinwin::WindowKind::Tool;
   params.geometry = QRect(0, 0, 200, 30);
+  params.topMost = true;
   if (!Create(params)) return false;
   if (owner) SetTransientFor(owner);
   return true;

@@ -17,8 +17,9 @@ class CToast : public skinwin::SkinWindow {
   QString GetWindowClassName() const override { return QStringLiteral("CToast"); }
   QString GetSkinFile() const override { return QStringLiteral("xml/toast.xml"); }
 
-  // Creates the window (transient for `owner` when given, so the window manager keeps
-  // it above that window) and shows it; false when the skin is missing.
+  // Creates the window, top-most (above every other window, also a focused full-screen
+  // one after the focus window has hidden) and transient for `owner` when given; false
+  // when the skin is missing.
   bool create(QWidget* owner = nullptr);
   void show();
   void close(int timerId);

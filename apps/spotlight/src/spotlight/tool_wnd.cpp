@@ -1,5 +1,7 @@
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -14,6 +16,7 @@
 #include "common/image/image_files.h"
 #include "common/qt/cm_qimage.h"
 #include "logging/log_stream.h"
+#include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/screen_grabber.h"
 
@@ -26,6 +29,14 @@ constexpr int kTimerGuide = 2;
 constexpr int kTimerZoom = 3;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The drag traces for the debugger output.
+template <typename... Values>
+std::string traceText(const char* format, Values... values) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
 
 }  // namespace
 
@@ -492,9 +503,14 @@ void ToolWnd::setCursorFor(int type) {
 void ToolWnd::enterDrag(FocusPoint point) {
   skinwin::Control* frame = control("midhor");
   const bool framed = frame && frame->isVisible();
-  pressAt(drag_, point, framed);
+  const bool started = pressAt(drag_, point, framed);
   FocusPoint handle;
   setCursorFor(hitTest(drag_.rect, point, &handle));
+  if (started && platform::debug_output_enabled()) {
+    const FocusRect& r = drag_.rect;
+    platform::debug_output(traceText("touch---EnterEasilyDrag---m_focusRect: l=%d, t=%d, r=%d, b=%d, m_dragType=%d\n",
+                                     r.left, r.top, r.right, r.bottom, drag_.dragType));
+  }
 }
 
 void ToolWnd::updateRect(FocusPoint point) {
@@ -504,8 +520,15 @@ void ToolWnd::updateRect(FocusPoint point) {
     if (skinwin::Control* guide = control("guideCtrl"); guide && guide->isVisible()) removeGuide();
   }
   bool showFrame = false;
-  if (!moveTo(drag_, point, width(), height(), &showFrame)) return;
+  FocusPoint handleAt;
+  if (!moveTo(drag_, point, width(), height(), &showFrame, &handleAt)) return;
   if (showFrame) setShown("midhor", true);
+  if (platform::debug_output_enabled()) {
+    const FocusRect& r = drag_.rect;
+    platform::debug_output(traceText(
+        "touch---UpdateRect: dragType=%d, left=%d, top=%d, right=%d, bottom=%d, p.x=%d, p,y=%d, pt.x=%d, pt.y=%d",
+        drag_.dragType, r.left, r.top, r.right, r.bottom, handleAt.x, handleAt.y, point.x, point.y));
+  }
   layoutShade();
   UpdateButtonPosition();
 }
@@ -525,6 +548,9 @@ void ToolWnd::exitDrag(FocusPoint point) {
                     at.y() + frame->fixedHeight() - 10};
     }
     const FocusRect& r = drag_.rect;
+    if (platform::debug_output_enabled())
+      platform::debug_output(traceText("touch---ExitEasilyDrag---m_focusRect: l=%d, t=%d, r=%d, b=%d\n", r.left,
+                                       r.top, r.right, r.bottom));
     LOGS_INFO << "ToolWnd::ExitEasilyDrag()---m_MidUI-visible=" << (framed ? "true" : "false")
               << ", m_focusRect: l=" << r.left << ", t=" << r.top << ", r=" << r.right
               << ", b=" << r.bottom << std::endl;

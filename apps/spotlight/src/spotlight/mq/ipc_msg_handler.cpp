@@ -54,6 +54,7 @@ void IPCMsgHandler::init(const std::string& configPath) {
   fini();
   client_ = std::make_unique<KBUS::kbus_client>(configPath, this);
   client_->init();
+  if (afterInit_) afterInit_();
   const int code = client_->login();
   if (code != 0) platform::debug_output(busErrorText(code));
 }

@@ -9,6 +9,7 @@
 // I/O thread, onRead on its session thread; everything else on the GUI thread. The
 // connected flag and the window are atomic; nothing else is shared.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,10 @@ class IPCMsgHandler : public KBUS::kbus_callback, public BusSender {
   // Creates the bus client and logs in; a failed login goes to the debugger output
   // (the client library keeps trying to connect).
   void init(const std::string& configPath = defaultConfigPath());
+  // Runs in init() once the client is set up, before its login: the bus library has
+  // installed its own crash filter then, and the program puts its own back before the
+  // first word on the bus.
+  void setAfterInit(std::function<void()> afterInit) { afterInit_ = std::move(afterInit); }
   // Stops the bus client's threads (bounded, about 5 s); what was published before
   // has been handed to the socket. Publishing afterwards sends nothing.
   void fini();
@@ -99,6 +104,7 @@ class IPCMsgHandler : public KBUS::kbus_callback, public BusSender {
   std::atomic<platform::MessageTarget*> window_{nullptr};
   std::atomic<const platform::Clock*> clock_{nullptr};
   std::unique_ptr<KBUS::kbus_client> client_;
+  std::function<void()> afterInit_;
 };
 
 // The text of a bus result code; "错误编码号超出范围" outside 0..24.
