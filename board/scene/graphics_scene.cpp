@@ -234,8 +234,10 @@ void GraphicsScene::releaseCommand(const std::shared_ptr<QUndoCommand>& command)
             for (GraphicsStrokeItem* g : other->strokeGroups()) gone.remove(g);
         }
     }
-    // Whatever the gesture or the selection still holds stays.
+    // Whatever the gesture, the selection or an eraser stroke under way still
+    // holds stays.
     for (GraphicsStrokeItem* g : pinchItems_) gone.remove(g);
+    for (const EraseRecord* r : eraseRecords_) gone.remove(static_cast<GraphicsStrokeItem*>(r->group));
     for (GraphicsStrokeItem* g : sceneTools_->transformController()->selectedGroups()) gone.remove(g);
     if (gone.isEmpty()) return;
     // In the command's order, mostly the order the strokes were drawn in, which
@@ -277,6 +279,7 @@ void GraphicsScene::pressAt(const QPointF& point, int /*touchId*/) {
             ts->setBusy(true);
             sendStrokePoint(point, false, PenPoint, 0.0f);
             aheadFrom_ = point;
+            aheadAnchored_ = true;
             showInkAhead(point);
             break;
         case ToolMode::Select:
@@ -315,6 +318,10 @@ void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
             pending_ = true;
             holdTimer_->start();
             sendStrokePoint(point, false, PenPoint, 0.0f);
+            // On a page shown while the pen was down, the pen's ink starts
+            // where the pen first reaches it.
+            if (!aheadAnchored_) aheadFrom_ = point;
+            aheadAnchored_ = true;
             showInkAhead(point);
             break;
         case ToolMode::Select:
@@ -389,6 +396,17 @@ void GraphicsScene::showInkAhead(const QPointF& newest) {
 
 void GraphicsScene::withdrawInkAhead() {
     if (inkAhead_) inkAhead_->withdraw();
+}
+
+void GraphicsScene::leftByView() {
+    withdrawInkAhead();
+    aheadAnchored_ = false;
+    // The fountain pen's provisional pieces go; a hold would resend a point of
+    // this page to the page the model now draws on.
+    qDeleteAll(tailItems_);
+    tailItems_.clear();
+    pending_ = false;
+    holdTimer_->stop();
 }
 
 const InkAheadItem* GraphicsScene::inkAhead() const {

@@ -50,6 +50,10 @@ class GraphicsScene : public QGraphicsScene {
     // Takes the pen's newest segment, shown ahead of the engine's outline, off the
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
+    // The view stops showing this page, maybe while the pen is down: nothing
+    // provisional stays on it, and should the pen come back before its release,
+    // its ink starts where it comes back.
+    void leftByView();
     void clearItems();
     void clearPage();
 
@@ -164,6 +168,7 @@ class GraphicsScene : public QGraphicsScene {
     QTimer* holdTimer_ = nullptr;
     InkAheadItem* inkAhead_ = nullptr;
     QPointF aheadFrom_;  // the last pen point sent: the outline reaches it with the next one
+    bool aheadAnchored_ = false;  // aheadFrom_ is a point the pen drew through on this page
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
     quint64 inkRevision_ = 0;
     // Every stroke group this page made or was given and has not deleted: a

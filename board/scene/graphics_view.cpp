@@ -199,6 +199,8 @@ bool GraphicsView::addScene(GraphicsScene* scene) {
 }
 
 bool GraphicsView::appendScene(GraphicsScene* scene) {
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
+    directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
     scenes_.append(scene);
@@ -217,7 +219,7 @@ bool GraphicsView::addPage() {
 }
 
 void GraphicsView::showScene(GraphicsScene* scene) {
-    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->withdrawInkAhead();
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
