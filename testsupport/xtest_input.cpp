@@ -46,34 +46,50 @@ double XTestInput::restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned 
   return -1;
 }
 
-double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
+std::vector<unsigned> XTestInput::box(int x, int y) {
+  std::vector<unsigned> out;
+  xcb_get_image_reply_t* r =
+      xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x - 2),
+                                            static_cast<int16_t>(y - 2), 5, 5, ~0u),
+                          nullptr);
+  if (r && xcb_get_image_data_length(r) >= 5 * 5 * 4) {
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+    for (int i = 0; i < 25; ++i) out.push_back(data[i] & 0xffffff);
+  }
+  free(r);
+  return out;
+}
+
+double XTestInput::inkShowsMs(int x, int y, const std::vector<unsigned>& before, unsigned rgb, int boundMs) {
   using Clock = std::chrono::steady_clock;
-  // The 5 x 5 pixels around (x1, y), as 0xRRGGBB.
-  auto box = [&](std::vector<std::uint32_t>& out) {
-    out.clear();
-    xcb_get_image_reply_t* r =
-        xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x1 - 2),
-                                              static_cast<int16_t>(y - 2), 5, 5, ~0u),
-                            nullptr);
-    if (r && xcb_get_image_data_length(r) >= 5 * 5 * 4) {
-      const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
-      for (int i = 0; i < 25; ++i) out.push_back(data[i] & 0xffffff);
-    }
-    free(r);
-  };
-  auto distance = [rgb](std::uint32_t p) {
+  auto distance = [rgb](unsigned p) {
     int d = 0;
     for (int shift : {16, 8, 0})
       d += std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff));
     return d;
   };
-  auto near = [rgb](std::uint32_t p) {
+  auto near = [rgb](unsigned p) {
     for (int shift : {16, 8, 0})
       if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 60) return false;
     return true;
   };
-  std::vector<std::uint32_t> before, now;
-  box(before);
+  const auto start = Clock::now();
+  for (;;) {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::vector<unsigned> now = box(x, y);
+    bool ink = false;
+    // Ink in the colour, or a thin stroke drawn smooth on a scaled page: a pixel that
+    // came much closer to the colour than it was before the stroke.
+    for (size_t i = 0; i < now.size() && !ink; ++i)
+      ink = near(now[i]) || (i < before.size() && distance(now[i]) + 60 < distance(before[i]));
+    if (ink) return ms;
+    if (ms > boundMs) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
+  const std::vector<unsigned> before = box(x1, y);
   move(x0, y);
   sync();
   press();
@@ -86,19 +102,26 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   move(x1, y);
   sync();
-  const auto start = Clock::now();
-  for (;;) {
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    box(now);
-    bool ink = false;
-    // Ink in the colour, or a thin stroke drawn smooth on a scaled page: a pixel that
-    // came much closer to the colour than it was before the stroke.
-    for (size_t i = 0; i < now.size() && !ink; ++i)
-      ink = near(now[i]) || (i < before.size() && distance(now[i]) + 60 < distance(before[i]));
-    if (ink) return ms;
-    if (ms > boundMs) return -1;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return inkShowsMs(x1, y, before, rgb, boundMs);
+}
+
+double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs, int boundMs) {
+  const int rest = x0 + (x1 - 24 - x0) / 8 * 8;  // where the pen rests
+  const std::vector<unsigned> before = box(x1, y), beforeRest = box(rest, y);
+  move(x0, y);
+  sync();
+  press();
+  sync();
+  for (int x = x0 + 8; x <= rest; x += 8) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    move(x, y);
+    sync();
   }
+  if (inkShowsMs(rest, y, beforeRest, rgb, boundMs) < 0) return -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+  move(x1, y);
+  sync();
+  return inkShowsMs(x1, y, before, rgb, boundMs);
 }
 
 void XTestInput::move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }

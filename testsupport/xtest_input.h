@@ -3,6 +3,7 @@
 // user's mouse gives it: each motion is its own event, the window under the pointer
 // receives it. One connection of its own to $DISPLAY.
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -39,9 +40,21 @@ class XTestInput {
   // machine the scheduler can hold one paint back, never every one.
   double restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned rgb, int boundMs, int tries = 3,
                               int* strokes = nullptr);
+  // A pen that rests mid-stroke: presses at (x0, y), moves right 8 px at a time,
+  // 8 ms apart, to x1 - 24, waits until its ink shows there (at most `boundMs`),
+  // holds still `restMs` with the button down, then makes one motion to (x1, y).
+  // The milliseconds from that motion until the screen shows ink (as above)
+  // within 2 px of (x1, y), or -1 when none did within `boundMs`. The caller
+  // releases the button.
+  double afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs, int boundMs);
 
  private:
   void fake(int type, int detail, int x = 0, int y = 0);
+  // The 5 x 5 pixels around (x, y), as 0xRRGGBB.
+  std::vector<unsigned> box(int x, int y);
+  // The milliseconds from now until the 5 x 5 pixels around (x, y) show ink of
+  // `rgb` (or came much closer to it than `before`), or -1 after `boundMs`.
+  double inkShowsMs(int x, int y, const std::vector<unsigned>& before, unsigned rgb, int boundMs);
   xcb_connection_t* c_ = nullptr;
   unsigned root_ = 0;
   bool ok_ = false;

@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/crash/fault_guard.h"
+
 namespace {
 
 const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateInst, iHWBSetParam,
@@ -99,10 +101,15 @@ int InkEngine::input(int dataType, const char* text) {
 }
 
 int InkEngine::getResult(int resultType, void** data, int* count, void** reserved) {
-    // The engine is a library of our own that reports its failures as codes;
-    // a fault inside it is not something this caller can recover from on
-    // Linux, so the call is made directly.
-    return api().getResult(handle_, resultType, data, count, reserved);
+    // An access violation inside the engine while it hands out its outline
+    // costs this sample, not the process.
+    int rc = -1;
+    auto read = [&] { rc = api().getResult(handle_, resultType, data, count, reserved); };
+    if (!platform::call_guarded(read)) {
+        logLine("TryGetResult exception");
+        return -1;
+    }
+    return rc;
 }
 
 int InkEngine::feedPoint(const InkPoint& point, bool last) {

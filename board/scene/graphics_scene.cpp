@@ -17,13 +17,13 @@
 #include "board/scene/board_link.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/path_item.h"
+#include "board/scene/pen_layer.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
 #include "common/cm_string.h"
-#include "common/qt/ink_ahead.h"
 
 using VirtualCanvas::CStrokeSpirit;
 
@@ -72,48 +72,6 @@ QPainterPath graphPath(const VirtualCanvas::CGraphList& graphs, std::size_t i) {
 
 constexpr int kTrimDelayMs = 200;
 
-// Holds what the pen shows of the stroke being drawn; draws nothing itself.
-class LiveInkLayer : public QGraphicsItem {
- public:
-    explicit LiveInkLayer(qreal z) {
-        setFlag(ItemHasNoContents);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setZValue(z);
-    }
-    QRectF boundingRect() const override { return QRectF(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-};
-
-// The pieces of the stroke being drawn, all at one level, so that a new piece
-// joins the end of the list in its stacking order (no re-sort of its siblings).
-// It keeps that list itself: a view painting the pen walks it at every sample.
-class PenPiecesLayer : public LiveInkLayer {
- public:
-    PenPiecesLayer() : LiveInkLayer(0) {}
-    const std::vector<QGraphicsItem*>& pieces() const { return pieces_; }
-
- protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override {
-        if (change == ItemChildAddedChange) pieces_.push_back(qvariant_cast<QGraphicsItem*>(value));
-        if (change == ItemChildRemovedChange) {
-            // (Pieces leave oldest first.)
-            const auto gone = std::find(pieces_.begin(), pieces_.end(), qvariant_cast<QGraphicsItem*>(value));
-            if (gone != pieces_.end()) pieces_.erase(gone);
-            // A view may have painted the piece without looking it up: where it
-            // painted pen ink that way is painted again.
-            if (QGraphicsScene* s = scene()) {
-                for (QGraphicsView* v : s->views()) {
-                    if (auto* view = qobject_cast<GraphicsView*>(v)) view->penInkLeft();
-                }
-            }
-        }
-        return LiveInkLayer::itemChange(change, value);
-    }
-
- private:
-    std::vector<QGraphicsItem*> pieces_;
-};
-
 bool usageEnabled() { return ToolState::instance()->text() == QLatin1String("folioboard"); }
 
 }  // namespace
@@ -150,12 +108,8 @@ GraphicsScene::GraphicsScene(double x, double y, double width, double height, QO
     : QGraphicsScene(parent) {
     sceneTools_ = new SceneTools(this);
     inkChanged();
-    // Above the finished strokes, below the tools: the pen's pieces, and above
-    // them the ink ahead of the outline.
-    liveInk_ = new LiveInkLayer(ToolState::instance()->strokeZ() + 0.5);
-    penPieces_ = new PenPiecesLayer;
-    penPieces_->setParentItem(liveInk_);
-    addItem(liveInk_);
+    // Above the finished strokes, below the tools.
+    pen_ = std::make_unique<PenLayer>(this, ToolState::instance()->strokeZ() + 0.5);
     setCanvasRect(x, y, width, height, false);  // the vector page comes when the page is shown
     setUp();
 }
@@ -187,7 +141,7 @@ void GraphicsScene::setUp() {
 GraphicsScene::~GraphicsScene() {
     holdTimer_->stop();
     delete holdTimer_;
-    delete inkAhead_;
+    pen_.reset();
     deleteUntakenRecords();
     // Groups that an undo or a clear took off the page belong to nobody else.
     for (GraphicsStrokeItem* g : ownGroups_) {
@@ -234,8 +188,10 @@ void GraphicsScene::releaseCommand(const std::shared_ptr<QUndoCommand>& command)
             for (GraphicsStrokeItem* g : other->strokeGroups()) gone.remove(g);
         }
     }
-    // Whatever the gesture or the selection still holds stays.
+    // Whatever the gesture, the selection or an eraser stroke under way still
+    // holds stays.
     for (GraphicsStrokeItem* g : pinchItems_) gone.remove(g);
+    for (const EraseRecord* r : eraseRecords_) gone.remove(static_cast<GraphicsStrokeItem*>(r->group));
     for (GraphicsStrokeItem* g : sceneTools_->transformController()->selectedGroups()) gone.remove(g);
     if (gone.isEmpty()) return;
     // In the command's order, mostly the order the strokes were drawn in, which
@@ -270,13 +226,13 @@ void GraphicsScene::pressAt(const QPointF& point, int /*touchId*/) {
     if (ts->isBusy()) return;
     pointCounter_ = 0;
     spiritId_.clear();
-    strokeItems_.clear();
+    pen_->forgetStroke();
     lastPoint_ = point;
     switch (ts->tool()) {
         case ToolMode::Pen:
             ts->setBusy(true);
             sendStrokePoint(point, false, PenPoint, 0.0f);
-            aheadFrom_ = point;
+            pen_->startAhead(point);
             showInkAhead(point);
             break;
         case ToolMode::Select:
@@ -378,22 +334,30 @@ void GraphicsScene::onTimeout() {
 // ---- ink ahead of the outline -----------------------------------------------
 
 void GraphicsScene::showInkAhead(const QPointF& newest) {
-    if (!InkAheadItem::enabled()) return;
-    inkAhead_ = InkAheadItem::renewed(inkAhead_);
     const ToolState* ts = ToolState::instance();
-    // Under the pen's own layer: joining the page's top level at every pen
-    // down would cost a walk of a full page's strokes.
-    inkAhead_->showSegment(this, aheadFrom_, newest, ts->penColour(), ts->penWidth(), liveInk_);
-    aheadFrom_ = newest;
+    pen_->showAhead(newest, ts->penColour(), ts->penWidth());
 }
 
-void GraphicsScene::withdrawInkAhead() {
-    if (inkAhead_) inkAhead_->withdraw();
+void GraphicsScene::withdrawInkAhead() { pen_->withdrawAhead(); }
+
+void GraphicsScene::leftByView() {
+    pen_->leave();
+    // A hold would resend a point of this page to the page the model now draws on.
+    pending_ = false;
+    holdTimer_->stop();
 }
 
-const InkAheadItem* GraphicsScene::inkAhead() const {
-    return inkAhead_ && inkAhead_->isShown() ? inkAhead_ : nullptr;
-}
+const InkAheadItem* GraphicsScene::inkAhead() const { return pen_->inkAhead(); }
+
+QGraphicsItem* GraphicsScene::penLayer() const { return pen_->item(); }
+
+QGraphicsItem* GraphicsScene::penPiecesLayer() const { return pen_->piecesItem(); }
+
+const std::vector<QGraphicsItem*>& GraphicsScene::penPieces() const { return pen_->pieces(); }
+
+const QList<GraphicsPathItem*>& GraphicsScene::strokeItems() const { return pen_->strokePieces(); }
+
+const QList<GraphicsPathItem*>& GraphicsScene::tailItems() const { return pen_->provisionalPieces(); }
 
 // ---- pen -----------------------------------------------------------------
 
@@ -418,15 +382,11 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
     for (std::size_t i = 0; i < graphs.size(); ++i) {
         const int kind = graphs.kindAt(i);
         if (kind != VirtualCanvas::Ellipse && kind != VirtualCanvas::Curve && kind != VirtualCanvas::Rect) continue;
-        const QPainterPath path = graphPath(graphs, i);
-        auto* item = new GraphicsPathItem;
-        item->setPath(path);
-        item->setParentItem(penPieces_);
         // With the fountain pen only the first curve of an answer stays in
         // the stroke while drawing; the others are shown until it ends.
         const bool tail = kind == VirtualCanvas::Curve && ts->brushType() == kFountainPen && i != 0 &&
                           !last && state != kHoldState && pointCounter_ >= 4;
-        (tail ? tailItems_ : strokeItems_).append(item);
+        pen_->addPiece(graphPath(graphs, i), tail);
     }
     // A returned id equal to the one sent marks a spirit made for this point
     // alone; any other is the page's stored stroke.
@@ -440,23 +400,19 @@ void GraphicsScene::finishStroke(const QPointF& point) {
     group->setType(GraphicsStrokeItem::Type);
     group->setSpiritId(spiritId_);
     ownGroups_.insert(group);
-    if (strokeItems_.size() >= kMergeLimit) {
-        for (QGraphicsItem* item : strokeItems_) {
-            removeItem(item);
-            auto* piece = static_cast<GraphicsPathItem*>(item);
+    const QList<GraphicsPathItem*> pieces = pen_->takeStroke();
+    if (pieces.size() >= kMergeLimit) {
+        for (GraphicsPathItem* piece : pieces) {
             piece->setOutline(piece->path());  // (a finished stroke's: kept compact)
-            group->addToGroup(item);
+            group->addToGroup(piece);
         }
     } else {
         // United in pairs, then the pairs in pairs: each step's outlines stay
         // small, where uniting piece after piece into one growing outline
         // costs the square of the pieces.
         QList<QPainterPath> outlines;
-        for (QGraphicsItem* item : strokeItems_) {
-            outlines.append(static_cast<GraphicsPathItem*>(item)->path());
-            removeItem(item);
-            delete item;
-        }
+        for (GraphicsPathItem* piece : pieces) outlines.append(piece->path());
+        qDeleteAll(pieces);
         while (outlines.size() > 1) {
             QList<QPainterPath> next;
             for (int i = 0; i + 1 < outlines.size(); i += 2) next.append(outlines[i].united(outlines[i + 1]));
@@ -470,9 +426,6 @@ void GraphicsScene::finishStroke(const QPointF& point) {
         merged->setOutline(united);
         group->addToGroup(merged);
     }
-    strokeItems_.clear();
-    qDeleteAll(tailItems_);
-    tailItems_.clear();
     pushKept(std::make_shared<UndoRedo::ItemGroupAddCommand>(group, this));
 
     const ToolState* ts = ToolState::instance();
@@ -485,14 +438,7 @@ void GraphicsScene::cancelStroke() {
     holdTimer_->stop();
     pending_ = false;
     withdrawInkAhead();
-    for (QGraphicsItem* item : strokeItems_) {
-        removeItem(item);
-        delete item;
-    }
-    strokeItems_.clear();
-    // The provisional pieces of the cancelled stroke go with it.
-    qDeleteAll(tailItems_);
-    tailItems_.clear();
+    pen_->dropStroke();  // the provisional pieces too
     sendCanvasMessage(RemoveSpirit, &spiritId_);
     spiritId_.clear();
     ToolState::instance()->setBusy(false);
@@ -567,24 +513,18 @@ void GraphicsScene::inkChanged(const QRectF& where) {
     }
 }
 
-const std::vector<QGraphicsItem*>& GraphicsScene::penPieces() const {
-    return static_cast<const PenPiecesLayer*>(penPieces_)->pieces();
-}
-
 bool GraphicsScene::showsOnlyInkAndPen() const {
     if (itemIndexMethod() != NoIndex || !sceneTools_->showNothing()) return false;
     // Without an index the scene's list of items is at hand, and its length
     // apart from the pen's layer changes whenever an item joins or leaves the
     // page: the items are checked again then.
-    const int penItems = 2 + static_cast<int>(penPieces().size()) +
-                         (inkAhead_ && inkAhead_->scene() == this ? 1 : 0);
     const QList<QGraphicsItem*> all = items();
-    const int others = all.size() - penItems;
+    const int others = all.size() - pen_->itemCount();
     if (others != checkedItems_) {
         checkedItems_ = others;
         ownItemsOnly_ = true;
         for (QGraphicsItem* item : all) {
-            if (item->parentItem() || item == liveInk_ || dynamic_cast<GraphicsStrokeItem*>(item)) continue;
+            if (item->parentItem() || item == pen_->item() || dynamic_cast<GraphicsStrokeItem*>(item)) continue;
             if (!sceneTools_->holds(item)) {
                 ownItemsOnly_ = false;
                 break;
@@ -838,9 +778,8 @@ QPixmap GraphicsScene::renderPixmap(const QSize& size) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A page picture (thumbnails, uploads) holds the page's ink only.
-    const bool ahead = inkAhead_ && inkAhead_->isVisible();
-    if (ahead) inkAhead_->setVisible(false);
+    const bool ahead = pen_->hideAhead();
     render(&painter, QRectF(pixmap.rect()), r, Qt::IgnoreAspectRatio);
-    if (ahead) inkAhead_->setVisible(true);
+    if (ahead) pen_->unhideAhead();
     return pixmap;
 }

@@ -24,8 +24,10 @@
 #include "board/scene/undo_commands.h"
 #include "common/qt/rect_index.h"
 
+class GraphicsPathItem;
 class GraphicsStrokeItem;
 class InkAheadItem;
+class PenLayer;
 class SceneTools;
 class QTimer;
 struct InkPoint;
@@ -50,6 +52,10 @@ class GraphicsScene : public QGraphicsScene {
     // Takes the pen's newest segment, shown ahead of the engine's outline, off the
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
+    // The view stops showing this page, maybe while the pen is down: nothing
+    // provisional stays on it, and should the pen come back before its release,
+    // its ink starts where it comes back.
+    void leftByView();
     void clearItems();
     void clearPage();
 
@@ -95,19 +101,20 @@ class GraphicsScene : public QGraphicsScene {
     void inkChanged(const QRectF& where = QRectF());
     // What the pen shows of the stroke being drawn: its pieces, and above them
     // the ink ahead of the outline; above the finished strokes.
-    QGraphicsItem* penLayer() const { return liveInk_; }
+    QGraphicsItem* penLayer() const;
     // The stroke's pieces in stacking order, and the item under the pen's layer
     // that holds them (pieces have no place or transform of their own).
-    QGraphicsItem* penPiecesLayer() const { return penPieces_; }
+    QGraphicsItem* penPiecesLayer() const;
     const std::vector<QGraphicsItem*>& penPieces() const;
     // Whether all the page shows is its finished strokes and the pen's layer:
     // the tools show nothing and no item but the page's own is on it.
     bool showsOnlyInkAndPen() const;
+    PenLayer* pen() const { return pen_.get(); }
 
     // State the board shell and the tests look at.
     const QList<GraphicsStrokeItem*>& groups() const { return groups_; }
-    const QList<QGraphicsItem*>& strokeItems() const { return strokeItems_; }
-    const QList<QGraphicsItem*>& tailItems() const { return tailItems_; }
+    const QList<GraphicsPathItem*>& strokeItems() const;
+    const QList<GraphicsPathItem*>& tailItems() const;
     const std::string& spiritId() const { return spiritId_; }
     QPointF lastPoint() const { return lastPoint_; }
     double gestureScale() const { return gestureScale_; }
@@ -141,15 +148,12 @@ class GraphicsScene : public QGraphicsScene {
     QPointF lastPoint_;
     QPointF pendingPoint_;
     bool pending_ = false;
-    // The pieces of the stroke being drawn live under one item of their own, above
-    // the finished strokes: a new piece per pen sample then leaves the scene's
-    // list of top-level items (which a paint re-sorts after every change) alone.
-    QGraphicsItem* liveInk_ = nullptr;
-    QGraphicsItem* penPieces_ = nullptr;  // under liveInk_
+    // The stroke being drawn lives in a layer of its own above the finished
+    // strokes: a new piece per pen sample then leaves the scene's list of
+    // top-level items (which a paint re-sorts after every change) alone.
+    std::unique_ptr<PenLayer> pen_;
     mutable int checkedItems_ = -1;  // showsOnlyInkAndPen(): the items counted when last checked
     mutable bool ownItemsOnly_ = false;
-    QList<QGraphicsItem*> strokeItems_;
-    QList<QGraphicsItem*> tailItems_;
     QList<GraphicsStrokeItem*> groups_;
     QList<GraphicsStrokeItem*> pinchItems_;
     QRectF canvasRect_;
@@ -162,8 +166,6 @@ class GraphicsScene : public QGraphicsScene {
     QColor backgroundColor_;
     QPointF eraserLastPoint_;
     QTimer* holdTimer_ = nullptr;
-    InkAheadItem* inkAhead_ = nullptr;
-    QPointF aheadFrom_;  // the last pen point sent: the outline reaches it with the next one
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
     quint64 inkRevision_ = 0;
     // Every stroke group this page made or was given and has not deleted: a

@@ -20,6 +20,7 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/ink_bands.h"
 #include "board/scene/page_manager.h"
+#include "board/scene/pen_layer.h"
 #include "board/scene/scene_tools.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
@@ -67,67 +68,13 @@ bool drawsNothing(const QGraphicsItem* top) {
     return top->type() == QGraphicsItemGroup::Type && top->childItems().isEmpty() && !top->isSelected();
 }
 
-// Paints one item as the scene paints it (without its children); `transform`
-// maps the item to the painter's device.
-void paintItem(QPainter* painter, QGraphicsItem* item, const QTransform& transform, qreal opacity) {
-    painter->setWorldTransform(transform);
-    painter->setOpacity(opacity);
-    QStyleOptionGraphicsItem option;
-    option.state = QStyle::State_None;
-    option.exposedRect = item->boundingRect();
-    option.rect = option.exposedRect.toAlignedRect();
-    item->paint(painter, &option, nullptr);
-}
-
 // Paints a stroke group's outlines as the scene paints them (the group itself draws nothing).
 void paintStroke(QPainter* painter, const GraphicsStrokeItem* group, const QTransform& view) {
     for (QGraphicsItem* child : group->childItems()) {  // in stacking order
-        if (child->isVisible()) paintItem(painter, child, child->sceneTransform() * view, child->effectiveOpacity());
-    }
-}
-
-// Where an item is painted on the device: its bounds through `transform`, and
-// (as the scene reckons an item's place) two pixels more for antialiasing.
-QRect paintedPlace(const QGraphicsItem* item, const QTransform& transform) {
-    return transform.mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
-}
-
-// The pen's layer as the view paints it itself: the stroke's pieces (a piece per
-// pen sample, walked at every paint of the pen) from the page's own list.
-struct PenPieces {
-    const QGraphicsItem* layer;
-    const std::vector<QGraphicsItem*>& pieces;
-};
-
-// Paints `item` and its children, in stacking order, where they meet `area`
-// (device pixels); adds the places painted to `painted`.
-void paintSubtree(QPainter* painter, QGraphicsItem* item, const QTransform& view, qreal parentOpacity,
-                  const QRegion& area, QRegion* painted, const PenPieces& pen) {
-    if (!item->isVisible()) return;
-    const qreal opacity =
-        item->opacity() * (item->flags() & QGraphicsItem::ItemIgnoresParentOpacity ? 1.0 : parentOpacity);
-    if (opacity <= 0) return;
-    const QTransform transform = view.isIdentity() ? item->sceneTransform() : item->sceneTransform() * view;
-    if (item == pen.layer) {
-        // One transform for all pieces, and no copy or sort of the child list.
-        for (QGraphicsItem* piece : pen.pieces) {
-            if (!piece->isVisible()) continue;
-            const QRect place = paintedPlace(piece, transform);
-            if (!area.intersects(place)) continue;
-            paintItem(painter, piece, transform, piece->opacity() * opacity);
-            *painted += place;
-        }
-        return;
-    }
-    if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
-        const QRect place = paintedPlace(item, transform);
-        if (area.intersects(place)) {
-            paintItem(painter, item, transform, opacity);
-            *painted += place;
+        if (child->isVisible()) {
+            paintItemAlone(painter, child, child->sceneTransform() * view, child->effectiveOpacity());
         }
     }
-    const QList<QGraphicsItem*> children = item->childItems();
-    for (QGraphicsItem* child : children) paintSubtree(painter, child, view, opacity, area, painted, pen);
 }
 
 // A region of at most a few rectangles that covers `region`.
@@ -199,6 +146,8 @@ bool GraphicsView::addScene(GraphicsScene* scene) {
 }
 
 bool GraphicsView::appendScene(GraphicsScene* scene) {
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
+    directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
     scenes_.append(scene);
@@ -217,7 +166,7 @@ bool GraphicsView::addPage() {
 }
 
 void GraphicsView::showScene(GraphicsScene* scene) {
-    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->withdrawInkAhead();
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
@@ -480,10 +429,7 @@ bool GraphicsView::paintDirectly(const QRegion& region) {
             painter.drawImage(QRectF(r), picture->image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
         }
     }
-    QGraphicsItem* pen = s->penLayer();
-    const qreal above = pen->parentItem() ? pen->parentItem()->effectiveOpacity() : 1.0;
-    paintSubtree(&painter, pen, viewportTransform(), above, region, &directPen_,
-                 PenPieces{s->penPiecesLayer(), s->penPieces()});
+    s->pen()->paint(&painter, viewportTransform(), region, &directPen_);
     keepSimple(&directPen_);
     ++directPaints_;
     return true;

@@ -41,9 +41,6 @@ void UndoManager::push(const std::shared_ptr<QUndoCommand>& command) {
     if (!command) return;
     command->redo();
     append(undoList_, command);
-    std::deque<std::shared_ptr<QUndoCommand>> undone;
-    undone.swap(redoList_);
-    for (const auto& c : undone) release(c);
 }
 
 void UndoManager::undo() {

@@ -13,8 +13,8 @@ class UndoManager {
 
     static UndoManager* instance();
 
-    // Runs the command's redo and appends it to the undo list; the redo list
-    // is emptied, as a new edit makes the undone ones inapplicable.
+    // Runs the command's redo and appends it to the undo list. The redo list
+    // stays: what was undone before a new edit can still be redone after it.
     void push(const std::shared_ptr<QUndoCommand>& command);
     void undo();
     void redo();
@@ -28,8 +28,9 @@ class UndoManager {
  private:
     UndoManager() = default;
     static void append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c);
-    // A command that left both lists for good goes back to its page, which may
-    // then free the strokes only that command could have brought back.
+    // A command that left the lists for good (dropped beyond the limit of the
+    // list that held it: a command is in one list at a time) goes back to its
+    // page, which may then free the strokes only that command could bring back.
     static void release(const std::shared_ptr<QUndoCommand>& command);
     static void hideShownFrame();
 

@@ -37,7 +37,7 @@ void InkAheadItem::withdraw() {
 }
 
 InkAheadItem* InkAheadItem::renewed(InkAheadItem* item) {
-  if (item && !item->paintedByScene_) return item;
+  if (item && !item->paintedByScene_ && item->scene()) return item;
   if (item) item->withdraw();
   delete item;
   return new InkAheadItem;

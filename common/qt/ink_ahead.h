@@ -32,7 +32,10 @@ class InkAheadItem : public QGraphicsItem {
   // that paint drew the item and asks for it to be painted again at every move
   // of the item, however far it has moved since, for as long as only the view's
   // paints of the pen (not the scene's) draw it: a pen's paint then also
-  // covered a far-off spot. A new item has no such place. Null gives a new item.
+  // covered a far-off spot. A new item has no such place. An item taken off its
+  // page (withdrawn at a hold or at the end of a stroke) is renewed too: brought
+  // back under its parent it was not painted until the next change beside it
+  // (on the board, the next hold 50 ms later). Null gives a new item.
   static InkAheadItem* renewed(InkAheadItem* item);
   bool isShown() const { return scene() != nullptr; }
 

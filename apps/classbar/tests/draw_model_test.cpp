@@ -575,9 +575,26 @@ TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) 
       painter.fillPath(path, Qt::black);
       part.clear();
     }
-    QPainter(&filled).fillPath(outline, Qt::black);
   }
-  EXPECT_EQ(filled, united);
+  const auto filledBy = [&filled](const QPainterPath& path) {
+    QImage image = filled;
+    QPainter(&image).fillPath(path, Qt::black);
+    return image;
+  };
+  EXPECT_EQ(filledBy(outline), united);
+  // Points after the last contour end close no contour and fill nothing; an
+  // answer without any contour end fills nothing at all.
+  std::vector<StrokeSample> unclosed = points;
+  for (const QPointF& p : square(5, 55, 40)) {
+    StrokeSample s;
+    s.x = static_cast<float>(p.x());
+    s.y = static_cast<float>(p.y());
+    unclosed.push_back(s);
+  }
+  EXPECT_EQ(filledBy(DrawManager::contourOutline(unclosed)), united);
+  std::vector<StrokeSample> noEnd = points;
+  for (StrokeSample& p : noEnd) p.last = false;
+  EXPECT_TRUE(DrawManager::contourOutline(noEnd).isEmpty());
   for (const QPointF& inside :
        {QPointF(40, 40), QPointF(45, 20), QPointF(60, 60), QPointF(85, 85), QPointF(65, 13), QPointF(91, 13)})
     EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();

@@ -264,6 +264,14 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     testsupport::XTestInput input;
     const double ms = input.restingPenInkFirstMs(400, 800, 900, 30, 0xff0000, 35);
     EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
+
+    // After the pen rested mid-stroke, the next motion's ink shows at once, not
+    // at the next hold.
+    const double afterRest = input.afterRestInkMs(900, 1300, 900, 0xff0000, 120, 100);
+    input.release();
+    input.sync();
+    EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";
+    EXPECT_LT(afterRest, 10) << "ink after a rest waited for the hold";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

@@ -379,6 +379,12 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         testsupport::XTestInput input;
         const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, 35);
         EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
+        // After the pen rested mid-stroke, the next motion's ink shows at once.
+        const double afterRest = input.afterRestInkMs(xm + 20, x1, r.y + r.height * 52 / 100, 0xff2121, 120, 100);
+        input.release();
+        input.sync();
+        EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";
+        EXPECT_LT(afterRest, 10) << "ink after a rest waited for the hold";
     }
 
     // The side tab collapses the board to the right edge, where the tab stays.

@@ -1,5 +1,7 @@
 #include "board/canvas/tests/fake_engine.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 FakeEngine* FakeEngine::current = nullptr;
@@ -52,6 +54,11 @@ static int32_t fakeGetResult(HWBInst, HWBResultType type, void** data, int* coun
     FakeEngine& e = *FakeEngine::current;
     e.lastResultType = type;
     *reserved = nullptr;
+    if (e.faultingResults > 0) {
+        --e.faultingResults;
+        static void* const forbidden = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return *static_cast<volatile int32_t*>(forbidden);
+    }
     if (e.getResultCode != 0) return e.getResultCode;
     std::vector<float> out;
     if (!e.queuedResults.empty()) {

@@ -24,6 +24,9 @@ struct FakeEngine {
     int versionResult = 0;
     int failInputColumn = -1;  // this column's input fails with 1004
     int getResultCode = 0;
+    // The next getResult calls (this many) fault as a broken engine would: a
+    // read of memory the process may not touch.
+    int faultingResults = 0;
     int lastResultType = -1;
 
     // Data of the following getResult calls, one vector per call; when none is

@@ -157,3 +157,19 @@ TEST_F(CanvasEngineClient, FailureLinesReachOnlyAnInstalledHook) {
     EXPECT_EQ(g_hookLines, (std::vector<std::string>{"Input dataType = 1, failed = 1004",
                                                      "Input Ydata = 2.000000, failed: 1004"}));
 }
+
+TEST_F(CanvasEngineClient, AFaultInTheEnginesReadCostsThatSampleOnly) {
+    g_hookLines.clear();
+    InkEngine::setLogHook(recordLine);
+    engine.faultingResults = 1;
+    std::vector<InkPoint> out;
+    EXPECT_EQ(client.processPoint(sample(5, 6, 0, 0, 1), false, out), -1);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(g_hookLines, (std::vector<std::string>{"TryGetResult exception", "Get Result failed:-1"}));
+
+    // The next sample reads as before.
+    EXPECT_EQ(client.processPoint(sample(7, 8, 0, 0, 2), false, out), 0);
+    InkEngine::setLogHook(nullptr);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].x, 7);
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,15 +76,18 @@ TEST_F(Pages, StrokesAreFreedOnceNoUndoStepCanBringThemBack) {
     drawPieces(2, QPointF(300, 10));
     EXPECT_TRUE(*clearedGone);
 
-    // An undone stroke goes when a new edit drops the redo list.
+    // An undone stroke stays while it can be redone, new edits or not, and goes
+    // once its step drops off the redo list.
     drawPieces(2, QPointF(500, 10));
     const std::shared_ptr<bool> undoneGone = watch(scene()->groups().back());
     history()->undo();
-    EXPECT_FALSE(*undoneGone);
-    history()->redo();
-    history()->undo();
     drawPieces(2, QPointF(600, 10));
+    EXPECT_FALSE(*undoneGone);
+    for (int i = 0; i < 29; ++i) history()->undo();
+    EXPECT_FALSE(*undoneGone) << "the 30th step on the redo list";
+    history()->undo();
     EXPECT_TRUE(*undoneGone);
+    for (int i = 0; i < 30; ++i) history()->redo();
 
     // A clear pushed onto a full history lets go of the oldest step, whose
     // stroke the clear itself still holds.
@@ -128,12 +133,16 @@ TEST_F(Pages, TheVectorPageLetsGoOfAStrokeWithItsGroup) {
     EXPECT_TRUE(spiritIds(first).empty());
     EXPECT_EQ(spiritIds(second).size(), 30u);
 
-    // An undone stroke leaves it when a new step drops its own.
+    // An undone stroke stays in it, once, through a new step; it leaves once its
+    // own step drops off the redo list.
     const std::string undone = spiritIds(second).back();
     history()->undo();
-    EXPECT_EQ(spiritIds(second).back(), undone);
     drawPieces(2, QPointF(300, 40));
-    const std::vector<std::string> left = spiritIds(second);
+    std::vector<std::string> left = spiritIds(second);
+    EXPECT_EQ(left.size(), 31u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), undone), 1);
+    for (int i = 0; i < 30; ++i) history()->undo();
+    left = spiritIds(second);
     EXPECT_EQ(left.size(), 30u);
     EXPECT_EQ(std::count(left.begin(), left.end(), undone), 0);
 
@@ -269,21 +278,105 @@ TEST_F(Pages, UndoShowsThePageOfTheCommand) {
     EXPECT_EQ(page0->groups().size(), 1);
 }
 
-TEST_F(Pages, HistoryKeepsThirtyAndANewEditDropsTheUndoneOnes) {
-    for (int i = 0; i < 31; ++i) drawPieces(2, QPointF(10, 10 + 15 * i));
-    EXPECT_EQ(history()->undoCount(), 30);
-    for (int i = 0; i < 31; ++i) history()->undo();
-    EXPECT_EQ(scene()->groups().size(), 1) << "the first stroke can no longer be undone";
-    EXPECT_EQ(history()->redoCount(), 30);
+// The history across new edits, pages and its limits of 30, as scripts on the
+// board: "+A" draws the stroke A on the page shown, "+29" that many strokes of
+// no name, "u" and "r" undo and redo (with a count: that many times), "p1"
+// shows page 1 (appended when missing), "x1" deletes page 1. After the script
+// each named stroke is on its page (in its pixels, its spirit in the vector
+// page once), off it but kept (its spirit too: a step can bring it back), or
+// freed (group and spirit gone).
+TEST_F(Pages, HistoryRedoesAcrossNewEditsAndPagesWithinItsLimits) {
+    enum State { Shown, Kept, Freed };
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        std::map<char, State> strokes;
+        int undoCount, redoCount, page;
+    };
+    const Case cases[] = {
+        {"undo A, draw B, redo", {"+A", "u", "+B", "r"}, {{'A', Shown}, {'B', Shown}}, 2, 0, 0},
+        {"an undo onto a full redo list drops its oldest",
+         {"+29", "+A", "u30", "+B", "u", "r"}, {{'A', Freed}, {'B', Shown}}, 1, 29, 0},
+        {"a push onto a full undo list drops only its oldest",
+         {"+A", "+29", "u", "+B", "+C", "r", "u30"}, {{'A', Shown}, {'B', Kept}, {'C', Kept}}, 0, 30, 0},
+        {"undo and redo across pages", {"+A", "p1", "+B", "p0", "u", "u", "+C", "r", "r"},
+         {{'A', Shown}, {'B', Shown}, {'C', Shown}}, 3, 0, 1},
+        {"the steps of a deleted page are skipped", {"+A", "p1", "+B", "u", "p0", "u", "x1", "r", "r"},
+         {{'A', Shown}}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Stroke {
+            GraphicsScene* page;
+            QPoint at;
+            std::string spirit;
+            std::shared_ptr<bool> gone;
+        };
+        std::map<char, Stroke> drawn;
+        int unnamed = 0;
+        for (const std::string& step : c.script) {
+            const int count = step.size() > 1 && std::isdigit(static_cast<unsigned char>(step[1]))
+                                  ? std::stoi(step.substr(1)) : 1;
+            if (step[0] == '+' && !std::isdigit(static_cast<unsigned char>(step[1]))) {
+                const QPoint at(60 + 80 * (step[1] - 'A'), 60);
+                drawPieces(2, at);
+                GraphicsStrokeItem* g = scene()->groups().back();
+                drawn[step[1]] = {scene(), at, g->spiritId(), watch(g)};
+            } else if (step[0] == '+') {
+                for (int i = 0; i < count; ++i, ++unnamed) drawPieces(2, QPointF(20 + 15 * (unnamed % 50), 400));
+            } else if (step[0] == 'u') {
+                for (int i = 0; i < count; ++i) history()->undo();
+            } else if (step[0] == 'r') {
+                for (int i = 0; i < count; ++i) history()->redo();
+            } else if (step[0] == 'p') {
+                while (view->sceneCount() <= count) pages()->nextPage();
+                pages()->setCurrentIndex(count);
+            } else if (step[0] == 'x') {
+                ASSERT_TRUE(pages()->deletePage(count, 0));
+            }
+        }
+        for (const auto& [name, expected] : c.strokes) {
+            SCOPED_TRACE(std::string(1, name));
+            const Stroke& st = drawn.at(name);
+            const QImage pixels = st.page->renderPixmap(1.0f).toImage();
+            const std::vector<std::string> ids = spiritIds(st.page);
+            EXPECT_EQ(*st.gone, expected == Freed);
+            EXPECT_EQ(QColor(pixels.pixel(st.at)) == QColor(Qt::white), expected == Shown);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), st.spirit), expected == Freed ? 0 : 1);
+        }
+        EXPECT_EQ(history()->undoCount(), c.undoCount);
+        EXPECT_EQ(history()->redoCount(), c.redoCount);
+        EXPECT_EQ(scene(), view->sceneAt(c.page));
 
-    history()->redo();
-    EXPECT_EQ(scene()->groups().size(), 2);
-    drawPieces(2, QPointF(400, 400));
-    EXPECT_EQ(history()->redoCount(), 0);
-    history()->redo();
-    EXPECT_EQ(scene()->groups().size(), 3) << "nothing undone is re-applied over the new stroke";
+        // A clean board for the next script.
+        while (view->sceneCount() > 1) ASSERT_TRUE(pages()->deletePage(view->sceneCount() - 1, 0));
+        pages()->setCurrentIndex(0);
+        scene()->clearPage();
+    }
+}
+
+// A step that leaves the history spares the strokes an eraser stroke under
+// way still holds: its own step will.
+TEST_F(Pages, AnEraserStrokeUnderWayKeepsTheStrokesItTouched) {
+    for (int i = 0; i < 29; ++i) drawPieces(2, QPointF(20 + 15 * i, 400));
+    drawPieces(2, QPointF(100, 100));
+    GraphicsStrokeItem* touched = scene()->groups().back();
+    const std::shared_ptr<bool> gone = watch(touched);
+    tools()->setTool(ToolMode::Eraser);
+    scene()->pressAt({100, 100});
+    ASSERT_FALSE(scene()->eraseRecords().isEmpty());
+    // The history goes on meanwhile (the toolbar's undo): the touched stroke's
+    // step is undone and then drops off the redo list.
+    for (int i = 0; i < 30; ++i) history()->undo();
+    auto pan = std::make_shared<UndoRedo::PageMoveCommand>(scene(), QPointF(), QPointF());
+    scene()->keepCommand(pan);
+    history()->push(pan);
     history()->undo();
-    EXPECT_EQ(scene()->groups().size(), 2);
+    EXPECT_EQ(history()->redoCount(), 30);
+    EXPECT_FALSE(*gone);
+    scene()->releaseAt({100, 100});
+    history()->undo();  // the erase: the touched stroke gets its outline back
+    EXPECT_FALSE(*gone);
 }
 
 TEST_F(Pages, DeletedPageTakesItsCommandsAlong) {

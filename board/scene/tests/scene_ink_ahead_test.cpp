@@ -142,3 +142,66 @@ TEST_F(InkAhead, AFinishedStrokeAndItsUndoShowExactlyThePage) {
     expectScreenIsThePage("the undo");
     EXPECT_TRUE(s->groups().isEmpty());
 }
+
+TEST_F(InkAhead, APageAppendedOrShownWhileThePenIsDownGetsOnlyTheInkOfThePenOnIt) {
+    engine.emptyResults = true;  // whatever red shows is provisional
+    const auto redOutside = [](const QImage& image, const QRect& allowed) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == kRed && !allowed.contains(x, y);
+        return n;
+    };
+    const QRect nowhere(-10, -10, 1, 1);
+    GraphicsScene* first = scene();
+    first->pressAt({100, 200});
+    first->moveAt({180, 210});
+    first->holdTimer()->stop();
+    ASSERT_NE(first->inkAhead(), nullptr);
+
+    // The next page appended and shown: the first page keeps no segment, and
+    // the new page's first segment is a dot where the pen is.
+    view->addPage();
+    GraphicsScene* second = scene();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->inkAhead(), nullptr);
+    second->moveAt({300, 300});
+    second->holdTimer()->stop();
+    EXPECT_EQ(onScreen().pixel(300, 300), kRed);
+    EXPECT_EQ(redOutside(onScreen(), QRect(290, 290, 21, 21)), 0) << "a segment from a point not on this page";
+
+    // Back to the first page, the pen still down: its segment starts where the
+    // pen arrives, not where the pen left the page.
+    view->switchToScene(0);
+    first->moveAt({400, 250});
+    first->holdTimer()->stop();
+    EXPECT_EQ(onScreen().pixel(400, 250), kRed);
+    EXPECT_EQ(redOutside(onScreen(), QRect(390, 240, 21, 21)), 0);
+    first->moveAt({420, 250});
+    first->holdTimer()->stop();
+    EXPECT_EQ(onScreen().pixel(410, 250), kRed) << "the next segment joins on";
+    first->releaseAt({420, 250});
+
+    // Nothing provisional on either page, painted afresh or on screen.
+    for (int page : {1, 0}) {
+        SCOPED_TRACE(page);
+        view->switchToScene(page);
+        EXPECT_EQ(redOutside(afresh(), nowhere), 0);
+        expectScreenIsThePage("the release");
+    }
+    while (UndoManager::instance()->undoCount() > 0) UndoManager::instance()->undo();
+}
+
+TEST_F(InkAhead, AfterAHoldTheNextPointShowsWithoutWaitingForTheNextHold) {
+    engine.emptyResults = true;
+    GraphicsScene* s = scene();
+    s->pressAt({100, 100});
+    s->moveAt({140, 100});
+    onScreen();
+    s->onTimeout();  // the pen rests: the hold resends the point
+    onScreen();
+    s->moveAt({180, 100});
+    s->holdTimer()->stop();  // no further hold shows anything
+    EXPECT_EQ(onScreen().pixel(178, 100), kRed) << "the segment after the rest";
+    s->releaseAt({180, 100});
+    UndoManager::instance()->undo();
+}

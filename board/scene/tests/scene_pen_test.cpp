@@ -31,6 +31,14 @@ class PenStroke : public BoardTest {
         BoardTest::SetUp();
         tools()->setTool(ToolMode::Pen);
     }
+    // Pixels of the page (painted afresh) in the pen's colour.
+    int inkPixels() {
+        const QImage page = scene()->renderPixmap(1.0f).toImage();
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) n += QColor(page.pixel(x, y)) == tools()->penColour();
+        return n;
+    }
 };
 
 }  // namespace
@@ -47,7 +55,7 @@ TEST_F(PenStroke, EndsAsOneGroupWithOneMergedItemAndOneCommand) {
     EXPECT_EQ(group->scene(), s);
     ASSERT_EQ(group->childItems().size(), 1);
     EXPECT_EQ(group->childItems().front()->type(), 6);
-    EXPECT_EQ(looseItems(6), 0) << "the drawn pieces were merged away";
+    EXPECT_TRUE(s->penPieces().empty()) << "the drawn pieces were merged away";
     EXPECT_TRUE(s->strokeItems().isEmpty());
     EXPECT_TRUE(s->tailItems().isEmpty());
     EXPECT_TRUE(s->spiritId().empty());
@@ -80,7 +88,7 @@ TEST_F(PenStroke, PieceCountDecidesWhetherTheStrokeIsMerged) {
         drawPieces(c.pieces, QPointF(50, 50 + c.pieces));
         GraphicsStrokeItem* group = scene()->groups().back();
         EXPECT_EQ(group->childItems().size(), c.children) << c.pieces << " pieces";
-        EXPECT_EQ(looseItems(6), 0);
+        EXPECT_TRUE(scene()->penPieces().empty());
     }
     EXPECT_EQ(scene()->groups().size(), 4);
 }
@@ -105,9 +113,11 @@ TEST_F(PenStroke, FountainPenKeepsOnlyTheFirstCurveWhileDrawing) {
     engine.queuedResults.push_back(contours(20, 10, 3));
     s->releaseAt({20, 10});  // the last point keeps all three
     EXPECT_TRUE(s->tailItems().isEmpty());
-    EXPECT_EQ(looseItems(6), 0) << "provisional pieces are deleted at the end";
+    EXPECT_TRUE(s->penPieces().empty()) << "provisional pieces are deleted at the end";
     ASSERT_EQ(s->groups().size(), 1);
     EXPECT_TRUE(s->groups().front()->shape().contains(QPointF(60, 11))) << "third curve of the last answer";
+    // (56, 10): inked by the provisional curves of two answers alone.
+    EXPECT_NE(QColor(s->renderPixmap(1.0f).toImage().pixel(56, 10)), tools()->penColour());
 }
 
 TEST_F(PenStroke, HoldingStillResendsTheLastPointOnce) {
@@ -159,17 +169,34 @@ TEST_F(PenStroke, BusyBoardDropsPressesAndToolChanges) {
     EXPECT_EQ(modelPage()->mode(), 0);
 }
 
-TEST_F(PenStroke, PointWithoutAnswerReportsTheEngineCode) {
-    QSignalSpy errors(view, &GraphicsView::alg_error);
-    engine.getResultCode = 1017;
-    scene()->pressAt({10, 10});
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front().front().toInt(), 1017);
-    EXPECT_TRUE(scene()->strokeItems().isEmpty());
-    engine.getResultCode = 0;
-    scene()->moveAt({12, 10});
-    EXPECT_EQ(scene()->strokeItems().size(), 1) << "the stroke goes on with the next point";
-    scene()->releaseAt({14, 10});
+// A point the engine fails on (an error code, or a fault inside the engine
+// while it hands out its answer) is reported and left out; the stroke goes on.
+TEST_F(PenStroke, APointTheEngineFailsOnIsReportedAndTheStrokeGoesOn) {
+    struct Case {
+        const char* what;
+        int code;
+        bool fault;
+    };
+    for (const Case& c : {Case{"an error code", 1017, false}, Case{"a fault in the engine's read", -1, true}}) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy errors(view, &GraphicsView::alg_error);
+        GraphicsScene* s = scene();
+        s->pressAt({10, 10});
+        ASSERT_EQ(s->strokeItems().size(), 1);
+        (c.fault ? engine.faultingResults : engine.getResultCode) = c.fault ? 1 : c.code;
+        s->moveAt({40, 10});
+        engine.getResultCode = 0;
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.front().front().toInt(), c.code);
+        EXPECT_EQ(s->strokeItems().size(), 1);
+        s->moveAt({70, 10});
+        EXPECT_EQ(s->strokeItems().size(), 2) << "the stroke goes on with the next point";
+        s->releaseAt({100, 10});
+        EXPECT_FALSE(tools()->isBusy());
+        ASSERT_FALSE(s->groups().isEmpty());
+        EXPECT_TRUE(s->groups().back()->shape().contains(QPointF(70, 10)));
+    }
+    EXPECT_EQ(scene()->groups().size(), 2);
 }
 
 TEST_F(PenStroke, FinishedStrokeIsReportedOnlyByTheWhiteboard) {
@@ -207,8 +234,10 @@ TEST_F(PenStroke, CancelledStrokeLeavesNothingBehind) {
     s->pressAt({10, 10});
     s->moveAt({20, 10});
     ASSERT_EQ(modelPage()->spirits().size(), 1u);
+    ASSERT_GT(inkPixels(), 0);
     s->cancelStroke();
-    EXPECT_EQ(looseItems(6), 0);
+    EXPECT_TRUE(s->penPieces().empty());
+    EXPECT_EQ(inkPixels(), 0);
     EXPECT_TRUE(modelPage()->spirits().empty());
     EXPECT_TRUE(s->spiritId().empty());
     EXPECT_FALSE(tools()->isBusy());

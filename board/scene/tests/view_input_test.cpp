@@ -94,7 +94,7 @@ TEST_F(ViewInput, SecondFingerSoonAfterTheFirstCancelsItsStroke) {
                     TouchScript::point(2, {300, 300}, Qt::TouchPointReleased)});
         EXPECT_FALSE(tools()->isBusy());
         EXPECT_EQ(scene()->groups().size(), groupsBefore + (c.cancelled ? 0 : 1)) << c.delay;
-        EXPECT_EQ(looseItems(6), 0);
+        EXPECT_TRUE(scene()->penPieces().empty()) << c.delay;
     }
 }
 

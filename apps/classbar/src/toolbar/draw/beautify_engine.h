@@ -15,7 +15,7 @@ struct StrokeSample {
   float x = 0;
   float y = 0;
   float width = 0;
-  int pointId = 0;
+  int pointId = -1;  // (none given)
   bool last = false;
   int64_t time = 0;
 };

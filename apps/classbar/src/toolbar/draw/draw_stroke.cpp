@@ -64,7 +64,9 @@ QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points
                                  static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
     if (p.last) contours.emplace_back();
   }
-  if (contours.back().empty()) contours.pop_back();
+  // Points after the last contour end close no contour: they are no part of
+  // the outline (an answer without any contour end gives an empty one).
+  contours.pop_back();
   QPainterPath outline;
   outline.setFillRule(Qt::WindingFill);
   if (contours.empty()) return outline;
