@@ -16,6 +16,7 @@
 #include "testsupport/temp_home.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/suite_layout.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   const fs::path bin = fs::path(home.path()) / "suite/classbar/bin";
   fs::create_directories(bin);
   const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
-  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+  testsupport::copyProgram(SPOTLIGHT_PATH, bin.string());
   fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
   fs::copy(layout / "config", bin / "config", fs::copy_options::recursive);
   fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
