@@ -3,8 +3,6 @@
 // every failure and forwards to the pool or the instance.
 #include "inkengine/hwb_api.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -52,11 +50,6 @@ std::string join_limited(const std::string& base, const std::string& part) {
     return r.size() > kMaxPath ? std::string() : r;
 }
 
-bool is_file(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 const char* version_text() {
     static const std::string text = [] {
         char buf[64];
@@ -78,8 +71,7 @@ HWB_API int32_t iHWBInitialize(const char* params, int /*reserved*/) {
     }
     const std::string text = params ? params : "";
     const std::string base = engine_base_dir();
-    const std::string cfg_file = join_limited(base, "conf/ihwb.cfu");
-    int32_t ret = g_config.load(cfg_file, true);
+    int32_t ret = g_config.load(join_limited(base, "conf/ihwb.cfu"), true);
     if (ret != 0) {
         elog_error("iHWBInitialize | load config failed, %d", ret);
         return ret;
@@ -97,8 +89,8 @@ HWB_API int32_t iHWBInitialize(const char* params, int /*reserved*/) {
     }
     if (g_config.log_on && !log_file.empty()) engine_log_open(log_file, g_config.log_level);
     // Which file this engine took its settings from, and the values only the file sets.
-    if (is_file(cfg_file))
-        elog_info("iHWBInitialize | config %s, brush %.3f %.3f %.3f %.3f %.3f", cfg_file.c_str(),
+    if (!g_config.source_file.empty())
+        elog_info("iHWBInitialize | config %s, brush %.3f %.3f %.3f %.3f %.3f", g_config.source_file.c_str(),
                   g_config.brush_nature_accel, g_config.brush_nature_speed, g_config.brush_end_point_width,
                   g_config.brush_param_width_limit, g_config.brush_param_end_width_limit);
     g_context.init(&g_config);

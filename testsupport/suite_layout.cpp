@@ -25,9 +25,7 @@ void copySuiteLayout(const std::string& from, const std::string& to) {
     if (entry.is_directory()) {
       if (name != "log" && name != "logs") copySuiteLayout(entry.path().string(), target.string());
     } else if (entry.path().extension() != ".dmp" && entry.path().extension() != ".log") {
-      std::error_code ec;
-      fs::create_hard_link(entry.path(), target, ec);
-      if (ec) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+      linkOrCopy(entry.path(), target);
     }
   }
 }

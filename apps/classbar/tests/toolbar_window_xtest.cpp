@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 
 #include <cstdlib>
