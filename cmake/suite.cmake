@@ -84,38 +84,148 @@ endfunction()
 
 # The suite laid out as installed, under build/suite/: one folder per program, each
 # with its own config/ (never two programs' config/ in one folder). `./suite run` and
-# the process tests start programs from there.
+# the process tests start programs from there, and `cmake --install` writes the same
+# files, byte for byte, under its prefix (the rules are all in this file).
+#
+# The suite's shared libraries lie beside each program that loads them, as the Windows
+# layout has them, and every program and library finds them through the one run path
+# "$ORIGIN" (its own folder), in the build as installed. Not one shared lib/ folder:
+# the ink engine takes the parent of its own module's folder as its base folder
+# (conf/ihwb.cfu, log/ihwb.log), so each program has its engine beside it to have a
+# base folder, a configuration and an engine log of its own; and a program's folder is
+# then whole by itself (a test copies one and runs it). The copies cost some disk.
 set(SUITE_LAYOUT_DIR ${CMAKE_BINARY_DIR}/suite)
+set(SUITE_RUN_PATH "$ORIGIN")
 
 # suite_program(target folder [WITH_CRASH_UPLOADER]): the program is built into
-# build/suite/<folder>/. A program that installs the crash handler
-# (services/crash_dump.h) names WITH_CRASH_UPLOADER: a crash's dump is sent by the
-# crash_uploader in the program's own folder, which is then laid out there too.
+# build/suite/<folder>/ and installed to <prefix>/<folder>/; the suite's shared
+# libraries it loads are laid out beside it (suite_layout_finish). A program that
+# installs the crash handler (services/crash_dump.h) names WITH_CRASH_UPLOADER: a
+# crash's dump is sent by the crash_uploader in the program's own folder, which is
+# then laid out there too.
 function(suite_program TARGET FOLDER)
   cmake_parse_arguments(P "WITH_CRASH_UPLOADER" "" "" ${ARGN})
-  set(dir ${SUITE_LAYOUT_DIR}/${FOLDER})
-  set_target_properties(${TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  set_target_properties(${TARGET} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${SUITE_LAYOUT_DIR}/${FOLDER}
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "${SUITE_RUN_PATH}")
+  install(TARGETS ${TARGET} RUNTIME DESTINATION ${FOLDER})
+  set_property(TARGET ${TARGET} PROPERTY SUITE_FOLDER ${FOLDER})
+  set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${TARGET})
   if(P_WITH_CRASH_UPLOADER)
-    # One copy per folder, also when two programs share it; renewed with the uploader.
-    string(MAKE_C_IDENTIFIER "crash_uploader_in_${FOLDER}" copy)
-    if(NOT TARGET ${copy})
-      add_custom_command(OUTPUT ${dir}/crash_uploader
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:crash_uploader> ${dir}/crash_uploader
-        DEPENDS crash_uploader
-        VERBATIM)
-      add_custom_target(${copy} ALL DEPENDS ${dir}/crash_uploader)
-    endif()
-    add_dependencies(${TARGET} ${copy})
+    suite_layout_copy(${TARGET} ${FOLDER} crash_uploader)
   endif()
 endfunction()
 
+# suite_layout_copy(program folder source): `source`, the built file of a target (a
+# library or a helper program) or a file, copied into build/suite/<folder>/ before
+# `program` is built, and installed there; one copy per folder, also when two programs
+# share it.
+function(suite_layout_copy PROGRAM FOLDER SOURCE)
+  set(dir ${SUITE_LAYOUT_DIR}/${FOLDER})
+  if(TARGET ${SOURCE})
+    set(file $<TARGET_FILE:${SOURCE}>)
+    set(name $<TARGET_FILE_NAME:${SOURCE}>)
+    set(kind PROGRAMS)
+  else()
+    set(file ${SOURCE})
+    get_filename_component(name ${SOURCE} NAME)
+    set(kind FILES)
+  endif()
+  get_filename_component(id ${SOURCE} NAME)
+  string(MAKE_C_IDENTIFIER "${id}_in_${FOLDER}" copy)
+  if(NOT TARGET ${copy})
+    set(stamp ${CMAKE_BINARY_DIR}/layout-stamps/${copy})
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir} ${CMAKE_BINARY_DIR}/layout-stamps
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${dir}/
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${SOURCE}
+      VERBATIM)
+    add_custom_target(${copy} ALL DEPENDS ${stamp})
+    install(${kind} ${dir}/${name} DESTINATION ${FOLDER})
+  endif()
+  add_dependencies(${PROGRAM} ${copy})
+endfunction()
+
 # suite_layout_files(target dest file ...): copies files into build/suite/<dest>/
-# whenever the target is built (only when they changed).
+# whenever the target is built (only when they changed), and installs them there.
 function(suite_layout_files TARGET DEST)
   set(dir ${SUITE_LAYOUT_DIR}/${DEST})
   add_custom_command(TARGET ${TARGET} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARGN} ${dir}
     VERBATIM)
+  install(FILES ${ARGN} DESTINATION ${DEST})
+endfunction()
+
+# suite_layout_folder(dest): a folder of build/suite/ that a build step writes whole
+# (a program's skin), installed as it is.
+function(suite_layout_folder DEST)
+  get_filename_component(parent ${DEST} DIRECTORY)
+  install(DIRECTORY ${SUITE_LAYOUT_DIR}/${DEST} DESTINATION ${parent})
+endfunction()
+
+# The suite's shared libraries that `target` loads: the shared library targets of the
+# project among its link libraries, followed through static libraries (their
+# interface) and shared ones; imported (system) libraries are left out.
+function(suite_loaded_libraries TARGET OUT)
+  set(seen "")
+  set(found "")
+  get_target_property(todo ${TARGET} LINK_LIBRARIES)
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND found ${item})
+      get_target_property(more ${item} LINK_LIBRARIES)
+    else()
+      get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+    endif()
+    if(more)
+      list(APPEND todo ${more})
+    endif()
+  endwhile()
+  set(${OUT} ${found} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt, when every program is known:
+# lays out and installs beside each program the libraries it loads, and the ink
+# engine's configuration in the base folder of each program that loads the engine
+# (the parent of the program's folder: folioboard/conf/, classbar/conf/, and for the
+# writing board, whose program lies in overlayboard/, the suite's top folder).
+function(suite_layout_finish)
+  get_property(programs GLOBAL PROPERTY SUITE_PROGRAMS)
+  set(engine_bases "")
+  foreach(program IN LISTS programs)
+    get_target_property(folder ${program} SUITE_FOLDER)
+    suite_loaded_libraries(${program} libraries)
+    foreach(library IN LISTS libraries)
+      set_target_properties(${library} PROPERTIES
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "${SUITE_RUN_PATH}")
+      suite_layout_copy(${program} ${folder} ${library})
+      if(library STREQUAL "inkengine")
+        get_filename_component(base ${folder} DIRECTORY)
+        if(base STREQUAL "")
+          set(base .)
+        endif()
+        if(NOT base IN_LIST engine_bases)
+          list(APPEND engine_bases ${base})
+          suite_layout_copy(${program} ${base}/conf ${CMAKE_SOURCE_DIR}/inkengine/conf/ihwb.cfu)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -88,6 +88,11 @@ HWB_API int32_t iHWBInitialize(const char* params, int /*reserved*/) {
         log_file = log_dir + "/ihwb.log";
     }
     if (g_config.log_on && !log_file.empty()) engine_log_open(log_file, g_config.log_level);
+    // Which file this engine took its settings from, and the values only the file sets.
+    if (!g_config.source_file.empty())
+        elog_info("iHWBInitialize | config %s, brush %.3f %.3f %.3f %.3f %.3f", g_config.source_file.c_str(),
+                  g_config.brush_nature_accel, g_config.brush_nature_speed, g_config.brush_end_point_width,
+                  g_config.brush_param_width_limit, g_config.brush_param_end_width_limit);
     g_context.init(&g_config);
     g_initialised.store(true);
     res_mgr::instance().start(&g_context, res_mgr::kMaxCount);

@@ -22,6 +22,7 @@ int32_t sys_config::load(const std::string& source, bool is_file) {
 }
 
 int32_t sys_config::load_file(const std::string& path) {
+    source_file.clear();
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         elog_error("warn: config file not exists, use default");
@@ -46,6 +47,7 @@ int32_t sys_config::load_file(const std::string& path) {
                      brush_param_end_width_limit);
     reader.close();
     clamp();
+    source_file = path;
     return 0;
 }
 

@@ -18,6 +18,7 @@ struct sys_config {
     float brush_end_point_width = 0.8f;
     float brush_param_width_limit = 0.5f;
     float brush_param_end_width_limit = 0.3f;
+    std::string source_file;  // the configuration file last read, empty when there was none
 
     // is_file: `source` is a file path, else a parameter text. 0, or 1015
     // when an existing configuration file cannot be read.

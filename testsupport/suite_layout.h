@@ -10,4 +10,9 @@ namespace testsupport {
 // earlier runs' logs and dumps stay out.
 void copySuiteLayout(const std::string& from, const std::string& to);
 
+// Copies the program at `program` into `folder` as `name` (its own name when empty),
+// with the suite's libraries that lie beside it (*.so), which a program of the layout
+// finds in its own folder only. Hard links where the file system allows, as above.
+void copyProgram(const std::string& program, const std::string& folder, const std::string& name = "");
+
 }  // namespace testsupport

@@ -23,6 +23,7 @@
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
+#include "testsupport/suite_layout.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
 
   const fs::path bin = fs::path(home.path()) / "suite/classbar/bin";
   fs::create_directories(bin / "config");
-  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+  testsupport::copyProgram(SPOTLIGHT_PATH, bin.string());
   fs::copy(fs::path(SPOTLIGHT_PATH).parent_path() / "skin", bin / "skin", fs::copy_options::recursive);
   std::ofstream(bin / "config/config2.xml") << clientConfigXml("spotlight");
 

@@ -21,6 +21,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
 #include "platform/process/process.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbusd_test {
 namespace {
@@ -50,7 +51,7 @@ class ClassbarProcessTest : public BrokerTest {
     folder = home.path() + "/suite/classbar/bin";
     program = folder + "/classbar";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
-    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(program)));
+    testsupport::copyProgram(CLASSBAR_PATH, folder);
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
     ASSERT_TRUE(peerLogin(peer, port(), "peer"));
     ASSERT_TRUE(peerSubscribe(peer, "peer", "shared-bussiness-0"));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -28,6 +27,7 @@
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbusd_test {
 namespace {
@@ -128,7 +128,7 @@ class OverlayOnDesktopTest : public BrokerTest {
     setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
     const std::string folder = home.path() + "/suite/classbar/bin";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
-    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
+    testsupport::copyProgram(CLASSBAR_PATH, folder);
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
     ASSERT_TRUE(peerLogin(peer, port(), "peer"));
     ASSERT_TRUE(peerSubscribe(peer, "peer", kShared));

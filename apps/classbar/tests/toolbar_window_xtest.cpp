@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbusd_test {
 namespace {
@@ -109,7 +109,7 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string folder = home.path() + "/suite/classbar/bin";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
-    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
+    testsupport::copyProgram(CLASSBAR_PATH, folder);
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
     ASSERT_TRUE(classbar.start(folder + "/classbar", {}, out + "/classbar-" + test + ".log", home.path()));
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include <csignal>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/x_session.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbusd_test {
 namespace {
@@ -36,7 +36,7 @@ class ToolbarOnDesktopTest : public BrokerTest {
     setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
     folder = home.path() + "/suite/classbar/bin";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/config")));
-    ASSERT_TRUE(QFile::copy(CLASSBAR_PATH, QString::fromStdString(folder + "/classbar")));
+    testsupport::copyProgram(CLASSBAR_PATH, folder);
     std::ofstream(folder + "/config/config.xml") << clientConfigXml("toolbar");
     ASSERT_TRUE(peerLogin(peer, port(), "peer"));
     ASSERT_TRUE(peerSubscribe(peer, "peer", "shared-bussiness-0"));

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "apps/folioboard/tests/bus_peer.h"
+#include "testsupport/suite_layout.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ BoardProcess::BoardProcess(const std::string& home, bool withConfig, const std::
                            const std::string& name)
     : folder_(home + "/suite/folioboard/bin"), name_(name) {
     fs::create_directories(folder_ + "/config");
-    fs::copy_file(program, folder_ + "/" + name_, fs::copy_options::overwrite_existing);
+    testsupport::copyProgram(program, folder_, name_);
     if (withConfig)
         writeFile(folder_ + "/config/folio_config.xml", clientConfigXml("folioboard"));
 }

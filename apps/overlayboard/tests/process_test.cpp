@@ -26,6 +26,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/suite_layout.h"
 
 namespace {
 
@@ -169,10 +170,7 @@ class OverlayBoardProcess : public ::testing::Test {
         ASSERT_TRUE(broker.start());
         // The program from a folder of its own, with a bus configuration for the test broker.
         fs::create_directories(folder + "/config");
-        std::error_code linked;
-        fs::create_hard_link(OVERLAYBOARD_PATH, folder + "/overlayboard", linked);
-        if (linked)
-            fs::copy_file(OVERLAYBOARD_PATH, folder + "/overlayboard");
+        testsupport::copyProgram(OVERLAYBOARD_PATH, folder);
         ASSERT_TRUE(boardtest::writeFile(folder + "/config/config.xml", boardtest::clientConfigXml("overlayboard")));
         watcher = std::make_unique<boardtest::Subscriber>(home.path(), home.path() + "/watched.txt",
                                                           std::vector<std::string>{kShared, kReports});

@@ -25,6 +25,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbusd_test {
 namespace {
@@ -48,7 +49,7 @@ class SpotlightBusProcess : public BrokerTest {
     bin = fs::path(home.path()) / "suite/classbar/bin";
     fs::create_directories(bin / "config");
     const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
-    fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+    testsupport::copyProgram(SPOTLIGHT_PATH, bin.string());
     fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
     fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");
     std::ofstream(bin / "config/config2.xml") << clientConfigXml("spotlight");

@@ -19,6 +19,7 @@
 #include "testsupport/temp_home.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/suite_layout.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ fs::path layOutProgram(const std::string& home) {
   const fs::path bin = fs::path(home) / "suite/classbar/bin";
   fs::create_directories(bin);
   const fs::path layout = fs::path(SPOTLIGHT_PATH).parent_path();
-  fs::copy(SPOTLIGHT_PATH, bin / "spotlight");
+  testsupport::copyProgram(SPOTLIGHT_PATH, bin.string());
   fs::copy(layout / "skin", bin / "skin", fs::copy_options::recursive);
   fs::copy(layout / "config", bin / "config", fs::copy_options::recursive);
   fs::copy(layout.parent_path().parent_path() / "package.json", bin.parent_path().parent_path() / "package.json");

@@ -1,0 +1,225 @@
+// The installed suite: `cmake --install` of this build into a temporary prefix, the
+// tree then moved to another folder. Every file is the layout's, only programs and
+// what they load are there, every library they load resolves inside the moved tree
+// with no run path out of it and no file names the build or source folders; from the
+// moved tree the broker and the whiteboard run, and a drag draws; each program's ink
+// engine reads the configuration of its own base folder and logs there.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/temp_home.h"
+#include "testsupport/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::waitUntil;
+
+// Output of a shell command line (stderr with it); its exit status in `status`.
+std::string shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int rc = ::pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool isElf(const fs::path& file) {
+  char magic[4] = {};
+  std::ifstream(file, std::ios::binary).read(magic, 4);
+  return magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+// The programs, kbus-cli and what they load: every executable file of the install.
+const std::set<std::string> kInstalledBinaries = {
+    "kbusd/kbusd",                     "kbusd/kbus-cli",
+    "kbusd/libkbusclient.so",          "folioboard/bin/folioboard",
+    "folioboard/bin/crash_uploader",   "folioboard/bin/libkbusclient.so",
+    "folioboard/bin/libinkengine.so",  "classbar/bin/classbar",
+    "classbar/bin/spotlight",          "classbar/bin/crash_uploader",
+    "classbar/bin/libkbusclient.so",   "classbar/bin/libinkengine.so",
+    "overlayboard/overlayboard",       "overlayboard/crash_uploader",
+    "overlayboard/libkbusclient.so",   "overlayboard/libinkengine.so",
+};
+
+// The engine's base folder of each program that loads it (the parent of the
+// program's folder), with a brush value that marks a configuration written there.
+struct EngineProgram {
+  std::string program, base, mark;
+};
+const std::vector<EngineProgram> kEnginePrograms = {
+    {"folioboard/bin/folioboard", "folioboard", "0.410"},
+    {"overlayboard/overlayboard", ".", "0.420"},
+};
+
+class InstalledSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(fs::temp_directory_path() / ("suite-install-" + std::to_string(::getpid())));
+    fs::remove_all(*root_);
+    const fs::path staged = *root_ / "staged";
+    int status = -1;
+    const std::string out = shell(std::string(CMAKE_PROGRAM) + " --install " + quoted(SUITE_BUILD_DIR) +
+                                      " --prefix " + quoted(staged.string()),
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    // Moved to a folder of another name and depth: nothing may know where it was put.
+    fs::create_directories(*root_ / "moved/elsewhere");
+    fs::rename(staged, moved());
+  }
+  static void TearDownTestSuite() {
+    if (root_) fs::remove_all(*root_);
+    delete root_;
+    root_ = nullptr;
+  }
+  static fs::path moved() { return *root_ / "moved/elsewhere/suite"; }
+  static std::vector<fs::path> files() {
+    std::vector<fs::path> list;
+    for (const auto& entry : fs::recursive_directory_iterator(moved()))
+      if (entry.is_regular_file()) list.push_back(entry.path());
+    return list;
+  }
+  static std::string relative(const fs::path& file) { return file.lexically_relative(moved()).string(); }
+
+  static fs::path* root_;
+};
+fs::path* InstalledSuite::root_ = nullptr;
+
+TEST_F(InstalledSuite, HoldsTheLayoutsFilesAndOnlyTheProgramsAndWhatTheyLoad) {
+  std::set<std::string> binaries;
+  for (const fs::path& file : files()) {
+    const std::string name = relative(file);
+    const fs::path built = fs::path(SUITE_LAYOUT_DIR) / name;
+    ASSERT_TRUE(fs::exists(built)) << name << " is installed but not in build/suite/";
+    EXPECT_EQ(readFile(file.string()), readFile(built.string())) << name << " differs from build/suite/'s";
+    if (isElf(file)) binaries.insert(name);
+  }
+  EXPECT_EQ(binaries, kInstalledBinaries);
+  for (const EngineProgram& p : kEnginePrograms)
+    EXPECT_TRUE(fs::exists(moved() / p.base / "conf/ihwb.cfu")) << p.program << ": no engine configuration";
+}
+
+// The check .ci/run makes of a packager's install: libraries resolve inside the moved
+// tree, no run path leaves it, no file names the build or source folder.
+TEST_F(InstalledSuite, LoadsNothingFromOutsideTheMovedTreeAndNamesNoBuildFolder) {
+  int status = -1;
+  const std::string out = shell(std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite " +
+                                    quoted(moved().string()) + " " + quoted(SUITE_SOURCE_DIR) + " " +
+                                    quoted(SUITE_BUILD_DIR),
+                                &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(std::to_string(kInstalledBinaries.size()) + " programs and libraries checked"), std::string::npos)
+      << out;
+}
+
+// From the moved tree only: the broker publishes its port, the whiteboard comes up,
+// goes online and draws under a drag, and each program's engine reads its own base
+// folder's configuration and logs there.
+TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration) {
+  testsupport::XSession x;
+  ASSERT_TRUE(x.start()) << x.error();
+  kbusd_test::TempHome home;
+  // No build folder on any path the programs look at.
+  ::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+  ::unsetenv("LD_LIBRARY_PATH");
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  for (const EngineProgram& p : kEnginePrograms) {
+    std::ofstream(moved() / p.base / "conf/ihwb.cfu") << "[ihwb]\nbrush_nature_accel=" << p.mark << "\n";
+    fs::remove_all(moved() / p.base / "log");
+  }
+
+  const std::string cli = (moved() / "kbusd/kbus-cli").string();
+  const std::string cliConfig = (moved() / "kbusd/config/kbus-cli.xml").string();
+  const std::vector<std::string> login = {"--config", cliConfig, "--addr", "127.0.0.1", "--port", "0",
+                                          "--user", "kbus", "--password", "kbus@folio"};
+  auto runCli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), login.begin(), login.end());
+    std::string line = quoted(cli);
+    for (const auto& a : args) line += " " + quoted(a);
+    return shell(line);
+  };
+
+  testsupport::ChildProcess kbusd, board, writing;
+  ASSERT_TRUE(kbusd.start((moved() / "kbusd/kbusd").string(), {}, home.path() + "/kbusd.out", home.path()));
+  const std::string ini = home.iniFile("folio");
+  ASSERT_TRUE(waitUntil([&] { return readFile(ini).find("mq_listen_port") != std::string::npos; }))
+      << "the broker published no port\n" << kbusd.output();
+
+  ASSERT_TRUE(board.start((moved() / "folioboard/bin/folioboard").string(), {}, home.path() + "/board.out", home.path()));
+  auto boardWindow = [] {
+    return testsupport::frontWindow([](const testsupport::ScreenWindow& w) { return w.title == "SolvantaVexa-白板"; });
+  };
+  ASSERT_TRUE(waitUntil([&] { return boardWindow().id != 0; }, 20000)) << "no board window\n" << board.output();
+  ASSERT_TRUE(waitUntil([&] { return runCli({"--id", "probe", "online"}).find("folioboard") != std::string::npos; }))
+      << "the board is not online";
+
+  // The toolbar's red pen, then drags until the stroke's centre is red on the screen.
+  const std::string pen =
+      "{\"directives\":\"pen\",\"arg\":{\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.0,"
+      "\"color\":16711680},\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
+  bool drawn = false;
+  for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
+    runCli({"--id", "hand-toolbar", "publish", "toolbar-state-persistent", "toolbar", pen});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int y = 300 + 100 * attempt;
+    ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", "400", std::to_string(y), "mousedown", "1"}), 0);
+    for (int x = 420; x <= 1000; x += 20)
+      ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_EQ(testsupport::runTool("xdotool", {"mouseup", "1"}), 0);
+    drawn = waitUntil([&] {
+      const testsupport::ScreenImage screen = testsupport::grabScreen();
+      return !screen.empty() && screen.count(0xff0000, {450, y - 2, 500, 5}, 60) > 400;
+    }, 3000);
+  }
+  EXPECT_TRUE(drawn) << "a drag drew no red stroke";
+
+  // The writing board loads the engine too; its program lies in overlayboard/, so its
+  // base folder is the suite's top folder.
+  ASSERT_TRUE(writing.start((moved() / "overlayboard/overlayboard").string(), {}, home.path() + "/writing.out",
+                            home.path()));
+  for (const EngineProgram& p : kEnginePrograms) {
+    const fs::path log = moved() / p.base / "log/ihwb.log";
+    const std::string expected =
+        "iHWBInitialize | config " + (moved() / p.base / "conf/ihwb.cfu").lexically_normal().string() + ", brush " + p.mark;
+    EXPECT_TRUE(waitUntil([&] { return readFile(log.string()).find(expected) != std::string::npos; }))
+        << p.program << ": its engine log " << log << " lacks \"" << expected << "\"\n" << readFile(log.string());
+    for (const EngineProgram& other : kEnginePrograms) {
+      if (other.mark == p.mark) continue;
+      EXPECT_EQ(readFile(log.string()).find("brush " + other.mark), std::string::npos)
+          << p.program << " read the configuration of " << other.program;
+    }
+  }
+  // No engine log anywhere else.
+  std::set<std::string> logs;
+  for (const fs::path& file : files())
+    if (file.filename() == "ihwb.log") logs.insert(relative(file));
+  EXPECT_EQ(logs, (std::set<std::string>{"folioboard/log/ihwb.log", "log/ihwb.log"}));
+
+  board.signal(SIGTERM);
+  writing.signal(SIGTERM);
+  EXPECT_EQ(board.waitExit(), 0) << board.output();
+  writing.waitExit();
+  kbusd.signal(SIGTERM);
+  kbusd.waitExit();
+}
+
+}  // namespace
