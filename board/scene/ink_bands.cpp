@@ -9,6 +9,7 @@
 
 #include "board/scene/path_item.h"
 #include "board/scene/stroke_item.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool drawStrokesInBands(QImage& image, const QList<GraphicsStrokeItem*>& strokes
         }
     };
     std::vector<std::thread> helpers;
-    for (int i = 1; i < std::min(threads, count); ++i) helpers.emplace_back(work);
+    for (int i = 1; i < std::min(threads, count); ++i) helpers.push_back(platform::start_thread(work));
     work();
     for (std::thread& t : helpers) t.join();
     return true;
