@@ -21,6 +21,7 @@
 
 #include "apps/classbar/tests/page_support.h"
 #include "bench/classbar/percentile.h"
+#include "platform/qt/draw_without_gl.h"
 #include "testsupport/child_process.h"
 #include "testsupport/x_session.h"
 
@@ -94,13 +95,6 @@ int compareRenderers(const char* self, int opens) {
     }
   }
   std::remove(log.c_str());
-  if (renderer) {
-    std::ifstream maps("/proc/self/maps");
-    bool gl = false;
-    for (std::string line; std::getline(maps, line);) gl = gl || line.find("_dri.so") != std::string::npos;
-    std::printf("resident memory after the opens: %.1f MiB; a GL driver %s\n", rssKb() / 1024.0,
-                gl ? "loaded" : "not loaded");
-  }
   return 0;
 }
 
@@ -116,6 +110,8 @@ int main(int argc, char** argv) {
   const int warmUp = 10;
   qputenv("QT_QPA_PLATFORM", renderer ? "xcb" : "offscreen");
   qputenv("QT_QUICK_BACKEND", renderer ? renderer : "software");
+  // As the toolbar starts: no GL in the process with the software renderer.
+  if (renderer && std::strcmp(renderer, "software") == 0) platform::draw_without_gl();
   QQuickWindow* root = loadPage(96.0);
   if (!root) {
     std::fprintf(stderr, "the page did not load\n");
