@@ -65,10 +65,11 @@ void QmlController::registerTypes() {
 void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
   initPageResources();
   // The page is drawn by Qt Quick's software renderer: a strip and small dialogs of
-  // flat shapes, pictures and text open as fast as with OpenGL, and the process maps
-  // no GL driver (on a machine without a GPU, Mesa's software GL and its compiler held
-  // some 70 MiB of the toolbar's memory at rest). QT_QUICK_BACKEND ("opengl" for
-  // OpenGL) still chooses.
+  // flat shapes, pictures and text shows its dialogs sooner than with OpenGL, whose
+  // every new window makes a context of its own, and the process needs no GL driver
+  // (on a machine without a GPU, Mesa's software GL and its compiler were over a third
+  // of the toolbar's memory at rest). QT_QUICK_BACKEND ("opengl" for OpenGL) still
+  // chooses.
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
