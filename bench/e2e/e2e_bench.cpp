@@ -1,9 +1,10 @@
 // e2e_bench: the suite's latencies as a user meets them, on a private X desktop
 // (Xvfb 1920x1080, openbox, with and without xcompmgr).
 //
-// Pen to pixel: with the button held, one XTEST motion at a time; after each, the
-// root window is read around the event's position until ink shows within 2 px of
-// it. On the real whiteboard with an empty page and with a page of many strokes,
+// Pen to pixel: with the button held, XTEST motions; after each, the root window
+// is read around the event's position until ink shows within 2 px of it. Three
+// ways: a motion at a time, moving on at 125 Hz, and after a rest (once a motion's
+// ink shows, the pen rests 120 ms; the next motion is measured). On the real whiteboard with an empty page and with a page of many strokes,
 // and in the same run on dot-window, a minimal Qt window that paints a dot per
 // motion (the baseline), and (--only peer) on a peer classroom board, its empty
 // page and a page of as many strokes.
@@ -14,7 +15,12 @@
 // engine's outline: Qt's default update idle time (5 ms) and no ink ahead. The
 // whiteboard rows also give the board process's processor time per motion.
 //
+// With --memory, in place of the pen: each program's resident memory 10 s after it
+// became drawable (one process each; the bare Qt window the baseline) and its
+// largest mappings.
+//
 //   e2e_bench [--events N] [--strokes N] [--taps N] [--out FOLDER] [--today]
+//             [--only SURFACE] [--memory]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,11 +112,11 @@ bool procStat(int pid, ProcStat& out) {
   return true;
 }
 
-// Processor time so far of this benchmark's busiest descendant named `comm` (a
-// second start of a program hands over and ends; other sessions' programs on the
-// machine are not counted), in ms.
-double cpuMs(const std::string& comm) {
-  unsigned long ticks = 0;
+// This benchmark's busiest descendant named `comm` (a second start of a program
+// hands over and ends; other sessions' programs on the machine are not counted):
+// its pid (0 when there is none) and processor time so far in clock ticks.
+std::pair<int, unsigned long> ourProcess(const std::string& comm) {
+  std::pair<int, unsigned long> found{0, 0};
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -123,9 +129,51 @@ double cpuMs(const std::string& comm) {
       if (!procStat(up, parent)) break;
       up = parent.ppid;
     }
-    if (ours) ticks = std::max(ticks, st.ticks);
+    if (ours && (found.first == 0 || st.ticks > found.second)) found = {std::atoi(name.c_str()), st.ticks};
   }
-  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return found;
+}
+
+// That process's processor time so far, in ms.
+double cpuMs(const std::string& comm) {
+  return static_cast<double>(ourProcess(comm).second) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A process's resident memory in KiB, whole and by mapping (/proc/PID/smaps: the
+// file mapped, or "[heap]", "[stack]", "[anon]" for anonymous memory), largest first.
+struct Resident {
+  long totalKb = 0;
+  std::vector<std::pair<long, std::string>> mappings;
+};
+Resident resident(int pid) {
+  Resident r;
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/smaps").c_str(), "r");
+  if (!f) return r;
+  std::vector<std::pair<std::string, long>> byName;  // in the order first met
+  std::string current = "[anon]";
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    long kb = 0;
+    if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+      r.totalKb += kb;
+      auto it = std::find_if(byName.begin(), byName.end(), [&](const auto& m) { return m.first == current; });
+      if (it == byName.end()) byName.emplace_back(current, kb);
+      else it->second += kb;
+      continue;
+    }
+    // A mapping's header: "start-end perms offset dev inode [path]".
+    unsigned long inode = 0;
+    int pathAt = 0;
+    if (std::strchr(line, '-') && std::sscanf(line, "%*[0-9a-f]-%*[0-9a-f] %*s %*s %*s %lu %n", &inode, &pathAt) == 1) {
+      std::string path = line + pathAt;
+      while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+      current = path.empty() ? "[anon]" : path;
+    }
+  }
+  std::fclose(f);
+  for (const auto& [name, kb] : byName) r.mappings.emplace_back(kb, name);
+  std::sort(r.mappings.rbegin(), r.mappings.rend());
+  return r;
 }
 
 struct Figures {
@@ -156,17 +204,27 @@ void print(const Figures& f) {
   results.push_back(f);
 }
 
+// How the pen moves while its button is held.
+struct Way {
+  int periodMs = 0;  // > 0: moving on, a motion every periodMs
+  int restMs = 0;    // > 0: after each motion's ink, the pen rests this long
+};
+constexpr int kRowGap = 16;  // px between the rows of a measure
+
 // `events` motions in rows of strokes (8 px apart, so the ink of the previous
-// motion lies outside the probed square), starting at row y. With `periodMs` 0 each
-// motion waits for its ink (or 500 ms); otherwise the pointer keeps moving, one
-// motion every periodMs, and each motion's ink is waited for meanwhile.
+// motion lies outside the probed square), starting at row y. A motion at a time
+// (the Way's default): each motion waits for the previous one's ink (or 500 ms).
+// Moving on: one motion every periodMs, each motion's ink waited for meanwhile.
+// After a rest: the first motion of a row is made and its ink waited for, not
+// measured; every later motion comes restMs after the previous one's ink showed.
 // Rows start at x0 (the background is read 50 px left of it), perRow motions each.
 Figures penToPixel(const std::string& what, testsupport::XTestInput& input, AreaProbe& probe, int events, int y,
-                   int periodMs, int x0 = 150, int perRow = 160) {
+                   Way way, int x0 = 150, int perRow = 160) {
+  const int periodMs = way.periodMs;
   Figures f;
   f.what = what;
   const std::uint32_t background = probe.pixel(x0 - 50, y);
-  for (int done = 0; done < events; y += 20) {
+  for (int done = 0; done < events; y += kRowGap) {
     input.move(x0, y);
     input.sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -179,29 +237,34 @@ Figures penToPixel(const std::string& what, testsupport::XTestInput& input, Area
     };
     std::vector<Sent> waiting;
     auto next = Clock::now();
+    // After a rest, the row's first motion only starts the rest.
+    bool measured = way.restMs == 0;
     for (int i = 1; (i <= perRow && done < events) || !waiting.empty();) {
-      const bool due = periodMs > 0 ? Clock::now() >= next : waiting.empty();
+      const bool due = periodMs > 0 ? Clock::now() >= next : waiting.empty() && Clock::now() >= next;
       if (due && i <= perRow && done < events) {
         const int x = x0 + 8 * i++;
-        ++done;
+        if (measured) ++done;
         next += std::chrono::milliseconds(periodMs);
         // Ink that is there before the motion (other ink of the page) measures nothing.
         if (probe.inked(x, y, background)) {
-          ++f.inkedBefore;
+          if (measured) ++f.inkedBefore;
           continue;
         }
         waiting.push_back({x, Clock::now()});
         input.move(x, y);
       }
       for (auto it = waiting.begin(); it != waiting.end();) {
-        if (probe.inked(it->x, y, background)) {
-          f.ms.push_back(msSince(it->at));
-          it = waiting.erase(it);
-        } else if (msSince(it->at) > 500) {
-          ++f.missed;
-          it = waiting.erase(it);
-        } else {
+        const bool inked = probe.inked(it->x, y, background);
+        if (!inked && msSince(it->at) <= 500) {
           ++it;
+          continue;
+        }
+        if (measured && inked) f.ms.push_back(msSince(it->at));
+        else if (measured) ++f.missed;
+        it = waiting.erase(it);
+        if (way.restMs > 0) {
+          next = Clock::now() + std::chrono::milliseconds(way.restMs);
+          measured = true;
         }
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -347,8 +410,9 @@ Figures tapToFrame(testsupport::XTestInput& input, e2e::RunningClassroom& room, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int events = 500, strokes = 1000, taps = 100;
+  int events = 400, strokes = 1000, taps = 100;
   std::string only;  // one surface alone: dots, whiteboard, writing, overlay or peer
+  bool memory = false;  // idle memory in place of the pen
   std::string out = std::filesystem::temp_directory_path().string() + "/e2e-bench";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -357,6 +421,10 @@ int main(int argc, char** argv) {
       ::setenv("SUITE_INK_AHEAD", "0", 1);
       ::setenv("SUITE_X_SHM", "1", 1);
       std::cout << "today's way: update idle time 5 ms, no ink ahead of the outline, shared memory" << std::endl;
+      continue;
+    }
+    if (a == "--memory") {
+      memory = true;
       continue;
     }
     if (i + 1 >= argc) break;
@@ -379,25 +447,44 @@ int main(int argc, char** argv) {
   AreaProbe probe;
   // With the compositor and without, a motion at a time and moving on at 125 Hz,
   // each on rows of its own.
-  // Rows of 160 motions 20 px apart: 4 rows a measure for 500 events.
+  // Rows of 160 motions 16 px apart: 3 rows a measure for 400 events.
   std::string program;  // whose processor time is measured, when any
   int x0 = 150, perRow = 160, rowEvents = events;  // where the rows go
-  auto measure = [&](const std::string& what, int row, int periodMs) {
+  auto measure = [&](const std::string& what, int row, Way way) {
     const double before = program.empty() ? 0 : cpuMs(program);
-    Figures f = penToPixel(what, input, probe, rowEvents, row, periodMs, x0, perRow);
+    Figures f = penToPixel(what, input, probe, rowEvents, row, way, x0, perRow);
     if (!program.empty()) f.cpuPerMotion = (cpuMs(program) - before) / rowEvents;
     print(f);
   };
+  // Idle memory: 10 s after the programs became drawable, each one's resident memory
+  // and its largest mappings.
+  std::vector<std::pair<std::string, Resident>> idle;
+  auto idleMemory = [&](const std::vector<std::pair<std::string, std::string>>& programs) {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    for (const auto& [what, comm] : programs) {
+      const int pid = ourProcess(comm).first;
+      if (pid == 0) {
+        std::cerr << comm << " is not running\n";
+        continue;
+      }
+      idle.emplace_back(what, resident(pid));
+      std::printf("%-40s idle RSS %7.1f MiB\n", what.c_str(), idle.back().second.totalKb / 1024.0);
+      std::fflush(stdout);
+    }
+  };
+  // Each way of moving with the compositor and without: six measures, each on rows
+  // of its own below `row`.
   auto measureBoth = [&](const std::string& what, int row) {
-    const int block = 20 * ((rowEvents + perRow - 1) / perRow);
+    const int block = kRowGap * ((rowEvents + perRow - 1) / perRow);
     for (bool compositor : {true, false}) {
       if (!compositor) x.stopCompositor();
       // The overlay follows the compositor and pictures the desktop anew.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       const std::string how = compositor ? "xcompmgr" : "no compositor";
-      measure(what + how + ", a motion at a time", row, 0);
-      measure(what + how + ", moving at 125 Hz", row + block, 8);
-      row += 2 * block;
+      measure(what + how + ", a motion at a time", row, Way{});
+      measure(what + how + ", moving at 125 Hz", row + block, Way{8, 0});
+      measure(what + how + ", after a 120 ms rest", row + 2 * block, Way{0, 120});
+      row += 3 * block;
     }
     x.startCompositor();
   };
@@ -405,7 +492,7 @@ int main(int argc, char** argv) {
   // The baseline: a minimal Qt window, with Qt's update idle time as it comes
   // (5 ms) and with none (as our programs paint).
   for (const char* idle : {"", "0"}) {
-    if (!runs("dots")) break;
+    if (!runs("dots") || (memory && *idle)) break;
     const char* was = std::getenv("QT_QPA_UPDATE_IDLE_TIME");
     const std::string saved = was ? was : "";
     if (*idle) ::setenv("QT_QPA_UPDATE_IDLE_TIME", idle, 1);
@@ -422,7 +509,8 @@ int main(int argc, char** argv) {
       std::cerr << "dot-window did not come up\n";
       return 1;
     }
-    measureBoth(*idle ? "Qt dot window, no idle time, " : "Qt dot window, ", 260);
+    if (memory) idleMemory({{"bare Qt window (dot-window)", "dot-window"}});
+    else measureBoth(*idle ? "Qt dot window, no idle time, " : "Qt dot window, ", 260);
     dots.signal(SIGTERM);
     dots.waitExit(5000);
   }
@@ -435,7 +523,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (runs("whiteboard")) {
+  if (memory && (runs("whiteboard") || runs("overlay"))) {
+    idleMemory({{"whiteboard (folioboard)", "folioboard"}, {"toolbar (classbar)", "classbar"}});
+  } else if (runs("whiteboard")) {
     program = "folioboard";
     measureBoth("whiteboard, empty page, ", 260);
     fillPage(input, room, strokes);
@@ -461,6 +551,8 @@ int main(int argc, char** argv) {
     });
     if (!board.id) {
       std::cerr << "the writing board did not come up\n";
+    } else if (memory) {
+      idleMemory({{"writing board (overlayboard)", "overlayboard"}});
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       program = "overlayboard";
@@ -472,7 +564,7 @@ int main(int argc, char** argv) {
       perRow = (r.width - 160) / 8;
       // (Its top edge, about 20 px, is no drawing area.)
       const int top = r.y + 30, half = r.height * 3 / 10 - 20;
-      const int rows = std::max(1, half / 20 / 4);  // four measures in each half
+      const int rows = std::max(1, half / kRowGap / 6);  // six measures in each half
       rowEvents = std::min(events, rows * perRow);
       measureBoth("writing board, empty page, ", top);
       fillArea(input, strokes, x0, top, r.width - 160, half - 20);
@@ -485,8 +577,8 @@ int main(int argc, char** argv) {
     writing.waitExit(5000);
   }
   // The toolbar's overlay over the desktop, with its pen.
-  if (!runs("overlay")) {
-    // not asked for
+  if (!runs("overlay") || memory) {
+    // not asked for (the toolbar's memory is taken at rest, with the whiteboard's)
   } else if (std::string e = room.overlayPen(1800, 60); !e.empty()) {
     std::cerr << "the overlay did not take the pen: " << e << "\n";
   } else {
@@ -500,7 +592,27 @@ int main(int argc, char** argv) {
     const std::string ended = room.end();
     if (!ended.empty()) std::cerr << "ending: " << ended << "\n";
   }
-  if (!runs("peer")) return 0;
+  // The idle memory table: each program against the bare Qt window, and the
+  // mappings that hold most of it.
+  const auto printMemory = [&idle] {
+    if (idle.empty()) return;
+    const long base = idle.front().first.find("bare Qt") == 0 ? idle.front().second.totalKb : 0;
+    std::printf("\nidle RSS 10 s after drawable, MiB%s:\n", base ? " (ratio to the bare Qt window)" : "");
+    for (const auto& [what, r] : idle) {
+      std::printf("  %-36s %7.1f", what.c_str(), r.totalKb / 1024.0);
+      if (base) std::printf("  (%.2f)", static_cast<double>(r.totalKb) / base);
+      std::printf("\n");
+    }
+    for (const auto& [what, r] : idle) {
+      std::printf("\n%s, largest mappings (MiB):\n", what.c_str());
+      for (size_t i = 0; i < r.mappings.size() && i < 12; ++i)
+        std::printf("  %7.1f  %s\n", r.mappings[i].first / 1024.0, r.mappings[i].second.c_str());
+    }
+  };
+  if (!runs("peer")) {
+    printMemory();
+    return 0;
+  }
 
   // The peer: a classroom board of Debian's (package openboard), installed here
   // when missing, on a profile of its own.
@@ -523,7 +635,9 @@ int main(int argc, char** argv) {
           return false;
         },
         20000);
-    if (shown) {
+    if (shown && memory) {
+      idleMemory({{"OpenBoard (peer)", "OpenBoard"}});
+    } else if (shown) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3000));
       program = "OpenBoard";
       measureBoth("OpenBoard (peer), empty page, ", 260);
@@ -538,6 +652,10 @@ int main(int argc, char** argv) {
     peer.signal(SIGTERM);
     peer.waitExit(5000);
   }
+  if (memory) {
+    printMemory();
+    return 0;
+  }
 
   // The whiteboard's empty page against the baseline, row for row.
   std::printf("\nwhiteboard (empty page) / Qt dot window at p50:\n");
@@ -546,8 +664,9 @@ int main(int argc, char** argv) {
       if (f.what == what) return &f;
     return nullptr;
   };
-  for (const char* how : {"xcompmgr, a motion at a time", "xcompmgr, moving at 125 Hz",
-                          "no compositor, a motion at a time", "no compositor, moving at 125 Hz"}) {
+  for (const char* how : {"xcompmgr, a motion at a time", "xcompmgr, moving at 125 Hz", "xcompmgr, after a 120 ms rest",
+                          "no compositor, a motion at a time", "no compositor, moving at 125 Hz",
+                          "no compositor, after a 120 ms rest"}) {
     const Figures* dot = row(std::string("Qt dot window, ") + how);
     const Figures* board = row(std::string("whiteboard, empty page, ") + how);
     if (dot && board) std::printf("  %-40s %.2f\n", how, board->at(0.5) / std::max(dot->at(0.5), 1e-3));

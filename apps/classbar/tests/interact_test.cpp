@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <json/json.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -271,13 +270,13 @@ TEST_F(InteractTest, PictureFileOperations) {
   const std::string src = (work.path() + "/screen.jpg").toStdString();
   ASSERT_TRUE(busyPicture(640, 360).save(QString::fromStdString(src), "JPG", 95));
   const std::string small = (work.path() + "/small.jpg").toStdString();
-  ASSERT_TRUE(CImgUtils::Reencode(small, src, {cv::IMWRITE_JPEG_QUALITY, 20}));
+  ASSERT_TRUE(CImgUtils::Reencode(small, src, {CImgUtils::kJpegQuality, 20}));
   EXPECT_EQ(QImage(QString::fromStdString(small)).size(), QSize(640, 360));
   EXPECT_LT(readFile(small).size() * 2, readFile(src).size());
 
   const std::string kept = (work.path() + "/kept.jpg").toStdString();
   std::ofstream(kept) << "earlier";
-  EXPECT_FALSE(CImgUtils::Reencode(kept, (work.path() + "/missing.jpg").toStdString(), {cv::IMWRITE_JPEG_QUALITY, 20}));
+  EXPECT_FALSE(CImgUtils::Reencode(kept, (work.path() + "/missing.jpg").toStdString(), {CImgUtils::kJpegQuality, 20}));
   CImgUtils::SaveWithQuality((work.path() + "/missing.jpg").toStdString(), kept, 20);
   CImgUtils::Resize((work.path() + "/missing.jpg").toStdString(), kept, 10, 10);
   CImgUtils::Crop(src, kept, 700, 0, 800, 10);  // outside: nothing

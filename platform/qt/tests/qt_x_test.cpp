@@ -3,9 +3,13 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QWindow>
+#include <fstream>
 #include <memory>
+#include <string>
 
+#include "platform/qt/draw_without_gl.h"
 #include "platform/qt/keep_on_top.h"
 #include "platform/qt/screen_grabber.h"
 #include "platform/x11/tests/child_window.h"
@@ -55,6 +59,38 @@ TEST(QtOnX11, KeptWindowHoldsAboveAFullScreenWindowAndTheScreenIsGrabbed) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(QColor(shot.pixel(900, 930)), QColor(Qt::black));
   xcb_disconnect(c);
+}
+
+bool glDriverMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("_dri.so") != std::string::npos || line.find("libLLVM") != std::string::npos) return true;
+  return false;
+}
+
+// A window of the kind widgets make (raster, able to take GL children) shows with no
+// GL driver in the process, and the programs this one starts get Qt's default.
+TEST(QtOnX11, WithoutGlAWidgetKindOfWindowLoadsNoGlDriver) {
+  testsupport::XSession session;
+  ASSERT_TRUE(session.start()) << session.error();
+  qunsetenv("QT_XCB_GL_INTEGRATION");
+  platform::draw_without_gl();
+  EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "none");
+  static int argc = 1;
+  static char name[] = "platform_qt_xtests";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
+
+  QWindow window;
+  window.setSurfaceType(QSurface::RasterGLSurface);
+  window.setGeometry(100, 100, 300, 200);
+  window.show();
+  EXPECT_TRUE(waitWithEvents([&] { return window.isExposed(); }));
+  EXPECT_FALSE(glDriverMapped());
+  QOpenGLContext context;
+  EXPECT_FALSE(context.create());
+  EXPECT_FALSE(glDriverMapped());
 }
 
 TEST(ScreenGrabber, FakeIsUsedWhileInstalled) {

@@ -24,6 +24,7 @@
 #include "logging/log_stream.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
+#include "platform/qt/draw_without_gl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/prompt_paint.h"
 #include "platform/qt/quit_on_signals.h"
@@ -63,6 +64,10 @@ static void keepGlDriversLoaded() {
 int classbarMain(int argc, char** argv) {
   qputenv("QSG_INFO", "1");
   platform::paint_promptly();
+  // The page draws with Qt Quick's software renderer (QmlController) and the overlay
+  // with QPainter: nothing needs GL unless the environment asks the page for it.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || qgetenv("QT_QUICK_BACKEND") == "software")
+    platform::draw_without_gl();
 
   // Held for the life of the process; the kernel drops it when the process ends.
   static std::unique_ptr<platform::NamedLock> instanceLock;

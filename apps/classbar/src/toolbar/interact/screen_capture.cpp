@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -129,7 +128,7 @@ std::string InteractManager::captureScreen() {
   std::string fault;
   if (picture.isNull()) fault = "the screen grab gave no picture";
   else if (!picture.save(QString::fromStdString(full), "JPG")) fault = "cannot write " + full;
-  else if (!CImgUtils::Reencode(cut, full, {cv::IMWRITE_JPEG_QUALITY, 20}))
+  else if (!CImgUtils::Reencode(cut, full, {CImgUtils::kJpegQuality, 20}))
     fault = "cannot re-encode " + full + " to " + cut;
   if (!fault.empty()) {
     LOGS_ERROR << "InteractManager::captureScreen()----" << fault << std::endl;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QQmlApplicationEngine>
@@ -65,12 +64,14 @@ void QmlController::registerTypes() {
 
 void QmlController::initQmlAppEngine(QCoreApplication* app, const QUrl& root) {
   initPageResources();
-  // Without OpenGL (a display without GL, the offscreen platform) the page is drawn
-  // by the software renderer instead of failing to show.
-  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-    QOpenGLContext probe;
-    if (!probe.create()) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  }
+  // The page is drawn by Qt Quick's software renderer: a strip and small dialogs of
+  // flat shapes, pictures and text shows its dialogs sooner than with OpenGL, whose
+  // every new window makes a context of its own, and the process needs no GL driver
+  // (on a machine without a GPU, Mesa's software GL and its compiler were over a third
+  // of the toolbar's memory at rest). QT_QUICK_BACKEND ("opengl" for OpenGL) still
+  // chooses.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     compositing_ = platform::compositing_manager_running();
     compositorWatch_ = std::make_unique<platform::CompositorWatch>([this](bool running) {
