@@ -31,7 +31,9 @@ const std::vector<Shape>& wrongShapes() {
         // The bus carries frames below 1,000,000 bytes.
         {"1 MB string", "\"" + std::string(990000, 'w') + "\""},
         {"control bytes", "\"\\u0001\\u001b[2J\\r\\n\""},
-        {"invalid UTF-8", "\"\xff\xfe\xc0\xaf\""},
+        // Escapes of lone surrogates: valid JSON whose decoded text is not UTF-8
+        // (raw bytes of that kind are not JSON, see brokenTexts()).
+        {"invalid UTF-8", "\"\\udc00\\udfff\""},
     };
     return shapes;
 }
@@ -61,6 +63,14 @@ const std::vector<std::string>& brokenTexts() {
         "{\"directives\":\"pen\",\"arg\":{\"pen\":{\"thickness\":NaN}}}",
         std::string("{\"directives\":\"p\0en\"}", 20),
         "\xff\xfe{}",
+        "{\"directives\":\"pen\",\"arg\":{\"pen\":{\"type\":\"\xff\xfe\xc0\xaf\"}}}",
+        // JSON with what RFC 8259 leaves out: a comment, a trailing comma, text after
+        // the value, a byte-order mark, single quotes.
+        "{\"directives\":\"select\" /* c */,\"arg\":{}}",
+        "{\"directives\":\"select\",\"arg\":{},}",
+        "{\"directives\":\"focusReady\",\"arg\":{}} }}garbage",
+        "\xEF\xBB\xBF{\"directives\":\"select\",\"arg\":{}}",
+        "{'directives':'select','arg':{}}",
     };
     return texts;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The fuzzer's input as one application frame of the bus, the same way for every
-// program's harness: byte 0 picks the protocol (even: an application message
-// "0201", odd: a plain JSON message "0101"), byte 1 the topic; for "0201" the
+// program's harness: byte 0 picks the protocol (odd: a plain JSON message "0101";
+// even: an application message "0201", wrapped by the harness when bit 1 is clear,
+// else the rest taken as its raw body), byte 1 the topic; for a wrapped "0201" the
 // type word runs to the first line feed and the rest is the message's data, for
-// "0101" the rest is the body.
+// "0101" and a raw "0201" the rest is the body. `typeWord` is the type word the
+// program will read ("" when the body is no application message).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,14 @@ inline bool frameOf(const uint8_t* data, size_t size, const char* const* topics,
     if (plain) {
         typeWord->clear();
         *frame = KBUS::kbus_requestMsg(100, topic, rest, 0, 0, "0101");
+        return true;
+    }
+    if (data[0] & 2) {
+        KBUS::BusinessMsg msg;
+        typeWord->clear();
+        if (msg.ParsePartialFromString(rest))
+            *typeWord = msg.type();
+        *frame = KBUS::kbus_requestMsg(100, topic, rest, 0, 0, "0201");
         return true;
     }
     const size_t eol = rest.find('\n');

@@ -7,9 +7,14 @@ import os
 import sys
 
 SHAPES = ['"wide"', '"12"', '[12]', '{"v":12}', 'null', None, '2147483648', '9223372036854775808',
-          '1e308', '"NaN"', '-7', '"' + 'w' * 5000 + '"', '"\\u0001\\u001b[2J"', b'"\xff\xfe"']
+          '1e308', '"NaN"', '-7', '"' + 'w' * 5000 + '"', '"\\u0001\\u001b[2J"', b'"\xff\xfe"',
+          '"\\udc00"', '2', '-1', '1.5', '"1"']
 BROKEN = [b'', b'not json', b'{"directives":"pen","arg":{"pen":{"color":16711680,"thickness":1e999}}}',
-          b'{"directives":"pen","arg":{"pen":{"color":', b'\xff\xfe{}']
+          b'{"directives":"pen","arg":{"pen":{"color":', b'\xff\xfe{}',
+          b'{"directives":"select" /* c */,"arg":{}}', b'{"directives":"select","arg":{},}',
+          b'{"directives":"focusReady","arg":{}} }}garbage', b'\xef\xbb\xbf{"directives":"select","arg":{}}',
+          b"{'directives':'select','arg':{}}", b'{"directives":"pen","arg":{"pen":{"thickness":NaN}}}',
+          b'[' * 80 + b']' * 80]
 
 PEN = '"pen":{"type":4,"thicknessIndex":2,"thickness":5.0,"color":255}'
 ERASER = '"eraser":{"width":115,"height":137,"index":2}'
@@ -47,6 +52,8 @@ WORDS = {
         (0, 2, 'ppt-addin', '{"directives":"initCtrlWindows","arg":{"processid":$}}', '" 4321"'),
         (0, 3, 'pollbox', '{"directives":"moduleEntranceControl","arg":{"toolbarShowModule":$}}', '["discuss"]'),
         (0, 3, 'pollbox', '{"directives":"interactionStatus","arg":{"mode":1,"status":$}}', '1'),
+        (0, 0, 'toolbar', '{"directives":"SendInteractMsg","args":{"type":$}}', '"vote"'),
+        (0, 0, 'toolbar', '{"directives":"setToolbarVisible","arg":{"visible":$}}', '0'),
         (0, 1, 'any', '{"directives":"serviceStatus","arg":{"teachStatus":$,"justSink":{"isPaused":true}}}', '1'),
         (1, 0, '', '{"msgType":"ppt","directives":"goto","arg":{"pageIndex":$,"from":"desktop"}}', '"3"'),
         (1, 0, '', '{"msgType":"PPT","directives":"clear","arg":{"x":$}}', '1'),
@@ -77,6 +84,23 @@ def frame(plain, topic, type_word, data):
     return head + (data if plain else type_word.encode() + b'\n' + data)
 
 
+def field(number, data):
+    out, n = bytes([number << 3 | 2]), len(data)
+    while n >= 0x80:
+        out += bytes([(n & 0x7f) | 0x80])
+        n >>= 7
+    return out + bytes([n]) + data
+
+
+def raw_frames(topic, type_word, data):
+    """An application body the harness passes on as it is (byte 0 with bit 1 set):
+    whole, cut short, without its head, and with its fields of the wrong kind."""
+    head = field(1, field(1, b'0064') + field(2, b'fuzz'))
+    body = head + field(2, type_word.encode()) + field(3, data)
+    wrong_kind = head + bytes([2 << 3]) + b'\x05' + field(3, data)
+    return [bytes([2, topic]) + b for b in (body, body[:-3], body[len(head):], wrong_kind, b'\xff' * 8)]
+
+
 def main(out):
     for harness, words in WORDS.items():
         folder = os.path.join(out, harness)
@@ -89,6 +113,8 @@ def main(out):
         for text in BROKEN:
             inputs.append(frame(0, 0, 'toolbar', text))
             inputs.append(frame(1, 0, '', text))
+        plain, topic, type_word, template, valid = next(w for w in words if not w[0])
+        inputs += raw_frames(topic, type_word, fill(template, valid))
         for data in inputs:
             name = 'seed-' + hashlib.sha1(data).hexdigest()[:16]
             with open(os.path.join(folder, name), 'wb') as f:

@@ -1,36 +1,17 @@
 #include "common/json/cm_json.h"
 
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <json/reader.h>
 #include <json/writer.h>
 
 namespace cmjson {
-
-bool parse(const std::string& text, Json::Value* out, std::string* error) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-        *out = Json::Value();
-        if (error) {
-            while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
-                errors.pop_back();
-            for (char& c : errors)
-                if (c == '\n')
-                    c = ' ';
-            *error = "not JSON: " + printable(errors, 120);
-        }
-        return false;
-    }
-    *out = std::move(value);
-    return true;
-}
 
 namespace {
 
@@ -116,6 +97,221 @@ bool digitsOf(const std::string& text, double* out) {
 }
 
 }  // namespace
+
+namespace {
+
+// RFC 8259 syntax over the whole text, within the depth and size bounds; the first
+// fault with the byte where it is.
+class StrictScanner {
+ public:
+    explicit StrictScanner(const std::string& text) : s_(text) {}
+
+    bool scan() {
+        if (s_.size() > kMaxJsonBytes)
+            return failAt(0, std::to_string(s_.size()) + " bytes, more than " + std::to_string(kMaxJsonBytes));
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            return failAt(0, "a byte-order mark");
+        blanks();
+        if (i_ == s_.size())
+            return failAt(i_, "no value");
+        if (!value(0))
+            return false;
+        blanks();
+        if (i_ != s_.size())
+            return failAt(i_, "text after the value");
+        return true;
+    }
+    const std::string& fault() const { return fault_; }
+
+ private:
+    bool failAt(std::size_t at, const std::string& what) {
+        fault_ = what + " at byte " + std::to_string(at);
+        return false;
+    }
+    bool unexpected() {
+        if (i_ == s_.size())
+            return failAt(i_, "the end of the text");
+        const char c = s_[i_];
+        if (c == '/')
+            return failAt(i_, "a comment");
+        if (c == '\'')
+            return failAt(i_, "a single quote");
+        return failAt(i_, "unexpected " + printable(std::string(1, c)));
+    }
+    void blanks() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+            ++i_;
+    }
+    bool literal(const char* word) {
+        const std::size_t n = std::char_traits<char>::length(word);
+        if (s_.compare(i_, n, word) != 0)
+            return unexpected();
+        i_ += n;
+        return true;
+    }
+    bool value(std::size_t depth) {
+        if (i_ == s_.size())
+            return unexpected();
+        switch (s_[i_]) {
+            case '{': return container(depth + 1, '}');
+            case '[': return container(depth + 1, ']');
+            case '"': return text();
+            case 't': return literal("true");
+            case 'f': return literal("false");
+            case 'n': return literal("null");
+            default: return number();
+        }
+    }
+    // An object or an array; `close` says which.
+    bool container(std::size_t depth, char close) {
+        if (depth > kMaxJsonDepth)
+            return failAt(i_, "nesting deeper than " + std::to_string(kMaxJsonDepth));
+        ++i_;
+        blanks();
+        if (i_ < s_.size() && s_[i_] == close) {
+            ++i_;
+            return true;
+        }
+        for (;;) {
+            if (close == '}') {
+                if (i_ == s_.size() || s_[i_] != '"')
+                    return unexpected();
+                if (!text())
+                    return false;
+                blanks();
+                if (i_ == s_.size() || s_[i_] != ':')
+                    return unexpected();
+                ++i_;
+                blanks();
+            }
+            if (!value(depth))
+                return false;
+            blanks();
+            if (i_ < s_.size() && s_[i_] == close) {
+                ++i_;
+                return true;
+            }
+            if (i_ == s_.size() || s_[i_] != ',')
+                return unexpected();
+            const std::size_t comma = i_++;
+            blanks();
+            if (i_ < s_.size() && (s_[i_] == '}' || s_[i_] == ']'))
+                return failAt(comma, "a trailing comma");
+        }
+    }
+    bool text() {
+        const std::size_t start = i_++;
+        while (i_ < s_.size()) {
+            const auto c = static_cast<unsigned char>(s_[i_]);
+            if (c == '"') {
+                ++i_;
+                return true;
+            }
+            if (c < 0x20)
+                return failAt(i_, "a control byte in a text");
+            if (c == '\\') {
+                ++i_;
+                if (i_ == s_.size())
+                    break;
+                const char e = s_[i_];
+                if (e == 'u') {
+                    for (int k = 1; k <= 4; ++k)
+                        if (i_ + k >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_ + k])))
+                            return failAt(i_ - 1, "a bad \\u escape");
+                    i_ += 5;
+                } else if (std::strchr("\"\\/bfnrt", e) && e != '\0') {
+                    ++i_;
+                } else {
+                    return failAt(i_ - 1, "a bad escape");
+                }
+                continue;
+            }
+            const std::size_t n = utf8Length(s_, i_);
+            if (n == 0)
+                return failAt(i_, "invalid UTF-8");
+            i_ += n;
+        }
+        return failAt(start, "an unterminated text");
+    }
+    bool digits() {
+        const std::size_t from = i_;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9')
+            ++i_;
+        return i_ > from;
+    }
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool number() {
+        const std::size_t start = i_;
+        if (s_[i_] == '-')
+            ++i_;
+        if (i_ == s_.size() || s_[i_] < '0' || s_[i_] > '9')
+            return i_ == start ? unexpected() : failAt(start, "a malformed number");
+        if (s_[i_] == '0')
+            ++i_;
+        else
+            digits();
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            if (!digits())
+                return failAt(start, "a malformed number");
+        }
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            ++i_;
+            if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-'))
+                ++i_;
+            if (!digits())
+                return failAt(start, "a malformed number");
+        }
+        if (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.'))
+            return failAt(start, "a malformed number");
+        return true;
+    }
+
+    const std::string& s_;
+    std::size_t i_ = 0;
+    std::string fault_;
+};
+
+}  // namespace
+
+bool parse(const std::string& text, Json::Value* out, std::string* error) {
+    *out = Json::Value();
+    StrictScanner scanner(text);
+    if (!scanner.scan()) {
+        if (error)
+            *error = "not JSON: " + scanner.fault();
+        return false;
+    }
+    // The syntax is RFC 8259 here; the reader builds the value and still refuses
+    // numbers beyond the double range (1e999).
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["strictRoot"] = false;
+    builder["rejectDupKeys"] = false;
+    builder["stackLimit"] = static_cast<int>(kMaxJsonDepth) + 2;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (!ok) {
+        if (error) {
+            while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
+                errors.pop_back();
+            for (char& c : errors)
+                if (c == '\n')
+                    c = ' ';
+            *error = "not JSON: " + printable(errors, 120);
+        }
+        return false;
+    }
+    *out = std::move(value);
+    return true;
+}
 
 std::string printable(const std::string& text, std::size_t maxBytes) {
     std::string out;

@@ -15,9 +15,16 @@
 
 namespace cmjson {
 
-// The default reader's rules (comments allowed, text after the value ignored).
-// False when the text is not JSON (also numbers beyond the double range such as
-// 1e999); `out` is then null and `error` says where.
+// Bounds of a message's JSON: nesting of objects and arrays, and its size.
+constexpr std::size_t kMaxJsonDepth = 64;
+constexpr std::size_t kMaxJsonBytes = 1 << 20;
+
+// The one reader of JSON that comes from other programs: strict RFC 8259 (no
+// comments, trailing commas, byte-order mark, single quotes, NaN or Infinity,
+// nothing after the value, texts in UTF-8 without raw control bytes), nested at
+// most kMaxJsonDepth deep and at most kMaxJsonBytes long. False otherwise (also
+// for numbers beyond the double range such as 1e999); `out` is then null and
+// `error` ("not JSON: ...") says what and where. Never throws.
 bool parse(const std::string& text, Json::Value* out, std::string* error = nullptr);
 
 // At most `maxBytes` of the text for a log line, control bytes and bytes of

@@ -11,9 +11,11 @@
 #include "kbus/client/session.h"
 #include "kbus/client/text_helpers.h"
 
-#include <json/json.h>
+#include "common/json/cm_json.h"
 
-#include <memory>
+#include <google/protobuf/unknown_field_set.h>
+
+#include <exception>
 #include <vector>
 
 namespace KBUS {
@@ -21,18 +23,35 @@ namespace KBUS {
 bool appExitApplies(int mode, const std::string& data) {
   if (mode == 1) return true;
   if (mode != 2 && mode != 3) return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(data.data(), data.data() + data.size(), &root, &errors) || !root.isObject())
-    return false;
+  if (!cmjson::parse(data, &root) || !root.isObject()) return false;
   const Json::Value& code = root["exitCode"];
   if (!code.isInt()) return false;
   return code.asInt() == (mode == 2 ? 0 : 1);
 }
 
 namespace {
+
+// The type word of an application message (field 2 of a "0201" body), read without
+// the application schema, which the hosts link themselves; "" when there is none.
+std::string typeWordOf(const kbus_requestMsg& frame) {
+  if (frame.getProtocol() != "0201") return std::string();
+  google::protobuf::UnknownFieldSet fields;
+  if (!fields.ParseFromString(frame.getMsgBody())) return std::string();
+  for (int i = 0; i < fields.field_count(); ++i) {
+    const google::protobuf::UnknownField& field = fields.field(i);
+    if (field.number() == 2 && field.type() == google::protobuf::UnknownField::TYPE_LENGTH_DELIMITED)
+      return field.length_delimited();
+  }
+  return std::string();
+}
+
+// A host callback that throws: the frame is dropped with one line, and reading goes on.
+void logCallbackFault(const std::string& who, const kbus_requestMsg& frame, const char* what) {
+  busLogF(kLogError, "%1%回调异常，丢弃消息：主题\"%2%\"，类型\"%3%\"，原因：%4%", who,
+          cmjson::printable(frame.getTopic(), 64), cmjson::printable(typeWordOf(frame), 64),
+          cmjson::printable(what, 200));
+}
 
 void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callback* cb,
                     std::string clientId) {
@@ -169,7 +188,15 @@ void dispatchApplication(KBSession& session, const std::string& who, const kbus_
     }
     return;
   }
-  if (cb) cb->onRead(frame);
+  if (cb) {
+    try {
+      cb->onRead(frame);
+    } catch (const std::exception& e) {
+      logCallbackFault(who, frame, e.what());
+    } catch (...) {
+      logCallbackFault(who, frame, "unknown exception");
+    }
+  }
   busLog(kLogInfo, who + "收到订阅消息" + frame.toLogString() + "并回调完成");
   if (frame.getReply() == 1) {
     busLog(kLogDebug, who + "收到一条需回复消息 " + frame.toLogString());
@@ -187,14 +214,20 @@ void dispatchMsg(KBSession& session, const kbus_requestMsg& frame) {
   kbus_callback* cb = cache.callback();
   const int type = frame.getMsgType();
   const std::string who = "(" + std::to_string(session.handle()) + " : " + clientId + ")";
-  if (type == kFrameAnswer) {
-    dispatchAnswer(session, frame, cb, clientId);
-  } else if (type == kFrameOnlineUsersAck) {
-    dispatchOnlineUsers(who, frame, cb);
-  } else if (type == kFramePresence) {
-    dispatchPresence(who, frame, cb);
-  } else if (type >= kFrameAppMin && type <= kFrameAppMax) {
-    dispatchApplication(session, who, frame, cb, clientId);
+  try {
+    if (type == kFrameAnswer) {
+      dispatchAnswer(session, frame, cb, clientId);
+    } else if (type == kFrameOnlineUsersAck) {
+      dispatchOnlineUsers(who, frame, cb);
+    } else if (type == kFramePresence) {
+      dispatchPresence(who, frame, cb);
+    } else if (type >= kFrameAppMin && type <= kFrameAppMax) {
+      dispatchApplication(session, who, frame, cb, clientId);
+    }
+  } catch (const std::exception& e) {
+    logCallbackFault(who, frame, e.what());
+  } catch (...) {
+    logCallbackFault(who, frame, "unknown exception");
   }
 }
 

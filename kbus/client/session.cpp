@@ -105,6 +105,14 @@ void KBSessionManager::svc() {
 }
 
 void KBSessionManager::drain(const std::shared_ptr<KBSession>& session) {
+  // However the frames' handling ends, the connection reads again: one that paused
+  // on a full input would otherwise stay deaf for good.
+  struct Resume {
+    const std::shared_ptr<KBSession>& session;
+    ~Resume() {
+      if (auto connection = session->connection()) connection->resumeRead();
+    }
+  } resume{session};
   for (;;) {
     kbus_requestMsg frame;
     int result = detectMsg(*session, frame);
@@ -117,7 +125,6 @@ void KBSessionManager::drain(const std::shared_ptr<KBSession>& session) {
       break;
     }
   }
-  if (auto connection = session->connection()) connection->resumeRead();
   if (!session->isAlive()) remove(session);
 }
 

@@ -1,8 +1,9 @@
 // The whole broker in this process, listening on 127.0.0.1: each input is written to
 // a fresh connection in several pieces (the first byte chooses where the input is
 // cut), the write side is shut, and whatever the broker answers is read until it
-// closes the connection or falls silent (at most 50 ms). Every 64 inputs a probe client must still
-// log in: a broker that crashes, stalls or stops accepting ends the run.
+// closes the connection or falls silent (at most 50 ms). A probe client must then still log
+// in, after every input when the corpus is replayed and every 64 inputs while fuzzing: a
+// broker that crashes, stalls or stops accepting ends the run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -191,6 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // login closes only after the broker's delay, which is not waited for.
   readUntilClosed(fd, 50, 2);
   ::close(fd);
-  if (++inputs % 64 == 0) probe(port);
+  if (kbusfuzz::replaying || ++inputs % 64 == 0) probe(port);
   return 0;
 }

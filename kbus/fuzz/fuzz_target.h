@@ -9,6 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace kbusfuzz {
 
+// True while replay_test.cpp runs a harness over its corpus (false under libFuzzer):
+// harnesses then check after every input what they check only now and then while
+// fuzzing.
+inline bool replaying = false;
+
 // A small deterministic generator for chunk sizes and choices derived from the input.
 class Chooser {
  public:

@@ -132,5 +132,19 @@ int main(int argc, char** argv) {
   put("broker", "app-exit", chunk + login + appExit);
   put("broker", "reply-request", chunk + login + subscribe +
                                      kbus_requestMsg(100, "news", json, 1, 0, KBUS::kProtocolJson).toString());
+  // More than the broker's input holds at once, to its own subscription; a frame
+  // that declares more than any input holds; and deeply nested words back to back.
+  const std::string wide = kbus_requestMsg(100, "news", "{\"w\":\"" + std::string(60000, 'w') + "\"}", 0, 0,
+                                           KBUS::kProtocolJson).toString();
+  std::string burst = chunk + login + subscribe;
+  for (int i = 0; i < 20; ++i) burst += wide;
+  put("broker", "burst-over-input", burst + publish);
+  put("broker", "declared-beyond-input", chunk + login + "{kbus!7fffffff" + std::string(200, '0') + publish);
+  const std::string nested =
+      kbus_requestMsg(100, "news", std::string(2000, '[') + std::string(2000, ']'), 0, 0, KBUS::kProtocolJson)
+          .toString();
+  std::string deep = chunk + login + subscribe;
+  for (int i = 0; i < 26; ++i) deep += nested;
+  put("broker", "nested-words", deep + publish);
   return 0;
 }

@@ -29,6 +29,7 @@ std::vector<std::string> corpusFiles(const std::string& dir) {
 TEST(KbusFuzzReplay, KBUS_FUZZ_NAME) {
   const std::vector<std::string> files = corpusFiles(KBUS_FUZZ_CORPUS);
   ASSERT_FALSE(files.empty()) << "no corpus in " << KBUS_FUZZ_CORPUS;
+  kbusfuzz::replaying = true;
   for (const auto& file : files) {
     SCOPED_TRACE(file);
     std::ifstream in(file, std::ios::binary);

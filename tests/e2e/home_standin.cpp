@@ -7,10 +7,10 @@
 //
 // The configuration is any client configuration of the suite (address, account,
 // INI folder); the client id defaults to "home".
+#include "common/json/cm_json.h"
 #include "kbus/client/kbus_client.h"
 #include "proto/kbusMsg.pb.h"
 
-#include <json/json.h>
 #include <signal.h>
 
 #include <chrono>
@@ -54,26 +54,38 @@ class HomeCallback : public KBUS::kbus_callback {
     std::cout << "home-standin: subscribed " << topic << std::endl;
   }
   int onRead(const KBUS::kbus_requestMsg& msg) override {
-    KBUS::BusinessMsg business;
-    if (msg.getProtocol() != "0201" || !business.ParseFromString(msg.getMsgBody()) || business.type() != "home")
-      return 0;
-    Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string& data = business.data();
-    if (!reader->parse(data.data(), data.data() + data.size(), &json, &errors) || !json.isObject())
-      return 0;
-    const std::string directive = json["directives"].asString();
-    const std::string from = json["from"].asString();
-    if (directive == "homeRequestUserInfo") {
-      std::cout << "home-standin: user asked by " << from << std::endl;
-      say(kUserInfo);
-    } else if (directive == "homeRequestUserClass") {
-      std::cout << "home-standin: class asked by " << from << std::endl;
-      say(kUserClass);
+    // Whatever a word holds, nothing leaves this handler.
+    try {
+      handle(msg);
+    } catch (const std::exception& e) {
+      const std::string fault = std::string("handler failed: ") + e.what();
+      std::cerr << "home-standin: " << cmjson::refusalLine(msg.getTopic(), "", "", fault) << std::endl;
+    } catch (...) {
+      std::cerr << "home-standin: " << cmjson::refusalLine(msg.getTopic(), "", "", "handler failed") << std::endl;
     }
     return 0;
+  }
+  void handle(const KBUS::kbus_requestMsg& msg) {
+    KBUS::BusinessMsg business;
+    if (msg.getProtocol() != "0201" || !business.ParseFromString(msg.getMsgBody()) || business.type() != "home")
+      return;
+    Json::Value json;
+    std::string fault;
+    if (!cmjson::parse(business.data(), &json, &fault)) {
+      std::cerr << "home-standin: " << cmjson::refusalLine(msg.getTopic(), business.type(), "", fault) << std::endl;
+      return;
+    }
+    cmjson::Fields f(json);
+    const std::string directive = f.text("directives", 256);
+    const std::string from = f.text("from", 256);
+    if (!f.ok() || !json.isObject()) return;
+    if (directive == "homeRequestUserInfo") {
+      std::cout << "home-standin: user asked by " << cmjson::printable(from) << std::endl;
+      say(kUserInfo);
+    } else if (directive == "homeRequestUserClass") {
+      std::cout << "home-standin: class asked by " << cmjson::printable(from) << std::endl;
+      say(kUserClass);
+    }
   }
   int onGetReplyMsgFailure(const KBUS::kbus_requestMsg&) override { return -1; }
   void onAppExit(int) override {}

@@ -1,9 +1,11 @@
 // The interaction screen capture on a real X desktop (Xvfb with openbox, without and
 // with the xcompmgr compositor): the picture shows no pixel of the toolbar's strip or
 // fold tab where they were, and the strip comes back as it was, shown or folded.
+// Also there: an interaction word of a type the toolbar does not know maps no window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QDir>
 #include <QImage>
@@ -11,8 +13,13 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
+#include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/store/class_status.h"
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/interact_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
@@ -158,4 +165,35 @@ TEST_F(CaptureXTest, WithCompositorTheStripAndAnOpenDialogAreOffThePicture) {
   EXPECT_EQ(whiteIn(full, dlgRect), 0);
   EXPECT_EQ(whiteIn(full, stripRect), 0);
   session->stopCompositor();
+}
+
+// Outside a class, where a known interaction is refused with a box in the middle of
+// the screen: a word of an unknown or missing type maps no window at all.
+TEST_F(CaptureXTest, AnUnknownOrMissingInteractionTypeMapsNoWindow) {
+  ClassStatus::instance().setTeachState(0);
+  place(false);
+  auto viewable = [] {
+    std::set<std::uint64_t> ids;
+    for (const auto& w : testsupport::screenWindows())
+      if (w.viewable) ids.insert(w.id);
+    return ids;
+  };
+  auto say = [](const char* data) {
+    MsgCallback callback;
+    callback.onRead(KBUS::kbus_requestMsg(100, kSharedTopic, MqClientManager::businessMsg("toolbar", data), 0, 0,
+                                          "0201"));
+  };
+  const std::set<std::uint64_t> before = viewable();
+  say(R"({"directives":"SendInteractMsg"})");
+  say(R"({"directives":"SendInteractMsg","args":{"type":"bogus"}})");
+  QElapsedTimer second;
+  second.start();
+  while (second.elapsed() < 1000) app->processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(viewable(), before) << "a window was mapped";
+
+  // The same look sees the box a known interaction brings up outside a class.
+  say(R"({"directives":"SendInteractMsg","args":{"type":"vote"}})");
+  EXPECT_TRUE(waitUntil([&] { return viewable().size() > before.size(); }, 5000)) << "no box for a known one";
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->isVisible() && before.count(w->winId()) == 0) w->hide();
 }

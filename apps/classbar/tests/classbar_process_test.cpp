@@ -229,18 +229,18 @@ TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStil
   const std::set<std::string> anyInt{"null", "missing", "negative"};
   const std::string shared = "shared-bussiness-0";
   const std::vector<Row> rows = {
-      {shared, "toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":$}})", "setToolbarVisible", "arg.visible", optional},
-      {shared, "toolbar", R"({"directives":"omraSetToolbarVisible","arg":{"visible":$}})", "omraSetToolbarVisible", "arg.visible", optional},
+      {shared, "toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":$}})", "setToolbarVisible", "arg.visible", anyInt},
+      {shared, "toolbar", R"({"directives":"omraSetToolbarVisible","arg":{"visible":$}})", "omraSetToolbarVisible", "arg.visible", anyInt},
       {shared, "toolbar", R"({"directives":"yarvDpiScale","arg":{"visible":$}})", "yarvDpiScale", "arg.visible", anyInt},
-      {shared, "toolbar", R"({"directives":"setToolbarState","arg":{"state":$,"uuid":"u"}})", "setToolbarState", "arg.state", optional},
+      {shared, "toolbar", R"({"directives":"setToolbarState","arg":{"state":$,"uuid":"u"}})", "setToolbarState", "arg.state", anyInt},
       {shared, "toolbar", R"({"directives":"setToolbarState","arg":{"state":1,"uuid":$}})", "setToolbarState", "arg.uuid", anyText},
-      {shared, "toolbar", R"({"directives":"whiteboardState","arg":{"state":$}})", "whiteboardState", "arg.state", optional},
-      {shared, "toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":$}})", "setFullscreen", "arg.fullscreen", optional},
+      {shared, "toolbar", R"({"directives":"whiteboardState","arg":{"state":$}})", "whiteboardState", "arg.state", anyInt},
+      {shared, "toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":$}})", "setFullscreen", "arg.fullscreen", anyInt},
       {shared, "toolbar", R"({"directives":"setFullscreen","arg":{"from":$,"fullscreen":0}})", "setFullscreen", "arg.from", anyText},
       {shared, "toolbar", R"({"directives":"switchTools","arg":{"tool":$,"color":1}})", "switchTools", "arg.tool", anyText},
       {shared, "toolbar", R"({"directives":"clearScreen","arg":{"from":$}})", "clearScreen", "arg.from", anyText},
       {shared, "toolbar", R"({"directives":"addImageWindow","arg":{"windowList":$}})", "addImageWindow", "arg.windowList", {"array", "null", "missing"}},
-      {shared, "toolbar", R"({"directives":"SendInteractMsg","args":{"type":$}})", "SendInteractMsg", "args.type", anyText},
+      {shared, "toolbar", R"({"directives":"SendInteractMsg","args":{"type":$}})", "SendInteractMsg", "args.type", {}},
       {shared, "Toolbar", R"({"directives":$,"arg":{}})", "", "directives", anyText},
       {shared, "home", R"({"directives":"homeAppNavList","arg":{"current_nav":{"name":$}}})", "homeAppNavList", "arg.current_nav.name", anyText},
       {shared, "home", R"({"directives":"homeToolbarShow","arg":{"buttom":$}})", "homeToolbarShow", "arg.buttom", anyInt},
@@ -291,7 +291,7 @@ TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStil
   for (const auto& e : expected)
     EXPECT_TRUE(waitFor([&] { return refusals(e.first) >= e.second || waitChild(pid, 0) != -1; }))
         << e.first << " " << refusals(e.first) << " of " << e.second;
-  EXPECT_GE(refusals("not JSON"), 10);
+  EXPECT_GE(refusals("not JSON"), 2 * static_cast<int>(testsupport::brokenTexts().size()));
   ASSERT_EQ(waitChild(pid, 0), -1) << "the toolbar ended";
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();

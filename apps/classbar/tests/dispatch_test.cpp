@@ -179,7 +179,12 @@ TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
   const Case cases[] = {
       {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":2147483648}})"), "arg.visible: "},
       {business("toolbar", R"({"directives":"setToolbarState","arg":{"state":1,"uuid":["x"]}})"), "arg.uuid: "},
-      {business("toolbar", R"({"directives":"whiteboardState","arg":{"state":7}})"), "arg.state: "},
+      {business("toolbar", R"({"directives":"whiteboardState","arg":{"state":"1"}})"), "arg.state: "},
+      {business("toolbar", R"({"directives":"setToolbarState","arg":{"state":-2147483649}})"), "arg.state: "},
+      {business("toolbar", R"({"directives":"SendInteractMsg","args":{"type":"bogus"}})"), "args.type: unknown"},
+      {business("toolbar", R"({"directives":"SendInteractMsg","args":{"type":"ALL"}})"), "args.type: unknown"},
+      {business("toolbar", R"({"directives":"SendInteractMsg","arg":{"type":"vote"}})"), "args.type: missing"},
+      {business("toolbar", R"({"directives":"SendInteractMsg"})"), "args.type: missing"},
       {business("toolbar", R"({"directives":"addImageWindow","arg":{"windowList":["a",{"t":1}]}})"),
        "arg.windowList[1]: "},
       {business("toolbar", R"({"directives":"clearScreen","arg":{"from":{"k":"ppt"}}})"), "arg.from: "},
@@ -204,6 +209,19 @@ TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
       {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":"-1","from":"desktop"}})"), "arg.pageIndex: "},
       {plain(R"({"msgType":"ppt","directives":"goto","arg":{"pageIndex":3,"from":[]}})"), "arg.from: "},
       {plain("not json"), "not JSON"},
+      // What is not JSON, in either kind of message.
+      {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":1}} }}garbage)"),
+       "not JSON: text after the value"},
+      {business("toolbar", R"({"directives":"setToolbarVisible" /* c */,"arg":{"visible":1}})"), "not JSON: a comment"},
+      {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":1,}})"), "not JSON: a trailing comma"},
+      {business("toolbar", "\xEF\xBB\xBF{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}"),
+       "not JSON: a byte-order mark"},
+      {business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":NaN}})"), "not JSON: unexpected N"},
+      {business("toolbar", R"({'directives':'setToolbarVisible','arg':{'visible':1}})"), "not JSON: a single quote"},
+      {plain(R"({"msgType":"ppt","directives":"clear"} x)"), "not JSON: text after the value"},
+      {plain(R"({"msgType":"ppt","directives":"clear",})"), "not JSON: a trailing comma"},
+      {plain(R"(// c
+{"msgType":"ppt","directives":"clear"})"), "not JSON: a comment"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame.getMsgBody());
@@ -240,6 +258,45 @@ TEST_F(DispatchTest, AThrowingHandlerIsLoggedAsAnException) {
   EXPECT_EQ(LogLines::count("MsgCallback::onRead()捕获异常！"), 1);
   EXPECT_EQ(LogLines::count("handler failed: no process slots"), 1);
   EXPECT_EQ(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":0}})")).size(), 1u);
+}
+
+// The show and fold flags: any number within the int range (a fraction cut off) or
+// a boolean; non-zero shows, unfolds or means full screen. Text is refused.
+TEST_F(DispatchTest, FlagsTakeAnyNumberAndNonZeroIsOn) {
+  struct Word {
+    const char* directive;
+    const char* templ;  // "$" takes the value
+    int event;
+    bool valueFirst;  // the flag is the event's first value (else its second)
+  };
+  const Word words[] = {
+      {"setToolbarVisible", R"({"directives":"setToolbarVisible","arg":{"visible":$}})", SET_TOOLBAR_VISIBLE, true},
+      {"omraSetToolbarVisible", R"({"directives":"omraSetToolbarVisible","arg":{"visible":$}})",
+       OMRA_SET_TOOLBAR_VISIBLE, true},
+      {"setToolbarState", R"({"directives":"setToolbarState","arg":{"state":$,"uuid":""}})", SET_TOOLBAR_STATE, true},
+      {"whiteboardState", R"({"directives":"whiteboardState","arg":{"state":$}})", WHITEBOARD_STATE, true},
+      {"setFullscreen", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":$}})", SET_FULLSCREEN,
+       false},
+  };
+  const std::pair<const char*, int> values[] = {{"2", 1},    {"-1", 1},    {"1.5", 1},   {"0.5", 0},
+                                                {"0", 0},    {"true", 1},  {"false", 0}, {"2147483647", 1},
+                                                {"\"1\"", -1}, {"1e10", -1}, {"[1]", -1}};  // -1: refused
+  for (const Word& w : words)
+    for (const auto& v : values) {
+      std::string data = w.templ;
+      data.replace(data.find('$'), 1, v.first);
+      SCOPED_TRACE(data);
+      LogLines::clear();
+      const auto got = deliver(business("toolbar", data));
+      if (v.second < 0) {
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(LogLines::count("bus message refused: topic \""), 1);
+        continue;
+      }
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].type, w.event);
+      EXPECT_EQ(w.valueFirst ? got[0].v1 : got[0].v2, QVariant(v.second));
+    }
 }
 
 TEST(InteractWords, MapToTheirCommands) {

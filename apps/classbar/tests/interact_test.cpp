@@ -213,14 +213,14 @@ TEST_F(InteractTest, BroadcastingCarriesMarkTwoOnlyForANeverSwitchedMark) {
   EXPECT_EQ(usages(run(13)), std::vector<std::string>{"00000096|"});
 }
 
-TEST_F(InteractTest, UnknownTypeNeedsAClassAndThenOnlyLogs) {
+TEST_F(InteractTest, UnknownTypeShowsNothingInOrOutsideAClass) {
   EXPECT_TRUE(run(-1).empty());
-  EXPECT_EQ(root.callsOf("showConfirm").size(), 1u);
+  EXPECT_TRUE(root.callsOf("showConfirm").empty());
   ClassStatus::instance().setTeachState(1);
   EXPECT_TRUE(run(-1).empty());
   EXPECT_TRUE(run(17).empty());
   EXPECT_TRUE(root.callsOf("showConfirm").empty());
-  EXPECT_EQ(LogLines::count("CInteractDlg::sendInteractMsg()-----type=-1"), 1);
+  EXPECT_EQ(LogLines::count("CInteractDlg::sendInteractMsg()-----type=-1"), 2);
   EXPECT_EQ(grabber.grabs(), 0);
 }
 

@@ -333,7 +333,7 @@ TEST_F(BoardOnDesktop, WrongShapesOfEveryWordChangeNothingAndTheRedPenStillDraws
         EXPECT_TRUE(waitUntil([&] { return refusals({e.first + ": "}) >= e.second || !alive(pid); }, 15000))
             << refusals({e.first + ": "}) << " of " << e.second << " refusals";
     }
-    EXPECT_GE(refusals({"type \"toolbar\"", "not JSON"}), 5);
+    EXPECT_GE(refusals({"type \"toolbar\"", "not JSON"}), static_cast<int>(testsupport::brokenTexts().size()));
     EXPECT_GE(refusals({"topic \"toolbar-state-persistent\"", "directive \"eraser\"", "arg.eraser.width: "}), 1);
     ASSERT_TRUE(alive(pid)) << board->stderrText(pid);
     EXPECT_EQ(dumps(), 0);

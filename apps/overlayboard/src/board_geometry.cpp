@@ -1,5 +1,6 @@
 #include "apps/overlayboard/src/board_geometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 QRect dockRect(const BoardPlacement& placement, int side, const QPoint& p) {
@@ -40,8 +41,10 @@ QPoint clampInside(const BoardPlacement& placement, const QSize& size, const QPo
 }
 
 int reservedHeightFor(const BoardPlacement& placement, int fullHeight) {
-    const int reserved = fullHeight - placement.outerRectB.height() + placement.outerRectC.height();
-    return reserved > 0 ? reserved : 0;
+    const long long reserved = static_cast<long long>(fullHeight) - placement.outerRectB.height() +
+                               placement.outerRectC.height();
+    const long long screen = std::max(placement.availableRect.height(), 0);
+    return static_cast<int>(std::min(std::max(reserved, 0LL), screen));
 }
 
 bool onDragStrip(const QRect& strip, const QPoint& pos) {

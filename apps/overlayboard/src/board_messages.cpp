@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include <climits>
+
 #include "apps/boardshell/app_exit.h"
 #include "apps/boardshell/mq_manager.h"
 #include "apps/overlayboard/src/simple_board.h"
@@ -11,10 +13,11 @@
 
 namespace {
 
-// The toolbar's values: collapse state 0/1, its window ids (-1 for none), and its
-// full height (up to 80 pixels at 4x display density).
-constexpr int kWindowIdMax = 255;
-constexpr int kFullHeightMax = 512;
+// The toolbar's numbers: a number or its digits, within the int range (a fraction
+// cut off). Any non-zero visibility expands; a negative full height reserves
+// nothing, and the window reserves at most its screen.
+constexpr long long kIntMin = INT_MIN;
+constexpr long long kIntMax = INT_MAX;
 
 }  // namespace
 
@@ -42,20 +45,20 @@ void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
         return refuse();
     if (key == "toolbar") {
         if (word == "SetBoardVisible") {
-            const int visible = f.integerOrDigits("arg.visible", 0, 1);
+            const int visible = f.integerOrDigits("arg.visible", kIntMin, kIntMax);
             if (!f.ok())
                 return refuse();
             if (board)
                 board->setBoardVisible(visible);
         } else if (word == "ctrlWndChanged") {
-            const int id = f.integerOrDigits("arg.id", -1, kWindowIdMax);
+            const int id = f.integerOrDigits("arg.id", kIntMin, kIntMax);
             if (!f.ok())
                 return refuse();
             if (id == 0 && board)
                 board->setBoardVisible(0);
         } else if (word == "toolbarStateChanged") {
             if (f.text("arg.key", 256) == "fullHeight") {
-                const int height = f.integerOrDigits("arg.fullHeight", 0, kFullHeightMax);
+                const int height = f.integerOrDigits("arg.fullHeight", kIntMin, kIntMax);
                 if (!f.ok())
                     return refuse();
                 setFullHeight(height);
@@ -64,7 +67,7 @@ void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
             }
         } else if (word == "onToolbarDisplayChanged") {
             if (f.has("arg.fullHeight")) {
-                const int height = f.integerOrDigits("arg.fullHeight", 0, kFullHeightMax);
+                const int height = f.integerOrDigits("arg.fullHeight", kIntMin, kIntMax);
                 if (!f.ok())
                     return refuse();
                 setFullHeight(height);
@@ -95,6 +98,8 @@ void BoardMessages::onMessage(const std::string& key, Json::Value& data) {
 }
 
 void BoardMessages::setFullHeight(int height) {
+    if (height < 0)
+        height = 0;
     fullHeight_ = height;
     if (board_)
         board_->setFullHeight(height);

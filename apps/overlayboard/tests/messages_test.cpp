@@ -75,6 +75,27 @@ TEST(BoardMessages, WordsCollapseAndExpandTheBoard) {
     }
 }
 
+// "visible" is a number or its digits within the int range (a fraction cut off):
+// any non-zero value expands, 0 collapses; anything else is refused.
+TEST(BoardMessages, AnyNonZeroVisibilityExpands) {
+    const std::pair<const char*, int> values[] = {
+        {"2", 1}, {"-1", 1}, {"1.5", 1}, {"\"1\"", 1}, {"\" -3 \"", 1}, {"2147483647", 1},
+        {"0.5", 0}, {"\"0\"", 0}, {"-0", 0},
+        {"true", -1}, {"\"1.5\"", -1}, {"\"1abc\"", -1}, {"2147483648", -1}, {"1e300", -1}, {"null", -1},
+    };  // -1: refused, the board stays as it was
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    for (bool collapsedBefore : {true, false})
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(v.first) + (collapsedBefore ? " collapsed" : " expanded"));
+            if (b.board->isCollapsed() != collapsedBefore)
+                b.board->toggleCollapse();
+            deliver(messages, "toolbar", word("SetBoardVisible", std::string("{\"visible\":") + v.first + "}"));
+            EXPECT_EQ(b.board->isCollapsed(), v.second < 0 ? collapsedBefore : v.second == 0);
+        }
+}
+
 TEST(BoardMessages, TwoQuickIdenticalRequestsCollapseOnce) {
     Board b;
     BoardMessages messages;
@@ -130,9 +151,19 @@ TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
     deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"fullHeight","fullHeight":120})"));
     EXPECT_EQ(b.board->placement().reservedHeight, 120);
     EXPECT_EQ(b.board->y(), 1039 - 120 - 518);
-    // A height the toolbar cannot have is refused; 0 reserves nothing.
+    // A negative height reserves nothing, one beyond the screen the whole screen (the
+    // board goes to its top); a text or a number beyond the int range is refused.
     deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":-5})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 0);
+    EXPECT_EQ(messages.toolbarFullHeight(), 0);
     deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":100000})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 1040);
+    EXPECT_EQ(b.board->y(), 0);
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":2147483647})"));
+    EXPECT_EQ(b.board->placement().reservedHeight, 1040);
+    deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":120})"));
+    for (const char* refused : {R"({"fullHeight":2147483648})", R"({"fullHeight":"wide"})", R"({"fullHeight":[1]})"})
+        deliver(messages, "toolbar", word("onToolbarDisplayChanged", refused));
     EXPECT_EQ(b.board->placement().reservedHeight, 120);
     deliver(messages, "toolbar", word("onToolbarDisplayChanged", R"({"fullHeight":0})"));
     EXPECT_EQ(b.board->placement().reservedHeight, 0);

@@ -504,12 +504,13 @@ TEST_F(OverlayBoardProcess, WrongShapesOfEveryWordChangeNothingAndTheBoardStillW
     const std::set<std::string> anyText{"string", "digit string", "null", "missing", "2^31", "2^63", "1e308",
                                         "NaN text", "negative", "control bytes", "invalid UTF-8"};
     const std::vector<Row> rows = {
-        {"toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":$}})", "arg.visible", {}},
-        {"toolbar", R"({"directives":"ctrlWndChanged","arg":{"id":$}})", "arg.id", {"digit string"}},
+        {"toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":$}})", "arg.visible",
+         {"digit string", "negative"}},
+        {"toolbar", R"({"directives":"ctrlWndChanged","arg":{"id":$}})", "arg.id", {"digit string", "negative"}},
         {"toolbar", R"({"directives":"toolbarStateChanged","arg":{"key":"fullHeight","fullHeight":$}})",
-         "arg.fullHeight", {"digit string"}},
+         "arg.fullHeight", {"digit string", "negative"}},
         {"toolbar", R"({"directives":"onToolbarDisplayChanged","arg":{"fullHeight":$}})", "arg.fullHeight",
-         {"digit string", "null", "missing"}},
+         {"digit string", "null", "missing", "negative"}},
         {"toolbar", R"({"directives":"toolbarStateChanged","arg":{"key":$,"fullHeight":80}})", "arg.key", anyText},
         {"toolbar", R"({"directives":$,"arg":{"visible":0}})", "directives", anyText},
         {"home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"sso_tgt":$,"uid":"u1"}}})",
@@ -542,8 +543,9 @@ TEST_F(OverlayBoardProcess, WrongShapesOfEveryWordChangeNothingAndTheBoardStillW
             << e.first << ": " << refusals({e.first + ": "}) << " of " << e.second;
     // The broken texts went last: they may still be on their way.
     const std::vector<std::string> notJson{"topic \"shared-bussiness-0\"", "type \"toolbar\"", "not JSON"};
-    EXPECT_TRUE(waitUntil([&] { return refusals(notJson) >= 5 || !board.running(); }, 15000))
-        << refusals(notJson) << " of at least 5 texts refused as not JSON";
+    const int broken = static_cast<int>(testsupport::brokenTexts().size());
+    EXPECT_TRUE(waitUntil([&] { return refusals(notJson) >= broken || !board.running(); }, 15000))
+        << refusals(notJson) << " of " << broken << " texts refused as not JSON";
     ASSERT_TRUE(board.running()) << board.output();
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();

@@ -18,21 +18,68 @@ Json::Value withValue(const std::string& shape) { return parsed("{\"arg\":{\"v\"
 
 }  // namespace
 
-TEST(CmJson, ParseRefusesWhatIsNotJsonAndKeepsTheDefaultReadersLeniency) {
+TEST(CmJson, ParseTakesStrictJsonOnly) {
     Json::Value v;
     std::string error;
-    for (const char* bad : {"", "{", "{\"a\":1e999}", "{\"a\":NaN}", "{\"a\":-Infinity}", "nul", "\x01"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(cmjson::parse(bad, &v, &error));
+    const std::string deep64 = std::string(63, '[') + "{\"a\":1}" + std::string(63, ']');
+    const std::string deep65 = "[" + deep64 + "]";
+    const struct {
+        std::string text;
+        const char* fault;  // where the refusal points; nullptr when taken
+    } rows[] = {
+        {"", "no value at byte 0"},
+        {"{", "the end of the text at byte 1"},
+        {"{\"a\":1e999}", "not JSON"},
+        {"{\"a\":NaN}", "unexpected N at byte 5"},
+        {"{\"a\":-Infinity}", "a malformed number at byte 5"},
+        {"nul", "unexpected n at byte 0"},
+        {"\x01", "unexpected \\x01 at byte 0"},
+        {"{\"a\":1 /* note */}", "a comment at byte 7"},
+        {"{\"a\":1} // note", "text after the value at byte 8"},
+        {"{\"a\":[1,2,],\"b\":1}", "a trailing comma at byte 9"},
+        {"{\"a\":1,}", "a trailing comma at byte 6"},
+        {"{\"directives\":\"focusReady\",\"arg\":{}} }}garbage", "text after the value at byte 37"},
+        {"\xEF\xBB\xBF{\"a\":1}", "a byte-order mark at byte 0"},
+        {"{'a':1}", "a single quote at byte 1"},
+        {"{\"a\":'x'}", "a single quote at byte 5"},
+        {"{\"a\":01}", "a malformed number at byte 5"},
+        {"{\"a\":1.}", "a malformed number at byte 5"},
+        {"{\"a\":.5}", "unexpected . at byte 5"},
+        {"{\"a\":+1}", "unexpected + at byte 5"},
+        {"{\"a\":\"x\ty\"}", "a control byte in a text at byte 7"},
+        {"{\"a\":\"\\x\"}", "a bad escape at byte 6"},
+        {"{\"a\":\"\xC3\"}", "invalid UTF-8 at byte 6"},
+        {"{a:1}", "unexpected a at byte 1"},
+        {deep65, "nesting deeper than 64 at byte 64"},
+        {"{\"s\":\"" + std::string(cmjson::kMaxJsonBytes, 'x') + "\"}", "1048584 bytes, more than 1048576 at byte 0"},
+        // Taken: any value at the top, blanks around it, escapes, the bounds themselves.
+        {"  {\"a\" : [1, -0.5e+3, true, null, {}] }\r\n", nullptr},
+        {"\"only a text\"", nullptr},
+        {"12", nullptr},
+        {"{\"a\":\"\\u00e9\\n\\\"\xE6\x95\xB0\"}", nullptr},
+        {deep64, nullptr},
+        {"\"" + std::string(cmjson::kMaxJsonBytes - 2, 'x') + "\"", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(cmjson::printable(row.text));
+        error.clear();
+        const bool ok = cmjson::parse(row.text, &v, &error);
+        if (!row.fault) {
+            EXPECT_TRUE(ok) << error;
+            continue;
+        }
+        EXPECT_FALSE(ok);
         EXPECT_TRUE(v.isNull());
-        EXPECT_EQ(error.rfind("not JSON", 0), 0u);
+        EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
+        EXPECT_NE(error.find(row.fault), std::string::npos) << error;
     }
-    EXPECT_TRUE(cmjson::parse("{\"a\":1 /* note */} tail", &v, &error));
-    EXPECT_EQ(v["a"].asInt(), 1);
+    ASSERT_TRUE(cmjson::parse("{\"a\":\"\\u00e9\",\"b\":[1,2]}", &v, &error));
+    EXPECT_EQ(v["a"].asString(), "\xC3\xA9");
+    EXPECT_EQ(v["b"][1].asInt(), 2);
 }
 
 TEST(CmJson, EachKindTakesItsShapesAndRefusesTheRest) {
-    const std::string huge(1 << 20, 'x');
+    const std::string huge(1 << 19, 'x');
     struct Row {
         std::string shape;
         bool integer;  // integer(v, -5..100)
@@ -63,7 +110,6 @@ TEST(CmJson, EachKindTakesItsShapesAndRefusesTheRest) {
         {"-1e308", false, false, false, true, true},
         {"\"" + huge + "\"", false, false, false, false, false},
         {"\"\\u0001\\u001b[2J\"", false, false, false, true, false},
-        {"\"\xff\xfe\"", false, false, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shape.substr(0, 40));
@@ -85,6 +131,15 @@ TEST(CmJson, EachKindTakesItsShapesAndRefusesTheRest) {
                 EXPECT_LT(f->fault().size(), 200u);
             }
     }
+    // Bytes that are not UTF-8 never pass the parser; a value built otherwise is
+    // still read as a text and shown printable.
+    Json::Value bytes;
+    bytes["arg"]["v"] = "\xff\xfe";
+    cmjson::Fields t(bytes), n(bytes);
+    EXPECT_EQ(t.text("arg.v", 64), "\xff\xfe");
+    EXPECT_TRUE(t.ok());
+    n.integer("arg.v", 0, 1);
+    EXPECT_EQ(n.fault(), "arg.v: the text \"\\xff\\xfe\" is not a number");
 }
 
 TEST(CmJson, ValuesMissingMembersAndTheFirstFault) {

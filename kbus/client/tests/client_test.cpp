@@ -8,6 +8,7 @@
 #include "kbus/client/msg_generator.h"
 #include "kbus/client/reply_guard.h"
 #include "kbus/client/session.h"
+#include "platform/debug_sink.h"
 #include "recording_callback.h"
 #include "test_env.h"
 
@@ -15,7 +16,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using KBUS::kbus_requestMsg;
@@ -240,6 +243,78 @@ TEST_F(Client, FrameNearTheBufferCapacity) {
   ASSERT_EQ(cb.count("read big"), 2u);
   EXPECT_EQ(cb.reads[0].getMsgBody(), body);
   EXPECT_EQ(cb.reads[1].getMsgBody(), body);
+}
+
+// A host whose handler throws on every frame of one topic.
+class ThrowingCallback : public kbustest::RecordingCallback {
+ public:
+  int onRead(const KBUS::kbus_requestMsg& msg) override {
+    if (msg.getTopic() == "hostile") {
+      ++thrown;
+      throw std::runtime_error("nested too deep");
+    }
+    return RecordingCallback::onRead(msg);
+  }
+  std::atomic<int> thrown{0};
+};
+
+// An application body as the programs write it: type word (field 2) and data (field 3).
+std::string businessBody(const std::string& typeWord, const std::string& data) {
+  auto field = [](int number, const std::string& bytes) {
+    std::string out(1, static_cast<char>(number << 3 | 2));
+    for (std::size_t n = bytes.size(); ; n >>= 7) {
+      out += static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+      if (n < 0x80) break;
+    }
+    return out + bytes;
+  };
+  return field(2, typeWord) + field(3, data);
+}
+
+TEST(ClientCallbackFault, AThrowingHandlerNeverLeavesTheClientDeaf) {
+  FakeBroker broker;
+  kbustest::publishPort(broker.port());
+  ThrowingCallback cb;
+  std::mutex linesMutex;
+  std::vector<std::string> faults;
+  platform::set_debug_sink([&](const std::string& line) {
+    if (line.find("回调异常") == std::string::npos) return;
+    std::lock_guard<std::mutex> lock(linesMutex);
+    faults.push_back(line);
+  });
+  KBUS::kbus_client client(kbustest::writeFile("throwing.xml", kbustest::configXml()), &cb);
+  ASSERT_EQ(client.init(), 0);
+  KBUS::GlobalCache::instance().setLogoutFlag(false);
+  ASSERT_EQ(client.login(), 0);
+  ASSERT_TRUE(cb.waitFor("connect client-1"));
+
+  // About three times what the session's input holds, in one go: the connection
+  // pauses on the full input while every frame's handler throws.
+  const std::string data = "{\"arg\":\"" + std::string(60000, 'x') + "\"}";
+  const std::string frame = kbus_requestMsg(100, "hostile", businessBody("home", data), 0, 0, "0201").toString();
+  constexpr int kFrames = 50;
+  std::string burst;
+  for (int i = 0; i < kFrames; ++i) burst += frame;
+  ASSERT_GT(burst.size(), 2u * static_cast<std::size_t>(KBUS::kSessionInputCapacity));
+  broker.sendRaw(1, burst);
+  const kbus_requestMsg request(100, "after", businessBody("home", "{}"), 1, 0, "0201");
+  broker.sendFrame(1, request);
+
+  EXPECT_TRUE(cb.waitFor("read after", 1, 10000));
+  EXPECT_TRUE(broker.waitFor([&] { return broker.countType(1000) == 1; }, 5000)) << "the request is not answered";
+  EXPECT_EQ(cb.thrown.load(), kFrames);
+  platform::set_debug_sink({});
+  ASSERT_EQ(faults.size(), static_cast<std::size_t>(kFrames));
+  EXPECT_NE(faults[0].find("\"hostile\""), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("\"home\""), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("nested too deep"), std::string::npos) << faults[0];
+
+  KBUS::GlobalCache::instance().setLogoutFlag(true);
+  if (auto session = KBUS::KBSessionManager::instance().current())
+    if (auto connection = session->connection()) connection->closeSocket();
+  pause(20);
+  client.fini();
+  KBUS::GlobalCache::instance().setStatus(0);
 }
 
 TEST_F(Client, MalformedFrameIsDroppedNotEchoed) {

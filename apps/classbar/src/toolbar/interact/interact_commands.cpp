@@ -39,7 +39,7 @@ using filter_support::usage;
 
 void publishToolbar(const std::string& data) { publish("toolbar", data); }
 
-bool needsClass(int type) { return type < 5 || (type >= 10 && type <= 15) || type > 16; }
+bool needsClass(int type) { return (type >= 0 && type < 5) || (type >= 10 && type <= 15) || type > 16; }
 bool sendsPicture(int type) { return (type >= 0 && type <= 4) || type == 10; }
 
 }  // namespace

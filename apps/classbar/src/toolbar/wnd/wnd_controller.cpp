@@ -24,6 +24,7 @@
 #include "apps/classbar/src/toolbar/util/json_template.h"
 #include "apps/classbar/src/toolbar/util/process_util.h"
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
+#include "common/json/cm_json.h"
 #include "logging/log_stream.h"
 #include "platform/desktop/desktop_windows.h"
 #include "platform/paths.h"
@@ -313,7 +314,7 @@ void WndController::updatePptInfo(const std::string& json) {
   pptList_.clear();
   slideShowWindow_ = 0;
   Json::Value value;
-  if (!Json::Reader().parse(json, value)) return;
+  if (!cmjson::parse(json, &value)) return;
   const Json::Value& list = value["arg"];
   for (Json::Value::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
     const Json::Value& e = list[i];

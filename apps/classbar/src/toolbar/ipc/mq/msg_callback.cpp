@@ -172,8 +172,11 @@ constexpr int kPageMax = 999;
 constexpr long long kIntMin = INT_MIN;
 constexpr long long kIntMax = INT_MAX;
 
-// A 0/1 state as the peers send it: a number or a boolean.
-int flag(Fields& f, const char* path) { return f.integer(path, 0, 1, Need::Optional, 0, true); }
+// A show/fold flag: any 32-bit number (a fraction cut off) or a boolean, missing
+// is 0; non-zero reads as 1.
+int flag(Fields& f, const char* path) {
+  return f.integer(path, kIntMin, kIntMax, Need::Optional, 0, true) != 0 ? 1 : 0;
+}
 // Any 32-bit integer (a number or a boolean), 0 when missing.
 int int32(Fields& f, const char* path) { return f.integer(path, kIntMin, kIntMax, Need::Optional, 0, true); }
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
@@ -292,6 +295,12 @@ void toolbarTable(const std::string& directive, const Json::Value& json, Fields&
     if (!f.ok()) return;
     LOGS_INFO << "MsgCallback::onRead()---SendInteractMsg---type=" << cmjson::printable(word) << std::endl;
     const int type = InteractManager::interactTypeOf(word);
+    // An interaction the toolbar does not know starts nothing and shows nothing.
+    if (type < 0) {
+      f.fail("args.type",
+             f.has("args.type") ? "unknown interaction \"" + cmjson::printable(word, 40) + "\"" : "missing");
+      return;
+    }
     InteractManager::instance().sendInteractMsg(type, "");
   }
 }
