@@ -294,7 +294,8 @@ void GraphicsScene::releaseAt(const QPointF& point, int /*touchId*/) {
         case ToolMode::Pen:
             pending_ = false;
             holdTimer_->stop();
-            finishStroke(point);
+            // (A pen lifted on a page it came to without drawing there ends nothing.)
+            if (penStroke_) finishStroke(point);
             ts->setBusy(false);
             break;
         case ToolMode::Select: {
@@ -341,10 +342,13 @@ void GraphicsScene::showInkAhead(const QPointF& newest) {
 void GraphicsScene::withdrawInkAhead() { pen_->withdrawAhead(); }
 
 void GraphicsScene::leftByView() {
-    pen_->leave();
     // A hold would resend a point of this page to the page the model now draws on.
     pending_ = false;
     holdTimer_->stop();
+    // Ended, not dropped: what the teacher drew here stays, in a group that is
+    // stored and undone like any other.
+    if (penStroke_) finishStroke(penAt_);
+    pen_->leave();
 }
 
 const InkAheadItem* GraphicsScene::inkAhead() const { return pen_->inkAhead(); }
@@ -369,6 +373,8 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
     p.w = state;
     p.time = boardClock().now_ms();
     p.id = pointCounter_++;
+    penStroke_ = true;
+    penAt_ = point;
     const std::string remembered = spiritId_;
     bool lastFlag = last;
     auto* spirit = static_cast<CStrokeSpirit*>(sendCanvasMessage(messageType, &p, &lastFlag, &spiritId_));
@@ -427,6 +433,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
         group->addToGroup(merged);
     }
     pushKept(std::make_shared<UndoRedo::ItemGroupAddCommand>(group, this));
+    penStroke_ = false;
 
     const ToolState* ts = ToolState::instance();
     const QColor c = ts->penColour();
@@ -439,6 +446,7 @@ void GraphicsScene::cancelStroke() {
     pending_ = false;
     withdrawInkAhead();
     pen_->dropStroke();  // the provisional pieces too
+    penStroke_ = false;
     sendCanvasMessage(RemoveSpirit, &spiritId_);
     spiritId_.clear();
     ToolState::instance()->setBusy(false);

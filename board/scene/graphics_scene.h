@@ -52,9 +52,12 @@ class GraphicsScene : public QGraphicsScene {
     // Takes the pen's newest segment, shown ahead of the engine's outline, off the
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
-    // The view stops showing this page, maybe while the pen is down: nothing
-    // provisional stays on it, and should the pen come back before its release,
-    // its ink starts where it comes back.
+    // The view stops showing this page, maybe while the pen is down: a stroke
+    // under way here ends here, where the pen last was, as at a release (a stroke
+    // group with its undo step), and nothing provisional stays. The view calls it
+    // while the vector model still draws on this page. The pen, still down, draws
+    // a stroke of its own wherever it goes on; should it come back here before
+    // its release, that ink starts where it comes back.
     void leftByView();
     void clearItems();
     void clearPage();
@@ -148,6 +151,10 @@ class GraphicsScene : public QGraphicsScene {
     QPointF lastPoint_;
     QPointF pendingPoint_;
     bool pending_ = false;
+    // A pen stroke is under way on this page (the pen sent points here since its
+    // last end), and where the pen last was on it.
+    bool penStroke_ = false;
+    QPointF penAt_;
     // The stroke being drawn lives in a layer of its own above the finished
     // strokes: a new piece per pen sample then leaves the scene's list of
     // top-level items (which a paint re-sorts after every change) alone.

@@ -1,6 +1,7 @@
 #include "board/scene/tests/board_fixture.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/test_support.h"
@@ -72,6 +73,14 @@ void BoardTest::drawStroke(const std::vector<QPointF>& points) {
     s->pressAt(points.front());
     for (std::size_t i = 1; i + 1 < points.size(); ++i) s->moveAt(points[i]);
     s->releaseAt(points.back());
+}
+
+void BoardTest::mouse(QEvent::Type type, QPoint pos, Qt::MouseEventSource source) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const QPointF window = view->viewport()->mapTo(view->window(), pos);
+    QMouseEvent e(type, pos, window, view->viewport()->mapToGlobal(pos), button, buttons, Qt::NoModifier, source);
+    QCoreApplication::sendEvent(view->viewport(), &e);
 }
 
 void BoardTest::drawPieces(int pieces, QPointF from) {

@@ -57,6 +57,8 @@ class BoardTest : public ::testing::Test {
     void drawPieces(int pieces, QPointF from = QPointF(100, 100));
     // A stroke group of rectangles, added to the shown page.
     GraphicsStrokeItem* addRectGroup(const QList<QRectF>& rects);
+    // A left-button mouse event on the view's viewport at `pos`.
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
     // The page's items of a type that are not inside a group.
     int looseItems(int type) const;
 

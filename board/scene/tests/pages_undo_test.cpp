@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QGraphicsRectItem>
+#include <QImage>
 #include <QSignalSpy>
 
 #include "board/canvas/spirits.h"
@@ -377,6 +379,99 @@ TEST_F(Pages, AnEraserStrokeUnderWayKeepsTheStrokesItTouched) {
     scene()->releaseAt({100, 100});
     history()->undo();  // the erase: the touched stroke gets its outline back
     EXPECT_FALSE(*gone);
+}
+
+// A page change while the pen is down ends the stroke on the page it was drawn
+// on, as a release where the pen last was would: one stroke group with its
+// spirit and its undo step, and no pen ink of it left outside the group. The
+// pen goes on on the page now shown only where it draws there.
+TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
+    struct Change {
+        const char* name;
+        int pages, from;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"the next page appended", 1, 0, [this] { pages()->nextPage(); }},
+        {"the next page shown", 2, 0, [this] { pages()->nextPage(); }},
+        {"the previous page shown", 2, 1, [this] { pages()->previousPage(); }},
+        {"a page picked", 3, 2, [this] { pages()->setCurrentIndex(0); }},
+    };
+    // The page painted afresh, and painted without the pen's layer: where they
+    // differ, the page shows pen ink that no stroke group holds.
+    const auto inkOutsideGroups = [](GraphicsScene* page) {
+        const QImage all = page->renderPixmap(1.0f).toImage();
+        page->penLayer()->setVisible(false);
+        const QImage groups = page->renderPixmap(1.0f).toImage();
+        page->penLayer()->setVisible(true);
+        int n = 0;
+        for (int y = 0; y < all.height(); ++y)
+            for (int x = 0; x < all.width(); ++x) n += all.pixel(x, y) != groups.pixel(x, y);
+        return n;
+    };
+    const auto inkPixels = [this](GraphicsScene* page) {
+        const QImage image = page->renderPixmap(1.0f).toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == tools()->penColour();
+        return n;
+    };
+    for (const Change& c : changes) {
+        for (const bool drawsOn : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (drawsOn ? ", the pen drawing on" : ", the pen lifted at once"));
+            makePages(c.pages, c.from);
+            GraphicsScene* left = scene();
+            mouse(QEvent::MouseButtonPress, {100, 100});
+            for (int i = 1; i <= 6; ++i) mouse(QEvent::MouseMove, {100 + 10 * i, 100 + 3 * i});
+            ASSERT_GT(inkOutsideGroups(left), 0) << "the stroke under way is the pen's ink";
+
+            c.run();
+            GraphicsScene* shown = scene();
+            ASSERT_NE(shown, left);
+            if (drawsOn) mouse(QEvent::MouseMove, {300, 300});
+            mouse(QEvent::MouseButtonRelease, {300, 300});
+            EXPECT_FALSE(tools()->isBusy());
+
+            // The page left holds the stroke as a finished one.
+            ASSERT_EQ(left->groups().size(), 1);
+            const std::string spirit = left->groups().front()->spiritId();
+            EXPECT_EQ(spiritIds(left), std::vector<std::string>{spirit});
+            EXPECT_TRUE(left->penPieces().empty());
+            EXPECT_EQ(inkOutsideGroups(left), 0);
+            EXPECT_GT(inkPixels(left), 0);
+            EXPECT_TRUE(left->groups().front()->shape().intersects(QRectF(150, 110, 16, 14)))
+                << "the stroke reaches where the pen last was on its page";
+
+            // The page shown has a stroke only where the pen drew on it.
+            EXPECT_EQ(shown->groups().size(), drawsOn ? 1 : 0);
+            EXPECT_EQ(spiritIds(shown).size(), drawsOn ? 1u : 0u);
+            EXPECT_TRUE(shown->penPieces().empty());
+            EXPECT_EQ(inkOutsideGroups(shown), 0);
+
+            // Undone back to the page left, the stroke goes from it, and comes back.
+            if (drawsOn) history()->undo();
+            history()->undo();
+            EXPECT_EQ(scene(), left);
+            EXPECT_TRUE(left->groups().isEmpty());
+            EXPECT_EQ(inkPixels(left), 0);
+            history()->redo();
+            EXPECT_EQ(left->groups().size(), 1);
+            EXPECT_EQ(inkOutsideGroups(left), 0);
+
+            // The next stroke on that page ends as a stroke of its own.
+            drawPieces(3, QPointF(100, 400));
+            EXPECT_EQ(left->groups().size(), 2);
+            EXPECT_TRUE(left->penPieces().empty());
+            EXPECT_EQ(inkOutsideGroups(left), 0);
+            EXPECT_EQ(spiritIds(left).size(), 2u);
+
+            // Back to an empty board for the next row.
+            while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
+            pages()->setCurrentIndex(0);
+            scene()->clearPage();
+            ASSERT_EQ(history()->undoCount() + history()->redoCount(), 0);
+        }
+    }
 }
 
 TEST_F(Pages, DeletedPageTakesItsCommandsAlong) {

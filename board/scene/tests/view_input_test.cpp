@@ -26,14 +26,6 @@ class ViewInput : public BoardTest {
         tools()->setTool(ToolMode::Pen);
     }
 
-    void mouse(QEvent::Type type, QPoint pos, Qt::MouseEventSource source = Qt::MouseEventNotSynthesized) {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const QPointF window = view->viewport()->mapTo(view->window(), pos);
-        QMouseEvent e(type, pos, window, view->viewport()->mapToGlobal(pos), button, buttons, Qt::NoModifier, source);
-        QCoreApplication::sendEvent(view->viewport(), &e);
-    }
-
     // x of the last sample the engine got.
     double lastSampleX() const {
         return std::stod(engine.sampleColumns(engine.inputs.size() / 6 - 1)[0]);
