@@ -11,7 +11,7 @@
 namespace testsupport {
 
 bool ScreenImage::near(int x, int y, std::uint32_t rgb, int tolerance) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  if (x < left || y < top || x >= left + width || y >= top + height) return false;
   const std::uint32_t p = at(x, y);
   for (int shift : {16, 8, 0})
     if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > tolerance)
@@ -31,26 +31,29 @@ bool ScreenImage::savePpm(const std::string& path) const {
 
 int ScreenImage::count(std::uint32_t rgb, const ScreenRect& area, int tolerance) const {
   int n = 0;
-  for (int y = std::max(0, area.y); y < std::min(height, area.y + area.height); ++y)
-    for (int x = std::max(0, area.x); x < std::min(width, area.x + area.width); ++x) n += near(x, y, rgb, tolerance);
+  for (int y = std::max(top, area.y); y < std::min(top + height, area.y + area.height); ++y)
+    for (int x = std::max(left, area.x); x < std::min(left + width, area.x + area.width); ++x) n += near(x, y, rgb, tolerance);
   return n;
 }
 
 ScreenRect ScreenImage::bounds(std::uint32_t rgb, const ScreenRect& area, int tolerance) const {
-  int left = width, top = height, right = -1, bottom = -1;
-  for (int y = std::max(0, area.y); y < std::min(height, area.y + area.height); ++y)
-    for (int x = std::max(0, area.x); x < std::min(width, area.x + area.width); ++x)
+  int l = left + width, t = top + height, r = left - 1, b = top - 1;
+  for (int y = std::max(top, area.y); y < std::min(top + height, area.y + area.height); ++y)
+    for (int x = std::max(left, area.x); x < std::min(left + width, area.x + area.width); ++x)
       if (near(x, y, rgb, tolerance)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
       }
-  if (right < 0) return ScreenRect();
-  return ScreenRect{left, top, right - left + 1, bottom - top + 1};
+  if (r < l) return ScreenRect();
+  return ScreenRect{l, t, r - l + 1, b - t + 1};
 }
 
-ScreenImage grabScreen() {
+namespace {
+
+// `area` of the root window, clipped to the screen; the whole screen when it is empty.
+ScreenImage grabRoot(const ScreenRect& area) {
   ScreenImage image;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
@@ -58,19 +61,45 @@ ScreenImage grabScreen() {
     return image;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+  ScreenRect r{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+  if (!area.empty()) {
+    const int right = std::min(r.width, area.x + area.width), bottom = std::min(r.height, area.y + area.height);
+    r.x = std::max(0, area.x);
+    r.y = std::max(0, area.y);
+    r.width = right - r.x;
+    r.height = bottom - r.y;
+  }
+  if (r.empty()) {
+    xcb_disconnect(c);
+    return image;
+  }
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
-      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), nullptr);
-  if (reply && screen->root_depth >= 24 && xcb_get_image_data_length(reply) >= w * h * 4) {
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(r.x),
+                    static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.width),
+                    static_cast<std::uint16_t>(r.height), ~0u),
+      nullptr);
+  if (reply && screen->root_depth >= 24 && xcb_get_image_data_length(reply) >= r.width * r.height * 4) {
     const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(data, data + static_cast<size_t>(w) * h);
+    image.left = r.x;
+    image.top = r.y;
+    image.width = r.width;
+    image.height = r.height;
+    image.pixels.assign(data, data + static_cast<size_t>(r.width) * r.height);
     for (auto& p : image.pixels) p &= 0xffffff;
   }
   free(reply);
   xcb_disconnect(c);
   return image;
+}
+
+}  // namespace
+
+ScreenImage grabScreen() { return grabRoot(ScreenRect()); }
+
+ScreenImage grabScreen(const ScreenRect& area) {
+  if (area.empty()) return ScreenImage();
+  return grabRoot(area);
 }
 
 ScreenRect windowRect(std::uint64_t window) {

@@ -16,13 +16,18 @@ struct ScreenRect {
   int centreY() const { return y + height / 2; }
 };
 
+// Points are in root coordinates also when the image holds only part of the screen.
 struct ScreenImage {
+  int left = 0;  // where the first pixel lies on the screen
+  int top = 0;
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
 
   bool empty() const { return pixels.empty(); }
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<size_t>(y - top) * width + (x - left)];
+  }
   // Each channel within `tolerance` of the colour's.
   bool near(int x, int y, std::uint32_t rgb, int tolerance = 40) const;
   // Writes a binary PPM; false on failure.
@@ -35,6 +40,11 @@ struct ScreenImage {
 
 // The whole root window; empty on failure.
 ScreenImage grabScreen();
+// Only `area` of the root window (within the screen): a grab of a few hundred
+// kilobytes, which a loaded machine answers in a millisecond or two where the whole
+// screen's eight megabytes may take a few hundred, so it tells when something
+// appeared there.
+ScreenImage grabScreen(const ScreenRect& area);
 
 // The window's area in root coordinates; all zero when it is unknown.
 ScreenRect windowRect(std::uint64_t window);

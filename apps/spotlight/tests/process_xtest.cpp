@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "platform/named_lock.h"
 #include "platform/x11/tests/child_window.h"
@@ -66,16 +67,20 @@ fs::path layOutProgram(const std::string& home) {
   return bin;
 }
 
-// Grabs the screen until `shows` holds of it (at most `limitMs`): when the grab that
-// first showed it was asked for, -1 when none did. The last grab stays in *shot.
-int msUntilShown(const std::function<bool(const ScreenImage&)>& shows, ScreenImage* shot, int limitMs = 3000) {
+// Grabs `area` of the screen until `shows` holds of it (at most `limitMs`): when the
+// grab that first showed it was asked for, -1 when none did. A grab of the whole
+// screen would not do: on a loaded machine one takes up to some 400 ms, and the one
+// under way when the window appears decides the time. The last grab stays in *shot.
+int msUntilShown(const testsupport::ScreenRect& area, const std::function<bool(const ScreenImage&)>& shows,
+                 ScreenImage* shot, int limitMs = 3000) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     const int ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    *shot = testsupport::grabScreen();
+    *shot = testsupport::grabScreen(area);
     if (!shot->empty() && shows(*shot)) return ms;
     if (ms > limitMs) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
@@ -185,9 +190,8 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
 
 // The notices over another program's focused full-screen window (white): the message
 // box of a class-interaction button outside a class, and after a save, once the focus
-// window has hidden and the other window has the focus again, the saved notice, on the
-// screen within 0.3 s of the click. (The box comes after the focus window, which loses
-// the focus to it, has painted itself whole again: about half a second here.)
+// window has hidden and the other window has the focus again, the saved notice: each on
+// the screen within 0.3 s of its click.
 TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
@@ -228,11 +232,12 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   const testsupport::ScreenRect box{672, 400, 576, 280};
   const testsupport::ScreenRect firstLine{box.x + 32, box.y + 56 + 36, box.width - 64, 44};
   ScreenImage shot;
-  const int boxMs = msUntilShown([&](const ScreenImage& s) {
+  const int boxMs = msUntilShown(box, [&](const ScreenImage& s) {
     return s.near(box.x + 20, box.y + 28, 0xF2F4F7, 4) && s.count(0x1A1A1A, firstLine, 60) > 200;
   }, &shot);
-  shot.savePpm(shots + "/1-message-box.ppm");
+  testsupport::grabScreen().savePpm(shots + "/1-message-box.ppm");
   ASSERT_GE(boxMs, 0) << "the message box did not show";
+  EXPECT_LE(boxMs, 300);
   input.click(box.centreX(), box.y + 280 - 32 - 24);  // "确定"
   ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::grabScreen().near(box.x + 20, box.y + 28, 0xF2F4F7, 4); },
                                      3000));
@@ -243,10 +248,10 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   input.sync();
   const testsupport::ScreenRect toast{800, 540, 320, 60};
   const testsupport::ScreenRect text{toast.x + 50, toast.y + 8, 200, 44};
-  const int toastMs = msUntilShown([&](const ScreenImage& s) {
+  const int toastMs = msUntilShown(toast, [&](const ScreenImage& s) {
     return s.count(0x303540, toast, 24) > toast.width * toast.height / 2 && s.count(kWhite, text, 60) > 100;
   }, &shot);
-  shot.savePpm(shots + "/2-saved-toast.ppm");
+  testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
   ASSERT_GE(toastMs, 0) << "the saved notice did not show";
   EXPECT_LE(toastMs, 300);
   std::printf("message box after %d ms, saved notice after %d ms\n", boxMs, toastMs);
