@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -106,8 +107,11 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
 }
 
 double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs, int boundMs) {
-  const int rest = x0 + (x1 - 24 - x0) / 8 * 8;  // where the pen rests
-  const std::vector<unsigned> before = box(x1, y), beforeRest = box(rest, y);
+  constexpr int kRests = 3, kStep = 24;
+  const int rest = x0 + (x1 - kRests * kStep - x0) / 8 * 8;  // where the pen first rests
+  const std::vector<unsigned> beforeRest = box(rest, y);
+  std::vector<std::vector<unsigned>> before;
+  for (int i = 1; i <= kRests; ++i) before.push_back(box(rest + i * kStep, y));
   move(x0, y);
   sync();
   press();
@@ -118,10 +122,17 @@ double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restM
     sync();
   }
   if (inkShowsMs(rest, y, beforeRest, rgb, boundMs) < 0) return -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
-  move(x1, y);
-  sync();
-  return inkShowsMs(x1, y, before, rgb, boundMs);
+  std::vector<double> ms;
+  for (int i = 1; i <= kRests; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+    move(rest + i * kStep, y);
+    sync();
+    const double shown = inkShowsMs(rest + i * kStep, y, before[i - 1], rgb, boundMs);
+    if (shown < 0) return -1;
+    ms.push_back(shown);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[kRests / 2];
 }
 
 void XTestInput::move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }

@@ -92,13 +92,15 @@ class InstalledSuite : public ::testing::Test {
     root_ = nullptr;
   }
   static fs::path moved() { return *root_ / "moved/elsewhere/suite"; }
-  static std::vector<fs::path> files() {
+  static std::vector<fs::path> files(const fs::path& tree = moved()) {
     std::vector<fs::path> list;
-    for (const auto& entry : fs::recursive_directory_iterator(moved()))
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
       if (entry.is_regular_file()) list.push_back(entry.path());
     return list;
   }
-  static std::string relative(const fs::path& file) { return file.lexically_relative(moved()).string(); }
+  static std::string relative(const fs::path& file, const fs::path& tree = moved()) {
+    return file.lexically_relative(tree).string();
+  }
 
   static fs::path* root_;
 };
@@ -142,13 +144,19 @@ TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration
   ::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
   ::unsetenv("LD_LIBRARY_PATH");
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The programs run from a copy of the moved tree: what they and this test write
+  // there (configurations, logs) leaves the installed files to the other cases.
+  const fs::path tree = *root_ / "run/suite";
+  fs::remove_all(tree.parent_path());
+  fs::create_directories(tree.parent_path());
+  fs::copy(moved(), tree, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   for (const EngineProgram& p : kEnginePrograms) {
-    std::ofstream(moved() / p.base / "conf/ihwb.cfu") << "[ihwb]\nbrush_nature_accel=" << p.mark << "\n";
-    fs::remove_all(moved() / p.base / "log");
+    std::ofstream(tree / p.base / "conf/ihwb.cfu") << "[ihwb]\nbrush_nature_accel=" << p.mark << "\n";
+    fs::remove_all(tree / p.base / "log");
   }
 
-  const std::string cli = (moved() / "kbusd/kbus-cli").string();
-  const std::string cliConfig = (moved() / "kbusd/config/kbus-cli.xml").string();
+  const std::string cli = (tree / "kbusd/kbus-cli").string();
+  const std::string cliConfig = (tree / "kbusd/config/kbus-cli.xml").string();
   const std::vector<std::string> login = {"--config", cliConfig, "--addr", "127.0.0.1", "--port", "0",
                                           "--user", "kbus", "--password", "kbus@folio"};
   auto runCli = [&](std::vector<std::string> args) {
@@ -159,12 +167,12 @@ TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration
   };
 
   testsupport::ChildProcess kbusd, board, writing;
-  ASSERT_TRUE(kbusd.start((moved() / "kbusd/kbusd").string(), {}, home.path() + "/kbusd.out", home.path()));
+  ASSERT_TRUE(kbusd.start((tree / "kbusd/kbusd").string(), {}, home.path() + "/kbusd.out", home.path()));
   const std::string ini = home.iniFile("folio");
   ASSERT_TRUE(waitUntil([&] { return readFile(ini).find("mq_listen_port") != std::string::npos; }))
       << "the broker published no port\n" << kbusd.output();
 
-  ASSERT_TRUE(board.start((moved() / "folioboard/bin/folioboard").string(), {}, home.path() + "/board.out", home.path()));
+  ASSERT_TRUE(board.start((tree / "folioboard/bin/folioboard").string(), {}, home.path() + "/board.out", home.path()));
   auto boardWindow = [] {
     return testsupport::frontWindow([](const testsupport::ScreenWindow& w) { return w.title == "SolvantaVexa-白板"; });
   };
@@ -194,12 +202,12 @@ TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration
 
   // The writing board loads the engine too; its program lies in overlayboard/, so its
   // base folder is the suite's top folder.
-  ASSERT_TRUE(writing.start((moved() / "overlayboard/overlayboard").string(), {}, home.path() + "/writing.out",
+  ASSERT_TRUE(writing.start((tree / "overlayboard/overlayboard").string(), {}, home.path() + "/writing.out",
                             home.path()));
   for (const EngineProgram& p : kEnginePrograms) {
-    const fs::path log = moved() / p.base / "log/ihwb.log";
+    const fs::path log = tree / p.base / "log/ihwb.log";
     const std::string expected =
-        "iHWBInitialize | config " + (moved() / p.base / "conf/ihwb.cfu").lexically_normal().string() + ", brush " + p.mark;
+        "iHWBInitialize | config " + (tree / p.base / "conf/ihwb.cfu").lexically_normal().string() + ", brush " + p.mark;
     EXPECT_TRUE(waitUntil([&] { return readFile(log.string()).find(expected) != std::string::npos; }))
         << p.program << ": its engine log " << log << " lacks \"" << expected << "\"\n" << readFile(log.string());
     for (const EngineProgram& other : kEnginePrograms) {
@@ -210,8 +218,8 @@ TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration
   }
   // No engine log anywhere else.
   std::set<std::string> logs;
-  for (const fs::path& file : files())
-    if (file.filename() == "ihwb.log") logs.insert(relative(file));
+  for (const fs::path& file : files(tree))
+    if (file.filename() == "ihwb.log") logs.insert(relative(file, tree));
   EXPECT_EQ(logs, (std::set<std::string>{"folioboard/log/ihwb.log", "log/ihwb.log"}));
 
   board.signal(SIGTERM);
