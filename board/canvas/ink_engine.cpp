@@ -101,11 +101,18 @@ int InkEngine::input(int dataType, const char* text) {
 }
 
 int InkEngine::getResult(int resultType, void** data, int* count, void** reserved) {
-    // An access violation inside the engine while it hands out its outline
-    // costs this sample, not the process.
+    // An access violation or an exception inside the engine while it hands out
+    // its outline costs this sample, not the process.
     int rc = -1;
-    auto read = [&] { rc = api().getResult(handle_, resultType, data, count, reserved); };
-    if (!platform::call_guarded(read)) {
+    bool threw = false;
+    auto read = [&] {
+        try {
+            rc = api().getResult(handle_, resultType, data, count, reserved);
+        } catch (...) {
+            threw = true;
+        }
+    };
+    if (!platform::call_guarded(read) || threw) {
         logLine("TryGetResult exception");
         return -1;
     }

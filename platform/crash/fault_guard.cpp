@@ -31,9 +31,13 @@ void on_fault(int sig, siginfo_t*, void*) {
 bool run(void (*fn)(void*), void* arg) {
   sigjmp_buf escape;
   if (sigsetjmp(escape, 1) != 0) return false;  // (the signal mask is restored)
+  // Cleared however the call ends, an exception included: a later fault on this
+  // thread must never jump into this frame once it is gone.
+  struct Clear {
+    ~Clear() { t_escape = nullptr; }
+  } clear;
   t_escape = &escape;
   fn(arg);
-  t_escape = nullptr;
   return true;
 }
 
@@ -46,9 +50,12 @@ bool call_guarded(void (*fn)(void*), void* arg) {
   guard.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&guard.sa_mask);
   for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &guard, &g_previous[i]);
-  const bool ok = run(fn, arg);
-  for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-  return ok;
+  struct Restore {
+    ~Restore() {
+      for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    }
+  } restore;
+  return run(fn, arg);
 }
 
 }  // namespace platform

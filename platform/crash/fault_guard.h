@@ -10,7 +10,8 @@
 // is: the caller reports the failure and carries on as best it can.
 namespace platform {
 
-// Calls `fn(arg)`. False when it ended in an access violation.
+// Calls `fn(arg)`. False when it ended in an access violation. An exception
+// leaves through it with the guard taken down.
 bool call_guarded(void (*fn)(void*), void* arg);
 
 // The same for any callable.
