@@ -45,6 +45,11 @@ bool KBReplyMsgGuard::isEmpty() {
   return entries_.empty();
 }
 
+void KBReplyMsgGuard::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.clear();
+}
+
 bool KBReplyMsgGuard::contains(const std::string& msgId) {
   std::lock_guard<std::mutex> lock(mutex_);
   return entries_.count(msgId) != 0;

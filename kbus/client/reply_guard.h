@@ -29,6 +29,8 @@ class KBReplyMsgGuard {
   void add(const kbus_requestMsg& request);
   void remove(const std::string& msgId);
   bool isEmpty();
+  // Forgets every request it waits for (a test's fresh start).
+  void clear();
   bool contains(const std::string& msgId);
 
   // Starts the worker thread (when not running).

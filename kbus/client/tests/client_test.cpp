@@ -37,6 +37,8 @@ class Client : public ::testing::Test {
         kbustest::writeFile("client.xml", kbustest::configXml()), &cb);
     ASSERT_EQ(client->init(), 0);
     KBUS::GlobalCache::instance().setLogoutFlag(false);
+    // The guard is one per process: what an earlier case left waiting is not this one's.
+    KBUS::KBReplyMsgGuard::instance().clear();
   }
   void TearDown() override {
     KBUS::GlobalCache::instance().setLogoutFlag(true);  // no reconnects from here on

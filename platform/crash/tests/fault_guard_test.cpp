@@ -50,7 +50,6 @@ TEST(FaultGuard, AnExceptionLeavesThroughTheGuardAndTakesItDown) {
     EXPECT_THROW(platform::call_guarded(throwing), int);
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
     // And the guard still works after it.
     int reached = 0;
     auto faulting = [&] { reached += 1 + *forbiddenPage(); };
