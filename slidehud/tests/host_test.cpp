@@ -111,6 +111,20 @@ class Host {
       buffer_.append(chunk, size_t(n));
     }
   }
+  // The overlay's four windows as the host names them ("window <index> <id>"), in
+  // index order; 0 for one that was not named in its place.
+  std::vector<xcb_window_t> overlayWindows() {
+    std::vector<xcb_window_t> windows;
+    for (unsigned i = 0; i < 4; ++i) {
+      std::istringstream line(lineStartingWith("window "));
+      std::string word;
+      unsigned index = 0;
+      unsigned long wid = 0;
+      line >> word >> index >> wid;
+      windows.push_back(index == i ? xcb_window_t(wid) : 0);
+    }
+    return windows;
+  }
   pid_t pid() const { return pid_; }
   // Ends the event loop as a termination request does; the exit status, -1 on timeout.
   int terminate(int ms = 5000) {
@@ -326,17 +340,8 @@ TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {
   const std::string showLine = host.lineStartingWith("show ");
   ASSERT_FALSE(showLine.empty());
   const xcb_window_t show = xcb_window_t(std::stoul(showLine.substr(5)));
-  std::vector<xcb_window_t> windows;
-  for (int i = 0; i < 4; ++i) {
-    std::istringstream line(host.lineStartingWith("window "));
-    std::string word;
-    unsigned index = 0;
-    unsigned long wid = 0;
-    line >> word >> index >> wid;
-    ASSERT_EQ(index, unsigned(i));
-    ASSERT_NE(wid, 0u);
-    windows.push_back(xcb_window_t(wid));
-  }
+  const std::vector<xcb_window_t> windows = host.overlayWindows();
+  for (xcb_window_t w : windows) ASSERT_NE(w, 0u);
   X x;
   ASSERT_TRUE(x.ok());
   enum { Goback, PageCtl, Preview, Exch };
@@ -404,15 +409,7 @@ TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
   Host host;
   ASSERT_TRUE(host.start(SLIDEHUD_HOST_PATH, {"--library", SLIDEHUD_LIBRARY_PATH, "--pages", "8", "--seconds", "30"},
                          {"QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software", "TMPDIR=" + temp}));
-  std::vector<xcb_window_t> windows;
-  for (int i = 0; i < 4; ++i) {
-    std::istringstream line(host.lineStartingWith("window "));
-    std::string word;
-    unsigned index = 0;
-    unsigned long wid = 0;
-    line >> word >> index >> wid;
-    windows.push_back(xcb_window_t(wid));
-  }
+  const std::vector<xcb_window_t> windows = host.overlayWindows();
   ASSERT_EQ(windows.size(), 4u);
   ASSERT_FALSE(host.lineStartingWith("sent presentShow").empty());
   X x;
