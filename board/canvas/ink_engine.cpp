@@ -12,8 +12,8 @@
 
 namespace {
 
-const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateInst, iHWBSetParam,
-                                  iHWBGetParam,   iHWBInput,        iHWBGetResult,  iHWBGetVersion};
+const InkEngineApi kLibraryApi = {iHWBInitialize, iHWBUninitialize, iHWBCreateInst, iHWBSetParam, iHWBGetParam,
+                                  iHWBInput,      iHWBGetResult,    iHWBGetVersion, iHWBDestroyInst};
 
 std::atomic<const InkEngineApi*> g_api{&kLibraryApi};
 std::atomic<InkEngine::LogHook> g_log{nullptr};
@@ -75,6 +75,16 @@ int InkEngine::createInstance() {
         return rc;
     }
     handle_ = inst;
+    return 0;
+}
+
+int InkEngine::destroyInstance() {
+    const int rc = api().destroyInst(handle_);
+    if (rc != 0) {
+        logLine("DestroyInstance failed: %d", rc);
+        return rc;
+    }
+    handle_ = nullptr;
     return 0;
 }
 

@@ -22,6 +22,7 @@ struct InkEngineApi {
                      const char* reserved2);
     int32_t (*getResult)(HWBInst inst, HWBResultType type, void** data, int* count, void** reserved);
     int32_t (*getVersion)(const char** version);
+    int32_t (*destroyInst)(HWBInst inst);
 };
 
 class InkEngine {
@@ -37,6 +38,9 @@ class InkEngine {
     static int uninitialize();
 
     int createInstance();
+    // Gives the instance back to the engine; on success the client has none until
+    // the next createInstance. The engine's code.
+    int destroyInstance();
     int setParam(const std::string& key, const std::string& value);
     std::string getVersion();  // empty text on failure
     int input(int dataType, const char* text);

@@ -6,6 +6,7 @@
 #include "kbus/client/error_codes.h"
 #include "kbus/client/frame_detector.h"
 #include "kbus/client/global_cache.h"
+#include "kbus/client/host_call.h"
 #include "kbus/client/kbus_client.h"
 #include "kbus/client/msg_generator.h"
 #include "kbus/client/reply_guard.h"
@@ -218,11 +219,14 @@ void KBConnection::onRegisterBytes(const char* data, std::size_t length) {
   cache.setStatus(2);
   registered_.store(true);
   kbus_callback* cb = cache.callback();
+  const std::string w = who();
   std::string id = clientId_;
-  if (cb) cb->onConnect(id);
+  // The connection is up whatever the host's callbacks do with the news.
+  if (cb) callHost(w, "onConnect", [&] { cb->onConnect(id); });
   std::string address, error;
   uint16_t port = 0;
-  if (channel_->remote_address(address, port, &error) && cb) cb->onServerInfo(address, port);
+  if (channel_->remote_address(address, port, &error) && cb)
+    callHost(w, "onServerInfo", [&] { cb->onServerInfo(address, port); });
   subscribeAppExitTopic();
   // Frames that came in the same read as the answer stay in the input.
   if (input.size() > 0) KBInputStreamNotifier::instance().push(session_);
@@ -236,7 +240,8 @@ void KBConnection::finishAttempt(int code) {
   cache.setStatus(0);
   std::string id = clientId_;
   std::string text = getErrorText(code);
-  if (kbus_callback* cb = cache.callback()) cb->onConnectFailure(id, code, text);
+  if (kbus_callback* cb = cache.callback())
+    callHost(who(), "onConnectFailure", [&] { cb->onConnectFailure(id, code, text); });
   closeSocket();
   session_->setConnection(nullptr);
   KBConnector::instance().reconnect();
@@ -259,8 +264,10 @@ void KBConnection::broken() {
     std::string id = clientId_;
     std::string text = getErrorText(KBUS_ERR_NETWORK);
     if (kbus_callback* cb = cache.callback()) {
-      if (wasRegistering) cb->onConnectFailure(id, KBUS_ERR_NETWORK, text);
-      else cb->onConnectBroken(id, KBUS_ERR_NETWORK, text);
+      if (wasRegistering)
+        callHost(who(), "onConnectFailure", [&] { cb->onConnectFailure(id, KBUS_ERR_NETWORK, text); });
+      else
+        callHost(who(), "onConnectBroken", [&] { cb->onConnectBroken(id, KBUS_ERR_NETWORK, text); });
     }
     KBConnector::instance().reconnect();
   }

@@ -5,6 +5,7 @@
 #include "kbus/client/connection.h"
 #include "kbus/client/error_codes.h"
 #include "kbus/client/global_cache.h"
+#include "kbus/client/host_call.h"
 #include "kbus/client/kbus_client.h"
 #include "kbus/client/msg_generator.h"
 #include "kbus/client/reply_guard.h"
@@ -46,9 +47,10 @@ std::string typeWordOf(const kbus_requestMsg& frame) {
   return std::string();
 }
 
-// A host callback that throws: the frame is dropped with one line, and reading goes on.
-void logCallbackFault(const std::string& who, const kbus_requestMsg& frame, const char* what) {
-  busLogF(kLogError, "%1%回调异常，丢弃消息：主题\"%2%\"，类型\"%3%\"，原因：%4%", who,
+// A frame whose handling threw (`where`: the host's onRead, or the dispatch itself):
+// it is dropped with one line, and reading goes on.
+void logFrameFault(const std::string& who, const char* where, const kbus_requestMsg& frame, const char* what) {
+  busLogF(kLogError, "%1%%2%异常，丢弃消息：主题\"%3%\"，类型\"%4%\"，原因：%5%", who, where,
           cmjson::printable(frame.getTopic(), 64), cmjson::printable(typeWordOf(frame), 64),
           cmjson::printable(what, 200));
 }
@@ -62,7 +64,8 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
   if (result == KBUS_ERR_ACK_FORMAT) {
     busLog(kLogError, who + "反馈消息格式不合法：" + frame.toLogString());
     std::string text = getErrorText(KBUS_ERR_ACK_FORMAT);
-    if (cb) cb->onSubscribeFailure(clientId, topic, KBUS_ERR_ACK_FORMAT, text);
+    if (cb)
+      callHost(who, "onSubscribeFailure", [&] { cb->onSubscribeFailure(clientId, topic, KBUS_ERR_ACK_FORMAT, text); });
     return;
   }
   int headType = 0;
@@ -84,8 +87,8 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
         busLog(kLogError, who + "登出消息格式不合法：" + utf8ToAnsi(frame.getMsgBody()));
       }
       if (cb) {
-        if (check == KBUS_OK) cb->onDisconnect(clientId);
-        else cb->onDisconnectFailure();
+        if (check == KBUS_OK) callHost(who, "onDisconnect", [&] { cb->onDisconnect(clientId); });
+        else callHost(who, "onDisconnectFailure", [&] { cb->onDisconnectFailure(); });
       }
       GlobalCache::instance().setLogoutFlag(true);
       if (auto connection = session.connection()) connection->closeSocket();
@@ -96,9 +99,9 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
       guard.remove(frame.getMsgId());
       if (check != KBUS_OK) {
         std::string text = getErrorText(check);
-        if (cb) cb->onSubscribeFailure(clientId, topic, check, text);
+        if (cb) callHost(who, "onSubscribeFailure", [&] { cb->onSubscribeFailure(clientId, topic, check, text); });
       } else if (topic != kAppExitTopic && cb) {
-        cb->onSubscribe(clientId, topic);
+        callHost(who, "onSubscribe", [&] { cb->onSubscribe(clientId, topic); });
       }
       break;
     }
@@ -107,16 +110,17 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
       guard.remove(frame.getMsgId());
       if (check != KBUS_OK) {
         std::string text = getErrorText(check);
-        if (cb) cb->onUnsubscribeFailure(clientId, topic, check, text);
+        if (cb)
+          callHost(who, "onUnsubscribeFailure", [&] { cb->onUnsubscribeFailure(clientId, topic, check, text); });
       } else if (cb) {
-        cb->onUnsubscribe(clientId, topic);
+        callHost(who, "onUnsubscribe", [&] { cb->onUnsubscribe(clientId, topic); });
       }
       break;
     }
     case 1009:
       busLog(kLogInfo, who + "收到持久化主题消息：" + frame.toLogString());
       guard.remove(frame.getMsgId());
-      if (cb) cb->onGetReplyMsg(frame);
+      if (cb) callHost(who, "onGetReplyMsg", [&] { cb->onGetReplyMsg(frame); });
       break;
     case 1010:
       if (result == KBUS_ERR_MSG_FORMAT) busLog(kLogError, who + "心跳消息格式错误：" + frame.toLogString());
@@ -124,7 +128,7 @@ void dispatchAnswer(KBSession& session, const kbus_requestMsg& frame, kbus_callb
       break;
     default:
       guard.remove(frame.getMsgId());
-      if (cb) cb->onGetReplyMsg(frame);
+      if (cb) callHost(who, "onGetReplyMsg", [&] { cb->onGetReplyMsg(frame); });
       break;
   }
 }
@@ -143,7 +147,7 @@ void dispatchOnlineUsers(const std::string& who, const kbus_requestMsg& frame, k
   for (const auto& u : users) all += u + " ";
   busLog(kLogInfo, who + "当前在线用户：" + all);
   KBReplyMsgGuard::instance().remove(frame.getMsgId());
-  if (cb) cb->onGetOnlineUsers(users);
+  if (cb) callHost(who, "onGetOnlineUsers", [&] { cb->onGetOnlineUsers(users); });
 }
 
 void dispatchPresence(const std::string& who, const kbus_requestMsg& frame, kbus_callback* cb) {
@@ -167,7 +171,8 @@ void dispatchPresence(const std::string& who, const kbus_requestMsg& frame, kbus
       state = 0;
     }
   }
-  if (cb) cb->onOtherUserOnlineOffline(clientId, state, desc);
+  if (cb)
+    callHost(who, "onOtherUserOnlineOffline", [&] { cb->onOtherUserOnlineOffline(clientId, state, desc); });
 }
 
 void dispatchApplication(KBSession& session, const std::string& who, const kbus_requestMsg& frame,
@@ -183,7 +188,7 @@ void dispatchApplication(KBSession& session, const std::string& who, const kbus_
     busLog(kLogInfo, "解析正确: " + frame.toLogString());
     if (notice.type() == kAppExitType) {
       busLog(kLogInfo, who + "开始执行应用退出回调");
-      if (appExitApplies(mode, notice.data()) && cb) cb->onAppExit(0);
+      if (appExitApplies(mode, notice.data()) && cb) callHost(who, "onAppExit", [&] { cb->onAppExit(0); });
       busLog(kLogInfo, who + "结束执行应用退出回调");
     }
     return;
@@ -192,9 +197,9 @@ void dispatchApplication(KBSession& session, const std::string& who, const kbus_
     try {
       cb->onRead(frame);
     } catch (const std::exception& e) {
-      logCallbackFault(who, frame, e.what());
+      logFrameFault(who, "回调onRead", frame, e.what());
     } catch (...) {
-      logCallbackFault(who, frame, "unknown exception");
+      logFrameFault(who, "回调onRead", frame, "unknown exception");
     }
   }
   busLog(kLogInfo, who + "收到订阅消息" + frame.toLogString() + "并回调完成");
@@ -225,9 +230,9 @@ void dispatchMsg(KBSession& session, const kbus_requestMsg& frame) {
       dispatchApplication(session, who, frame, cb, clientId);
     }
   } catch (const std::exception& e) {
-    logCallbackFault(who, frame, e.what());
+    logFrameFault(who, "处理消息", frame, e.what());
   } catch (...) {
-    logCallbackFault(who, frame, "unknown exception");
+    logFrameFault(who, "处理消息", frame, "unknown exception");
   }
 }
 

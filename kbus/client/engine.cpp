@@ -58,6 +58,7 @@ int KBEngine::init(const std::string& configPath, kbus_callback* callback) {
   KBSessionManager::instance().open();
   busLog(kLogInfo, "启动消息循环线程");
   if (ioThread_.joinable()) ioThread_.join();  // the loop of an earlier init has ended
+  kbnet::Proactor::instance().prepare_run();
   running_.store(true);
   ioThread_ = platform::start_thread([this] { runEventLoop(); });
   return KBUS_OK;
@@ -66,8 +67,11 @@ int KBEngine::init(const std::string& configPath, kbus_callback* callback) {
 void KBEngine::runEventLoop() {
   ioThreadId_.store(std::this_thread::get_id());
   std::string error;
-  if (kbnet::Proactor::instance().run_event_loop(&error) != 0)
+  if (kbnet::Proactor::instance().run_event_loop(&error) != 0) {
     busLogF(kLogError, "启动消息客户端失败，失败原因：%1%", error);
+    // Nothing is read or written any more: the client is not connected.
+    GlobalCache::instance().setStatus(0);
+  }
   busLog(kLogInfo, "结束消息循环线程");
   ioThreadId_.store(std::thread::id());
 }

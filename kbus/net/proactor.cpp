@@ -48,9 +48,17 @@ int Proactor::run_event_loop(std::string* error) {
   return result;
 }
 
+void Proactor::prepare_run() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  end_requested_ = false;
+  done_.store(false);
+}
+
 void Proactor::end_event_loop() {
   std::lock_guard<std::mutex> lock(mutex_);
-  end_requested_ = true;
+  // A loop that ended (also on an exception) leaves nothing to end: a request kept
+  // now would end the next run as soon as it starts.
+  if (!done_.load()) end_requested_ = true;
   work_.reset();
   context_.stop();
 }

@@ -30,9 +30,15 @@ class Proactor {
 
   // Runs completions on the calling thread until end_event_loop(). Returns 0, or -1
   // when the loop failed (an exception escaped a completion); `error` gets its text.
-  // The loop may be run again after it ended.
+  // The loop may be run again after it ended (announced by prepare_run()).
   int run_event_loop(std::string* error = nullptr);
-  // Ends the running loop, or the next one to start when none runs. Any thread.
+  // Announces a run that is about to start on another thread: an end asked for from
+  // now on ends it, even before it runs. A new proactor's first run counts as
+  // announced.
+  void prepare_run();
+  // Ends the running loop, or the announced one that has not started yet. After a
+  // loop has ended, and until the next announcement, there is nothing to end: the
+  // request is not kept for a later run. Any thread.
   void end_event_loop();
   bool event_loop_done() const { return done_.load(); }
 
@@ -45,8 +51,8 @@ class Proactor {
   asio::io_context context_;
   std::mutex mutex_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
-  std::atomic<bool> done_{false};
-  bool end_requested_ = false;
+  std::atomic<bool> done_{false};  // the last run has ended and no new one is announced
+  bool end_requested_ = false;     // under mutex_: for the announced run
 };
 
 }  // namespace kbnet

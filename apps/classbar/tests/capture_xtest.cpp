@@ -1,7 +1,8 @@
 // The interaction screen capture on a real X desktop (Xvfb with openbox, without and
 // with the xcompmgr compositor): the picture shows no pixel of the toolbar's strip or
 // fold tab where they were, and the strip comes back as it was, shown or folded.
-// Also there: an interaction word of a type the toolbar does not know maps no window.
+// Also there: an interaction word of a type the toolbar does not know maps no window,
+// and the hub's raising of the page's root window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "platform/desktop/desktop_windows.h"
+#include "platform/x11/tests/test_window.h"
+#include "platform/x11/window_ops.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
@@ -165,6 +168,36 @@ TEST_F(CaptureXTest, WithCompositorTheStripAndAnOpenDialogAreOffThePicture) {
   EXPECT_EQ(whiteIn(full, dlgRect), 0);
   EXPECT_EQ(whiteIn(full, stripRect), 0);
   session->stopCompositor();
+}
+
+// While no scene is up, raising the root window kept by setRootOwner puts it on top,
+// also above another program's window that asked to stay above the others.
+TEST_F(CaptureXTest, RaisingTheRootWindowPutsItAboveAnotherProgramsWindow) {
+  WndController& hub = WndController::instance();
+  ASSERT_FALSE(hub.isScene());
+  QWindow window;  // a root window that nothing keeps on top by itself
+  window.setGeometry(200, 200, 300, 200);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }, 5000));
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto stackIndex = [&](xcb_window_t w) { return x11test::serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.className = "OtherProgram";
+  const xcb_window_t other = x11test::createWindow(c, spec);
+  ASSERT_TRUE(waitUntil([&] { return platform::set_window_above(other, true); }, 5000));
+  const auto otherOnTop = [&] { return stackIndex(other) > stackIndex(window.winId()); };
+  ASSERT_TRUE(waitUntil(otherOnTop, 5000));
+  waitUntil([] { return false; }, 300);  // the window manager has settled
+  ASSERT_TRUE(otherOnTop());
+
+  hub.setRootObject(&window);
+  hub.setRootOwner(true);
+  hub.raiseRootWindow();
+  EXPECT_TRUE(waitUntil([&] { return stackIndex(window.winId()) > stackIndex(other); }, 5000));
+
+  hub.setRootObject(root);
+  xcb_destroy_window(c, other);
+  xcb_disconnect(c);
 }
 
 // Outside a class, where a known interaction is refused with a box in the middle of

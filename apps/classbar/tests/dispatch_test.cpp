@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <climits>
 #include <stdexcept>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
@@ -260,42 +261,58 @@ TEST_F(DispatchTest, AThrowingHandlerIsLoggedAsAnException) {
   EXPECT_EQ(deliver(business("toolbar", R"({"directives":"setToolbarVisible","arg":{"visible":0}})")).size(), 1u);
 }
 
-// The show and fold flags: any number within the int range (a fraction cut off) or
-// a boolean; non-zero shows, unfolds or means full screen. Text is refused.
-TEST_F(DispatchTest, FlagsTakeAnyNumberAndNonZeroIsOn) {
+// The show, fold and full-screen words take an integer (a fraction cut off, a
+// boolean as 0 or 1, missing as 0) and pass it on as it came; a text is refused.
+// The page unfolds the strip only for state 1 and folds it for any other, and the
+// hub takes full screen as 0 or 1 and ignores any other value without a line.
+TEST_F(DispatchTest, FlagWordsPassTheirIntegerOn) {
   struct Word {
     const char* directive;
-    const char* templ;  // "$" takes the value
+    const char* member;
+    const char* rest;  // the other members of "arg"
     int event;
-    bool valueFirst;  // the flag is the event's first value (else its second)
+    bool valueFirst;  // the integer is the event's first value (else its second)
   };
   const Word words[] = {
-      {"setToolbarVisible", R"({"directives":"setToolbarVisible","arg":{"visible":$}})", SET_TOOLBAR_VISIBLE, true},
-      {"omraSetToolbarVisible", R"({"directives":"omraSetToolbarVisible","arg":{"visible":$}})",
-       OMRA_SET_TOOLBAR_VISIBLE, true},
-      {"setToolbarState", R"({"directives":"setToolbarState","arg":{"state":$,"uuid":""}})", SET_TOOLBAR_STATE, true},
-      {"whiteboardState", R"({"directives":"whiteboardState","arg":{"state":$}})", WHITEBOARD_STATE, true},
-      {"setFullscreen", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":$}})", SET_FULLSCREEN,
-       false},
+      {"setToolbarState", "state", R"("uuid":"")", SET_TOOLBAR_STATE, true},
+      {"setFullscreen", "fullscreen", R"("from":"netpad")", SET_FULLSCREEN, false},
+      {"setToolbarVisible", "visible", "", SET_TOOLBAR_VISIBLE, true},
+      {"omraSetToolbarVisible", "visible", "", OMRA_SET_TOOLBAR_VISIBLE, true},
+      {"whiteboardState", "state", "", WHITEBOARD_STATE, true},
   };
-  const std::pair<const char*, int> values[] = {{"2", 1},    {"-1", 1},    {"1.5", 1},   {"0.5", 0},
-                                                {"0", 0},    {"true", 1},  {"false", 0}, {"2147483647", 1},
-                                                {"\"1\"", -1}, {"1e10", -1}, {"[1]", -1}};  // -1: refused
+  constexpr int kRefused = INT_MIN;
+  const std::pair<const char*, int> values[] = {  // nullptr: the member is missing
+      {"2", 2},     {"-1", -1},      {"1.5", 1},     {"\"1\"", kRefused},     {"true", 1},
+      {nullptr, 0}, {"0.5", 0},      {"0", 0},       {"false", 0},            {"1", 1},
+      {"2147483647", INT_MAX},       {"1e10", kRefused}, {"[1]", kRefused}};
   for (const Word& w : words)
     for (const auto& v : values) {
-      std::string data = w.templ;
-      data.replace(data.find('$'), 1, v.first);
+      std::string arg = v.first ? std::string("\"") + w.member + "\":" + v.first : "";
+      if (*w.rest) arg += (arg.empty() ? "" : ",") + std::string(w.rest);
+      const std::string data = std::string(R"({"directives":")") + w.directive + R"(","arg":{)" + arg + "}}";
       SCOPED_TRACE(data);
       LogLines::clear();
+      root.calls.clear();
       const auto got = deliver(business("toolbar", data));
-      if (v.second < 0) {
+      if (v.second == kRefused) {
         EXPECT_TRUE(got.empty());
         EXPECT_EQ(LogLines::count("bus message refused: topic \""), 1);
         continue;
       }
       ASSERT_EQ(got.size(), 1u);
       EXPECT_EQ(got[0].type, w.event);
-      EXPECT_EQ(w.valueFirst ? got[0].v1 : got[0].v2, QVariant(v.second));
+      const QVariant posted = w.valueFirst ? got[0].v1 : got[0].v2;
+      EXPECT_EQ(posted.type(), QVariant::Int);
+      EXPECT_EQ(posted.toInt(), v.second);
+      if (w.event == SET_TOOLBAR_STATE) {
+        const auto calls = root.callsOf("setToolbarState");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0][0].toInt(), v.second);  // the page folds for any state but 1
+      } else if (w.event == SET_FULLSCREEN) {
+        const bool taken = v.second == 0 || v.second == 1;
+        EXPECT_EQ(LogLines::count("WndController::setFullScreenState()"), taken ? 1 : 0);
+        EXPECT_TRUE(root.calls.empty());
+      }
     }
 }
 

@@ -80,6 +80,25 @@ TEST(OverlayEngine, SampleColumnsAndOutputRecords) {
   EXPECT_TRUE(out.empty());
 }
 
+// The instance goes back to the engine with the handle it was made with; the
+// engine's refusal comes back as its code and leaves the instance in place.
+TEST(OverlayEngine, DestroyInstanceGivesTheHandleBack) {
+  FakeEngine fake;
+  BeautifyEngine engine;
+  engine.createInstance();
+  fake.destroyResult = HWB_ERR_INVALID_INST;
+  EXPECT_EQ(engine.destroyInstance(), HWB_ERR_INVALID_INST);
+  EXPECT_TRUE(engine.hasInstance());
+  fake.destroyResult = 0;
+  EXPECT_EQ(engine.destroyInstance(), 0);
+  EXPECT_FALSE(engine.hasInstance());
+  const HWBInst made = reinterpret_cast<HWBInst>(0x1234);
+  EXPECT_EQ(fake.destroyed, (std::vector<HWBInst>{made, made}));
+  engine.createInstance();  // a new one is made
+  EXPECT_EQ(fake.createCalls, 2);
+  EXPECT_TRUE(engine.hasInstance());
+}
+
 TEST(OverlayEngine, RealEngineOutlinesAStroke) {
   BeautifyEngine::initialize("");
   BeautifyEngine engine;
@@ -101,6 +120,12 @@ TEST(OverlayEngine, RealEngineOutlinesAStroke) {
     EXPECT_LT(p.x, 210);
   }
   EXPECT_TRUE(closed);
+
+  // The engine takes the instance back; the next one made works.
+  EXPECT_EQ(engine.destroyInstance(), 0);
+  EXPECT_NE(engine.setParam("brush_type", "4"), 0);
+  engine.createInstance();
+  EXPECT_EQ(engine.setParam("brush_type", "4"), 0);
 }
 
 TEST(OverlayWindow, InputPassesThroughByItsInputRegionUntilATool) {

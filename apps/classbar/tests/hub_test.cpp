@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <json/json.h>
 
@@ -108,6 +109,26 @@ TEST_F(HubTest, ControlWindowChanges) {
   changeTo(13);
   EXPECT_EQ(root.callsOf("setToolbarVisible").back()[0], false);
   EXPECT_EQ(root.callsOf("destroyChildDlg").size(), 1u);
+}
+
+// The root window kept by setRootOwner goes on top while no scene is up; during a
+// scene, or before any root window was kept, nothing changes.
+TEST_F(HubTest, RootWindowIsRaisedOnlyWithoutAScene) {
+  QWindow window;
+  const auto onTop = [&] { return window.flags().testFlag(Qt::WindowStaysOnTopHint); };
+  hub.setRootObject(&window);
+  hub.raiseRootWindow();
+  EXPECT_FALSE(onTop());
+  hub.setRootOwner(true);
+  changeTo(0);  // the whiteboard in front: a scene
+  ASSERT_TRUE(hub.isScene());
+  hub.raiseRootWindow();
+  EXPECT_FALSE(onTop());
+  changeTo(32);
+  ASSERT_FALSE(hub.isScene());
+  hub.raiseRootWindow();
+  EXPECT_TRUE(onTop());
+  hub.setRootObject(&root);
 }
 
 TEST_F(HubTest, FullScreenReports) {

@@ -39,6 +39,13 @@ bool readBusiness(RawClient& peer, Business& out, int timeoutMs = 5000) {
   return true;
 }
 
+// Deletes the published port so that a restarted broker's port is waited for.
+void forgetPublishedPort() {
+  for (auto [root, path] : {std::make_pair(platform::RootKey::CurrentUser, "Software\\FolioTest\\kbus"),
+                            std::make_pair(platform::RootKey::LocalMachine, "Software\\FolioTest\\kbus")})
+    if (auto key = platform::RegistryKey::open(root, path, false)) key->delete_value("mq_listen_port");
+}
+
 const std::string kUserInfoRequest = "{ \"directives\":\"homeRequestUserInfo\",\"from\":\"Toolbar\"}";
 const std::string kUserClassRequest = "{ \"directives\":\"homeRequestUserClass\",\"from\":\"Toolbar\"}";
 const std::string kPptInfoRequest = "{\"directives\":\"getPptInfo\"}";
@@ -82,15 +89,23 @@ class ToolbarBusTest : public BrokerTest {
   std::string config;
 };
 
-TEST_F(ToolbarBusTest, AnAbsentBusKeepsOnlyTheNewestMessages) {
+// While the bus is away the newest messages wait, and the latest word of each
+// retained topic whatever came after it; an older word of such a topic goes as any.
+TEST_F(ToolbarBusTest, AnAbsentBusKeepsTheNewestMessagesAndTheLatestRetainedWords) {
   MqClientManager& mq = MqClientManager::instance();
+  mq.publish("pen-old", kToolbarStateTopic, 1);
+  mq.publish("display", "toolbar-display-status", 1);
+  mq.publish("pen-new", kToolbarStateTopic, 1);
   const size_t n = MqClientManager::kMaxPending + 5;
   for (size_t i = 0; i < n; ++i) mq.publish("m" + std::to_string(i), kSharedTopic, 0);
-  const auto kept = mq.pendingMessages();
+  std::vector<std::string> kept;
+  for (const PendingMsg& m : mq.pendingMessages()) kept.push_back(m.payload);
   ASSERT_EQ(kept.size(), MqClientManager::kMaxPending);
-  EXPECT_EQ(kept.front().payload, "m5");
-  EXPECT_EQ(kept.back().payload, "m" + std::to_string(n - 1));
-  EXPECT_EQ(tbtest::LogLines::count("the oldest are dropped"), 1);
+  EXPECT_EQ(kept[0], "display");
+  EXPECT_EQ(kept[1], "pen-new");
+  EXPECT_EQ(kept[2], "m" + std::to_string(n + 2 - MqClientManager::kMaxPending));
+  EXPECT_EQ(kept.back(), "m" + std::to_string(n - 1));
+  EXPECT_EQ(LogLines::count("the oldest are dropped"), 1);
   mq.clearPending();
 }
 
@@ -193,13 +208,6 @@ TEST_F(ToolbarBusTest, APeersWordReachesTheHubOnTheGuiThread) {
   EXPECT_EQ(hub.events.back().value, 0);
 }
 
-// Deletes the published port so that a restarted broker's port is waited for.
-void forgetPublishedPort() {
-  for (auto [root, path] : {std::make_pair(platform::RootKey::CurrentUser, "Software\\FolioTest\\kbus"),
-                            std::make_pair(platform::RootKey::LocalMachine, "Software\\FolioTest\\kbus")})
-    if (auto key = platform::RegistryKey::open(root, path, false)) key->delete_value("mq_listen_port");
-}
-
 TEST_F(ToolbarBusTest, AfterABrokerRestartItSubscribesAndAsksAgain) {
   MqClientManager& mq = MqClientManager::instance();
   mq.connect(config);
@@ -225,6 +233,45 @@ TEST_F(ToolbarBusTest, AfterABrokerRestartItSubscribesAndAsksAgain) {
   ASSERT_TRUE(peer.publish("spotlight-bussiness0", MqClientManager::businessMsg("again", "{}")));
   EXPECT_TRUE(waitUntil([] { return LogLines::count("Handle Msg:Type=again") == 1; }));
   EXPECT_EQ(LogLines::count("MsgCallback::onConnect()----mq客户端已连接！"), 2);
+}
+
+// The writing board learns the toolbar's height from the broker's retained word,
+// however long the bus was away before it: 5,000 words later the word is there.
+TEST_F(ToolbarBusTest, TheRetainedDisplayWordOutlastsALongOutage) {
+  ASSERT_EQ(broker.stop(), 0);
+  forgetPublishedPort();
+  MqClientManager& mq = MqClientManager::instance();
+  mq.connect(config);  // tries again and again while the broker is away
+  const std::string display =
+      "{\"directives\":\"onToolbarDisplayChanged\",\"arg\":{\"height\":64,\"fullHeight\":80}}";
+  mq.sendBusinessMsg("toolbar", display, "toolbar-display-status", 1);
+  for (int i = 0; i < 5000; ++i) mq.sendDataCollect(std::to_string(10000000 + i), "00000004");
+  EXPECT_FALSE(mq.isConnected());
+  EXPECT_EQ(LogLines::count("the oldest are dropped"), 1);
+
+  ASSERT_TRUE(broker.start()) << broker.logText();
+  ASSERT_TRUE(mq.waitConnected(15000));
+  EXPECT_EQ(LogLines::count("messages were dropped while the bus was away"), 1);
+  // The writing board at its start: it asks for what the broker kept of the topic.
+  RawClient board;
+  ASSERT_TRUE(peerLogin(board, port(), "board"));
+  const std::string topic = "toolbar-display-status";
+  const std::string request = pbField(1, pbHead("8", "board")) + pbField(2, topic);
+  Business b;
+  EXPECT_TRUE(waitUntil([&] {
+    KBUS::kbus_requestMsg frame;
+    KBUS::BusinessMsg msg;
+    if (!board.send(makeFrame(8, topic, request)) || !board.readFrame(frame) || frame.getMsgType() != 100 ||
+        !msg.ParseFromString(frame.getMsgBody())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // not kept yet: ask again
+      return false;
+    }
+    b = {frame.getTopic(), msg.type(), msg.data(), msg.msghead().msgtype(), msg.msghead().sourceid()};
+    return true;
+  }, 10000));
+  EXPECT_EQ(b.topic, topic);
+  EXPECT_EQ(b.type, "toolbar");
+  EXPECT_EQ(b.data, display);
 }
 
 TEST_F(ToolbarBusTest, OneShotPublishesTheClearAndSaysWhetherItWentOut) {

@@ -19,6 +19,12 @@ int32_t fakeCreate(HWBInst* inst, int) {
     return 0;
 }
 
+int32_t fakeDestroy(HWBInst inst) {
+    FakeEngine& e = *FakeEngine::current;
+    e.destroyed.push_back(inst);
+    return e.destroyResult;
+}
+
 int32_t fakeSetParam(HWBInst, const char* key, const char* value) {
     FakeEngine& e = *FakeEngine::current;
     e.params[key] = value;
@@ -82,8 +88,8 @@ static int32_t fakeGetResult(HWBInst, HWBResultType type, void** data, int* coun
 }
 
 namespace {
-const InkEngineApi kFakeApi = {fakeInitialize, fakeUninitialize, fakeCreate, fakeSetParam,
-                               fakeGetParam,   fakeInput,        fakeGetResult, fakeGetVersion};
+const InkEngineApi kFakeApi = {fakeInitialize, fakeUninitialize, fakeCreate,     fakeSetParam, fakeGetParam,
+                               fakeInput,      fakeGetResult,    fakeGetVersion, fakeDestroy};
 }
 
 FakeEngine::FakeEngine() {

@@ -18,9 +18,11 @@ struct FakeEngine {
     std::map<std::string, std::string> params;
     std::vector<std::string> paramLog;  // "key=value" in call order
     int createCalls = 0;
+    std::vector<HWBInst> destroyed;  // the handles given back, in order
 
     // Result codes to answer; 0 by default.
     int createResult = 0;
+    int destroyResult = 0;
     int versionResult = 0;
     int failInputColumn = -1;  // this column's input fails with 1004
     int getResultCode = 0;

@@ -8,6 +8,7 @@
 #include "kbus/client/msg_generator.h"
 #include "kbus/client/reply_guard.h"
 #include "kbus/client/session.h"
+#include "kbus/net/proactor.h"
 #include "platform/debug_sink.h"
 #include "recording_callback.h"
 #include "test_env.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +29,42 @@ using kbustest::FakeBroker;
 namespace {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A host whose connection and logout callbacks record their call and then, the one
+// named in `throwIn`, throw.
+class HostThatThrows : public kbustest::RecordingCallback {
+ public:
+  void onConnect(std::string& id) override {
+    RecordingCallback::onConnect(id);
+    maybeThrow("onConnect");
+  }
+  void onServerInfo(std::string& address, unsigned int port) override {
+    RecordingCallback::onServerInfo(address, port);
+    maybeThrow("onServerInfo");
+  }
+  void onConnectFailure(std::string& id, int code, std::string& text) override {
+    RecordingCallback::onConnectFailure(id, code, text);
+    maybeThrow("onConnectFailure");
+  }
+  void onConnectBroken(std::string& id, int code, std::string& text) override {
+    RecordingCallback::onConnectBroken(id, code, text);
+    maybeThrow("onConnectBroken");
+  }
+  void onDisconnect(std::string& id) override {
+    RecordingCallback::onDisconnect(id);
+    maybeThrow("onDisconnect");
+  }
+
+  std::atomic<const char*> throwIn{""};
+  std::atomic<int> thrown{0};
+
+ private:
+  void maybeThrow(const char* callback) {
+    if (std::strcmp(throwIn.load(), callback) != 0) return;
+    ++thrown;
+    throw std::runtime_error(std::string(callback) + " went wrong");
+  }
+};
 
 class Client : public ::testing::Test {
  protected:
@@ -71,7 +109,11 @@ class Client : public ::testing::Test {
     return kbus_requestMsg(100, topic, body, reply, 0, "0201");
   }
 
-  kbustest::RecordingCallback cb;
+  bool waitStatus(KBUS::KBUS_ConnectionStatus status) {
+    return broker->waitFor([&] { return client->getCurrentConnectStatus() == status; });
+  }
+
+  HostThatThrows cb;
   std::unique_ptr<FakeBroker> broker;
   std::unique_ptr<KBUS::kbus_client> client;
 };
@@ -280,7 +322,7 @@ TEST(ClientCallbackFault, AThrowingHandlerNeverLeavesTheClientDeaf) {
   std::mutex linesMutex;
   std::vector<std::string> faults;
   platform::set_debug_sink([&](const std::string& line) {
-    if (line.find("回调异常") == std::string::npos) return;
+    if (line.find("回调onRead异常") == std::string::npos) return;
     std::lock_guard<std::mutex> lock(linesMutex);
     faults.push_back(line);
   });
@@ -449,6 +491,91 @@ TEST_F(Client, AClientAfterFiniStartsFromItsOwnConfiguration) {
   ASSERT_TRUE(cb.waitFor("connectBroken client-2"));
   pause(200);
   EXPECT_EQ(cb.count("connectBroken"), 1u);
+}
+
+// A host's callback that throws on the I/O thread (or, onDisconnect, on the session
+// thread) costs nothing but one line naming it: afterwards the client delivers a
+// frame, answers a request and reconnects when the broker drops it.
+class ClientWithAThrowingCallback : public Client, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    Client::SetUp();
+    const std::string marker = std::string("回调") + GetParam() + "异常";
+    platform::set_debug_sink([this, marker](const std::string& line) {
+      if (line.find(marker) != std::string::npos) ++faultLines;
+    });
+  }
+  void TearDown() override {
+    platform::set_debug_sink({});
+    Client::TearDown();
+  }
+  std::atomic<int> faultLines{0};
+};
+
+TEST_P(ClientWithAThrowingCallback, TheClientGoesOn) {
+  const std::string callback = GetParam();
+  cb.throwIn = GetParam();
+  if (callback == "onConnectFailure") {  // the first login is refused
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    broker->setHandler([refused](FakeBroker& b, int conn, const kbus_requestMsg& f) {
+      if (f.getMsgType() == 1 && !refused->exchange(true))
+        return b.sendFrame(conn, FakeBroker::answer(f, 1001, 14, "T000"));
+      b.answerDefault(conn, f);
+    });
+  }
+  ASSERT_NO_FATAL_FAILURE(connect());
+  if (callback == "onConnectBroken") {
+    broker->closeConnection(1);
+    ASSERT_TRUE(cb.waitFor("connect client-1", 2)) << "no reconnect";
+  }
+  if (callback == "onDisconnect") {
+    ASSERT_EQ(client->logout(), 0);
+    ASSERT_TRUE(cb.waitFor("disconnect client-1"));
+    ASSERT_TRUE(waitStatus(KBUS::KBUS_NOT_CONNECTED)) << "the connection stays after the logout";
+    EXPECT_TRUE(KBUS::GlobalCache::instance().isLoggingOut());
+    ASSERT_EQ(client->login(), 0);
+    ASSERT_TRUE(cb.waitFor("connect client-1", 2));
+  }
+  EXPECT_GE(cb.thrown.load(), 1);
+
+  const int conn = broker->connections();
+  broker->sendFrame(conn, appFrame("after", "{}", 1));
+  EXPECT_TRUE(cb.waitFor("read after"));
+  EXPECT_TRUE(broker->waitFor([&] {
+    for (const auto& r : broker->received())
+      if (r.conn == conn && r.frame.getMsgType() == 1000) return true;
+    return false;
+  })) << "the request is not answered";
+  EXPECT_EQ(client->subscribe("news", false), 0);
+  EXPECT_TRUE(cb.waitFor("subscribe client-1 news"));
+
+  const std::size_t connects = cb.count("connect client-1");
+  broker->closeConnection(conn);
+  EXPECT_TRUE(cb.waitFor("connect client-1", connects + 1)) << "no reconnect";
+  EXPECT_TRUE(waitStatus(KBUS::KBUS_CONNECTED));
+  EXPECT_EQ(faultLines.load(), cb.thrown.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallback, ClientWithAThrowingCallback,
+                         ::testing::Values("onConnect", "onServerInfo", "onConnectFailure", "onConnectBroken",
+                                           "onDisconnect"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A loop that ended on an exception leaves a client that says it is not connected,
+// and fini and init give one that works as the first did.
+TEST_F(Client, AfterALoopThatEndedOnAThrowFiniAndInitGiveAWorkingClient) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  kbnet::Proactor::instance().post([] { throw std::runtime_error("lost"); });
+  ASSERT_TRUE(broker->waitFor([] { return kbnet::Proactor::instance().event_loop_done(); }));
+  EXPECT_EQ(client->getCurrentConnectStatus(), KBUS::KBUS_NOT_CONNECTED);
+  EXPECT_EQ(client->publish(appFrame("news", "{}")), KBUS::KBUS_ERR_NOT_CONNECTED);
+
+  client->fini();
+  ASSERT_EQ(client->init(), 0);
+  ASSERT_EQ(client->login(), 0);
+  ASSERT_TRUE(cb.waitFor("connect client-1", 2));
+  broker->sendFrame(broker->connections(), appFrame("again", "{}"));
+  EXPECT_TRUE(cb.waitFor("read again"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ int BeautifyEngine::createInstance() {
   return 0;
 }
 
+int BeautifyEngine::destroyInstance() { return client_.destroyInstance(); }
+
 int BeautifyEngine::setParam(const std::string& key, const std::string& value) {
   return client_.setParam(key, value);
 }

@@ -27,6 +27,9 @@ class BeautifyEngine {
   // Creates the process's instance the first time; later calls keep it (the
   // engine's pool of instances is finite). Always 0.
   int createInstance();
+  // Gives the instance back to the engine (the next createInstance makes a new one);
+  // the engine's code.
+  int destroyInstance();
   bool hasInstance() const { return client_.hasInstance(); }
   int setParam(const std::string& key, const std::string& value);
   // Feeds one sample; appends the engine's output for it to `out`.

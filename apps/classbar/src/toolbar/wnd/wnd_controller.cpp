@@ -279,6 +279,7 @@ void WndController::updateLoginInfo(bool loggedIn) {
 void WndController::setRootOwner(bool flag) {
   if (!flag) return;
   auto* window = qobject_cast<QWindow*>(root_);
+  rootWindow_ = window;
   DrawWindow* draw = DrawManager::instance().drawWindow();
   if (!window || !draw || !draw->windowHandle()) return;
   window->setTransientParent(draw->windowHandle());
@@ -290,10 +291,17 @@ void WndController::setRootOwner(bool flag) {
 void WndController::setRootOwnerTopmost(bool flag) {
   if (!flag) return;
   setRootOwner(true);
-  if (auto* window = qobject_cast<QWindow*>(root_)) {
-    window->setFlag(Qt::WindowStaysOnTopHint, true);
-    window->raise();
-  }
+  putRootWindowOnTop();
+}
+
+void WndController::raiseRootWindow() {
+  if (!isScene_) putRootWindowOnTop();
+}
+
+void WndController::putRootWindowOnTop() {
+  if (!rootWindow_) return;
+  rootWindow_->setFlag(Qt::WindowStaysOnTopHint, true);
+  rootWindow_->raise();
 }
 
 void WndController::setFullScreenState(const std::string& pageType, int fullScreen) {

@@ -11,6 +11,7 @@
 // main thread (before the QApplication exists), so that every thread can post to
 // it: QCoreApplication::postEvent(&WndController::instance(), event).
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -25,6 +26,7 @@
 #include "apps/classbar/src/toolbar/wnd/ppt_wnd_controller.h"
 
 class QApplication;
+class QWindow;
 namespace platform {
 class DesktopWindows;
 }
@@ -91,8 +93,12 @@ class WndController : public QObject {
   void showConfirm(const QString& type, const QString& message);
   void closeChildDialogs();
   void updateLoginInfo(bool loggedIn);
+  // True: keeps the page's root window (for the two calls below) and makes the
+  // drawing window its owner.
   void setRootOwner(bool flag);
   void setRootOwnerTopmost(bool flag);
+  // While no scene is up, puts the root window kept by setRootOwner on top.
+  void raiseRootWindow();
   void setFullScreenState(const std::string& pageType, int fullScreen);
   // On the bus thread: the add-in's presentation list.
   void updatePptInfo(const std::string& json);
@@ -126,8 +132,10 @@ class WndController : public QObject {
   void handleSwitchTools(const QString& word, int colorIndex);
   bool isFullScreenId(int id);
   void callRoot(const char* name, const QVariantList& args = QVariantList());
+  void putRootWindowOnTop();
 
   QObject* root_ = nullptr;
+  QPointer<QWindow> rootWindow_;  // kept by setRootOwner
   platform::DesktopWindows* desktop_ = nullptr;
   std::unique_ptr<platform::DesktopWindows> ownDesktop_;
   WindowWatcher* watcher_ = nullptr;

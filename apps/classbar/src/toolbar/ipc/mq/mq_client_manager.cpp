@@ -79,16 +79,45 @@ int MqClientManager::send(const PendingMsg& m) {
       2147483647);
 }
 
+bool MqClientManager::isRetainedTopic(const std::string& topic) {
+  if (topic == kToolbarStateTopic) return true;
+  for (const auto& t : MsgCallback::kTopics)
+    if (t.second && topic == t.first) return true;
+  return false;
+}
+
 void MqClientManager::queue(PendingMsg msg) {
-  if (pending_.size() >= kMaxPending) {
-    // A bus that stays away must not make the queue grow without end: the oldest
-    // message goes, with one line for each run of dropped messages.
-    if (!dropping_) LOGS_WARN << "MqClientManager: the bus is away and " << kMaxPending
-                              << " messages wait; the oldest are dropped" << std::endl;
-    dropping_ = true;
-    pending_.pop_front();
-  }
+  if (isRetainedTopic(msg.topic)) ++retainedCount_[msg.topic];
   pending_.push_back(std::move(msg));
+  while (pending_.size() > kMaxPending && dropOldest()) {
+  }
+}
+
+// A bus that stays away must not make the queue grow without end. What goes is the
+// oldest message but the latest word of a retained topic: a program that starts
+// later asks the broker for that word (the writing board for the toolbar's height),
+// while older words of such a topic only describe states that came before it.
+bool MqClientManager::dropOldest() {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    auto count = retainedCount_.find(it->topic);
+    if (count != retainedCount_.end()) {
+      if (count->second == 1) continue;  // the only word of its topic, so its latest: kept
+      --count->second;
+    }
+    if (dropped_++ == 0)
+      LOGS_WARN << "MqClientManager: the bus is away and " << kMaxPending
+                << " messages wait; the oldest are dropped, the latest word of each retained topic is kept"
+                << std::endl;
+    pending_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void MqClientManager::recountRetained() {
+  retainedCount_.clear();
+  for (const PendingMsg& m : pending_)
+    if (isRetainedTopic(m.topic)) ++retainedCount_[m.topic];
 }
 
 void MqClientManager::publish(const std::string& payload, const std::string& topic, int replyFlag) {
@@ -136,6 +165,7 @@ void MqClientManager::flushPending() {
   while (!pending_.empty()) {
     std::deque<PendingMsg> batch;
     batch.swap(pending_);
+    retainedCount_.clear();
     lock.unlock();
     size_t sent = 0;
     while (sent < batch.size() && send(batch[sent]) != KBUS::KBUS_ERR_NOT_CONNECTED) ++sent;
@@ -144,10 +174,13 @@ void MqClientManager::flushPending() {
       // Lost the connection: the rest goes back in front of what came meanwhile.
       pending_.insert(pending_.begin(), std::make_move_iterator(batch.begin() + sent),
                       std::make_move_iterator(batch.end()));
+      recountRetained();
       return;
     }
   }
-  dropping_ = false;
+  if (dropped_ > 0)
+    LOGS_WARN << "MqClientManager: " << dropped_ << " messages were dropped while the bus was away" << std::endl;
+  dropped_ = 0;
   connected_.store(true);
   connectedChanged_.notify_all();
 }
@@ -182,5 +215,6 @@ std::deque<PendingMsg> MqClientManager::pendingMessages() const {
 void MqClientManager::clearPending() {
   std::lock_guard<std::mutex> lock(mutex_);
   pending_.clear();
-  dropping_ = false;
+  retainedCount_.clear();
+  dropped_ = 0;
 }

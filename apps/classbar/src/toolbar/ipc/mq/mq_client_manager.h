@@ -1,7 +1,8 @@
 #pragma once
 // The toolbar's one door to the bus. It owns the bus client and its callback,
 // wraps type words and JSON texts into application messages, publishes them while
-// the bus is connected and keeps them, in order, while it is not. At each connect
+// the bus is connected and keeps them, in order, while it is not (the latest word
+// of each retained topic always, the others up to a bound). At each connect
 // the callback subscribes and queues its start-up requests, then flushPending()
 // sends everything queued and marks the bus connected, both under the pending
 // lock, so no message is left behind and none overtakes an earlier one.
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,8 +70,13 @@ class MqClientManager {
   // Publishes at once without queueing; the bus client's result (0 when sent).
   int publishNow(const std::string& payload, const std::string& topic, int replyFlag);
 
-  // Messages kept while the bus is away, at most; beyond, the oldest are dropped.
+  // Messages kept while the bus is away: the latest word of each retained topic
+  // always, the others up to this many in all; beyond, the oldest of the others go
+  // (one line when the dropping starts, one with their number at the next connect).
   static constexpr size_t kMaxPending = 1000;
+  // Topics whose last word the broker keeps for programs that ask for it later: the
+  // pen state and the toolbar's persistent topics (its display word's among them).
+  static bool isRetainedTopic(const std::string& topic);
   size_t pendingCount() const;
   std::deque<PendingMsg> pendingMessages() const;
   // Drops what is queued (tests start each case from an empty queue).
@@ -84,8 +91,13 @@ class MqClientManager {
   MqClientManager();
   ~MqClientManager();
   int send(const PendingMsg& msg);
-  // Under mutex_: appends to the queue, dropping the oldest beyond kMaxPending.
+  // Under mutex_: appends to the queue and drops beyond kMaxPending.
   void queue(PendingMsg msg);
+  // Under mutex_: drops the oldest message that is not the latest of a retained
+  // topic; false when there is none.
+  bool dropOldest();
+  // Under mutex_: the retained topics' counts after pending_ was changed wholesale.
+  void recountRetained();
 
   std::unique_ptr<MsgCallback> callback_;
   std::unique_ptr<KBUS::kbus_client> client_;
@@ -93,7 +105,8 @@ class MqClientManager {
   mutable std::mutex mutex_;  // guards pending_ and the changes of connected_
   std::condition_variable connectedChanged_;
   std::deque<PendingMsg> pending_;
-  bool dropping_ = false;  // under mutex_: messages were dropped since the last flush
+  std::map<std::string, size_t> retainedCount_;  // under mutex_: pending words per retained topic
+  size_t dropped_ = 0;  // under mutex_: messages dropped since the last flush
   std::atomic<bool> connected_{false};
 };
 

@@ -172,12 +172,10 @@ constexpr int kPageMax = 999;
 constexpr long long kIntMin = INT_MIN;
 constexpr long long kIntMax = INT_MAX;
 
-// A show/fold flag: any 32-bit number (a fraction cut off) or a boolean, missing
-// is 0; non-zero reads as 1.
-int flag(Fields& f, const char* path) {
-  return f.integer(path, kIntMin, kIntMax, Need::Optional, 0, true) != 0 ? 1 : 0;
-}
-// Any 32-bit integer (a number or a boolean), 0 when missing.
+// Any 32-bit integer (a number, a fraction cut off, or a boolean), 0 when missing.
+// The show, fold and full-screen words pass theirs on as they came: the page shows
+// for any value but 0, unfolds only for 1, and the hub takes full screen as 0 or 1
+// and ignores any other value.
 int int32(Fields& f, const char* path) { return f.integer(path, kIntMin, kIntMax, Need::Optional, 0, true); }
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -266,23 +264,23 @@ void toolbarTable(const std::string& directive, const Json::Value& json, Fields&
     if (f.ok()) postValueEvent(overlay(), CLEAR_SCREEN, utf8(from), false);
   } else if (directive == "setFullscreen") {
     const std::string from = f.text("arg.from", kWord);
-    const int fullscreen = flag(f, "arg.fullscreen");
+    const int fullscreen = int32(f, "arg.fullscreen");
     if (f.ok()) postValueEvent(hub(), SET_FULLSCREEN, utf8(from), fullscreen);
   } else if (directive == "setToolbarState") {
-    const int state = flag(f, "arg.state");
+    const int state = int32(f, "arg.state");
     const std::string uuid = f.text("arg.uuid", kWord);
     if (f.ok()) postValueEvent(hub(), SET_TOOLBAR_STATE, state, utf8(uuid));
   } else if (directive == "setToolbarVisible") {
-    const int visible = flag(f, "arg.visible");
+    const int visible = int32(f, "arg.visible");
     if (f.ok()) postValueEvent(hub(), SET_TOOLBAR_VISIBLE, visible);
   } else if (directive == "omraSetToolbarVisible") {
-    const int visible = flag(f, "arg.visible");
+    const int visible = int32(f, "arg.visible");
     if (f.ok()) postValueEvent(hub(), OMRA_SET_TOOLBAR_VISIBLE, visible);
   } else if (directive == "yarvDpiScale") {
     const int scale = int32(f, "arg.visible");
     if (f.ok()) postValueEvent(hub(), OMRA_dpiScale, scale);
   } else if (directive == "whiteboardState") {
-    const int state = flag(f, "arg.state");
+    const int state = int32(f, "arg.state");
     if (f.ok()) postValueEvent(hub(), WHITEBOARD_STATE, state);
   } else if (directive == "addImageWindow") {
     const std::vector<std::string> titles = f.texts("arg.windowList", kListEntries, kWord);
