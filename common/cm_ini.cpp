@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/c_numeric.h"
+
 namespace {
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -127,6 +129,7 @@ double CCmIniFile::get_double(const char* section, const char* key, double defau
   const char* v = get_string(section, key);
   if (!v || !*v) return default_value;
   char* end = nullptr;
+  const platform::CNumericScope numbers;  // "1.5" in every locale
   double out = std::strtod(v, &end);
   return end != v && *end == '\0' ? out : default_value;
 }

@@ -11,9 +11,11 @@
 #include <cwchar>
 
 #include "common/cm_codepage.h"
+#include "platform/c_numeric.h"
 
 std::string cm_format_string(const char* format, ...) {
   if (!format) return std::string();
+  const platform::CNumericScope numbers;
   size_t size = 256;
   char* buffer = static_cast<char*>(std::malloc(size));
   while (buffer) {
@@ -40,6 +42,7 @@ void cm_vformat_alloc(char** out, const char* format, va_list args, size_t start
   if (!out) return;
   *out = nullptr;
   if (!format) return;
+  const platform::CNumericScope numbers;
   size_t size = start_size < 16 ? 16 : start_size;
   for (;;) {
     char* buffer = static_cast<char*>(std::malloc(size));

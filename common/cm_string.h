@@ -9,6 +9,8 @@
 #include <vector>
 
 // The complete formatted text, without a length limit. Empty on a format error.
+// Both formatters write numbers as the C locale does ("6.500000"), whatever the
+// user's locale: their text is for logs, files and other programs.
 std::string cm_format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats into a buffer from malloc (the caller frees it), starting at `start_size`
 // bytes and growing by half until the whole text fits. *out is null on a format error.

@@ -5,6 +5,7 @@
 
 #include "logging/log_cfg.h"
 #include "logging/log_front.h"
+#include "platform/c_numeric.h"
 
 namespace inkengine {
 
@@ -19,6 +20,7 @@ void write(int (*front)(Log_Engine_Logger*, const char*, ...), const char* fmt, 
     Log_Engine_Logger* l = logger();
     if (!l) return;
     char buf[kMaxLine + 1];
+    const platform::CNumericScope numbers;
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     front(l, "%s", buf);
 }

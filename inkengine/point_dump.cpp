@@ -4,6 +4,7 @@
 #include <string>
 
 #include "inkengine/track_besutifier.h"
+#include "platform/c_numeric.h"
 
 namespace inkengine {
 
@@ -18,6 +19,7 @@ int32_t track_besutifier::record_point_roi(int32_t mode, const std::vector<Engin
     if (points.empty()) return 0;
     FILE* f = std::fopen(path, "a");
     if (!f) return 0;  // a dump that cannot be written is skipped
+    const platform::CNumericScope numbers;
     for (const EngineInputPoint& p : points) {
         float x = static_cast<float>(p.x) / prm_.scale;
         float y = static_cast<float>(p.y) / prm_.scale;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/c_numeric.h"
+
 namespace inkengine {
 
 namespace {
@@ -83,6 +85,7 @@ int32_t parse_int32_auto_base(const char* text) {
 
 double parse_double(const char* text) {
     if (!text) return 0.0;
+    const platform::CNumericScope numbers;  // "0.5" in every locale
     return std::strtod(text, nullptr);
 }
 

@@ -25,7 +25,8 @@ int32_t parse_int32(const char* text);
 // octal, otherwise decimal), saturated to 32 bits.
 int32_t parse_int32_auto_base(const char* text);
 
-// Decimal floating-point number as atof reads it (no number gives 0).
+// Decimal floating-point number as atof reads it in the C locale, with a
+// decimal point whatever the user's locale (no number gives 0).
 double parse_double(const char* text);
 
 // Saturating float -> int32 conversion (truncation toward zero; NaN gives 0).

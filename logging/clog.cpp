@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/c_numeric.h"
 #include "platform/thread.h"
 
 namespace {
@@ -72,6 +73,7 @@ int CLog::append(int min_level, const char* prefix, const char* fmt, va_list arg
     if (pending_.size() > kPendingLimit) return -1;
   }
   char line[kLineBuffer + 1] = {};
+  const platform::CNumericScope numbers;
   int n = snprintf(line, sizeof line, prefix, now_text().c_str());
   size_t len = n > 0 ? static_cast<size_t>(n) : 0;
   // The text is cut so that the line and its newline fit in kLineBuffer bytes.

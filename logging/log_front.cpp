@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/c_numeric.h"
+
 namespace {
 
 constexpr const char kSingletonLock[] = "Orvo_Log_Singleton_Mutex";
@@ -91,6 +93,7 @@ const char* format_text(uint32_t level, uint32_t mask, size_t max_chars, const c
                         va_list args) {
   if (!(level & mask) || !fmt) return "";
   thread_local std::string text(1024, '\0');
+  const platform::CNumericScope numbers;
   va_list copy;
   va_copy(copy, args);
   const int n = vsnprintf(&text[0], text.size(), fmt, copy);
@@ -108,6 +111,7 @@ std::wstring format_wide(uint32_t level, uint32_t mask, size_t max_chars, const 
   if (!(level & mask) || !fmt) return std::wstring();
   thread_local std::wstring buffer;
   buffer.assign(max_chars + 1, L'\0');
+  const platform::CNumericScope numbers;
   vswprintf(&buffer[0], buffer.size(), fmt, args);
   buffer.back() = L'\0';
   return std::wstring(buffer.c_str());

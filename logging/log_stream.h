@@ -8,6 +8,7 @@
 //
 // Levels are single bits: 2 error, 4 warning, 8 information, 16 verbose, 32 debug.
 #include <atomic>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -31,7 +32,8 @@ class LogSink {
 
 class LogStream {
  public:
-  LogStream(LogSink* sink, int level) : sink_(sink), level_(level) {}
+  // Numbers as the C locale writes them, whatever global C++ locale the host program set.
+  LogStream(LogSink* sink, int level) : sink_(sink), level_(level) { stream_.imbue(std::locale::classic()); }
   LogStream(const LogStream&) = delete;
   LogStream& operator=(const LogStream&) = delete;
   // Hands the collected text (also an empty one) to the sink's narrow writer.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/c_numeric.h"
+
 namespace json11 {
 
 namespace {
@@ -78,6 +80,7 @@ void dumpValue(const ::Json::Value& v, std::string& out) {
     case ::Json::realValue: {
       const double d = v.asDouble();
       if (std::isfinite(d)) {
+        const platform::CNumericScope numbers;  // a decimal point in every locale
         std::snprintf(buf, sizeof buf, "%.17g", d);
         out += buf;
       } else {

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test tools
   cmake g++ pkgconf ccache libgtest-dev libgmock-dev libbenchmark-dev
+  # a comma-decimal locale for the tests (localedef and its sources)
+  locales
   # libraries
   libprotobuf-dev protobuf-compiler
   libjsoncpp-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libmbedtls-dev

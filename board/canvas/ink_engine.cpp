@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/c_numeric.h"
 #include "platform/crash/fault_guard.h"
 
 namespace {
@@ -42,6 +43,7 @@ void logLine(const char* format, ...) {
     const InkEngine::LogHook hook = g_log.load();
     if (!hook) return;
     char buf[512];
+    const platform::CNumericScope numbers;
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);

@@ -11,6 +11,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "platform/c_numeric.h"
+
 namespace cmjson {
 
 namespace {
@@ -63,6 +65,7 @@ std::string rangeText(long long min, long long max) { return std::to_string(min)
 
 std::string rangeText(double min, double max) {
     char buf[64];
+    const platform::CNumericScope numbers;
     std::snprintf(buf, sizeof buf, "%g..%g", min, max);
     return buf;
 }

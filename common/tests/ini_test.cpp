@@ -3,6 +3,7 @@
 #include "common/cm_file.h"
 #include "common/cm_ini.h"
 #include "temp_dir.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ TEST_F(CmIni, TypedGetters) {
   EXPECT_FALSE(ini_.get_bool("v", "f", true));
   EXPECT_TRUE(ini_.get_bool("v", "y", true));
   EXPECT_FALSE(ini_.get_bool("v", "y", false));
+}
+
+// The file's numbers have a decimal point whatever the user's locale.
+TEST_F(CmIni, DecimalsReadTheSameUnderACommaLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  load("[v]\nd=1.5\nsmall=0.25\ncomma=1,5\n");
+  EXPECT_DOUBLE_EQ(ini_.get_double("v", "d", 0), 1.5);
+  EXPECT_DOUBLE_EQ(ini_.get_double("v", "small", 0), 0.25);
+  EXPECT_DOUBLE_EQ(ini_.get_double("v", "comma", 9), 9);
 }
 
 TEST_F(CmIni, ReloadClearsAndSetValueWritesCurrentSection) {

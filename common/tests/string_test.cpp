@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/cm_string.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -36,6 +37,15 @@ TEST(CmFormat, AllocGrowsUntilTheTextFits) {
   std::string long_text(1000, 'y');
   EXPECT_EQ(via_alloc(16, "%s!", long_text.c_str()), long_text + "!");
   EXPECT_EQ(via_alloc(1, "%d", 7), "7");
+}
+
+// Their text goes to logs, files and other programs: a decimal point also under a
+// comma-decimal locale.
+TEST(CmFormat, NumbersHaveADecimalPointInEveryLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  EXPECT_EQ(cm_format_string("%f %g", 6.5, 0.25), "6.500000 0.25");
+  EXPECT_EQ(via_alloc(4, "%.1f", 2.5), "2.5");
 }
 
 TEST(CmString, CaseAndTrim) {

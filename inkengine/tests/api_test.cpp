@@ -8,6 +8,7 @@
 
 #include "inkengine/hwb_api.h"
 #include "inkengine/tests/test_dir.h"
+#include "testsupport/comma_locale.h"
 
 namespace inkengine {
 namespace {
@@ -252,6 +253,17 @@ TEST_F(EngineApi, ColumnParsing) {
         ASSERT_EQ(f.size(), 4 * c.xs.size()) << c.x;
         for (size_t i = 0; i < c.xs.size(); ++i) EXPECT_EQ(f[4 * i], c.xs[i]) << c.x;
     }
+}
+
+// A caller runs the engine under its user's locale: with a decimal comma too, the
+// engine reads the decimals of the widths it is given (a width read as 0 is refused).
+TEST_F(EngineApi, WidthsWithDecimalsAreTakenUnderACommaLocale) {
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.error();
+    HWBInst h = create();
+    EXPECT_EQ(iHWBSetParam(h, "stroke_max_width", "0.5"), HWB_OK);
+    EXPECT_EQ(iHWBSetParam(h, "stroke_min_width", "0.25"), HWB_OK);
+    EXPECT_EQ(iHWBSetParam(h, "stroke_max_width", "0,5"), HWB_ERR_ARGUMENT);
 }
 
 TEST_F(EngineApi, IncompleteAndMismatchedColumns) {

@@ -9,6 +9,7 @@
 #include "inkengine/sys_config.h"
 #include "inkengine/tests/test_dir.h"
 #include "inkengine/text_parse.h"
+#include "testsupport/comma_locale.h"
 
 namespace inkengine {
 namespace {
@@ -180,6 +181,25 @@ TEST(SysConfig, FileValuesAreClamped) {
     ASSERT_EQ(c.load("", false), 0);
     EXPECT_TRUE(c.log_on);
     EXPECT_EQ(c.log_level, 0);
+}
+
+// A program runs the engine under its user's locale: with a decimal comma too, the
+// file's brush values read as they are written.
+TEST(SysConfig, BrushValuesReadTheSameUnderACommaLocale) {
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.error();
+    TestDir dir;
+    sys_config c;
+    ASSERT_EQ(c.load(dir.write("a.cfu", "[ihwb]\nbrush_nature_accel=0.35\nbrush_nature_speed=0.9\n"
+                                        "brush_end_point_width=1.25\nbrush_param_width_limit=0.55\n"
+                                        "brush_param_end_width_limit=2.5e-1\n"),
+                     true),
+              0);
+    EXPECT_EQ(c.brush_nature_accel, 0.35f);
+    EXPECT_EQ(c.brush_nature_speed, 0.9f);
+    EXPECT_EQ(c.brush_end_point_width, 1.25f);
+    EXPECT_EQ(c.brush_param_width_limit, 0.55f);
+    EXPECT_EQ(c.brush_param_end_width_limit, 0.25f);
 }
 
 TEST(SysConfig, MissingAndBrokenFiles) {

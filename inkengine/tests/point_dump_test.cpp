@@ -6,6 +6,7 @@
 
 #include "inkengine/tests/beaut_helpers.h"
 #include "inkengine/tests/test_dir.h"
+#include "testsupport/comma_locale.h"
 
 namespace inkengine {
 namespace {
@@ -37,6 +38,19 @@ TEST_F(PointDump, ModeOneWritesEachCallOfBrushNotPencil) {
     b.updata_param("brush_type", "1");
     run(b, {pt(3, 5, 0, 1)});
     EXPECT_EQ(lines("ihwb_problem.json"), 2u);
+}
+
+// A dump is read by tools: the same text under the caller's comma-decimal locale.
+TEST_F(PointDump, DecimalsHaveAPointUnderACommaLocale) {
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.error();
+    track_besutifier b;
+    ASSERT_EQ(b.updata_param("record_input", "1"), 0);
+    run(b, {pt(3, 5, 0, 1, 42, 0.5f), pt(30, 5, 1, 1, 50)});
+    const std::string text = TestDir::read("ihwb_problem.json");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              "{\"x\":2.11987, \"y\":4.23974, \"point_id\":0, \"status\":1,\"time\":42, "
+              "\"pressure\":0.5}, \n");
 }
 
 TEST_F(PointDump, ModeTwoWritesTheWholeStrokeAtItsEnd) {

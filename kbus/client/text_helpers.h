@@ -1,6 +1,7 @@
 #pragma once
 // Text, number, file and INI helpers of the bus (client and broker).
 #include <boost/format.hpp>
+#include <locale>
 
 #include <cstdint>
 #include <string>
@@ -41,10 +42,11 @@ std::string getModuleBaseName();  // the file name cut before its last "."
 int readIniInt(const std::string& file, const std::string& section, const std::string& key,
                int def);
 
-// "%1% ... %2%" formatting that never throws (missing or extra arguments are ignored).
+// "%1% ... %2%" formatting that never throws (missing or extra arguments are ignored);
+// numbers as the C locale writes them, whatever global C++ locale the host program set.
 template <typename... Args>
 std::string kfmt(const std::string& pattern, const Args&... args) {
-  boost::format f(pattern);
+  boost::format f(pattern, std::locale::classic());
   f.exceptions(boost::io::no_error_bits);
   (void)std::initializer_list<int>{((void)(f % args), 0)...};
   return f.str();

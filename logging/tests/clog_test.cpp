@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "logging/tests/log_test_util.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -77,6 +78,19 @@ TEST_F(CLogTest, LineFormatLevelsAndTruncation) {
     EXPECT_TRUE(stamped(lines[i], expected[i])) << lines[i];
   EXPECT_EQ(10239u, lines[7].size());  // with its newline: 10,240 bytes
   EXPECT_EQ(std::string::npos, lines[7].find_first_not_of('x', 34));
+}
+
+// The numbers of a line have a decimal point also under a comma-decimal locale.
+TEST_F(CLogTest, NumbersHaveADecimalPointUnderACommaLocale) {
+  testsupport::CommaLocale comma;  // before the writer thread starts
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  {
+    CLog log(base().c_str(), options());
+    EXPECT_EQ(0, log.debug("offsetX=%f", 6.5));
+  }
+  const std::vector<std::string> lines = lines_of(read_file(file(0)));
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_TRUE(stamped(lines[0], "Debug:offsetX=6.500000")) << lines[0];
 }
 
 TEST_F(CLogTest, BatchesBySizeOrThreeSeconds) {

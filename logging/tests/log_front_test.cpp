@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logging/tests/log_test_util.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -44,6 +45,18 @@ TEST_F(FrontTest, ErrorFlushesAndDebugOutsideTheMaskWritesNothing) {
   log_warn_w(logger, L"wide %ls %d", L"\u00e9", 3);
   EXPECT_EQ("[ERR] failed: disk\n[WAN] wide \xC3\xA9 3\n", read_file(dir.file("app.log")));
   log_info(nullptr, "a null logger is ignored");
+}
+
+// A log is read by tools as well as people: its numbers have a decimal point also
+// in a program that runs under a comma-decimal locale.
+TEST_F(FrontTest, NumbersHaveADecimalPointUnderACommaLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  ASSERT_EQ(0, log_open_file(config(dir.file("app.log"), 15)));
+  log_info(*log_instance(), "width %.2f", 6.5);
+  log_info_w(*log_instance(), L"width %.2f", 0.25);
+  log_flush(*log_instance());
+  EXPECT_EQ("[INF] width 6.50\n[INF] width 0.25\n", read_file(dir.file("app.log")));
 }
 
 TEST_F(FrontTest, LongMessagesAreCut) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/comma_locale.h"
+
 namespace {
 
 std::mutex g_mutex;
@@ -36,6 +38,20 @@ TEST_F(LogStreamTest, LinesBeforeTheWriterVanishThenEveryLineReachesIt) {
   EXPECT_EQ(g_lines[0], std::make_pair(8, std::string("Thing::run()----count=3\n")));
   EXPECT_EQ(g_lines[1], std::make_pair(2, std::string()));
   EXPECT_EQ(g_lines[2], std::make_pair(64, std::string()));
+}
+
+// A host program may set a global C++ locale of its own: the lines keep the C
+// locale's numbers.
+TEST_F(LogStreamTest, NumbersIgnoreTheHostsGlobalLocale) {
+  std::string error;
+  const std::string comma = testsupport::commaLocale(&error);
+  ASSERT_FALSE(comma.empty()) << error;
+  LogSink::instance().setNarrowWriter(record);
+  const std::locale before = std::locale::global(std::locale(comma));
+  LOGS_INFO << "width=" << 6.5 << " count=" << 12345 << std::endl;
+  std::locale::global(before);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0].second, "width=6.5 count=12345\n");
 }
 
 TEST_F(LogStreamTest, AFailingWriterDoesNotReachTheCaller) {

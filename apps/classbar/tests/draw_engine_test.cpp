@@ -10,6 +10,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "board/canvas/tests/fake_engine.h"
 #include "platform/x11/input_shape.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ TEST(OverlayEngine, SetUpCreatesOneInstanceAndSetsThePenParameters) {
   dm.setPen(3, 5.0f, 0xFF0000);
   EXPECT_EQ(fake.paramLog, (std::vector<std::string>{"brush_type=3", "stroke_max_width=5.000000",
                                                      "stroke_min_width=1.000000"}));
+  dm.setPen(4, 3.0f, 0xFF1C1C);
+}
+
+// The toolbar runs under its user's locale: with a decimal comma too, the engine
+// gets its widths with a decimal point.
+TEST(OverlayEngine, PenParametersHaveADecimalPointUnderACommaLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  FakeEngine fake;
+  DrawManager& dm = DrawManager::instance();
+  dm.initEngine();
+  EXPECT_EQ(fake.params["speed_weight"], "1.000000");
+  dm.setPen(3, 6.5f, 0xFF0000);
+  EXPECT_EQ(fake.params["stroke_max_width"], "6.500000");
+  EXPECT_EQ(fake.params["stroke_min_width"], "1.300000");
   dm.setPen(4, 3.0f, 0xFF1C1C);
 }
 

@@ -9,6 +9,8 @@
 
 #include "apps/classbar/src/toolbar/ipc/mq/toolbar_messages.h"
 #include "apps/classbar/src/toolbar/util/json_template.h"
+#include "common/json/cm_json.h"
+#include "testsupport/comma_locale.h"
 
 namespace {
 
@@ -43,6 +45,22 @@ TEST(ToolbarMessages, PenStateTextIsExactForOrdinaryValues) {
   Json::Value v;
   ASSERT_TRUE(strictlyValid(toolbarStateMessage("eraser", s), &v));
   EXPECT_EQ(v["arg"]["pen"]["color"].asInt64(), -1);
+}
+
+// The toolbar runs under its user's locale: with a decimal comma too, its pen state
+// is a message the programs' strict reader takes, with the width as it was set.
+TEST(ToolbarMessages, PenStateReadsTheSameUnderACommaLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << comma.error();
+  PenEraserState s;
+  s.thickness = 6.5;
+  const std::string text = toolbarStateMessage("pen", s);
+  EXPECT_NE(text.find("\"thickness\":6.500000,"), std::string::npos) << text;
+  Json::Value v;
+  std::string error;
+  ASSERT_TRUE(cmjson::parse(text, &v, &error)) << error;
+  cmjson::Fields f(v);
+  EXPECT_EQ(f.real("arg.pen.thickness", 0, 100), 6.5);
 }
 
 TEST(ToolbarMessages, UsageEventIsExactAndStaysValidWithQuotesInTheOid) {

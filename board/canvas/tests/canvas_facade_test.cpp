@@ -10,6 +10,7 @@
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/tests/fake_engine.h"
 #include "board/canvas/tests/test_support.h"
+#include "testsupport/comma_locale.h"
 
 using namespace VirtualCanvas;
 
@@ -228,6 +229,18 @@ TEST_F(CanvasFacadeTest, PagesInheritPenSettingsAndSwitchBetweenPages) {
     std::string unknown = "nope";
     facade.handleMessage(msg(SwitchCanvas, &unknown));
     EXPECT_EQ(facade.manager().currentIndex(), 1);
+}
+
+// The board runs under its user's locale: with a decimal comma too, the engine gets
+// its speed weight and widths with a decimal point.
+TEST_F(CanvasFacadeTest, EngineParametersHaveADecimalPointUnderACommaLocale) {
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.error();
+    createPage();
+    setPen(3, 6.5f);
+    EXPECT_EQ(engine.params["speed_weight"], "1.000000");
+    EXPECT_EQ(engine.params["stroke_max_width"], "6.500000");
+    EXPECT_EQ(engine.params["stroke_min_width"], "1.300000");
 }
 
 TEST_F(CanvasFacadeTest, ClearUndoRedoReachTheCurrentPage) {

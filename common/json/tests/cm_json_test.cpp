@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/comma_locale.h"
+
 namespace {
 
 Json::Value parsed(const std::string& text) {
@@ -182,6 +184,20 @@ TEST(CmJson, ValuesMissingMembersAndTheFirstFault) {
     m.objects("none", 4, [](cmjson::Fields&) { ADD_FAILURE(); });
     m.objects("list", 1, [](cmjson::Fields&) {});
     EXPECT_EQ(m.fault(), "list: an array of 2 entries is longer than 1");
+}
+
+// A program runs under the user's locale: with a decimal comma too, a message's
+// numbers read as they are written and a refusal writes its range with points.
+TEST(CmJson, NumbersReadTheSameUnderACommaLocale) {
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.error();
+    const Json::Value taken = withValue("6.5"), refused = withValue("0.25");
+    cmjson::Fields f(taken);
+    EXPECT_EQ(f.real("arg.v", 0.5, 100), 6.5);
+    EXPECT_TRUE(f.ok()) << f.fault();
+    cmjson::Fields g(refused);
+    g.real("arg.v", 0.5, 100);
+    EXPECT_EQ(g.fault(), "arg.v: 0.25 is outside 0.5..100");
 }
 
 TEST(CmJson, TheRefusalLineShowsEveryPartPrintableAndShort) {

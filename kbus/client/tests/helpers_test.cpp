@@ -4,6 +4,7 @@
 #include "kbus/client/registry.h"
 #include "kbus/client/text_helpers.h"
 #include "platform/debug_sink.h"
+#include "testsupport/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,18 @@ TEST(TextHelpers, HexAndDecimal) {
   for (const char* bad : {" 1", "1a", "", "-", "99999999999"}) {
     EXPECT_THROW(KBUS::toInt(bad), std::exception) << bad;
   }
+}
+
+// A host program may set a global C++ locale of its own: the library's texts keep
+// the C locale's numbers.
+TEST(TextHelpers, FormattingIgnoresTheHostsGlobalLocale) {
+  std::string error;
+  const std::string comma = testsupport::commaLocale(&error);
+  ASSERT_FALSE(comma.empty()) << error;
+  const std::locale before = std::locale::global(std::locale(comma));
+  const std::string text = KBUS::kfmt("(%1% : %2%)", 12345, 0.5);
+  std::locale::global(before);
+  EXPECT_EQ(text, "(12345 : 0.5)");
 }
 
 TEST(TextHelpers, TrimOnlyBlanks) {

@@ -1,6 +1,7 @@
 #include "apps/classbar/src/toolbar/util/json_template.h"
 
 #include "common/cm_string.h"
+#include "platform/c_numeric.h"
 
 #include <QString>
 
@@ -16,6 +17,7 @@ JsonArg::JsonArg(bool v) : kind_(Kind::Raw), text_(v ? "true" : "false") {}
 JsonArg::JsonArg(double v) : kind_(Kind::Number) {
   if (!std::isfinite(v)) v = 0.0;  // JSON has no NaN or infinity
   char buffer[400];
+  const platform::CNumericScope numbers;  // "3.000000" in every locale
   std::snprintf(buffer, sizeof buffer, "%f", v);
   text_ = buffer;
 }
