@@ -40,9 +40,12 @@ class Session : public BoardTest {
     PageManager* pages() { return PageManager::instance(); }
     UndoManager* history() { return UndoManager::instance(); }
 
-    // Whether the page holds the group as one of its own (one it has not deleted).
+    // Whether the page holds the group as one of its own (one it has not deleted),
+    // found by address alone: a group that is gone is not touched.
     static bool holds(const GraphicsScene* page, const QGraphicsItemGroup* group) {
-        return page->ownGroups().contains(static_cast<GraphicsStrokeItem*>(const_cast<QGraphicsItemGroup*>(group)));
+        const QSet<GraphicsStrokeItem*>& own = page->ownGroups();
+        return std::any_of(own.begin(), own.end(),
+                           [group](const GraphicsStrokeItem* g) { return static_cast<const QGraphicsItemGroup*>(g) == group; });
     }
 
     // Every record names a group of the page and a child of that group.
