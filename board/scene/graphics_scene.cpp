@@ -239,16 +239,7 @@ void GraphicsScene::pressAt(const QPointF& point, int /*touchId*/) {
             sceneTools_->selectItem()->setStartPoint(point);
             sceneTools_->selectItem()->setEndPoint(point);
             break;
-        case ToolMode::Eraser: {
-            ts->setBusy(true);
-            deleteUntakenRecords();
-            GraphicsEraserItem* eraser = sceneTools_->eraserItem();
-            eraser->setPos(point - QPointF(eraser->eraserWidth() / 2.0, eraser->eraserHeight() / 2.0));
-            eraserLastPoint_ = point;
-            eraser->activate();
-            eraseAt(point, false);
-            break;
-        }
+        case ToolMode::Eraser: startEraserStroke(point); break;
         case ToolMode::Transform: {
             ItemTransformController* frame = sceneTools_->transformController();
             if (frame->frameRect().contains(point)) return;  // the frame takes the press itself
@@ -278,6 +269,11 @@ void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
             lastPoint_ = point;
             break;
         case ToolMode::Eraser: {
+            // The eraser, still down, came to this page: a stroke of its own starts here.
+            if (!eraserStroke_) {
+                startEraserStroke(point);
+                break;
+            }
             if (QLineF(lastPoint_, point).length() < kEraserStep) return;
             sceneTools_->eraserItem()->moveBy(point.x() - eraserLastPoint_.x(), point.y() - eraserLastPoint_.y());
             eraserLastPoint_ = point;
@@ -311,13 +307,10 @@ void GraphicsScene::releaseAt(const QPointF& point, int /*touchId*/) {
             break;
         }
         case ToolMode::Eraser:
+            // (An eraser lifted on a page it came to without moving there ends nothing.)
+            endEraserStroke();
             sceneTools_->eraserItem()->deactivate();
-            if (!eraseRecords_.isEmpty()) {
-                pushKept(std::make_shared<UndoRedo::ItemEraseCommand>(this, eraseRecords_));
-                eraseRecords_.clear();  // the command owns them now
-            }
             ts->setBusy(false);
-            sendUsage("00000003", cm_format_string("{\"info\":{\"eraserid\":\"%d\"}}", ts->eraserIndex()));
             break;
         default: break;
     }
@@ -345,9 +338,12 @@ void GraphicsScene::leftByView() {
     // A hold would resend a point of this page to the page the model now draws on.
     pending_ = false;
     holdTimer_->stop();
-    // Ended, not dropped: what the teacher drew here stays, in a group that is
-    // stored and undone like any other.
+    // Ended, not dropped: what the teacher drew or erased here stays, in a step
+    // that is stored and undone like any other.
     if (penStroke_) finishStroke(penAt_);
+    endEraserStroke();
+    endPinch(pinchCentre_);
+    endPan();
     pen_->leave();
 }
 
@@ -367,6 +363,15 @@ const QList<GraphicsPathItem*>& GraphicsScene::tailItems() const { return pen_->
 
 void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int messageType, float state) {
     ToolState* ts = ToolState::instance();
+    if (!penStroke_) {
+        // The stroke's first sample here, whether at a press or after a page
+        // change with the pen down (or a pen taken during a drag): a spirit of
+        // its own, ids from 0 as the engine expects at a stroke's start, and
+        // no tool change until it ends.
+        pointCounter_ = 0;
+        spiritId_.clear();
+        ts->setBusy(true);
+    }
     InkPoint p;
     p.x = static_cast<float>(point.x());
     p.y = static_cast<float>(point.y());
@@ -400,6 +405,8 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
 }
 
 void GraphicsScene::finishStroke(const QPointF& point) {
+    pending_ = false;
+    holdTimer_->stop();
     sendStrokePoint(point, true, PenPoint, 0.0f);
     withdrawInkAhead();
     auto* group = new GraphicsStrokeItem;
@@ -434,6 +441,7 @@ void GraphicsScene::finishStroke(const QPointF& point) {
     }
     pushKept(std::make_shared<UndoRedo::ItemGroupAddCommand>(group, this));
     penStroke_ = false;
+    spiritId_.clear();
 
     const ToolState* ts = ToolState::instance();
     const QColor c = ts->penColour();
@@ -442,6 +450,8 @@ void GraphicsScene::finishStroke(const QPointF& point) {
 }
 
 void GraphicsScene::cancelStroke() {
+    // An eraser stroke keeps what it cut as a step of its own: no release follows.
+    endEraserStroke();
     holdTimer_->stop();
     pending_ = false;
     withdrawInkAhead();
@@ -453,6 +463,32 @@ void GraphicsScene::cancelStroke() {
 }
 
 // ---- eraser --------------------------------------------------------------
+
+void GraphicsScene::startEraserStroke(const QPointF& point) {
+    ToolState::instance()->setBusy(true);
+    deleteUntakenRecords();
+    eraserStroke_ = true;
+    pointCounter_ = 0;
+    spiritId_.clear();
+    lastPoint_ = point;
+    GraphicsEraserItem* eraser = sceneTools_->eraserItem();
+    eraser->setPos(point - QPointF(eraser->eraserWidth() / 2.0, eraser->eraserHeight() / 2.0));
+    eraserLastPoint_ = point;
+    eraser->activate();
+    eraseAt(point, false);
+}
+
+void GraphicsScene::endEraserStroke() {
+    if (!eraserStroke_) return;
+    eraserStroke_ = false;
+    sceneTools_->eraserItem()->deactivate();
+    if (!eraseRecords_.isEmpty()) {
+        pushKept(std::make_shared<UndoRedo::ItemEraseCommand>(this, eraseRecords_));
+        eraseRecords_.clear();  // the command owns them now
+    }
+    spiritId_.clear();
+    sendUsage("00000003", cm_format_string("{\"info\":{\"eraserid\":\"%d\"}}", ToolState::instance()->eraserIndex()));
+}
 
 void GraphicsScene::eraseAt(const QPointF& point, bool last) {
     InkPoint p;
@@ -593,11 +629,13 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
 void GraphicsScene::pinchItems(double step, double cx, double cy, const gesture::Input& input) {
     if (step == 0 || !std::isfinite(step)) return;
     ToolState* ts = ToolState::instance();
+    const QPointF c(cx, cy);
     if (ts->tool() == ToolMode::Eraser) {
         sceneTools_->eraserItem()->deactivate();
+        // The eraser taken while the fingers scaled the strokes: the scaling keeps its step.
+        if (input.state == gesture::Finished) endPinch(c);
         return;
     }
-    const QPointF c(cx, cy);
     ItemTransformController* frame = sceneTools_->transformController();
     if (ts->tool() == ToolMode::Transform && frame->frameRect().contains(c) && pinchItems_.isEmpty()) {
         pinchItems_ = frame->selectedGroups();
@@ -605,37 +643,59 @@ void GraphicsScene::pinchItems(double step, double cx, double cy, const gesture:
         pinchItems_ = groups_;
     }
     const float s = std::sqrt(static_cast<float>(step));
-    if ((zoomFactor_ < kMinZoom && s < 1) || (zoomFactor_ > kMaxZoom && s > 1)) return;
-    zoomFactor_ *= s;
-    if (zoomFactor_ > kMaxZoom) {
-        zoomFactor_ = kMaxZoom;
-        return;
-    }
-    if (zoomFactor_ < kMinZoom) {
-        zoomFactor_ = kMinZoom;
-        return;
+    // Beyond the zoom limits a step scales nothing; the gesture's end still
+    // commits what it scaled.
+    bool scales = !((zoomFactor_ < kMinZoom && s < 1) || (zoomFactor_ > kMaxZoom && s > 1));
+    if (scales) {
+        zoomFactor_ *= s;
+        if (zoomFactor_ > kMaxZoom || zoomFactor_ < kMinZoom) {
+            zoomFactor_ = qBound(kMinZoom, zoomFactor_, kMaxZoom);
+            scales = false;
+        }
     }
     if (input.state == gesture::Finished) {
-        pushKept(std::make_shared<UndoRedo::ItemGroupResizeCommand>(
-            this, pinchItems_, ts->tool() == ToolMode::Transform ? frame : nullptr,
-            static_cast<float>(gestureScale_), 1.0f, c));
-        for (GraphicsStrokeItem* g : pinchItems_) {
-            g->multiplyScale(gestureScale_);
-            g->setMoveOffset(0, 0, true);
-        }
-        pinchItems_.clear();
-        sendUsage(gestureScale_ >= 1 ? "00000014" : "00000013");
-        gestureScale_ = 1.0;
+        pushPinch(c);
         return;
     }
+    if (!scales) return;
     for (GraphicsStrokeItem* g : pinchItems_) g->scaleChildren(s, s, c);
     if (ts->tool() == ToolMode::Transform) frame->scaleFrame(s, s, c);
     gestureScale_ *= s;
+    pinchCentre_ = c;
+}
+
+void GraphicsScene::pushPinch(const QPointF& centre) {
+    const bool framed = ToolState::instance()->tool() == ToolMode::Transform;
+    pushKept(std::make_shared<UndoRedo::ItemGroupResizeCommand>(
+        this, pinchItems_, framed ? sceneTools_->transformController() : nullptr, static_cast<float>(gestureScale_),
+        1.0f, centre));
+    for (GraphicsStrokeItem* g : pinchItems_) {
+        g->multiplyScale(gestureScale_);
+        g->setMoveOffset(0, 0, true);
+    }
+    pinchItems_.clear();
+    sendUsage(gestureScale_ >= 1 ? "00000014" : "00000013");
+    gestureScale_ = 1.0;
+}
+
+void GraphicsScene::endPinch(const QPointF& centre) {
+    if (pinchItems_.isEmpty() && gestureScale_ == 1.0) return;
+    pushPinch(centre);
+}
+
+void GraphicsScene::endPan() {
+    if (panOffset_.isNull()) return;
+    const QRectF r = sceneRect();
+    pushKept(std::make_shared<UndoRedo::PageMoveCommand>(this, r.topLeft() + panOffset_, r.topLeft()));
+    panOffset_ = QPointF();
+    sendUsage("00000012");
 }
 
 void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
     if (ToolState::instance()->tool() == ToolMode::Eraser) {
         sceneTools_->eraserItem()->deactivate();
+        // The eraser taken while the fingers moved the page: the move keeps its step.
+        if (input.state == gesture::Finished) endPan();
         return;
     }
     const QRectF r = sceneRect();
@@ -652,6 +712,11 @@ void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
 // ---- clearing ------------------------------------------------------------
 
 void GraphicsScene::clearItems() {
+    // A stroke or a pinch under way ends first with its own step, which the
+    // clear then takes along: its undo brings them back as they were.
+    if (penStroke_) finishStroke(penAt_);
+    endEraserStroke();
+    endPinch(pinchCentre_);
     withdrawInkAhead();
     pushKept(std::make_shared<UndoRedo::ItemGroupDeleteCommand>(this, groups_));
     groups_.clear();
@@ -661,9 +726,19 @@ void GraphicsScene::clearItems() {
 
 void GraphicsScene::clearPage() {
     // Not undoable: the page's history goes with its strokes, so that no
-    // command is left pointing at a deleted stroke.
+    // command is left pointing at a deleted stroke; nor is anything else that
+    // holds strokes: a stroke under way goes with the ink (the pen, still down,
+    // starts a new one), and the pinch and the eraser let go of theirs.
     dropCommands();
     withdrawInkAhead();
+    holdTimer_->stop();
+    pending_ = false;
+    pen_->dropStroke();
+    penStroke_ = false;
+    deleteUntakenRecords();
+    eraserStroke_ = false;
+    pinchItems_.clear();
+    gestureScale_ = 1.0;
     sceneTools_->transformController()->clearSelection();
     QRectF cleared;
     for (GraphicsStrokeItem* g : groups_) {

@@ -48,18 +48,27 @@ class GraphicsScene : public QGraphicsScene {
     void releaseAt(const QPointF& point, int touchId = 0);
     void pinchItems(double step, double cx, double cy, const gesture::Input& input);
     void panPage(double dx, double dy, const gesture::Input& input);
+    // A second finger came soon after the drawing one: the pen's stroke under way
+    // goes, from the page and the vector model; an eraser stroke ends with its step.
     void cancelStroke();
     // Takes the pen's newest segment, shown ahead of the engine's outline, off the
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
-    // The view stops showing this page, maybe while the pen is down: a stroke
-    // under way here ends here, where the pen last was, as at a release (a stroke
-    // group with its undo step), and nothing provisional stays. The view calls it
-    // while the vector model still draws on this page. The pen, still down, draws
-    // a stroke of its own wherever it goes on; should it come back here before
-    // its release, that ink starts where it comes back.
+    // The view stops showing this page, maybe while the pen or the eraser is
+    // down or a gesture runs: a stroke under way here ends here, where the pen
+    // last was, as at a release (a stroke group, or the eraser's cut, with its
+    // undo step), a pinch or pan under way ends with its undo step, and nothing
+    // provisional stays. The view calls it while the vector model still draws on
+    // this page. The pen or eraser, still down, starts a stroke of its own
+    // wherever it goes on; should it come back here before its release, that
+    // stroke starts where it comes back.
     void leftByView();
+    // The board's clear, undoable: what is under way on the page ends first as
+    // above, so that the clear's undo brings it back whole.
     void clearItems();
+    // The floating board's clear, for good with the page's history: a stroke
+    // under way goes with the ink, and nothing the page holds names a deleted
+    // stroke (the pinch's strokes, the eraser's records, the selection).
     void clearPage();
 
     void setCanvasRect(double x, double y, double width, double height, bool synchronise);
@@ -123,6 +132,10 @@ class GraphicsScene : public QGraphicsScene {
     double gestureScale() const { return gestureScale_; }
     const EraseRecordMap& eraseRecords() const { return eraseRecords_; }
     const std::vector<std::shared_ptr<QUndoCommand>>& keptCommands() const { return keptCommands_; }
+    // The groups the running pinch scales, and every stroke group the page made
+    // or was given and has not deleted (on the page or held by its history).
+    const QList<GraphicsStrokeItem*>& pinchGroups() const { return pinchItems_; }
+    const QSet<GraphicsStrokeItem*>& ownGroups() const { return ownGroups_; }
     QTimer* holdTimer() const { return holdTimer_; }
     // The pen's newest segment while it is shown ahead of the outline, else null.
     const InkAheadItem* inkAhead() const;
@@ -134,6 +147,18 @@ class GraphicsScene : public QGraphicsScene {
     void setUp();
     void sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
     void finishStroke(const QPointF& point);
+    // The eraser goes down here at `point` (a press, or the first move on a page
+    // it came to while down).
+    void startEraserStroke(const QPointF& point);
+    // Ends the eraser stroke under way here as its release: one undo step for
+    // what it cut.
+    void endEraserStroke();
+    // Ends a pinch and a pan under way here, each with its undo step: the pinch
+    // when it scaled anything, the pan when it moved the page.
+    void endPinch(const QPointF& centre);
+    void endPan();
+    // The running pinch's undo step, about `centre`, for the groups it scaled.
+    void pushPinch(const QPointF& centre);
     // Shows the segment from the last point the outline reaches to the newest pen point.
     void showInkAhead(const QPointF& newest);
     void eraseAt(const QPointF& point, bool last);
@@ -155,6 +180,10 @@ class GraphicsScene : public QGraphicsScene {
     // last end), and where the pen last was on it.
     bool penStroke_ = false;
     QPointF penAt_;
+    // An eraser stroke is under way on this page (since its press, or its first
+    // move here), and the centre the running pinch last scaled about.
+    bool eraserStroke_ = false;
+    QPointF pinchCentre_;
     // The stroke being drawn lives in a layer of its own above the finished
     // strokes: a new piece per pen sample then leaves the scene's list of
     // top-level items (which a paint re-sorts after every change) alone.

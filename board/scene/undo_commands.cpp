@@ -92,14 +92,23 @@ void ItemGroupResizeCommand::redo() {
 
 PageMoveCommand::PageMoveCommand(GraphicsScene* scene, const QPointF& before, const QPointF& after,
                                  QUndoCommand* parent)
-    : PageCommand(scene, parent), before_(before), after_(after) {}
+    : PageCommand(scene, parent), move_(after - before) {}
+
+void PageMoveCommand::moveBy(const QPointF& d) {
+    const QPointF origin = scene_->sceneRect().topLeft() + d;
+    scene_->moveOrigin(origin.x(), origin.y());
+}
 
 void PageMoveCommand::undo() {
-    if (enterPage()) scene_->moveOrigin(before_.x(), before_.y());
+    if (!enterPage()) return;
+    moveBy(-move_);
+    applied_ = false;
 }
 
 void PageMoveCommand::redo() {
-    if (enterPage()) scene_->moveOrigin(after_.x(), after_.y());
+    if (!enterPage() || applied_) return;
+    moveBy(move_);
+    applied_ = true;
 }
 
 ItemEraseCommand::ItemEraseCommand(GraphicsScene* scene, const EraseRecordMap& records)

@@ -97,6 +97,11 @@ class ItemGroupResizeCommand : public PageCommand {
     float applied_;
 };
 
+// A pan: the page's origin went from `before` to `after`, live, so the redo run
+// by the push changes nothing. Undo and redo move the origin by the pan's
+// displacement from wherever it is: a page moved meanwhile by another step (one
+// undone while the fingers still panned) keeps a history that undoes and redoes
+// to the same places.
 class PageMoveCommand : public PageCommand {
  public:
     PageMoveCommand(GraphicsScene* scene, const QPointF& before, const QPointF& after, QUndoCommand* parent = nullptr);
@@ -104,8 +109,10 @@ class PageMoveCommand : public PageCommand {
     void redo() override;
 
  private:
-    QPointF before_;
-    QPointF after_;
+    void moveBy(const QPointF& d);
+
+    QPointF move_;
+    bool applied_ = true;
 };
 
 class ItemEraseCommand : public PageCommand {

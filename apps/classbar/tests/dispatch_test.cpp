@@ -188,6 +188,9 @@ TEST_F(DispatchTest, WrongShapesChangeNothingAndAreNamed) {
       {business("toolbar", R"({"directives":"SendInteractMsg"})"), "args.type: missing"},
       {business("toolbar", R"({"directives":"addImageWindow","arg":{"windowList":["a",{"t":1}]}})"),
        "arg.windowList[1]: "},
+      // A title the overlay keeps pages of its own for is no image window.
+      {business("toolbar", R"({"directives":"addImageWindow","arg":{"windowList":["a","wps-normal"]}})"),
+       "arg.windowList[1]: \"wps-normal\" is a window of the overlay's own"},
       {business("toolbar", R"({"directives":"clearScreen","arg":{"from":{"k":"ppt"}}})"), "arg.from: "},
       {business("toolbar", R"({"directives":"setFullscreen","arg":{"from":"netpad","fullscreen":1e308}})"),
        "arg.fullscreen: "},

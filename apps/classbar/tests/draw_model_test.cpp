@@ -913,6 +913,52 @@ TEST_F(OverlayModel, ImageWindowsHavePagesUntilThePlatformIsCleared) {
   EXPECT_EQ(dm().sceneSets().size(), 46u);
 }
 
+// An image window's title that names a window of the overlay's own map (a word
+// from any program) takes nothing from that window: the platform's clear then
+// deletes no set another key still maps to, and no view is left on a deleted page.
+TEST_F(OverlayModel, AnImageWindowNamingAWindowOfTheMapLeavesItsPagesAlone) {
+  struct Row {
+    const char* key;    // named by the word
+    const char* other;  // a key sharing its set, if any
+    const char* title;  // a window in front that finds the set afterwards
+    const char* className;
+  };
+  const Row rows[] = {
+      {"wps-normal", "PP12FrameClass", "lesson.pptx", "PP12FrameClass"},
+      {"desktop", "SolvantaVexa-登录", "桌面", "desktop"},
+      {"SolvantaVexa-网络画板", "网络画板", "网络画板", "Qt5QWindowIcon"},
+      {"SpotlightWnd", "SolvantaVexa-课本聚焦", "SolvantaVexa-课本聚焦", "Qt5QWindowIcon"},
+      {"XLMAIN", nullptr, "book.xlsx", "XLMAIN"},
+      {"OTHER", nullptr, "an unwatched window", "Unwatched"},
+  };
+  startCtrlWndManager(nullptr);  // offscreen: the watcher without its thread
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    DrawSceneSet* set = dm().sceneSet(row.key);
+    ASSERT_NE(set, nullptr);
+    QPointer<DrawScene> first = set->currentScene();
+    inkRect(set, QRectF(10, 10, 20, 20));
+    dm().onCtrlWndChanged(row.title, row.className);
+    auto* event = new BaseEvent(ADD_IMAGE_WINDOW);
+    event->setValue(QString::fromUtf8(row.key));
+    QCoreApplication::postEvent(&WndController::instance(), event);
+    QCoreApplication::sendPostedEvents(&WndController::instance());
+
+    dm().clear("platform", false);
+    EXPECT_EQ(dm().sceneSet(row.key), set);
+    if (row.other) {
+      EXPECT_EQ(dm().sceneSet(row.other), set);
+    }
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->inkItems().size(), 1) << "the window's ink stays";
+    dm().onCtrlWndChanged("桌面", "desktop");
+    dm().onCtrlWndChanged(row.title, row.className);
+    EXPECT_EQ(shown(), first.data());
+    EXPECT_EQ(dm().sceneSets().size(), 46u);
+    first->clearItems(false);
+  }
+}
+
 TEST_F(Overlay, TheRealEngineDrawsPenAndPencilStrokes) {
   for (int brush : {4, 1}) {
     SCOPED_TRACE(brush);

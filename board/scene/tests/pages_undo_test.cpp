@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include "board/canvas/ink_data_settings.h"
 #include "board/canvas/spirits.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
@@ -535,4 +536,214 @@ TEST_F(Pages, ImmediateClearDropsThePageHistory) {
     EXPECT_TRUE(scene()->sceneTools()->transformController()->selectedGroups().isEmpty());
     history()->redo();  // nothing left that points at a deleted stroke
     history()->undo();
+}
+
+namespace {
+
+// A stroke along the row y from x = 100 to 400, drawn with the pen (its samples'
+// dots overlap: a line without gaps).
+std::vector<QPointF> row(double y) {
+    std::vector<QPointF> points;
+    for (int x = 100; x <= 400; x += 4) points.emplace_back(x, y);
+    return points;
+}
+
+bool inkAt(GraphicsScene* page, QPoint at) {
+    return QColor(page->renderPixmap(1.0f).toImage().pixel(at)) == QColor(Qt::white);
+}
+
+// The eraser steps of `page` among the steps that can be undone.
+int eraseSteps(GraphicsScene* page) {
+    int n = 0;
+    for (const auto& c : UndoManager::instance()->undoList()) {
+        const auto* erase = dynamic_cast<const UndoRedo::ItemEraseCommand*>(c.get());
+        n += erase && erase->scene() == page;
+    }
+    return n;
+}
+
+}  // namespace
+
+// An eraser stroke that the view leaves for another page ends on its own page
+// as a release there would: one undo step whose undo brings back what it cut,
+// nothing of it held on that page. On the page reached the eraser, still down,
+// starts a stroke of its own where it moves on.
+TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+        bool cutsThere;  // the stroke on the page reached is still there to be cut
+    };
+    const Change changes[] = {
+        {"the next page shown", [this] { pages()->nextPage(); }, true},
+        {"the undo of the newest step, on the next page", [this] { history()->undo(); }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        makePages(2, 0);
+        GraphicsScene* left = scene();
+        GraphicsScene* reached = view->sceneAt(1);
+        drawStroke(row(300));
+        pages()->setCurrentIndex(1);
+        drawStroke(row(300));  // the newest step
+        pages()->setCurrentIndex(0);
+        const QImage whole = left->renderPixmap(1.0f).toImage();
+
+        tools()->setTool(ToolMode::Eraser);
+        mouse(QEvent::MouseButtonPress, {200, 300});
+        mouse(QEvent::MouseMove, {260, 300});
+        ASSERT_FALSE(inkAt(left, {230, 300}));
+        c.run();
+        ASSERT_EQ(scene(), reached);
+        mouse(QEvent::MouseMove, {330, 300});
+        mouse(QEvent::MouseButtonRelease, {330, 300});
+        EXPECT_FALSE(tools()->isBusy());
+
+        // The page left holds nothing of the stroke but its step.
+        EXPECT_TRUE(left->eraseRecords().isEmpty());
+        EXPECT_EQ(eraseSteps(left), 1);
+        const QImage cut = left->renderPixmap(1.0f).toImage();
+        EXPECT_TRUE(cut != whole);
+        // The page reached has a stroke of its own where the eraser went on.
+        EXPECT_TRUE(reached->eraseRecords().isEmpty());
+        EXPECT_EQ(eraseSteps(reached), c.cutsThere ? 1 : 0);
+        if (c.cutsThere) {
+            EXPECT_FALSE(inkAt(reached, {330, 300}));
+        }
+
+        // Undone, each stroke brings back what it cut; redone, cuts it again.
+        const int steps = c.cutsThere ? 2 : 1;
+        for (int i = 0; i < steps; ++i) history()->undo();
+        EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == whole) << "the cut ink back";
+        if (c.cutsThere) {
+            EXPECT_TRUE(inkAt(reached, {330, 300}));
+        }
+        for (int i = 0; i < steps; ++i) history()->redo();
+        EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == cut) << "cut again";
+
+        // A later eraser stroke on that page takes nothing of the first into its step.
+        pages()->setCurrentIndex(0);
+        scene()->pressAt({380, 300});
+        scene()->releaseAt({380, 300});
+        history()->undo();
+        EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == cut) << "the later stroke's own cut undone";
+
+        tools()->setTool(ToolMode::Pen);
+        while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
+        pages()->setCurrentIndex(0);
+        scene()->clearPage();
+    }
+}
+
+// Every stroke the pen begins on a page after a page change is a stroke of its
+// own: its samples counted from 0 as at a press (the engine takes a sample for
+// a stroke's start by its id), a spirit, a group and an undo step of its own,
+// and one ink data record. Down from page A to B and back to A, the pen leaves
+// three strokes.
+TEST_F(Pages, ThePenDownAcrossPagesDrawsAStrokeOfItsOwnOnEachVisit) {
+    setInkDataUserId("teacher");
+    makePages(2, 1);
+    GraphicsScene* b = scene();
+    drawPieces(6, QPointF(100, 500));  // each page's own count went on to 6
+    pages()->setCurrentIndex(0);
+    GraphicsScene* a = scene();
+    drawPieces(6, QPointF(100, 500));
+
+    const auto visit = [this](int y) {
+        const std::size_t first = engine.inputs.size() / 6;
+        for (int x = 100; x <= 160; x += 10) mouse(QEvent::MouseMove, {x, y});
+        const std::vector<std::string> columns = engine.sampleColumns(first);
+        ASSERT_EQ(columns.size(), 6u);
+        EXPECT_EQ(columns[2], "0") << "the point id of the stroke's first sample";
+        EXPECT_EQ(columns[3], "1");
+    };
+    mouse(QEvent::MouseButtonPress, {100, 100});
+    for (int x = 110; x <= 160; x += 10) mouse(QEvent::MouseMove, {x, 100});
+    pages()->nextPage();
+    visit(200);
+    pages()->previousPage();
+    visit(300);
+    mouse(QEvent::MouseButtonRelease, {160, 300});
+
+    for (GraphicsScene* page : {a, b}) {
+        SCOPED_TRACE(page == a ? "page A" : "page B");
+        ASSERT_EQ(page->groups().size(), page == a ? 3 : 2);
+        std::vector<std::string> groupSpirits;
+        for (GraphicsStrokeItem* g : page->groups()) groupSpirits.push_back(g->spiritId());
+        std::vector<std::string> modelSpirits = spiritIds(page);
+        std::sort(groupSpirits.begin(), groupSpirits.end());
+        std::sort(modelSpirits.begin(), modelSpirits.end());
+        EXPECT_EQ(groupSpirits, modelSpirits) << "a spirit of its own for every group";
+    }
+
+    // Each stroke goes alone with its own undo step, and the others keep their spirits.
+    for (int left = 4; left >= 2; --left) {
+        history()->undo();
+        EXPECT_EQ(a->groups().size() + b->groups().size(), left);
+        for (GraphicsScene* page : {a, b}) {
+            const std::vector<std::string> ids = spiritIds(page);
+            for (GraphicsStrokeItem* g : page->groups())
+                EXPECT_EQ(std::count(ids.begin(), ids.end(), g->spiritId()), 1);
+        }
+    }
+
+    // One ink data record per stroke: no stroke number twice on a page.
+    facade->manager().collector().flushQueue();
+    Json::Value rows(Json::arrayValue);
+    facade->manager().collector().db().query("SELECT * FROM persist_log ORDER BY id", rows);
+    std::vector<std::pair<int, int>> strokes;  // (page, stroke number)
+    int page = -1;
+    for (const Json::Value& r : rows) {
+        if (r["type"].asInt() == 1) page = r["log"]["id"].asInt();
+        if (r["type"].asInt() == 2) strokes.emplace_back(page, r["log"]["id"].asInt());
+    }
+    EXPECT_EQ(strokes, (std::vector<std::pair<int, int>>{{1, 0}, {0, 0}, {0, 1}, {1, 1}, {0, 2}}));
+    setInkDataUserId("");
+}
+
+// A redo never brings back ink erased after its step was undone: a step whose
+// strokes a later edit changed is skipped as obsolete, and a step whose strokes
+// no later edit touched is redone.
+TEST_F(Pages, ARedoSkipsAStepWhoseStrokesALaterEditChanged) {
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+        bool redone;
+    };
+    const auto erase = [this](QPointF at) {
+        tools()->setTool(ToolMode::Eraser);
+        scene()->pressAt(at);
+        scene()->releaseAt(at);
+    };
+    const Edit edits[] = {
+        {"the same stroke erased elsewhere", [&] { erase({340, 300}); }, false},
+        {"another stroke erased", [&] { erase({250, 500}); }, true},
+        {"the strokes pinched", [this] {
+             tools()->setTool(ToolMode::None);
+             gesture::Input in;
+             in.state = gesture::Moving;
+             scene()->pinchItems(1.21, 250, 300, in);
+             in.state = gesture::Finished;
+             scene()->pinchItems(1.0, 250, 300, in);
+         }, false},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        tools()->setTool(ToolMode::Pen);
+        drawStroke(row(300));
+        drawStroke(row(500));
+        erase({200, 300});
+        ASSERT_FALSE(inkAt(scene(), {200, 300}));
+        history()->undo();
+        ASSERT_TRUE(inkAt(scene(), {200, 300}));
+        e.run();
+        const bool secondCut = !inkAt(scene(), {340, 300});
+        history()->redo();
+        EXPECT_EQ(!inkAt(scene(), {200, 300}), e.redone);
+        EXPECT_EQ(!inkAt(scene(), {340, 300}), secondCut) << "what the later edit cut stays cut";
+        EXPECT_EQ(history()->redoCount(), 0);
+
+        tools()->setTool(ToolMode::Pen);
+        scene()->clearPage();
+    }
 }

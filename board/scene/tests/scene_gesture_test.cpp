@@ -95,3 +95,48 @@ TEST_F(Gestures, PanMovesTheOriginLiveAndUndoesToTheStart) {
     UndoManager::instance()->redo();
     EXPECT_EQ(s->sceneRect(), QRectF(-30, -15, 800, 600));
 }
+
+// A pinch that scaled strokes gets its undo step whatever tool is chosen when it
+// ends, and a clear lets go of the strokes a pinch holds: the rest of the
+// gesture scales nothing the clear took.
+TEST_F(Gestures, APinchKeepsItsStepUnderAnyToolAndAClearLetsGoOfItsStrokes) {
+    GraphicsScene* s = scene();
+    UndoManager* history = UndoManager::instance();
+    // The floating board: the eraser tapped during the pinch, then the slide to clear.
+    addRectGroup({QRectF(300, 300, 10, 10)});
+    s->pinchItems(1.21, 100, 100, step(gesture::Moving));  // x1.1
+    tools()->setTool(ToolMode::Eraser);
+    s->pinchItems(1.0, 100, 100, step(gesture::Finished));
+    EXPECT_DOUBLE_EQ(s->gestureScale(), 1.0);
+    EXPECT_EQ(history->undoCount(), 1);
+    tools()->setTool(ToolMode::Pen);
+    s->clearPage();
+    s->pinchItems(1.21, 100, 100, step(gesture::Moving));  // the next pinch
+    s->pinchItems(1.0, 100, 100, step(gesture::Finished));
+    EXPECT_TRUE(s->groups().isEmpty());
+
+    // Its step undoes the scaling.
+    GraphicsStrokeItem* g = addRectGroup({QRectF(100, 100, 10, 10)});
+    tools()->setTool(ToolMode::None);
+    s->pinchItems(1.21, 100, 100, step(gesture::Moving));
+    tools()->setTool(ToolMode::Eraser);
+    s->pinchItems(1.0, 100, 100, step(gesture::Finished));
+    history->undo();
+    EXPECT_NEAR(bounds(g).width(), 10.0, 1e-4);
+    history->redo();
+    EXPECT_NEAR(bounds(g).width(), 11.0, 1e-4);
+
+    // The board's undoable clear in the middle of a pinch: the scaling so far is
+    // a step of its own, which the clear's undo leaves as it was.
+    tools()->setTool(ToolMode::None);
+    s->pinchItems(1.21, 100, 100, step(gesture::Moving));
+    s->clearItems();
+    s->pinchItems(1.21, 100, 100, step(gesture::Moving));
+    s->pinchItems(1.0, 100, 100, step(gesture::Finished));
+    EXPECT_NEAR(bounds(g).width(), 12.1, 1e-4) << "scaled until the clear, not after";
+    history->undo();  // the rest of the gesture, over an empty page
+    history->undo();  // the clear
+    EXPECT_EQ(s->groups(), QList<GraphicsStrokeItem*>{g});
+    history->undo();  // the scaling before the clear
+    EXPECT_NEAR(bounds(g).width(), 11.0, 1e-4);
+}

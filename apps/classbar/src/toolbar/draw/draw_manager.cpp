@@ -264,14 +264,23 @@ void DrawManager::showSceneSet(DrawSceneSet* set) {
   if (currentSet_ && currentDrawMode() != 0) setMousePassThrough(false);
 }
 
+bool DrawManager::isWindowMapKey(const std::string& key) {
+  for (const MapRow& row : kSceneMap)
+    if (key == row.key) return true;
+  return false;
+}
+
 void DrawManager::addSceneSet(const std::string& title) {
+  if (isWindowMapKey(title)) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (!sceneSets_->count(title)) (*sceneSets_)[title] = new DrawSceneSet(title);
 }
 
 // A set that was current, or on the view, gives way to the set of the window in
-// front as it is found now; its pages go once they are off the view.
+// front as it is found now; its pages go once they are off the view, and only
+// when no other key maps to it. The window map's own sets always stay.
 void DrawManager::removeSceneSet(const std::string& title) {
+  if (isWindowMapKey(title)) return;
   DrawSceneSet* set = nullptr;
   bool shown = false;
   {
@@ -279,9 +288,11 @@ void DrawManager::removeSceneSet(const std::string& title) {
     auto it = sceneSets_->find(title);
     if (it == sceneSets_->end()) return;
     set = it->second;
+    sceneSets_->erase(it);
+    for (const auto& entry : *sceneSets_)
+      if (entry.second == set) return;
     shown = view() && set->holds(static_cast<DrawScene*>(view()->scene()));
     set->clearPages();
-    sceneSets_->erase(it);
   }
   if (set == currentSet_ || shown) setCurrentSceneSet(findSceneSet(frontTitle_, frontClass_));
   delete set;

@@ -76,9 +76,12 @@ class DrawManager : public QObject, public SceneSetRegistry {
   DrawSceneSet* currentSceneSet() const { return currentSet_; }
   DrawSceneSet* sceneSet(const std::string& key) const;
   const std::map<std::string, DrawSceneSet*>& sceneSets() const { return *sceneSets_; }
-  // Image windows: a set of their own, by title.
+  // Image windows: a set of their own, by title. A title that names a window of
+  // the map is none: that window's set is left as it is.
   void addSceneSet(const std::string& title) override;
   void removeSceneSet(const std::string& title) override;
+  // Whether `key` names a window of the map (class name or title).
+  static bool isWindowMapKey(const std::string& key);
 
   // ---- tools ----
   // 0 select, 1 pen, 2 eraser, stored for the kind of window now in front.

@@ -284,6 +284,13 @@ void toolbarTable(const std::string& directive, const Json::Value& json, Fields&
     if (f.ok()) postValueEvent(hub(), WHITEBOARD_STATE, state);
   } else if (directive == "addImageWindow") {
     const std::vector<std::string> titles = f.texts("arg.windowList", kListEntries, kWord);
+    // A window the overlay keeps pages of its own for (by class name or title) is
+    // no image window: its pages would go with the image windows' at the next clear.
+    for (std::size_t i = 0; f.ok() && i < titles.size(); ++i) {
+      if (DrawManager::isWindowMapKey(titles[i]))
+        f.fail("arg.windowList[" + std::to_string(i) + "]",
+               "\"" + cmjson::printable(titles[i], 40) + "\" is a window of the overlay's own");
+    }
     if (!f.ok()) return;
     for (const std::string& title : titles) postValueEvent(hub(), ADD_IMAGE_WINDOW, utf8(title));
   } else if (directive == "ShowAiVideo") {

@@ -1,0 +1,241 @@
+// A seeded random session on the toolbar's overlay, driven as the drawing window,
+// the watcher, the hub and the bus drive it: strokes and erasing, windows coming
+// to the front (those sharing a set among them), image windows named by a word
+// (titles of the overlay's own windows among them), page words, clears of every
+// kind and undo and redo, many of them in the middle of a stroke or an erase.
+// After every step: every window of the map keeps the set it had (the keys that
+// share one still share it), image windows have sets exactly until the
+// platform's clear, the set in front and the page on the view belong to the map,
+// every page's steps and pending ink name items of that page, and, with the
+// pointer up, an undo and a redo of the page in front leave its pixels as they
+// were.
+//
+// The seed is printed; SESSION_SEED=<seed> runs that session again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsPathItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QUndoStack>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "apps/classbar/src/toolbar/draw/draw_commands.h"
+#include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "apps/classbar/src/toolbar/draw/draw_scene.h"
+#include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
+#include "apps/classbar/src/toolbar/draw/draw_window.h"
+#include "apps/classbar/src/toolbar/events/app_events.h"
+#include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
+#include "apps/classbar/tests/hub_support.h"
+#include "board/canvas/tests/fake_engine.h"
+
+namespace {
+
+constexpr int kSteps = 400;
+
+QApplication& app() {
+  static int argc = 1;
+  static char arg0[] = "classbar_overlay_session_test";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* instance = new QApplication(argc, argv);
+  return *instance;
+}
+
+DrawManager& dm() { return DrawManager::instance(); }
+QGraphicsScene* shown() { return dm().drawWindow()->graphicsView()->scene(); }
+
+QImage render(QGraphicsScene* scene) {
+  QImage image(scene->sceneRect().size().toSize() / 2, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  scene->render(&painter, QRectF(image.rect()), scene->sceneRect());
+  return image;
+}
+
+struct Front {
+  const char* title;
+  const char* className;
+};
+
+class OverlaySession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    WndController::instance().setRootObject(&root_);
+    dm().init();
+    dm().engine() = BeautifyEngine();
+    dm().initEngine();
+    startCtrlWndManager(nullptr);  // offscreen: the watcher without its thread
+    dm().clear("platform", false);  // no image window left by another test
+    dm().onCtrlWndChanged("桌面", "desktop");
+    dm().clear("", true);
+    dm().setDrawMode(0);
+    dm().setPen(4, 3.0f, 0xFF1C1C);
+    dm().setEraserSize(38, 46);
+    for (const auto& [key, set] : dm().sceneSets()) fixed_[key] = set;
+  }
+  void TearDown() override {
+    dm().clear("platform", false);
+    dm().onCtrlWndChanged("桌面", "desktop");
+    dm().clear("", true);
+    dm().engine() = BeautifyEngine();
+    WndController::instance().setRootObject(nullptr);
+  }
+
+  void check(const std::set<std::string>& images) {
+    const std::map<std::string, DrawSceneSet*>& sets = dm().sceneSets();
+    for (const auto& [key, set] : fixed_) {
+      const auto it = sets.find(key);
+      ASSERT_NE(it, sets.end()) << "the window map lost " << key;
+      ASSERT_EQ(it->second, set) << "the window map's " << key << " has another set";
+    }
+    std::set<std::string> imageKeys;
+    std::set<const DrawSceneSet*> live;
+    for (const auto& [key, set] : sets) {
+      live.insert(set);
+      if (!fixed_.count(key)) imageKeys.insert(key);
+    }
+    ASSERT_EQ(imageKeys, images);
+
+    const DrawSceneSet* front = dm().currentSceneSet();
+    ASSERT_TRUE(!front || live.count(front)) << "the set in front is not in the map";
+    bool onView = false;
+    for (const DrawSceneSet* set : live) onView = onView || set->holds(static_cast<DrawScene*>(shown()));
+    ASSERT_TRUE(onView) << "the view shows a page of no set";
+
+    for (const DrawSceneSet* set : live) {
+      for (DrawScene* page : set->pages()) {
+        const auto inPage = [page](const QGraphicsPathItem* item) {
+          return item->scene() == page || item->scene() == nullptr;
+        };
+        for (const QGraphicsPathItem* item : page->pendingItems())
+          ASSERT_EQ(item->scene(), page) << "pending ink out of its page";
+        for (int i = 0; i < page->undoStack()->count(); ++i) {
+          const auto* step = static_cast<const DrawUndoCommand*>(page->undoStack()->command(i));
+          for (const QGraphicsPathItem* item : step->items()) ASSERT_TRUE(inPage(item)) << "a step's item";
+        }
+      }
+    }
+  }
+
+  // The page in front's last step undone and redone: its pixels as they were.
+  void checkUndoRedo() {
+    DrawSceneSet* front = dm().currentSceneSet();
+    if (!front || front->currentScene()->undoStack()->index() == 0) return;
+    DrawScene* page = front->currentScene();
+    const QImage before = render(page);
+    dm().undo();
+    dm().redo();
+    EXPECT_EQ(render(page), before) << "the page in front after the undo and redo of its last step";
+  }
+
+  FakeEngine fake_;
+  tbtest::RecordingRoot root_;
+  std::map<std::string, DrawSceneSet*> fixed_;  // the window map as it starts
+};
+
+}  // namespace
+
+TEST_F(OverlaySession, EveryStepLeavesThePageSetsWhole) {
+  const char* fixedSeed = std::getenv("SESSION_SEED");
+  const unsigned seed =
+      fixedSeed ? static_cast<unsigned>(std::strtoul(fixedSeed, nullptr, 10)) : std::random_device{}();
+  std::cout << "session seed " << seed << " (SESSION_SEED=" << seed << " runs it again)" << std::endl;
+  std::mt19937 rng(seed);
+  const auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+
+  const Front fronts[] = {
+      {"桌面", "desktop"},
+      {"lesson.pptx", "PP12FrameClass"},             // shares the presentation editor's set
+      {"网络画板", "Qt5QWindowIcon"},                // shares the netpad's set
+      {"SolvantaVexa-课本聚焦", "Qt5QWindowIcon"},   // shares the focus tool's set
+      {"SolvantaVexa-拍照讲解", "Qt5QWindowIcon"},   // cleared with the platform
+      {"image-1", "Viewer"},
+      {"image-2", "Viewer"},
+      {"notes", "Unwatched"},                        // no set: the view shows "OTHER"
+  };
+  const char* const imageWords[] = {"image-1", "image-2", "wps-normal", "desktop", "OTHER",
+                                    "SpotlightWnd", "网络画板", "SolvantaVexa-拍照讲解"};
+  const char* const clearWords[] = {"platform", "ppt", "netpad", "focus", "desktop", ""};
+  const char* const pageKeys[] = {"", "desktop", "wps-normal", "image-1"};
+  const char* const modes[] = {"pen", "pen", "pen", "eraser", "select"};
+
+  std::set<std::string> images;  // image windows named since the platform's last clear
+  bool down = false;
+  QPointF at;
+  enum Move { Mode, Press, Drag, Release, FrontWindow, ImageWord, ClearWord, ClearAll, PageWord, Next, Previous,
+              Undo, Redo, kMoves };
+  const int weights[kMoves] = {3, 10, 24, 8, 5, 3, 2, 1, 3, 2, 2, 4, 3};
+  std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
+
+  for (int n = 0; n < kSteps; ++n) {
+    const int move = pick(rng);
+    SCOPED_TRACE("session seed " + std::to_string(seed) + ", step " + std::to_string(n) + ", move " +
+                 std::to_string(move));
+    switch (move) {
+      case Mode: dm().setDrawModeByName(modes[uni(0, 4)]); break;
+      case Press:
+        if (down) break;
+        at = QPointF(uni(20, 780), uni(20, 580));
+        dm().onMouseInput({1, at});
+        down = true;
+        break;
+      case Drag:
+        if (!down) break;
+        for (int i = uni(1, 4); i > 0; --i) {
+          at = QPointF(qBound(5.0, at.x() + uni(-40, 40), 795.0), qBound(5.0, at.y() + uni(-40, 40), 595.0));
+          dm().onMouseInput({5, at});
+        }
+        break;
+      case Release:
+        if (!down) break;
+        dm().onMouseInput({3, at});
+        down = false;
+        break;
+      case FrontWindow: {
+        const Front& f = fronts[uni(0, 7)];
+        dm().onCtrlWndChanged(f.title, f.className);
+        break;
+      }
+      case ImageWord: {
+        const std::string title = imageWords[uni(0, 7)];
+        auto* event = new BaseEvent(ADD_IMAGE_WINDOW);
+        event->setValue(QString::fromStdString(title));
+        QCoreApplication::postEvent(&WndController::instance(), event);
+        QCoreApplication::sendPostedEvents(&WndController::instance());
+        if (!fixed_.count(title)) images.insert(title);
+        break;
+      }
+      case ClearWord: {
+        const std::string word = clearWords[uni(0, 5)];
+        auto* event = new BaseEvent(CLEAR_SCREEN);
+        event->setValue(QString::fromStdString(word));
+        event->setValue2(false);
+        QCoreApplication::postEvent(&dm(), event);
+        QCoreApplication::sendPostedEvents(&dm());
+        if (word == "platform") images.clear();
+        break;
+      }
+      case ClearAll: dm().clear("", true); break;
+      case PageWord: dm().gotoPage(uni(1, 3), pageKeys[uni(0, 3)]); break;
+      case Next: dm().nextPage(); break;
+      case Previous: dm().prevPage(); break;
+      case Undo: dm().undo(); break;
+      case Redo: dm().redo(); break;
+      default: break;
+    }
+    check(images);
+    if (HasFatalFailure()) break;
+    if (!down) checkUndoRedo();
+    if (HasFailure()) break;
+  }
+  if (down) dm().onMouseInput({3, at});
+}
