@@ -73,7 +73,9 @@ void ZmqListener::run() {
         zmq_msg_close(&message);
         if (zmq_errno() != EAGAIN) throw std::runtime_error("zmq recv error");
       } else if (zmq_msg_size(&message) == 0 || zmq_msg_size(&message) >= buffer.size()) {
-        zmq_msg_close(&message);  // the second never comes: see ZMQ_MAXMSGSIZE above
+        // An empty message is skipped; a longer one than the buffer never comes in
+        // (see ZMQ_MAXMSGSIZE above).
+        zmq_msg_close(&message);
       } else {
         const size_t length = zmq_msg_size(&message);
         std::memcpy(buffer.data(), zmq_msg_data(&message), length);
