@@ -6,18 +6,12 @@
 //
 // The message is made with calloc: its pages are the kernel's zero pages until
 // written, so a message of hundreds of megabytes costs this process next to nothing.
+// It stays this process's to free, once ZeroMQ's threads have ended.
 #include <zmq.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-namespace {
-
-void freeBuffer(void* data, void*) { std::free(data); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -40,7 +34,7 @@ int main(int argc, char** argv) {
   void* data = std::calloc(bytes ? bytes : 1, 1);
   if (!data) return 2;
   zmq_msg_t message;
-  zmq_msg_init_data(&message, data, bytes, freeBuffer, nullptr);
+  zmq_msg_init_data(&message, data, bytes, nullptr, nullptr);
   if (zmq_msg_send(&message, push, 0) < 0) return 2;
 
   int timeout = 20000;
@@ -50,8 +44,10 @@ int main(int argc, char** argv) {
   const bool dropped = zmq_msg_recv(&event, monitor, 0) >= 0;
   zmq_msg_close(&event);
   std::printf("%s\n", dropped ? "dropped" : "not dropped");
+  zmq_socket_monitor(push, nullptr, 0);
   zmq_close(monitor);
   zmq_close(push);
   zmq_ctx_term(context);
+  std::free(data);
   return dropped ? 0 : 1;
 }
