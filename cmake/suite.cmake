@@ -166,6 +166,43 @@ function(suite_layout_folder DEST)
   install(DIRECTORY ${SUITE_LAYOUT_DIR}/${DEST} DESTINATION ${parent})
 endfunction()
 
+# suite_library(target HEADERS header ...): a library that programs outside the suite
+# load (the presentation add-in's overlay, a drawing host's stroke library), laid out
+# as a packager expects it: built into build/suite/lib/ and installed to <prefix>/lib/,
+# its interface headers (paths below the target's source folder) into
+# build/suite/include/<target>/ and <prefix>/include/<target>/, where they include
+# each other as "<target>/<header>". It loads system libraries only and has no run
+# path; target <target>_layout lays it out (part of the ordinary build).
+function(suite_library TARGET)
+  cmake_parse_arguments(L "" "" "HEADERS" ${ARGN})
+  set_target_properties(${TARGET} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "")
+  set(lib_dir ${SUITE_LAYOUT_DIR}/lib)
+  set(include_dir ${SUITE_LAYOUT_DIR}/include/${TARGET})
+  set(commands
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${lib_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${TARGET}> ${lib_dir}/)
+  set(headers "")
+  foreach(header IN LISTS L_HEADERS)
+    get_filename_component(sub ${header} DIRECTORY)
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${include_dir}/${sub}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${include_dir}/${sub})
+    list(APPEND headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    install(FILES ${include_dir}/${header} DESTINATION include/${TARGET}/${sub})
+  endforeach()
+  set(stamp ${CMAKE_BINARY_DIR}/layout-stamps/${TARGET}_layout)
+  add_custom_command(OUTPUT ${stamp}
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/layout-stamps
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${TARGET} ${headers}
+    VERBATIM)
+  add_custom_target(${TARGET}_layout ALL DEPENDS ${stamp})
+  install(PROGRAMS ${lib_dir}/$<TARGET_FILE_NAME:${TARGET}> DESTINATION lib)
+endfunction()
+
 # The suite's shared libraries that `target` loads: the shared library targets of the
 # project among its link libraries, followed through static libraries (their
 # interface) and shared ones; imported (system) libraries are left out.

@@ -128,13 +128,13 @@ AddinWord decode(const std::string& text, int screenWidth, int screenHeight) {
     w.rect.bottom = r.digits("slideShowBottom", kMinCoordinate, kMaxCoordinate);
     w.dpix = r.digits("dpix", 1, kMaxDpi) / 96.0;
     w.dpiy = r.digits("dpiy", 1, kMaxDpi) / 96.0;
-    w.pageSize = r.digits("pageSize", 1, kMaxPages);
-    if (r.ok()) w.currentIndex = r.digits("currentIndex", 1, w.pageSize);
+    w.pageSize = r.digits("pageSize", 0, kMaxPages);
+    w.currentIndex = r.digits("currentIndex", 0, kMaxPages);
   } else if (word == "presentEnd") {
     w.kind = AddinWord::PresentEnd;
   } else if (word == "activeGoPage") {
     w.kind = AddinWord::ActiveGoPage;
-    w.page = r.number("pageIndex", 1, kMaxPages);
+    w.page = r.number("pageIndex", 0, kMaxPages);
   } else if (word == "GenerateBase64Prev") {
     w.kind = AddinWord::GenerateBase64Prev;
     w.page = r.digits("times", 1, kMaxPages);

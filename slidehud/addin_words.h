@@ -5,8 +5,10 @@
 // refused word carries the reason and emits nothing.
 //
 // Ranges (what a presentation can give):
-// - pages ("pageSize", "currentIndex", "pageIndex", "times"): 1..kMaxPages, and the
-//   current page within the page count;
+// - the page count and the current page ("pageSize", "currentIndex", "pageIndex"):
+//   0..kMaxPages each, in any order: the current page is passed on as it came, also
+//   beyond the count (a show's end screen follows its last page); a thumbnail's page
+//   ("times"): 1..kMaxPages;
 // - the show's rectangle: X11 coordinates, kMinCoordinate..kMaxCoordinate;
 // - "dpix", "dpiy": 1..kMaxDpi;
 // - the toolbar "height": 1 up to the height at which the overlay still fits on the

@@ -2,7 +2,10 @@
 
 #include <zmq.h>
 
+#include "slidehud/addin_words.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -41,6 +44,12 @@ void ZmqListener::run() {
   bool monitored = false;
   bool bound = false;
   try {
+    // A message longer than any word is never held: ZeroMQ drops the sender's
+    // connection as soon as the message's length has come in, before it takes memory
+    // for it (the monitor reports the drop).
+    const int64_t maxBytes = static_cast<int64_t>(slidehud::kMaxWordBytes);
+    if (zmq_setsockopt(socket, ZMQ_MAXMSGSIZE, &maxBytes, sizeof maxBytes) != 0)
+      throw std::runtime_error("zmq maxmsgsize error");
     if (zmq_socket_monitor(socket, kMonitorAddress, ZMQ_EVENT_ALL) != 0) throw std::runtime_error("zmq monitor error");
     monitored = true;
     void* context = context_;
@@ -48,7 +57,8 @@ void ZmqListener::run() {
     if (zmq_bind(socket, address.c_str()) != 0) throw std::runtime_error("zmq bind error");
     bound = true;
     receiving_ = true;
-    std::vector<char> buffer;
+    // Room for the longest message the socket lets through and its terminating zero.
+    std::vector<char> buffer(slidehud::kMaxWordBytes + 1);
     for (;;) {
       zmq_pollitem_t item{socket, 0, ZMQ_POLLIN, 0};
       const int ready = zmq_poll(&item, 1, 0);
@@ -62,12 +72,14 @@ void ZmqListener::run() {
       if (zmq_msg_recv(&message, socket, ZMQ_DONTWAIT) < 0) {
         zmq_msg_close(&message);
         if (zmq_errno() != EAGAIN) throw std::runtime_error("zmq recv error");
-      } else if (zmq_msg_size(&message) == 0) {
+      } else if (zmq_msg_size(&message) == 0 || zmq_msg_size(&message) >= buffer.size()) {
+        // An empty message is skipped; a longer one than the buffer never comes in
+        // (see ZMQ_MAXMSGSIZE above).
         zmq_msg_close(&message);
       } else {
         const size_t length = zmq_msg_size(&message);
-        buffer.assign(length + 1, '\0');
         std::memcpy(buffer.data(), zmq_msg_data(&message), length);
+        buffer[length] = '\0';
         zmq_msg_close(&message);
         messageSignal(buffer.data(), static_cast<int>(length));
       }

@@ -1,7 +1,8 @@
 #pragma once
 // Receives the add-in's texts: a PULL socket bound on 127.0.0.1:<port>, polled by the
 // listener thread (every 200 ms while idle), each message reported on `messageSignal`
-// on that thread.
+// on that thread. A message longer than kMaxWordBytes (addin_words.h) is never taken
+// in: ZeroMQ drops its sender's connection, which the monitor reports as a disconnect.
 #include "slidehud/zmq_monitor.h"
 
 #include <atomic>

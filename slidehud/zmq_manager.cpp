@@ -13,8 +13,8 @@
 
 ZmqManager::ZmqManager() {
   listener_.messageSignal.connect([this](char* data, int length) { onReceive(data, length); });
-  listener_.eventSignal.connect([this](unsigned short event) { onMonitorEvent(event); });
-  sender_.eventSignal.connect([this](unsigned short event) { onMonitorEvent(event); });
+  listener_.eventSignal.connect([this](unsigned short event) { onListenerEvent(event); });
+  sender_.eventSignal.connect([this](unsigned short event) { onSenderEvent(event); });
 }
 
 ZmqManager::~ZmqManager() { stop(); }
@@ -43,8 +43,15 @@ void ZmqManager::stop() {
   listener_.stop();
 }
 
-void ZmqManager::onMonitorEvent(unsigned short event) {
+void ZmqManager::onSenderEvent(unsigned short event) {
   if (event == ZMQ_EVENT_DISCONNECTED) powerpntClose();
+}
+
+void ZmqManager::onListenerEvent(unsigned short event) {
+  if (event != ZMQ_EVENT_DISCONNECTED) return;
+  OverlayLog::instance().error("add-in link: a connection to the overlay dropped (a message longer than " +
+                               std::to_string(slidehud::kMaxWordBytes) +
+                               " bytes, refused unread, or a sender that closed)");
 }
 
 void ZmqManager::onReceive(char* data, int length) {

@@ -4,9 +4,16 @@
 //
 // Incoming: {"cmdLine": word, "data": {...}}, decoded and checked by decodeAddinWord
 // (addin_words.h): a refused word emits nothing and writes one error line naming the
-// word and the fault. The signals run on the listener thread;
-// powerpntClose also runs on the monitor threads when either connection reports a
-// disconnect, so a closing add-in can raise it several times, from several threads.
+// word and the fault. The signals run on the listener thread; powerpntClose also runs
+// on the sender's monitor thread when the connection to the add-in's receiving socket
+// drops, so a closing add-in can raise it twice, from two threads.
+//
+// A connection to the listening socket that drops is not taken as the add-in
+// closing: anything on the machine can connect there, and ZeroMQ answers a message
+// longer than kMaxWordBytes by dropping its sender's connection (the sender, if it
+// is a ZeroMQ socket that connected, connects again, and its later words arrive).
+// Such a drop writes one error line: ZeroMQ does not say whether the message was too
+// long or its sender closed.
 #include "slidehud/boost_signals.h"
 #include "slidehud/rect.h"
 #include "slidehud/zmq_listener.h"
@@ -51,7 +58,10 @@ class ZmqManager {
   void setScreenSize(int width, int height) { screenSize_ = (std::int64_t(width) << 32) | std::uint32_t(height); }
 
   void onReceive(char* data, int length);
-  void onMonitorEvent(unsigned short event);
+  // The monitors' events: the sender's disconnect raises powerpntClose; the
+  // listener's writes its line.
+  void onSenderEvent(unsigned short event);
+  void onListenerEvent(unsigned short event);
 
   // True while the listener polls its bound socket.
   bool receiving() const { return listener_.receiving(); }

@@ -34,13 +34,13 @@ ZmqManager* makeLink() {
   platform::set_debug_sink([](const std::string&) {});
   auto* link = new ZmqManager;
   link->presentShow.connect([](int currentIndex, int pageSize, RECT rect, double dpix, double dpiy, bool) {
-    check(pageSize >= 1 && pageSize <= slidehud::kMaxPages);
-    check(currentIndex >= 1 && currentIndex <= pageSize);
+    check(pageSize >= 0 && pageSize <= slidehud::kMaxPages);
+    check(currentIndex >= 0 && currentIndex <= slidehud::kMaxPages);
     check(dpix > 0 && dpix <= slidehud::kMaxDpi / 96.0 && dpiy > 0 && dpiy <= slidehud::kMaxDpi / 96.0);
     for (int v : {rect.left, rect.top, rect.right, rect.bottom})
       check(v >= slidehud::kMinCoordinate && v <= slidehud::kMaxCoordinate);
   });
-  link->activeGoPage.connect([](int page) { check(page >= 1 && page <= slidehud::kMaxPages); });
+  link->activeGoPage.connect([](int page) { check(page >= 0 && page <= slidehud::kMaxPages); });
   link->GenerateBase64Prev.connect([](int page, const std::string& path) {
     check(page >= 1 && page <= slidehud::kMaxPages);
     check(path.size() <= slidehud::kMaxPathBytes);

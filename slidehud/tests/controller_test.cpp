@@ -345,6 +345,123 @@ TEST_F(Controller, WordsFromTheAddinReachTheWindows) {
   EXPECT_LT(clock.elapsed(), 1000);
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Through the link: "presentShow" shows the windows for every page count and current
+// page in 0..10000, the current page as it came, also beyond the count (the show's
+// end screen comes after its last page); "activeGoPage" likewise. What cannot be read
+// or lies beyond 10000 pages is refused and leaves the windows hidden.
+TEST_F(Controller, EveryPageCountAndCurrentPageUpTo10000ShowsTheWindows) {
+  FakeAddin addin(temp_.path().toStdString(), 7);
+  make(7);
+  // Sends `word` and waits until the log holds one more `line`.
+  auto sendAndLog = [&](const std::string& word, const std::string& line) {
+    const size_t before = occurrences(logText(), line);
+    addin.send(word);
+    return waitFor([&] { return occurrences(logText(), line) > before; }, 3000);
+  };
+  // A member "name": value, or nothing for a missing one.
+  auto member = [](const char* name, const char* value) {
+    return value ? std::string(",\"") + name + "\":" + value : std::string();
+  };
+  auto refused = [](const std::string& word, const std::string& fault) {
+    return "[ppt-slidehud-error],add-in word refused: word \"" + word + "\": " + fault + ",";
+  };
+  auto pageControl = [&] {
+    QQuickItem* page = c_->pageCtlWindow()->page();
+    return (page->property("currentIndex").toString() + "/" + page->property("allPage").toString()).toStdString();
+  };
+
+  const struct {
+    const char* pageSize;  // JSON, nullptr: missing
+    const char* currentIndex;
+    const char* shown;  // the page control's text, nullptr: refused
+    const char* fault;
+  } rows[] = {
+      {R"("0")", R"("5")", "5/0", nullptr},
+      {R"("0")", R"("10000")", "10000/0", nullptr},
+      {R"("0")", R"("10001")", nullptr, R"(data.currentIndex: "10001" is outside 0..10000)"},
+      {R"("0")", R"("five")", nullptr, R"(data.currentIndex: "five" is not a string of digits)"},
+      {R"("0")", nullptr, nullptr, "data.currentIndex: missing, not a string of digits"},
+      {R"("1")", R"("5")", "5/1", nullptr},
+      {R"("1")", R"("10000")", "10000/1", nullptr},
+      {R"("1")", R"("10001")", nullptr, R"(data.currentIndex: "10001" is outside 0..10000)"},
+      {R"("1")", R"("five")", nullptr, R"(data.currentIndex: "five" is not a string of digits)"},
+      {R"("1")", nullptr, nullptr, "data.currentIndex: missing, not a string of digits"},
+      {R"("4")", R"("5")", "5/4", nullptr},
+      {R"("4")", R"("10000")", "10000/4", nullptr},
+      {R"("4")", R"("10001")", nullptr, R"(data.currentIndex: "10001" is outside 0..10000)"},
+      {R"("4")", R"("five")", nullptr, R"(data.currentIndex: "five" is not a string of digits)"},
+      {R"("4")", nullptr, nullptr, "data.currentIndex: missing, not a string of digits"},
+      {R"("4")", R"("0")", "0/4", nullptr},
+      {R"("10000")", R"("3")", "3/10000", nullptr},
+      {R"("10001")", R"("1")", nullptr, R"(data.pageSize: "10001" is outside 0..10000)"},
+      {R"("four")", R"("1")", nullptr, R"(data.pageSize: "four" is not a string of digits)"},
+      {nullptr, R"("1")", nullptr, "data.pageSize: missing, not a string of digits"},
+  };
+  for (const auto& row : rows) {
+    const std::string word = R"({"cmdLine":"presentShow","data":{"loginFinish":true,"slideShowLeft":"0",)"
+                             R"("slideShowTop":"0","slideShowRight":"1920","slideShowBottom":"1080",)"
+                             R"("dpix":"96","dpiy":"96")" +
+                             member("pageSize", row.pageSize) + member("currentIndex", row.currentIndex) + "}}";
+    SCOPED_TRACE(word);
+    // the windows hidden and the rendezvous waiting for the add-in's word
+    ASSERT_TRUE(sendAndLog(R"({"cmdLine":"presentEnd"})", "onSlideShowEnd"));
+    c_->hideAllWindows();
+    hostShow();
+    ASSERT_TRUE(buttonsHidden());
+
+    if (row.shown) {
+      addin.send(word);
+      EXPECT_TRUE(waitFor([&] { return buttonsShown(); }, 3000));
+      EXPECT_EQ(pageControl(), row.shown);
+      // the strip opens on the pages there are
+      c_->togglePreview();
+      EXPECT_TRUE(waitFor([&] { return c_->previewWindow()->isVisible(); }, 2000));
+      c_->togglePreview();
+      EXPECT_TRUE(waitFor([&] { return !c_->previewWindow()->isVisible(); }, 2000));
+    } else {
+      EXPECT_TRUE(sendAndLog(word, refused("presentShow", row.fault)));
+      spin(50);
+      EXPECT_TRUE(buttonsHidden());
+    }
+  }
+
+  // "activeGoPage" on a show of 4 pages
+  ASSERT_TRUE(sendAndLog(R"({"cmdLine":"presentShow","data":{"loginFinish":true,"slideShowLeft":"0",)"
+                         R"("slideShowTop":"0","slideShowRight":"1920","slideShowBottom":"1080",)"
+                         R"("dpix":"96","dpiy":"96","pageSize":"4","currentIndex":"1"}})",
+                         "SlideShowBegin,1,4,"));
+  const struct {
+    const char* pageIndex;
+    const char* shown;
+    const char* fault;
+  } turns[] = {
+      {"0", "0/4", nullptr},
+      {"10000", "10000/4", nullptr},
+      {"10001", nullptr, "data.pageIndex: 10001 is outside 0..10000"},
+      {R"("3")", nullptr, R"(data.pageIndex: the text "3", not a number)"},
+      {"2", "2/4", nullptr},
+  };
+  for (const auto& turn : turns) {
+    const std::string word = std::string(R"({"cmdLine":"activeGoPage","data":{"pageIndex":)") + turn.pageIndex + "}}";
+    SCOPED_TRACE(word);
+    if (turn.shown) {
+      EXPECT_TRUE(sendAndLog(word, std::string("onSideShowNext,") + turn.pageIndex + ","));
+      EXPECT_TRUE(waitFor([&] { return pageControl() == turn.shown; }, 2000)) << pageControl();
+    } else {
+      const std::string before = pageControl();
+      EXPECT_TRUE(sendAndLog(word, refused("activeGoPage", turn.fault)));
+      spin(50);
+      EXPECT_EQ(pageControl(), before);
+    }
+  }
+}
+
 TEST_F(Controller, ASecondInitWithTheSameIdChangesNothingAndAnotherIdRebuildsTheLink) {
   FakeAddin first(temp_.path().toStdString(), 7);
   FakeAddin second(temp_.path().toStdString(), 8);

@@ -29,6 +29,7 @@
 #include "slidehud/json11.h"
 #include "slidehud/overlay_layout.h"
 #include "slidehud/tests/fake_addin.h"
+#include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
@@ -218,11 +219,12 @@ void clickCentre(const WindowRect& r, int dx = 0, int dy = 0) {
 }
 
 
-// The host's resident memory in kB, from /proc.
-long rssKb(pid_t pid) {
+// A memory figure of the host in kB from /proc: "VmRSS" (resident now) or "VmHWM"
+// (the peak resident so far).
+long memoryKb(pid_t pid, const std::string& field = "VmRSS") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   return -1;
 }
 
@@ -281,7 +283,7 @@ class OffscreenHost : public ::testing::Test {
 TEST_F(OffscreenHost, WordsOutOfRangeChangeNothingAndKeepTheMemoryOfATenPageShow) {
   ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const long baseline = rssKb(host_.pid());
+  const long baseline = memoryKb(host_.pid());
   ASSERT_GT(baseline, 0);
 
   const std::string height = R"({"cmdLine":"toolbarHeightChange","data":{"fullHeight":100,"height":)";
@@ -289,10 +291,9 @@ TEST_F(OffscreenHost, WordsOutOfRangeChangeNothingAndKeepTheMemoryOfATenPageShow
     std::string word;
     std::string fault;
   } cases[] = {
-      {showWord(R"("0")"), R"(data.pageSize: "0" is outside 1..10000)"},
-      {showWord(R"("-1")"), R"(data.pageSize: "-1" is outside 1..10000)"},
-      {showWord(R"("2147483647")"), R"(data.pageSize: "2147483647" is outside 1..10000)"},
-      {showWord(R"("6000000")"), R"(data.pageSize: "6000000" is outside 1..10000)"},
+      {showWord(R"("-1")"), R"(data.pageSize: "-1" is outside 0..10000)"},
+      {showWord(R"("2147483647")"), R"(data.pageSize: "2147483647" is outside 0..10000)"},
+      {showWord(R"("6000000")"), R"(data.pageSize: "6000000" is outside 0..10000)"},
       {showWord(R"("many")"), R"(data.pageSize: "many" is not a string of digits)"},
       {showWord(R"("2.5")"), R"(data.pageSize: "2.5" is not a string of digits)"},
       {height + "0}}", "data.height: 0 is outside 1..146"},
@@ -307,11 +308,55 @@ TEST_F(OffscreenHost, WordsOutOfRangeChangeNothingAndKeepTheMemoryOfATenPageShow
     // a valid show still works
     page = page % 10 + 1;
     EXPECT_TRUE(sendAndLog(showWord(R"("10")", page), "SlideShowBegin," + std::to_string(page) + ",10,"));
-    const long rss = rssKb(host_.pid());
+    const long rss = memoryKb(host_.pid());
     EXPECT_LT(std::abs(rss - baseline), baseline / 10) << rss << " kB against " << baseline << " kB";
   }
   const std::string log = overlayLog(temp_);
   EXPECT_EQ(occurrences(log, "add-in word refused"), std::size(cases)) << log;
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
+// Messages longer than the 64 KiB cap, through the real link: each is refused with one
+// line without the host ever holding it, and the add-in's next words get through (its
+// socket reconnects). The largest comes from a process of its own.
+TEST_F(OffscreenHost, MessagesOverTheCapAreRefusedUnreadAndTheShowGoesOn) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long baseline = memoryKb(host_.pid(), "VmHWM");
+  ASSERT_GT(baseline, 0);
+
+  const std::string refusal = "longer than 65536";
+  const struct {
+    const char* name;
+    size_t bytes;
+    bool ownProcess;
+  } rows[] = {{"70 KB", 70000, false}, {"10 MB", 10u << 20, false}, {"400 MB", 400u << 20, true}};
+  int page = 1;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t before = occurrences(overlayLog(temp_), refusal);
+    testsupport::ChildProcess sender;
+    if (row.ownProcess) {
+      ASSERT_TRUE(sender.start(SLIDEHUD_PUSH_PATH, {std::to_string(addin_->port3()), std::to_string(row.bytes)}));
+    } else {
+      const std::string word = R"({"cmdLine":"presentEnd","data":")";
+      addin_->send(word + std::string(row.bytes - word.size() - 2, 'x') + "\"}");
+    }
+    EXPECT_TRUE(waitUntil([&] { return occurrences(overlayLog(temp_), refusal) > before; }, 10000));
+    if (row.ownProcess) {
+      EXPECT_EQ(sender.waitExit(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string log = overlayLog(temp_);
+    EXPECT_EQ(occurrences(log, refusal), before + 1) << log;
+    EXPECT_EQ(log.find("onSlideShowEnd"), std::string::npos);  // none of it was read
+    const long peak = memoryKb(host_.pid(), "VmHWM");
+    EXPECT_LT(peak, baseline + baseline / 10) << peak << " kB at the peak against " << baseline << " kB";
+
+    // the show goes on
+    page = page % 10 + 1;
+    EXPECT_TRUE(sendAndLog(showWord(R"("10")", page), "SlideShowBegin," + std::to_string(page) + ",10,"));
+  }
   EXPECT_EQ(host_.terminate(), 0);
 }
 

@@ -192,19 +192,22 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
       {show, {dpiLine, "presentShow(3,10,0,8,1920,1080,1.5,1,1)"}},
       {showWith("loginFinish", R"("true")"), {dpiLine, "presentShow(3,10,0,8,1920,1080,1.5,1,0)"}},
       {showWith("pageSize", R"("10000")"), {dpiLine, "presentShow(3,10000,0,8,1920,1080,1.5,1,1)"}},
-      // a page count or page a presentation cannot have changes nothing
+      // the current page is passed on as it came, also beyond the page count
+      {showWith("pageSize", R"("0")"), {dpiLine, "presentShow(3,0,0,8,1920,1080,1.5,1,1)"}},
+      {showWith("currentIndex", R"("11")"), {dpiLine, "presentShow(11,10,0,8,1920,1080,1.5,1,1)"}},
+      {showWith("currentIndex", R"("0")"), {dpiLine, "presentShow(0,10,0,8,1920,1080,1.5,1,1)"}},
+      // a page count or page no presentation has changes nothing
       {showWith("pageSize", "10"), {refused("presentShow", "data.pageSize: the number 10, not a string of digits")}},
-      {showWith("pageSize", R"("0")"), {refused("presentShow", R"(data.pageSize: "0" is outside 1..10000)")}},
-      {showWith("pageSize", R"("-1")"), {refused("presentShow", R"(data.pageSize: "-1" is outside 1..10000)")}},
+      {showWith("pageSize", R"("-1")"), {refused("presentShow", R"(data.pageSize: "-1" is outside 0..10000)")}},
       {showWith("pageSize", R"("2147483647")"),
-       {refused("presentShow", R"(data.pageSize: "2147483647" is outside 1..10000)")}},
+       {refused("presentShow", R"(data.pageSize: "2147483647" is outside 0..10000)")}},
       {showWith("pageSize", R"("99999999999999999999")"),
-       {refused("presentShow", R"(data.pageSize: "99999999999999999999" is outside 1..10000)")}},
-      {showWith("pageSize", R"("6000000")"), {refused("presentShow", R"(data.pageSize: "6000000" is outside 1..10000)")}},
+       {refused("presentShow", R"(data.pageSize: "99999999999999999999" is outside 0..10000)")}},
+      {showWith("pageSize", R"("6000000")"), {refused("presentShow", R"(data.pageSize: "6000000" is outside 0..10000)")}},
       {showWith("pageSize", R"("ten")"), {refused("presentShow", R"(data.pageSize: "ten" is not a string of digits)")}},
       {showWith("pageSize", R"("12.5")"), {refused("presentShow", R"(data.pageSize: "12.5" is not a string of digits)")}},
       {showWith("pageSize", R"("12abc")"), {refused("presentShow", R"(data.pageSize: "12abc" is not a string of digits)")}},
-      {showWith("currentIndex", R"("11")"), {refused("presentShow", R"(data.currentIndex: "11" is outside 1..10)")}},
+      {showWith("currentIndex", R"("10001")"), {refused("presentShow", R"(data.currentIndex: "10001" is outside 0..10000)")}},
       {showWith("dpix", R"("0")"), {refused("presentShow", R"(data.dpix: "0" is outside 1..960)")}},
       {showWith("slideShowTop", R"("40000")"), {refused("presentShow", R"(data.slideShowTop: "40000" is outside -32768..32767)")}},
       {R"({"cmdLine": "presentEnd"})", {"presentEnd()"}},
@@ -213,8 +216,9 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
        {refused("activeGoPage", R"(data.pageIndex: the text "3", not a number)")}},
       {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 2.5}})",
        {refused("activeGoPage", "data.pageIndex: 2.5 is not a whole number")}},
-      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 0}})",
-       {refused("activeGoPage", "data.pageIndex: 0 is outside 1..10000")}},
+      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 0}})", {"activeGoPage(0)"}},
+      {R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 10001}})",
+       {refused("activeGoPage", "data.pageIndex: 10001 is outside 0..10000")}},
       {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "2", "base64": "/tmp/缩略图 2.png"}})",
        {"GenerateBase64Prev(2,/tmp/缩略图 2.png)"}},
       {R"({"cmdLine": "GenerateBase64Prev", "data": {"times": "two", "base64": "x"}})",
@@ -253,13 +257,25 @@ TEST_F(ZmqLinkTest, IncomingWordsBecomeSignals) {
     EXPECT_EQ(rec_.take(), expected);
   }
 
-  // A message longer than any word is refused before it is read or logged.
-  addin.push(R"({"cmdLine": "presentEnd", "data": ")" + std::string(70000, 'x') + R"("})");
+  // A message of the longest a word may be is read; one byte more and the socket
+  // drops the sender's connection without reading it, and the add-in's socket connects
+  // again: what it sends after the drop arrives.
+  const std::string padded = R"({"cmdLine": "presentEnd", "data": ")";
+  const std::string longest = padded + std::string(65536 - padded.size() - 2, 'x') + R"("})";
+  ASSERT_EQ(longest.size(), 65536u);
+  addin.push(longest);
   addin.push(marker);
   ASSERT_TRUE(rec_.waitForEntry("setSlidehudFinish()", milliseconds(3000)));
-  EXPECT_EQ(rec_.take(), (std::vector<std::string>{
-                             refused("", "a message of 70037 bytes, longer than 65536"),
-                             received(marker), "setSlidehudFinish()"}));
+  EXPECT_EQ(rec_.take(), (std::vector<std::string>{received(longest), "presentEnd()", received(marker),
+                                                   "setSlidehudFinish()"}));
+  const std::string dropped =
+      "[ppt-slidehud-error],add-in link: a connection to the overlay dropped (a message longer than 65536 bytes, "
+      "refused unread, or a sender that closed),";
+  addin.push(R"({"cmdLine": "presentEnd", "data": ")" + std::string(65536 - padded.size() - 1, 'x') + R"("})");
+  ASSERT_TRUE(rec_.waitForEntry(dropped, milliseconds(3000)));
+  addin.push(marker);
+  ASSERT_TRUE(rec_.waitForEntry("setSlidehudFinish()", milliseconds(3000)));
+  EXPECT_EQ(rec_.take(), (std::vector<std::string>{dropped, received(marker), "setSlidehudFinish()"}));
 
   // An empty message is skipped without a trace.
   addin.push("");
@@ -332,16 +348,15 @@ TEST_F(ZmqLinkTest, TextThatCannotBeSentInTimeIsDroppedWithAnErrorLine) {
   EXPECT_LT(Clock::now() - stopping, milliseconds(1000));
 }
 
-// Either of the add-in's sockets going away reports a disconnect, which the link
-// raises as powerpntClose; its handler's stop request ends receiving promptly and
-// stop() joins every thread.
+// The add-in's receiving socket going away (alone or with the rest of the add-in)
+// reports a disconnect, which the link raises as powerpntClose; its handler's stop
+// request ends receiving promptly and stop() joins every thread.
 TEST_F(ZmqLinkTest, AddinClosingRaisesPowerpntCloseAndTheLinkStops) {
   struct Case {
     const char* name;
     bool closePull, closePush;
   };
-  for (const Case c : {Case{"both", true, true}, Case{"its receiving socket", true, false},
-                       Case{"its sending socket", false, true}}) {
+  for (const Case c : {Case{"both", true, true}, Case{"its receiving socket", true, false}}) {
     SCOPED_TRACE(c.name);
     const int threadsBefore = threadCount();
     ZmqManager link;
@@ -382,6 +397,34 @@ TEST_F(ZmqLinkTest, AddinClosingRaisesPowerpntCloseAndTheLinkStops) {
     addin.reset();
     EXPECT_EQ(threadCount(), threadsBefore);
   }
+}
+
+// A connection to the listening socket that drops (the add-in's sending socket, or
+// any local process that connected) is not the add-in closing: one line, and the
+// link goes on reading what arrives.
+TEST_F(ZmqLinkTest, AConnectionToTheListeningSocketDroppingOnlyWritesALine) {
+  AddinPeer addin(port1_, port3_);
+  addin.bindPull();
+  addin.connectPush();
+  ASSERT_TRUE(link_.start());
+  link_.send("{\"cmdLine\": \"clickNext\"}");
+  ASSERT_EQ(addin.receive(3000), "{\"cmdLine\": \"clickNext\"}");
+  addin.push(R"({"cmdLine": "presentEnd"})");
+  ASSERT_TRUE(rec_.waitForEntry("presentEnd()", milliseconds(3000)));
+
+  addin.closePush();
+  const std::string dropped =
+      "[ppt-slidehud-error],add-in link: a connection to the overlay dropped (a message longer than 65536 bytes, "
+      "refused unread, or a sender that closed),";
+  ASSERT_TRUE(rec_.waitForEntry(dropped, milliseconds(3000)));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_TRUE(link_.receiving());
+  addin.connectPush();
+  addin.push(R"({"cmdLine": "activeGoPage", "data": {"pageIndex": 2}})");
+  ASSERT_TRUE(rec_.waitForEntry("activeGoPage(2)", milliseconds(3000)));
+  const std::vector<std::string> all = rec_.take();
+  EXPECT_EQ(std::count(all.begin(), all.end(), dropped), 1);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "powerpntClose()"), 0);
 }
 
 TEST_F(ZmqLinkTest, StopEndsEverythingAfterABindErrorAndDoesNothingBeforeStart) {

@@ -1,22 +1,30 @@
 // The installed suite: `cmake --install` of this build into a temporary prefix, the
-// tree then moved to another folder. Every file is the layout's, only programs and
-// what they load are there, every library they load resolves inside the moved tree
-// with no run path out of it and no file names the build or source folders; from the
-// moved tree the broker and the whiteboard run, and a drag draws; each program's ink
-// engine reads the configuration of its own base folder and logs there.
+// tree then moved to another folder. Every file is the layout's, only programs, what
+// they load and the libraries for programs outside the suite (with their headers) are
+// there, every library they load resolves inside the moved tree with no run path out
+// of it and no file names the build or source folders; from the moved tree the broker
+// and the whiteboard run, and a drag draws; each program's ink engine reads the
+// configuration of its own base folder and logs there. Programs built outside the
+// suite against the moved tree's include/ and lib/ show the overlay and draw strokes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QImage>
+#include <zmq.hpp>
+
+#include "slidehud/tests/fake_addin.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/temp_home.h"
@@ -59,6 +67,8 @@ const std::set<std::string> kInstalledBinaries = {
     "classbar/bin/libkbusclient.so",   "classbar/bin/libinkengine.so",
     "overlayboard/overlayboard",       "overlayboard/crash_uploader",
     "overlayboard/libkbusclient.so",   "overlayboard/libinkengine.so",
+    // for programs outside the suite
+    "lib/libslidehud.so",              "lib/libd2canvas.so",
 };
 
 // The engine's base folder of each program that loads it (the parent of the
@@ -92,6 +102,26 @@ class InstalledSuite : public ::testing::Test {
     root_ = nullptr;
   }
   static fs::path moved() { return *root_ / "moved/elsewhere/suite"; }
+  // Builds tests/install/outside/<name>.cpp into a program outside the tree, as a
+  // program outside the suite is built: the system's compiler, the moved tree's
+  // include/ and lib/ (`library`) and Qt's flags from pkg-config; this build's
+  // sanitizer comes along, since the installed libraries carry it. Its run path names
+  // the moved tree's lib/. The program's path, or "" with the failure in `log`.
+  static std::string buildOutside(const std::string& name, const std::string& library, std::string& log) {
+    const fs::path program = *root_ / "outside" / name;
+    fs::create_directories(program.parent_path());
+    const std::string sanitize = std::string(SUITE_SANITIZE) == "address"  ? " -fsanitize=address,undefined"
+                                 : std::string(SUITE_SANITIZE) == "thread" ? " -fsanitize=thread"
+                                                                           : "";
+    const std::string lib = (moved() / "lib").string();
+    int status = -1;
+    log = shell(std::string(CXX_COMPILER) + " -std=c++17 -fPIC" + sanitize + " $(pkg-config --cflags Qt5Gui) -I" +
+                    quoted((moved() / "include").string()) + " " + quoted(std::string(OUTSIDE_DIR) + "/" + name + ".cpp") +
+                    " -o " + quoted(program.string()) + " -L" + quoted(lib) + " -l" + library + " -Wl,-rpath," +
+                    quoted(lib) + " $(pkg-config --libs Qt5Gui)",
+                &status);
+    return status == 0 ? program.string() : std::string();
+  }
   static std::vector<fs::path> files(const fs::path& tree = moved()) {
     std::vector<fs::path> list;
     for (const auto& entry : fs::recursive_directory_iterator(tree))
@@ -116,6 +146,8 @@ TEST_F(InstalledSuite, HoldsTheLayoutsFilesAndOnlyTheProgramsAndWhatTheyLoad) {
     if (isElf(file)) binaries.insert(name);
   }
   EXPECT_EQ(binaries, kInstalledBinaries);
+  for (const char* header : {"include/slidehud/slidehud.h", "include/d2canvas/canvas.h", "include/d2canvas/stroke_draw.h"})
+    EXPECT_TRUE(fs::exists(moved() / header)) << header;
   for (const EngineProgram& p : kEnginePrograms)
     EXPECT_TRUE(fs::exists(moved() / p.base / "conf/ihwb.cfu")) << p.program << ": no engine configuration";
 }
@@ -228,6 +260,79 @@ TEST_F(InstalledSuite, RunsFromTheMovedTreeAndEachEngineReadsItsOwnConfiguration
   writing.waitExit();
   kbusd.signal(SIGTERM);
   kbusd.waitExit();
+}
+
+// A program built outside the suite loads the installed overlay library through its
+// C interface and creates its windows; at the add-in's "presentShow" the end-show,
+// switch-side and page-control windows stand along the bottom edge, drawn from the
+// pages and images inside the library, and the end-show button's click reaches the
+// add-in.
+TEST_F(InstalledSuite, AnOutsideProgramShowsTheOverlayThroughTheInstalledLibrary) {
+  std::string log;
+  const std::string program = buildOutside("overlay_user", "slidehud", log);
+  ASSERT_FALSE(program.empty()) << log;
+  testsupport::XSession x;
+  ASSERT_TRUE(x.start()) << x.error();
+  kbusd_test::TempHome home;
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ::setenv("QT_QUICK_BACKEND", "software", 1);
+  const int id = 5151;
+  slidehud_test::FakeAddin addin(::getenv("TMPDIR"), id);
+
+  testsupport::ChildProcess user;
+  ASSERT_TRUE(user.start(program, {std::to_string(id)}, home.path() + "/overlay_user.out"));
+  ASSERT_TRUE(waitUntil([&] { return user.output().find("window 3 ") != std::string::npos; }, 10000)) << user.output();
+  for (unsigned i = 0; i < 4; ++i)
+    EXPECT_EQ(user.output().find("window " + std::to_string(i) + " 0\n"), std::string::npos) << user.output();
+
+  addin.send(R"({"cmdLine":"presentShow","data":{"loginFinish":true,"slideShowLeft":"0","slideShowTop":"0",)"
+             R"("slideShowRight":"1920","slideShowBottom":"1080","dpix":"96","dpiy":"96","pageSize":"6",)"
+             R"("currentIndex":"2"}})");
+  std::map<std::string, testsupport::ScreenRect> shown;
+  const bool allShown = waitUntil([&] {
+    shown.clear();
+    for (const testsupport::ScreenWindow& w : testsupport::screenWindows())
+      if (w.viewable && (w.title == "Goback" || w.title == "Exch" || w.title == "PageCtl")) shown[w.title] = w.rect;
+    return shown.size() == 3;
+  }, 10000);
+  ASSERT_TRUE(allShown) << user.output();
+  for (const auto& [title, rect] : shown) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(rect.y + rect.height, 1080);  // along the bottom edge
+    // drawn from the library's pages and images: more than a plain fill
+    const testsupport::ScreenImage image = testsupport::grabScreen(rect);
+    ASSERT_FALSE(image.empty());
+    std::set<std::uint32_t> colours(image.pixels.begin(), image.pixels.end());
+    EXPECT_GT(colours.size(), 10u);
+  }
+  const testsupport::ScreenRect goback = shown["Goback"];
+  ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(goback.centreX()),
+                                             std::to_string(goback.centreY()), "click", "1"}),
+            0);
+  EXPECT_EQ(addin.receive(5000), std::optional<std::string>(R"({"cmdLine": "goBack"})"));
+
+  ASSERT_TRUE(user.signal(SIGTERM));
+  EXPECT_EQ(user.waitExit(), 0) << user.output();
+  EXPECT_NE(user.output().find("uninit"), std::string::npos) << user.output();
+}
+
+// A program built outside the suite draws a stroke and erases a band across it through
+// the installed stroke library.
+TEST_F(InstalledSuite, AnOutsideProgramDrawsAndErasesAStrokeThroughTheInstalledLibrary) {
+  std::string log;
+  const std::string program = buildOutside("stroke_user", "d2canvas", log);
+  ASSERT_FALSE(program.empty()) << log;
+  const std::string picture = (*root_ / "outside/stroke.png").string();
+  int status = -1;
+  const std::string out = shell(quoted(program) + " " + quoted(picture), &status);
+  ASSERT_EQ(status, 0) << out;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(picture)));
+  ASSERT_EQ(image.size(), QSize(200, 100));
+  EXPECT_EQ(image.pixel(40, 50), qRgba(255, 0, 0, 255));   // the stroke, left of the band
+  EXPECT_EQ(image.pixel(160, 50), qRgba(255, 0, 0, 255));  // and right of it
+  EXPECT_EQ(qAlpha(image.pixel(100, 50)), 0);               // erased
+  EXPECT_EQ(qAlpha(image.pixel(40, 20)), 0);                // never drawn
 }
 
 }  // namespace
