@@ -73,6 +73,9 @@ bool ToolWnd::create() {
   params.title = QStringLiteral("SolvantaVexa-聚焦");
   params.kind = skinwin::WindowKind::Normal;
   params.geometry = platform::DisplayInfo::instance()->geometry();
+  // Above the suite's other windows while focus mode is on (also above another
+  // program's focused full-screen window, whatever the window manager's focus does).
+  params.topMost = true;
   return Create(params);
 }
 
