@@ -243,6 +243,12 @@ ScreenWindow windowAt(int x, int y) {
   return w;
 }
 
+ScreenWindow topWindowAt(int x, int y) {
+  return frontWindow([x, y](const ScreenWindow& w) {
+    return w.rect.x <= x && x < w.rect.x + w.rect.width && w.rect.y <= y && y < w.rect.y + w.rect.height;
+  });
+}
+
 ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick) {
   const auto all = screenWindows();
   for (auto it = all.rbegin(); it != all.rend(); ++it)

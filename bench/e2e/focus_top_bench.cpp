@@ -17,10 +17,7 @@
 //   focus_top_bench [--rounds N] [--load N] [--out FOLDER]
 // (--load 8 by default; 0 for an idle machine.) Exits 1 when a round failed, a restack
 // storm was seen or the pause line was written.
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +34,7 @@
 #include "testsupport/busy_load.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/stacking_watch.h"
 #include "testsupport/xtest_input.h"
 
 namespace {
@@ -52,61 +50,12 @@ constexpr int kCentreX = 960, kCentreY = 540;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// Counts the ConfigureNotify events of the root's children from start() on, over a
-// connection and a thread of its own.
-class RestackCounter {
- public:
-  RestackCounter() : c_(xcb_connect(nullptr, nullptr)) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        xcb_generic_event_t* ev = xcb_poll_for_event(c_);
-        if (!ev) {
-          if (xcb_connection_has_error(c_)) return;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          continue;
-        }
-        if ((ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && counting_) ++configures_;
-        std::free(ev);
-      }
-    });
-  }
-  ~RestackCounter() {
-    stop_ = true;
-    thread_.join();
-    xcb_disconnect(c_);
-  }
-  void start() {
-    configures_ = 0;
-    counting_ = true;
-  }
-  int count() const { return configures_; }
-
- private:
-  xcb_connection_t* c_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false}, counting_{false};
-  std::atomic<int> configures_{0};
-};
-
 int sum(std::uint32_t rgb) { return (rgb >> 16 & 0xff) + (rgb >> 8 & 0xff) + (rgb & 0xff); }
 
 bool focusAtCentre() { return testsupport::windowAt(kCentreX, kCentreY).className == "SpotlightWnd"; }
-// The highest shown window over the centre, whether it takes input there or not.
 std::string stackTopAtCentre() {
-  const auto all = testsupport::screenWindows();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    const auto& r = it->rect;
-    if (it->viewable && r.x <= kCentreX && kCentreX < r.x + r.width && r.y <= kCentreY && kCentreY < r.y + r.height)
-      return it->className + "/" + it->title;
-  }
-  return "";
-}
-bool focusShown() {
-  return testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd"; }).id != 0;
+  const auto w = testsupport::topWindowAt(kCentreX, kCentreY);
+  return w.className + "/" + w.title;
 }
 
 template <typename F>
@@ -207,8 +156,8 @@ int main(int argc, char** argv) {
         return bar.width >= 250;
       }, 10000))
     return fail("no action bar below the spotlight");
-  RestackCounter counter;
-  counter.start();
+  testsupport::StackingWatch restacks;
+  restacks.start();
   const auto click = Clock::now();
   input.click(bar.x + 3 * 56 + 28, bar.y + 20);
   double toastMs = -1;
@@ -218,13 +167,13 @@ int main(int argc, char** argv) {
     return toastMs >= 0;
   }, 3000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500) - (Clock::now() - click));
-  const int restacks = counter.count();
+  const int restackCount = restacks.count();
   std::printf("saved notice on top at its place after %.0f ms; %d ConfigureNotify of the root's children within 1.5 s\n",
-              toastMs, restacks);
+              toastMs, restackCount);
   busy.reset();
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // the focus tool ends after its save
   const int pauses = lineCount(out, kPauseLine);
   std::printf("pause lines in the programs' output: %d\n", pauses);
   if (std::string e = room.end(); !e.empty()) std::printf("end: %s\n", e.c_str());
-  return passed == rounds && toastMs >= 0 && restacks <= 10 && pauses == 0 ? 0 : 1;
+  return passed == rounds && toastMs >= 0 && restackCount <= 10 && pauses == 0 ? 0 : 1;
 }

@@ -17,8 +17,10 @@
 #include <QImage>
 
 #include "platform/paths.h"
+#include "platform/x11/tests/child_window.h"
 #include "proto/kbusMsg.pb.h"
 #include "testsupport/broker_fixture.h"
+#include "testsupport/busy_load.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
@@ -248,6 +250,39 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
   expectToolbarLeftClearedAndShown();
   EXPECT_TRUE(got("kernelservice-bussiness0", "datacollect",
                   R"({"type":"trigger","eventid":"00000034","moduleid":"00000004","ext":"","oid":""})"));
+}
+
+// The toolbar's show orders on a busy machine (eight busy processes at the lowest
+// priority), with a focused full-screen window of another program (the whiteboard) and
+// a full-screen layer a third program keeps on top (the toolbar's drawing window): each
+// order puts the focus window on top at the screen's centre within 1 s, where a click
+// reaches it.
+TEST_F(SpotlightBusProcess, EachShowOrderPutsTheWindowOnTopAtTheCentreOnABusyMachine) {
+  x11test::ChildWindow board, layer;
+  ASSERT_NE(board.start("FullClass", "board", "fullscreen"), 0u);
+  ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
+  testsupport::BusyLoad busy(8);
+  start();
+  show();  // the program's first show, not timed
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", R"({"order":"hideSpotlightWnd"})")));
+    ASSERT_TRUE(testsupport::waitUntil([] { return focusWindow().id == 0; }, 5000)) << "round " << round;
+    const auto ordered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0",
+                             testsupport::businessBody("toolbar", R"({"order":"showSpotlightWnd","isEbook":1})")));
+    long ms = -1;
+    testsupport::waitUntil([&] {
+      if (testsupport::windowAt(960, 540).className != "SpotlightWnd") return false;
+      ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - ordered).count());
+      return true;
+    }, 3000);
+    EXPECT_GE(ms, 0) << "round " << round << ": a click at the centre reaches "
+                     << testsupport::windowAt(960, 540).title;
+    EXPECT_LE(ms, 1000) << "round " << round;
+    EXPECT_EQ(testsupport::topWindowAt(960, 540).className, "SpotlightWnd") << "round " << round;
+    std::printf("round %d: on top at the centre after %ld ms\n", round, ms);
+  }
 }
 
 TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEndsTheProgram) {

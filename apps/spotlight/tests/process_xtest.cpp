@@ -4,7 +4,9 @@
 // the light, zooms and ends by its exit button. No bus: the switches do it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/x11/tests/child_window.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/stacking_watch.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -188,10 +191,13 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   EXPECT_TRUE(lock.held());
 }
 
-// The notices over another program's focused full-screen window (white): the message
-// box of a class-interaction button outside a class, and after a save, once the focus
-// window has hidden and the other window has the focus again, the saved notice: each on
-// the screen within 0.3 s of its click.
+// The notices over another program's focused full-screen window (white) and over a
+// full-screen layer a third program keeps on top (as the toolbar keeps its drawing
+// window; white too): the message box of a class-interaction button outside a class,
+// and after a save, once the focus window has hidden and the other window has the
+// focus again, the saved notice: each on the screen within 0.3 s of its click. The
+// notice and the layer settle at once: a few stacking changes, and neither program's
+// keep-on-top watcher pauses for a fight.
 TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
@@ -205,11 +211,15 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
       << R"({"name":"folio","version":"1.0.0","clientMode":1,"assistantMode":0})";
   x11test::ChildWindow desktop;
   ASSERT_NE(desktop.start("FullClass", "full", "fullscreen"), 0u);
+  x11test::ChildWindow layer;
+  ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
 
   testsupport::ChildProcess spotlight;
+  ::setenv("FOLIO_DEBUG_OUTPUT", "1", 1);  // the watcher's lines in its output
   ASSERT_TRUE(spotlight.start((bin / "spotlight").string(),
                               {"--login=1", "--eBook=0", "--firstUse=0", "--interact=1", "--inClass=0"},
                               shots + "/spotlight.out", bin.string()));
+  ::unsetenv("FOLIO_DEBUG_OUTPUT");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return testsupport::grabScreen().near(50, 50, kShade, 6);
   }, 8000)) << spotlight.output();
@@ -243,7 +253,9 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
                                      3000));
 
   // The save hides the focus window: the notice (320x60 in the middle of the work
-  // area, white text on its dark bar) shows over the full-screen window.
+  // area, white text on its dark bar) shows over the full-screen windows.
+  testsupport::StackingWatch restacks;
+  restacks.start();
   input.click(barX + 168 + 28, barY + 30);
   input.sync();
   const testsupport::ScreenRect toast{800, 540, 320, 60};
@@ -254,8 +266,13 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
   ASSERT_GE(toastMs, 0) << "the saved notice did not show";
   EXPECT_LE(toastMs, 300);
-  std::printf("message box after %d ms, saved notice after %d ms\n", boxMs, toastMs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 - std::min(toastMs, 1000)));
+  std::printf("message box after %d ms, saved notice after %d ms; %d stacking changes within 1 s of the save\n",
+              boxMs, toastMs, restacks.count());
+  EXPECT_LE(restacks.count(), 6);
   EXPECT_EQ(spotlight.waitExit(6000), 0) << spotlight.output();
+  EXPECT_EQ(spotlight.output().find("keep on top"), std::string::npos) << spotlight.output();
+  EXPECT_EQ(layer.said().find("keep on top"), std::string::npos) << layer.said();
 }
 
 }  // namespace
