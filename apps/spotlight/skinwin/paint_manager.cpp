@@ -159,6 +159,11 @@ const QImage* PaintManager::image(const QString& file) {
   return &images_.insert(file, loaded).value();
 }
 
+void PaintManager::setImage(const QString& file, const QImage& picture) {
+  missingReported_.remove(file);
+  images_.insert(file, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 void PaintManager::removeImage(const QString& file) {
   images_.remove(file);
   missingReported_.remove(file);

@@ -54,6 +54,8 @@ class PaintManager {
   // The picture by its skin name, loaded once; null when it cannot be read (reported
   // once per name).
   const QImage* image(const QString& file);
+  // Holds `picture` as the picture of that name, in place of reading its file.
+  void setImage(const QString& file, const QImage& picture);
   void removeImage(const QString& file);
   void removeAllImages();
   int cachedImages() const { return static_cast<int>(images_.size()); }

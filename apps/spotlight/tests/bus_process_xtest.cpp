@@ -264,6 +264,12 @@ TEST_F(SpotlightBusProcess, EachShowOrderPutsTheWindowOnTopAtTheCentreOnABusyMac
   testsupport::BusyLoad busy(8);
   start();
   show();  // the program's first show, not timed
+  // Each show settles (its shade faded in over the white windows) before the next order.
+  const auto settled = [] {
+    return testsupport::waitUntil([] { return testsupport::grabScreen({40, 40, 20, 20}).near(50, 50, 0x373737, 6); },
+                                  5000);
+  };
+  ASSERT_TRUE(settled());
   for (int round = 1; round <= 3; ++round) {
     ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", R"({"order":"hideSpotlightWnd"})")));
     ASSERT_TRUE(testsupport::waitUntil([] { return focusWindow().id == 0; }, 5000)) << "round " << round;
@@ -282,6 +288,7 @@ TEST_F(SpotlightBusProcess, EachShowOrderPutsTheWindowOnTopAtTheCentreOnABusyMac
     EXPECT_LE(ms, 1000) << "round " << round;
     EXPECT_EQ(testsupport::topWindowAt(960, 540).className, "SpotlightWnd") << "round " << round;
     std::printf("round %d: on top at the centre after %ld ms\n", round, ms);
+    ASSERT_TRUE(settled()) << "round " << round;
   }
 }
 

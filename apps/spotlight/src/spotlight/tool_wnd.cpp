@@ -355,9 +355,21 @@ void ToolWnd::captureScreen() {
   const std::string path = workFile("focus_full.bmp");
   const QImage shot = platform::ScreenGrabber::instance()->grab();
   const QImage area = shot.isNull() ? shot : shot.copy(geometry());
-  if (area.isNull() || !cm_save_bitmap_file(cm_image_from_qimage(area), path))
+  const auto failed = [path] {
     LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
-  paintManager().removeImage(q(path));
+  };
+  // The window shows the picture from memory at once. Its file, which the bar's
+  // actions cut from, is written once the window is up: on a busy machine the write
+  // takes a few hundred milliseconds the teacher need not wait for.
+  if (area.isNull()) {
+    failed();
+    paintManager().removeImage(q(path));
+  } else {
+    paintManager().setImage(q(path), area);
+    QTimer::singleShot(0, this, [this, area, path, failed] {
+      if (isVisible() && !cm_save_bitmap_file(cm_image_from_qimage(area), path)) failed();
+    });
+  }
   if (skinwin::Control* bk = control("bk")) {
     bk->setBkImage(q(path));
     bk->invalidate();
