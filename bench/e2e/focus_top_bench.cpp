@@ -57,6 +57,9 @@ std::string stackTopAtCentre() {
   const auto w = testsupport::topWindowAt(kCentreX, kCentreY);
   return w.className + "/" + w.title;
 }
+bool focusShown() {
+  return testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd"; }).id != 0;
+}
 
 template <typename F>
 bool waitMs(F done, int ms) {

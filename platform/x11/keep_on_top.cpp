@@ -47,6 +47,7 @@ class TopKeeper {
     shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
     // A window gone meanwhile answers with an error, which the watcher drops.
     xcb_delete_property(x_->get(), w, mark_);
+    lowerBelowKept(w);
     xcb_flush(x_->get());
   }
 
@@ -132,12 +133,42 @@ class TopKeeper {
     return 0;
   }
 
+  // The root's children, bottom to top (empty when the server does not answer).
+  std::vector<xcb_window_t> stackingOrder() {
+    std::vector<xcb_window_t> order;
+    xcb_query_tree_reply_t* r =
+        xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr);
+    if (r) {
+      const xcb_window_t* children = xcb_query_tree_children(r);
+      order.assign(children, children + xcb_query_tree_children_length(r));
+    }
+    std::free(r);
+    return order;
+  }
+
   bool viewable(xcb_window_t w) {
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
         x_->get(), xcb_get_window_attributes(x_->get(), w), nullptr);
     const bool ok = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(a);
     return ok;
+  }
+
+  // A shown window let go goes under the suite's kept windows above it, as a top-most
+  // window that stops being one goes under those that stay (the watchers would lift
+  // theirs over it only at the next stacking change).
+  void lowerBelowKept(xcb_window_t w) {
+    if (!viewable(w)) return;
+    const xcb_window_t f = topLevelOf(w);
+    const std::vector<xcb_window_t> order = stackingOrder();
+    auto i = std::find(order.begin(), order.end(), f);
+    if (i == order.end()) return;
+    for (++i; i != order.end(); ++i) {
+      if (!viewable(*i) || !marked(*i)) continue;
+      const std::uint32_t values[] = {*i, XCB_STACK_MODE_BELOW};
+      xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+      return;
+    }
   }
 
   // One of the suite's kept windows, this program's or another's.
@@ -178,12 +209,7 @@ class TopKeeper {
       if (std::find(shown.begin(), shown.end(), w) != shown.end()) raised.push_back(f);
     }
     if (frames.empty()) return;
-    xcb_query_tree_reply_t* r =
-        xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr);
-    if (!r) return;
-    const xcb_window_t* children = xcb_query_tree_children(r);
-    std::vector<xcb_window_t> order(children, children + xcb_query_tree_children_length(r));  // bottom to top
-    std::free(r);
+    std::vector<xcb_window_t> order = stackingOrder();
     auto at = [&order](xcb_window_t w) {
       return static_cast<std::size_t>(std::find(order.begin(), order.end(), w) - order.begin());
     };

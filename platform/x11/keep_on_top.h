@@ -22,8 +22,9 @@ namespace platform {
 // manager still holds is dropped once the window leaves it. The window may be hidden and shown again; it is kept until
 // released or destroyed. False without an X display or when the window is gone.
 bool keep_window_on_top(std::uint64_t window_id);
-// Stops keeping it (the mark goes); it stays out of the window manager's hands and
-// keeps its place until something covers it.
+// Stops keeping it (the mark goes); it stays out of the window manager's hands, goes
+// under the suite's kept windows above it and keeps that place until something covers
+// it.
 void release_window_from_top(std::uint64_t window_id);
 
 }  // namespace platform

@@ -281,7 +281,8 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
 // window shown later (a notice over the toolbar's drawing layer and strip) lies above
 // this program's, and the two settle at once: neither lifts its windows back over the
 // other's. This program's window shown again comes above the notice; a window nobody
-// keeps that lands on top is lifted over by both. No watcher ever pauses.
+// keeps that lands on top is lifted over by both; a window let go goes under the
+// other's kept one. No watcher ever pauses.
 TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   std::mutex m;
   std::string logged;
@@ -346,8 +347,10 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LE(restacks.count(), 8);
 
-  platform::release_window_from_top(layer);
+  // Let go, the strip goes under the notice, which stays kept.
   platform::release_window_from_top(strip);
+  EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice.id()); }));
+  platform::release_window_from_top(layer);
   platform::set_debug_sink(nullptr);
   EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;
   EXPECT_EQ(notice.said().find("pausing"), std::string::npos) << notice.said();
