@@ -154,21 +154,29 @@ class TopKeeper {
     return ok;
   }
 
-  // A shown window let go goes under the suite's kept windows above it, as a top-most
-  // window that stops being one goes under those that stay (the watchers would lift
-  // theirs over it only at the next stacking change).
+  // A shown window let go goes under the suite's kept windows, as a top-most window
+  // that stops being one goes under those that stay (the watchers would lift theirs
+  // over it only at the next stacking change).
   void lowerBelowKept(xcb_window_t w) {
     if (!viewable(w)) return;
     const xcb_window_t f = topLevelOf(w);
     const std::vector<xcb_window_t> order = stackingOrder();
-    auto i = std::find(order.begin(), order.end(), f);
-    if (i == order.end()) return;
-    for (++i; i != order.end(); ++i) {
-      if (!viewable(*i) || !marked(*i)) continue;
-      const std::uint32_t values[] = {*i, XCB_STACK_MODE_BELOW};
-      xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-      return;
+    const auto at = std::find(order.begin(), order.end(), f);
+    if (at == order.end()) return;
+    std::vector<xcb_get_property_cookie_t> marks;
+    marks.reserve(order.size());
+    for (xcb_window_t other : order)
+      marks.push_back(xcb_get_property(x_->get(), 0, other, mark_, XCB_ATOM_CARDINAL, 0, 1));
+    xcb_window_t lowest = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      xcb_get_property_reply_t* r = xcb_get_property_reply(x_->get(), marks[i], nullptr);
+      const bool kept = r && r->type == XCB_ATOM_CARDINAL;
+      std::free(r);
+      if (!lowest && kept && order[i] != f && viewable(order[i])) lowest = order[i];
     }
+    if (!lowest || std::find(order.begin(), order.end(), lowest) > at) return;
+    const std::uint32_t values[] = {lowest, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
   }
 
   // One of the suite's kept windows, this program's or another's.
@@ -238,7 +246,9 @@ class TopKeeper {
       anchor = f;
     }
     if (moves.empty() || !allowRaise()) return;
+    std::lock_guard<std::mutex> lock(mutex_);  // none let go meanwhile
     for (const auto& [f, above] : moves) {
+      if (std::find(kept_.begin(), kept_.end(), f) == kept_.end()) continue;
       const std::uint32_t values[] = {above, XCB_STACK_MODE_ABOVE};
       if (above)
         xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);

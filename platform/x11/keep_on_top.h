@@ -23,8 +23,7 @@ namespace platform {
 // released or destroyed. False without an X display or when the window is gone.
 bool keep_window_on_top(std::uint64_t window_id);
 // Stops keeping it (the mark goes); it stays out of the window manager's hands, goes
-// under the suite's kept windows above it and keeps that place until something covers
-// it.
+// under the suite's kept windows and keeps that place until something covers it.
 void release_window_from_top(std::uint64_t window_id);
 
 }  // namespace platform

@@ -121,14 +121,17 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   ASSERT_TRUE(second.start((bin / "spotlight").string(), {"--login=1"}, shots + "/second.out", bin.string()));
   EXPECT_EQ(second.waitExit(5000), 0);
 
-  // The frozen desktop (white) under the shade at 200, the guide in the middle.
+  // The frozen desktop (white) under the shade at 200; the guide in the middle once its
+  // sheet of frames is read (in the background: seconds on a busy machine).
   ScreenImage shot;
   ASSERT_TRUE(testsupport::waitUntil([&] {
     shot = testsupport::grabScreen();
     return !shot.empty() && shot.near(50, 50, kShade, 6);
   }, 5000)) << std::hex << (shot.empty() ? 0 : shot.at(50, 50));
   EXPECT_TRUE(shot.near(50, 1000 - 200, kShade, 6));
-  EXPECT_TRUE(shot.near(640, 770, 0x1A1D24, 12)) << std::hex << shot.at(640, 770);  // the guide
+  EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::grabScreen({630, 760, 20, 20}).near(640, 770, 0x1A1D24, 12); },
+                                     10000));
+  shot = testsupport::grabScreen();
   shot.savePpm(shots + "/1-guide.ppm");
 
   testsupport::XTestInput input;

@@ -281,8 +281,8 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
 // window shown later (a notice over the toolbar's drawing layer and strip) lies above
 // this program's, and the two settle at once: neither lifts its windows back over the
 // other's. This program's window shown again comes above the notice; a window nobody
-// keeps that lands on top is lifted over by both; a window let go goes under the
-// other's kept one. No watcher ever pauses.
+// keeps that lands on top is lifted over by both; a window let go goes under those
+// still kept. No watcher ever pauses.
 TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   std::mutex m;
   std::string logged;
@@ -330,12 +330,15 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   EXPECT_EQ(indexOf(list, strip), 1);
   EXPECT_EQ(indexOf(list, layer), 2);
 
+  const auto showAgain = [&](xcb_window_t w) {
+    xcb_unmap_window(c, w);
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] { return !mapped(w); }));
+    xcb_map_window(c, w);
+    xcb_flush(c);
+  };
   restacks.start();
-  xcb_unmap_window(c, strip);
-  xcb_flush(c);
-  ASSERT_TRUE(waitFor([&] { return !mapped(strip); }));
-  xcb_map_window(c, strip);
-  xcb_flush(c);
+  showAgain(strip);
   EXPECT_TRUE(waitFor([&] { return at(strip) > at(notice.id()) && at(notice.id()) > at(layer); }));
 
   ChildWindow popup;
@@ -347,9 +350,12 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LE(restacks.count(), 8);
 
-  // Let go, the strip goes under the notice, which stays kept.
+  // Shown again it comes above the others; let go, it goes under the windows that stay
+  // kept, the other program's and this one's.
+  showAgain(strip);
+  ASSERT_TRUE(waitFor([&] { return at(strip) > at(notice.id()) && at(strip) > at(layer); }));
   platform::release_window_from_top(strip);
-  EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice.id()); }));
+  EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice.id()) && at(strip) < at(layer); }));
   platform::release_window_from_top(layer);
   platform::set_debug_sink(nullptr);
   EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;

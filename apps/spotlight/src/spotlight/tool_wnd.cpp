@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kTimerShade = 1;
 constexpr int kTimerGuide = 2;
+const QString kGuideSheet = QStringLiteral("focus/guide.png");  // as guideImageAttr names it
 constexpr int kTimerZoom = 3;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -119,6 +120,9 @@ void ToolWnd::Notify(skinwin::Notification& msg) {
       guide->setFixedWidth(screenWidth_);
       guide->setFixedHeight(screenHeight_);
       if (isFirstRun_) {
+        // The guide's sheet of frames is large: read in the background, it shows once
+        // read, and the window shows the desktop and its shade meanwhile.
+        paintManager().preload(kGuideSheet);
         guide->setVisible(true);
         guide->setBkImage(q(guideImageAttr({1, 1}, guideX_, guideY_)));
         SetTimer(kTimerGuide, 20);
@@ -490,7 +494,7 @@ void ToolWnd::placeZoomImage(int left, int top, int right, int bottom) {
 
 void ToolWnd::removeGuide() {
   KillTimer(kTimerGuide);
-  paintManager().removeImage(QStringLiteral("focus/guide.png"));
+  paintManager().removeImage(kGuideSheet);
   setShown("guideCtrl", false);
 }
 
