@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include "platform/paths.h"
+#include "apps/spotlight/tests/drag_seen.h"
 #include "platform/x11/tests/child_window.h"
 #include "proto/kbusMsg.pb.h"
 #include "testsupport/broker_fixture.h"
@@ -79,13 +80,6 @@ class SpotlightBusProcess : public BrokerTest {
       return testsupport::readFile(busLog).find("订阅主题'spotlight-bussiness0'成功") != std::string::npos;
     })) << spotlight.output() << testsupport::readFile(busLog);
   }
-  // How often `word` stands in the program's output from `from` on.
-  size_t timesSince(size_t from, const std::string& word) {
-    const std::string out = spotlight.output().substr(from);
-    size_t n = 0;
-    for (size_t p = out.find(word); p != std::string::npos; p = out.find(word, p + 1)) ++n;
-    return n;
-  }
   // The toolbar's show order, then the window on the screen.
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
@@ -99,28 +93,7 @@ class SpotlightBusProcess : public BrokerTest {
   // Draws a rectangle; its sides and the bar's place as the program logged them.
   void drawRect(int l, int t, int r, int b) {
     const size_t before = spotlight.output().size();
-    // The frame shows from the sixth motion the program sees; a busy machine would
-    // let the window system merge quick motions, so the first ones are each waited
-    // for (the program logs its bar's place at each).
-    const auto motionsSeen = [&] { return timesSince(before, "UpdateButtonPosition"); };
-    input->move(l, t);
-    input->sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    input->press();
-    constexpr int kSteps = 40;
-    for (int i = 1; i <= kSteps; ++i) {
-      const size_t seen = motionsSeen();
-      input->move(l + (r - l) * i / kSteps, t + (b - t) * i / kSteps);
-      input->sync();
-      if (i <= 8) {
-        testsupport::waitUntil([&] { return motionsSeen() > seen; }, 1000);
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    input->release();
-    input->sync();
+    spotlight_test::dragSeen(*input, [&] { return spotlight_test::motionsSince(spotlight, before); }, l, t, r, b);
     static const std::string rectAt = "ExitEasilyDrag()---m_MidUI-visible=true, m_focusRect: ";
     static const std::string barAt = "pos：";
     std::string out;

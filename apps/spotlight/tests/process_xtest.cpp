@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/spotlight/tests/drag_seen.h"
 #include "platform/named_lock.h"
 #include "platform/x11/tests/child_window.h"
 #include "testsupport/child_process.h"
@@ -136,7 +137,9 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
 
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
-  input.drag(500, 300, 1000, 600, 40, 5);
+  const size_t beforeDrag = spotlight.output().size();
+  spotlight_test::dragSeen(input, [&] { return spotlight_test::motionsSince(spotlight, beforeDrag); }, 500, 300, 1000,
+                           600);
   Rect r;
   ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
       << spotlight.output();
@@ -228,7 +231,9 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   }, 8000)) << spotlight.output();
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
-  input.drag(500, 300, 1000, 600, 40, 5);
+  const size_t beforeDrag = spotlight.output().size();
+  spotlight_test::dragSeen(input, [&] { return spotlight_test::motionsSince(spotlight, beforeDrag); }, 500, 300, 1000,
+                           600);
   Rect r;
   int barX = 0, barY = 0;
   ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
