@@ -102,18 +102,14 @@ ScreenImage grabScreen(const ScreenRect& area) {
   return grabRoot(area);
 }
 
-ScreenRect windowRect(std::uint64_t window) {
+namespace {
+
+ScreenRect rectOn(xcb_connection_t* c, xcb_window_t root, xcb_window_t id) {
   ScreenRect rect;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return rect;
-  }
-  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const auto id = static_cast<xcb_window_t>(window);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-  xcb_translate_coordinates_reply_t* origin =
-      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, screen->root, 0, 0), nullptr);
+  xcb_get_geometry_cookie_t g = xcb_get_geometry(c, id);
+  xcb_translate_coordinates_cookie_t t = xcb_translate_coordinates(c, id, root, 0, 0);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, g, nullptr);
+  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(c, t, nullptr);
   if (geometry && origin) {
     rect.x = origin->dst_x;
     rect.y = origin->dst_y;
@@ -122,6 +118,16 @@ ScreenRect windowRect(std::uint64_t window) {
   }
   free(geometry);
   free(origin);
+  return rect;
+}
+
+}  // namespace
+
+ScreenRect windowRect(std::uint64_t window) {
+  ScreenRect rect;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(c))
+    rect = rectOn(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, static_cast<xcb_window_t>(window));
   xcb_disconnect(c);
   return rect;
 }
@@ -158,6 +164,50 @@ std::uint64_t transientFor(std::uint64_t window) {
   return owner;
 }
 
+namespace {
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w) {
+  std::vector<xcb_window_t> list;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+  if (tree) list.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+  free(tree);
+  return list;
+}
+
+// A child of the root as a ScreenWindow (its area not yet filled in).
+ScreenWindow describe(xcb_connection_t* c, xcb_window_t top) {
+  const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  // A frame of the window manager holds the program's window a level or two down.
+  xcb_window_t client = top;
+  std::string wmClass = property(c, top, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  std::function<bool(xcb_window_t, int)> look = [&](xcb_window_t w, int depth) {
+    for (xcb_window_t child : childrenOf(c, w)) {
+      wmClass = property(c, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+      if (!wmClass.empty()) {
+        client = child;
+        return true;
+      }
+      if (depth > 1 && look(child, depth - 1)) return true;
+    }
+    return false;
+  };
+  if (wmClass.empty()) look(top, 2);
+  ScreenWindow w;
+  w.id = client;
+  // WM_CLASS holds the instance and the class, each ended by a zero.
+  const size_t split = wmClass.find('\0');
+  if (split != std::string::npos) w.className = wmClass.substr(split + 1, wmClass.find('\0', split + 1) - split - 1);
+  w.title = property(c, client, netName, utf8);
+  if (w.title.empty()) w.title = property(c, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  w.viewable = viewable;
+  return w;
+}
+
+}  // namespace
+
 std::vector<ScreenWindow> screenWindows() {
   std::vector<ScreenWindow> windows;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -166,46 +216,37 @@ std::vector<ScreenWindow> screenWindows() {
     return windows;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
-  auto children = [&](xcb_window_t w) {
-    std::vector<xcb_window_t> list;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (tree) list.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-    free(tree);
-    return list;
-  };
-  for (xcb_window_t top : children(root)) {
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
-    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    // A frame of the window manager holds the program's window a level or two down.
-    xcb_window_t client = top;
-    std::string wmClass = property(c, top, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-    std::function<bool(xcb_window_t, int)> look = [&](xcb_window_t w, int depth) {
-      for (xcb_window_t child : children(w)) {
-        wmClass = property(c, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        if (!wmClass.empty()) {
-          client = child;
-          return true;
-        }
-        if (depth > 1 && look(child, depth - 1)) return true;
-      }
-      return false;
-    };
-    if (wmClass.empty()) look(top, 2);
-    ScreenWindow w;
-    w.id = client;
-    // WM_CLASS holds the instance and the class, each ended by a zero.
-    const size_t split = wmClass.find('\0');
-    if (split != std::string::npos) w.className = wmClass.substr(split + 1, wmClass.find('\0', split + 1) - split - 1);
-    w.title = property(c, client, netName, utf8);
-    if (w.title.empty()) w.title = property(c, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-    w.viewable = viewable;
-    windows.push_back(w);
+  for (xcb_window_t top : childrenOf(c, root)) {
+    windows.push_back(describe(c, top));
+    windows.back().rect = rectOn(c, root, static_cast<xcb_window_t>(windows.back().id));
   }
   xcb_disconnect(c);
-  for (auto& w : windows) w.rect = windowRect(w.id);
   return windows;
+}
+
+ScreenWindow windowAt(int x, int y) {
+  ScreenWindow w;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(c)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The server's answer honours each window's input region, as a click does.
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, root, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+        nullptr);
+    if (r && r->child != XCB_NONE) {
+      w = describe(c, r->child);
+      w.rect = rectOn(c, root, static_cast<xcb_window_t>(w.id));
+    }
+    free(r);
+  }
+  xcb_disconnect(c);
+  return w;
+}
+
+ScreenWindow topWindowAt(int x, int y) {
+  return frontWindow([x, y](const ScreenWindow& w) {
+    return w.rect.x <= x && x < w.rect.x + w.rect.width && w.rect.y <= y && y < w.rect.y + w.rect.height;
+  });
 }
 
 ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick) {

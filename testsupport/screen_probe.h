@@ -65,5 +65,11 @@ struct ScreenWindow {
 std::vector<ScreenWindow> screenWindows();
 // The front-most viewable window `pick` accepts; id 0 when none.
 ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick);
+// The top-level window a click at (x, y) reaches (windows that let input through
+// passed over); id 0 when none but the root.
+ScreenWindow windowAt(int x, int y);
+// The highest shown top-level window whose area holds (x, y), whether it takes input
+// there or not; id 0 when none.
+ScreenWindow topWindowAt(int x, int y);
 
 }  // namespace testsupport

@@ -31,7 +31,8 @@ struct DesktopWindow {
 class DesktopWindows {
  public:
   virtual ~DesktopWindows() = default;
-  // Top-level client windows, topmost first. Docks are not listed.
+  // Top-level client windows, topmost first, the windows the suite keeps on top
+  // among them (before the others, as they lie above). Docks are not listed.
   virtual std::vector<DesktopWindow> topLevelWindows() = 0;
   // The window the user works in, 0 when none.
   virtual WindowId activeWindow() = 0;

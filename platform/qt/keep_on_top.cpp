@@ -14,8 +14,17 @@ bool keep_on_top(QWindow* window) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
   const WId id = window->winId();
   if (!keep_window_on_top(id)) return false;
-  QObject::connect(window, &QObject::destroyed, [id] { release_window_from_top(id); });
+  static const char kReleaseOnDestroy[] = "_platform_release_on_destroy";
+  if (!window->property(kReleaseOnDestroy).toBool()) {
+    window->setProperty(kReleaseOnDestroy, true);
+    QObject::connect(window, &QObject::destroyed, [id] { release_window_from_top(id); });
+  }
   return true;
+}
+
+void release_from_top(QWindow* window) {
+  if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  release_window_from_top(window->winId());
 }
 
 }  // namespace platform

@@ -12,8 +12,11 @@ class QWindow;
 namespace platform {
 
 // Sets the stays-on-top and bypass-window-manager flags; on X11 hands the window to
-// the keep-on-top watcher. False when the platform is not X11 (offscreen tests): the
-// flags are set all the same.
+// the keep-on-top watcher (again after release_from_top). False when the platform is
+// not X11 (offscreen tests): the flags are set all the same.
 bool keep_on_top(QWindow* window);
+// Stops keeping it on top; it stays out of the window manager's hands (the flags stay)
+// and other windows may come over it.
+void release_from_top(QWindow* window);
 
 }  // namespace platform

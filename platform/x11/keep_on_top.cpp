@@ -30,6 +30,9 @@ class TopKeeper {
   bool add(xcb_window_t w) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!startLocked()) return false;
+    // Marked before it is shown again: the other programs' watchers know it at its map.
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, w, mark_, XCB_ATOM_CARDINAL, 32, 1, &pid);
     if (!bypassManager(w)) return false;
     if (std::find(kept_.begin(), kept_.end(), w) == kept_.end()) kept_.push_back(w);
     wakeLocked();
@@ -38,7 +41,14 @@ class TopKeeper {
 
   void remove(xcb_window_t w) {
     std::lock_guard<std::mutex> lock(mutex_);
-    kept_.erase(std::remove(kept_.begin(), kept_.end(), w), kept_.end());
+    const auto it = std::find(kept_.begin(), kept_.end(), w);
+    if (it == kept_.end()) return;
+    kept_.erase(it);
+    shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+    // A window gone meanwhile answers with an error, which the watcher drops.
+    xcb_delete_property(x_->get(), w, mark_);
+    lowerBelowKept(w);
+    xcb_flush(x_->get());
   }
 
   ~TopKeeper() {
@@ -57,6 +67,7 @@ class TopKeeper {
     auto x = std::make_unique<x11::Connection>();
     if (!x->ok()) return false;
     x_ = std::move(x);
+    mark_ = x_->atom(x11::kKeptOnTopProperty);
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x_->get(), x_->root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x_->get());
@@ -122,6 +133,19 @@ class TopKeeper {
     return 0;
   }
 
+  // The root's children, bottom to top (empty when the server does not answer).
+  std::vector<xcb_window_t> stackingOrder() {
+    std::vector<xcb_window_t> order;
+    xcb_query_tree_reply_t* r =
+        xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr);
+    if (r) {
+      const xcb_window_t* children = xcb_query_tree_children(r);
+      order.assign(children, children + xcb_query_tree_children_length(r));
+    }
+    std::free(r);
+    return order;
+  }
+
   bool viewable(xcb_window_t w) {
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
         x_->get(), xcb_get_window_attributes(x_->get(), w), nullptr);
@@ -130,16 +154,55 @@ class TopKeeper {
     return ok;
   }
 
-  // Raises the kept frames when a shown window of someone else lies above one, or
-  // when they are out of the order they were kept in (one of them was shown again or
-  // raised by its program: a full-screen drawing layer must not come over its strip).
+  // A shown window let go goes under the suite's kept windows, as a top-most window
+  // that stops being one goes under those that stay (the watchers would lift theirs
+  // over it only at the next stacking change).
+  void lowerBelowKept(xcb_window_t w) {
+    if (!viewable(w)) return;
+    const xcb_window_t f = topLevelOf(w);
+    const std::vector<xcb_window_t> order = stackingOrder();
+    const auto at = std::find(order.begin(), order.end(), f);
+    if (at == order.end()) return;
+    std::vector<xcb_get_property_cookie_t> marks;
+    marks.reserve(order.size());
+    for (xcb_window_t other : order)
+      marks.push_back(xcb_get_property(x_->get(), 0, other, mark_, XCB_ATOM_CARDINAL, 0, 1));
+    xcb_window_t lowest = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      xcb_get_property_reply_t* r = xcb_get_property_reply(x_->get(), marks[i], nullptr);
+      const bool kept = r && r->type == XCB_ATOM_CARDINAL;
+      std::free(r);
+      if (!lowest && kept && order[i] != f && viewable(order[i])) lowest = order[i];
+    }
+    if (!lowest || std::find(order.begin(), order.end(), lowest) > at) return;
+    const std::uint32_t values[] = {lowest, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  }
+
+  // One of the suite's kept windows, this program's or another's.
+  bool marked(xcb_window_t w) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x_->get(), xcb_get_property(x_->get(), 0, w, mark_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool found = r && r->type == XCB_ATOM_CARDINAL;
+    std::free(r);
+    return found;
+  }
+
+  // The suite's kept windows share the top the way top-most windows do: the one shown
+  // or raised last lies above the others, and none is lifted over another program's
+  // kept window (which would lift itself back: two programs fighting for the top).
+  // So a window kept here comes to the top when it is shown, and is lifted only over
+  // windows that are not kept by the suite (just over the highest of them, keeping its
+  // place among the suite's others); the windows kept here stay in the order they
+  // were kept in (a full-screen drawing layer kept before its strip stays below it).
   void restack() {
-    std::vector<xcb_window_t> kept;
+    std::vector<xcb_window_t> kept, shown;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       kept = kept_;
+      shown.swap(shown_);
     }
-    std::vector<xcb_window_t> frames;
+    std::vector<xcb_window_t> frames, raised;
     for (xcb_window_t w : kept) {
       if (!x_->exists(w)) {
         // Destroyed: forget it before its id is handed to another window.
@@ -149,36 +212,49 @@ class TopKeeper {
       }
       if (!viewable(w)) continue;
       const xcb_window_t f = topLevelOf(w);
-      if (f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+      if (!f || std::find(frames.begin(), frames.end(), f) != frames.end()) continue;
+      frames.push_back(f);
+      if (std::find(shown.begin(), shown.end(), w) != shown.end()) raised.push_back(f);
     }
     if (frames.empty()) return;
-    xcb_query_tree_reply_t* r =
-        xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr);
-    if (!r) return;
-    const xcb_window_t* children = xcb_query_tree_children(r);
-    const int n = xcb_query_tree_children_length(r);
-    std::vector<xcb_window_t> order(children, children + n);  // bottom to top
-    std::free(r);
+    std::vector<xcb_window_t> order = stackingOrder();
+    auto at = [&order](xcb_window_t w) {
+      return static_cast<std::size_t>(std::find(order.begin(), order.end(), w) - order.begin());
+    };
+    auto gone = [&](xcb_window_t f) { return at(f) == order.size(); };
+    frames.erase(std::remove_if(frames.begin(), frames.end(), gone), frames.end());
+    raised.erase(std::remove_if(raised.begin(), raised.end(), gone), raised.end());
+    if (frames.empty()) return;
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> moves;  // frame, above which (0: the top)
+    auto move = [&](xcb_window_t f, xcb_window_t above) {
+      order.erase(order.begin() + static_cast<std::ptrdiff_t>(at(f)));
+      order.insert(above ? order.begin() + static_cast<std::ptrdiff_t>(at(above)) + 1 : order.end(), f);
+      moves.emplace_back(f, above);
+    };
+    for (xcb_window_t f : raised)
+      if (at(f) + 1 < order.size()) move(f, 0);
     std::size_t lowest = order.size();
-    bool inOrder = true;
-    std::size_t previous = 0;
-    for (xcb_window_t f : frames) {
-      auto it = std::find(order.begin(), order.end(), f);
-      if (it == order.end()) continue;
-      const auto at = static_cast<std::size_t>(it - order.begin());
-      if (lowest != order.size() && at < previous) inOrder = false;
-      lowest = std::min(lowest, at);
-      previous = at;
+    for (xcb_window_t f : frames) lowest = std::min(lowest, at(f));
+    // The highest shown window above them that the suite does not keep.
+    xcb_window_t anchor = 0;
+    for (std::size_t i = order.size() - 1; i > lowest && !anchor; --i) {
+      const xcb_window_t w = order[i];
+      if (std::find(frames.begin(), frames.end(), w) == frames.end() && viewable(w) && !marked(w)) anchor = w;
     }
-    bool covered = !inOrder;
-    for (std::size_t i = lowest + 1; i < order.size() && !covered; ++i)
-      if (std::find(frames.begin(), frames.end(), order[i]) == frames.end() && viewable(order[i]))
-        covered = true;
-    if (!covered) return;
-    if (!allowRaise()) return;
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (xcb_window_t f : frames)
-      xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    for (xcb_window_t f : frames) {
+      if (anchor && at(f) < at(anchor)) move(f, anchor);
+      anchor = f;
+    }
+    if (moves.empty() || !allowRaise()) return;
+    std::lock_guard<std::mutex> lock(mutex_);  // none let go meanwhile
+    for (const auto& [f, above] : moves) {
+      if (std::find(kept_.begin(), kept_.end(), f) == kept_.end()) continue;
+      const std::uint32_t values[] = {above, XCB_STACK_MODE_ABOVE};
+      if (above)
+        xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+      else
+        xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_STACK_MODE, values + 1);
+    }
     xcb_flush(x_->get());
   }
 
@@ -204,8 +280,14 @@ class TopKeeper {
       }
       while (xcb_generic_event_t* ev = xcb_poll_for_event(x_->get())) {
         switch (ev->response_type & 0x7f) {
+          case XCB_MAP_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(ev)->window;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (std::find(kept_.begin(), kept_.end(), w) != kept_.end()) shown_.push_back(w);
+            check = true;
+            break;
+          }
           case XCB_CONFIGURE_NOTIFY:
-          case XCB_MAP_NOTIFY:
           case XCB_REPARENT_NOTIFY:
           case XCB_CIRCULATE_NOTIFY:
             check = true;
@@ -233,7 +315,9 @@ class TopKeeper {
   static constexpr int kMaxRaisesPerSecond = 50;
   std::mutex mutex_;
   std::unique_ptr<x11::Connection> x_;
+  xcb_atom_t mark_ = XCB_ATOM_NONE;
   std::vector<xcb_window_t> kept_;
+  std::vector<xcb_window_t> shown_;  // kept windows mapped since the last look
   std::thread thread_;
   int wake_ = -1;
   bool stopping_ = false;

@@ -7,6 +7,12 @@
 // thread with its own connection follows the stacking changes of the root window
 // and raises the kept windows back over anything that came above them, in the order
 // they were kept (a dialog kept after its strip stays above the strip).
+//
+// The windows the suite's programs keep carry a mark (the property
+// _FOLIO_KEPT_ON_TOP) and share the top as top-most windows do: a kept window comes
+// to the top when it is shown (or when its program raises it), and the watchers never
+// lift one over another program's kept window, so the window shown last stays above
+// the others and two programs never take turns at the top.
 #include <cstdint>
 
 namespace platform {
@@ -16,8 +22,8 @@ namespace platform {
 // manager still holds is dropped once the window leaves it. The window may be hidden and shown again; it is kept until
 // released or destroyed. False without an X display or when the window is gone.
 bool keep_window_on_top(std::uint64_t window_id);
-// Stops keeping it; it stays out of the window manager's hands and keeps its place
-// until something covers it.
+// Stops keeping it (the mark goes); it stays out of the window manager's hands, goes
+// under the suite's kept windows and keeps that place until something covers it.
 void release_window_from_top(std::uint64_t window_id);
 
 }  // namespace platform

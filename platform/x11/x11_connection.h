@@ -12,6 +12,10 @@
 namespace platform {
 namespace x11 {
 
+// The property (CARDINAL: the keeping program's process id) on every window a program
+// of the suite keeps on top (keep_on_top.h); the desktop's window list reads it too.
+inline constexpr char kKeptOnTopProperty[] = "_FOLIO_KEPT_ON_TOP";
+
 class Connection {
  public:
   // Opens $DISPLAY; ok() tells whether it worked.

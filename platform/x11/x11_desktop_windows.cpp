@@ -43,7 +43,10 @@ class X11DesktopWindows : public DesktopWindows {
   std::vector<DesktopWindow> topLevelWindows() override {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<DesktopWindow> out;
-    for (const WindowFacts& f : read(clientsTopFirst())) {
+    std::vector<xcb_window_t> windows = keptTopFirst();
+    const std::vector<xcb_window_t> clients = clientsTopFirst();
+    windows.insert(windows.end(), clients.begin(), clients.end());
+    for (const WindowFacts& f : read(windows)) {
       if (!f.readable || f.dock) continue;
       DesktopWindow w;
       w.id = f.id;
@@ -191,6 +194,24 @@ class X11DesktopWindows : public DesktopWindows {
     std::vector<xcb_window_t> tops = allTopLevel();
     std::reverse(tops.begin(), tops.end());
     return tops;
+  }
+
+  // The windows the suite's programs keep on top (keep_on_top.h), topmost first: they
+  // lie above every other, and the manager's list leaves them out.
+  std::vector<xcb_window_t> keptTopFirst() {
+    const xcb_atom_t mark = x_.atom(x11::kKeptOnTopProperty);
+    std::vector<xcb_window_t> tops = queryTree(x_.root());
+    std::reverse(tops.begin(), tops.end());
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(tops.size());
+    for (xcb_window_t w : tops) cookies.push_back(xcb_get_property(x_.get(), 0, w, mark, XCB_ATOM_CARDINAL, 0, 1));
+    std::vector<xcb_window_t> kept;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      xcb_get_property_reply_t* r = xcb_get_property_reply(x_.get(), cookies[i], nullptr);
+      if (r && r->type == XCB_ATOM_CARDINAL) kept.push_back(tops[i]);
+      std::free(r);
+    }
+    return kept;
   }
 
   // Children of the root that are client windows (bottom to top), frames replaced

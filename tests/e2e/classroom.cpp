@@ -228,15 +228,42 @@ class Classroom {
     return penDialog(dlg);
   }
   size_t strokeCount() const { return strokeReports().size(); }
-  // The whiteboard goes to the desktop ("GotoDesktop"); the strip's pen is taken for
-  // the desktop, whose overlay page then draws; a tap at (x, y) closes the pen dialog.
-  std::string overlayPen(int x, int y) {
+  // The writing board is offered on the desktop: opened there, then the whiteboard is
+  // brought back by a second start (the toolbar then folds the writing board to its
+  // tab) and the writing board is expanded over it again.
+  std::string writingBoardOverTheBoard() {
+    const size_t onBoard = frames(kShared).size();
+    if (std::string e = say(kShared, "GotoDesktop", "{}"); !e.empty()) return e;
+    if (!wait([&] { return board().id == 0; })) return "the whiteboard did not go";
+    // The toolbar closes its dialogs when it finds the desktop in front: only then.
+    if (!sent(onBoard, "toolbar", "{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"32\"}}"))
+      return "the toolbar did not find the desktop in front";
+    if (std::string e = writingBoard(); !e.empty()) return e;
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    const size_t before = frames(kShared).size();
+    ChildProcess second;
+    if (!second.start(suite_ + "/folioboard/bin/folioboard", {}, log("folioboard-second"), home_.path()) ||
+        second.waitExit(msLeft()) != 0)
+      return "the second start of the whiteboard did not end with 0: " + second.output();
+    if (!wait([&] { return board().id != 0 && desktop_->activeWindow() == board().id; }))
+      return "the whiteboard did not come back to the front";
+    if (!sent(before, "toolbar", "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"0\"}}"))
+      return "the toolbar did not fold the writing board for the whiteboard";
+    return say(kShared, "toolbar", "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"1\"}}");
+  }
+  std::string say(const std::string& topic, const std::string& type, const std::string& data) {
     deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
     ChildProcess say;
     std::vector<std::string> args = cliLogin("bench-say");
-    args.insert(args.end(), {"publish", kShared, "GotoDesktop", "{}"});
-    say.start(KBUS_CLI_PATH, args, out_ + "/goto-desktop.log");
-    if (say.waitExit(msLeft()) != 0) return "GotoDesktop was not said: " + say.output();
+    args.insert(args.end(), {"publish", topic, type, data});
+    if (!say.start(KBUS_CLI_PATH, args, out_ + "/bench-say.log") || say.waitExit(msLeft()) != 0)
+      return type + " was not said on " + topic + ": " + say.output();
+    return "";
+  }
+  // The whiteboard goes to the desktop ("GotoDesktop"); the strip's pen is taken for
+  // the desktop, whose overlay page then draws; a tap at (x, y) closes the pen dialog.
+  std::string overlayPen(int x, int y) {
+    if (std::string e = say(kShared, "GotoDesktop", "{}"); !e.empty()) return e;
     if (!wait([&] { return board().id == 0; })) return "the whiteboard did not go";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the strip shows the desktop's tool
     StripButtons b;
@@ -284,11 +311,13 @@ class Classroom {
   bool wait(F done) {
     return testsupport::waitUntil(done, msLeft());
   }
-  // Grabs the screen until `problem` finds none in it (says ""); else its last word.
-  std::string untilScreen(const std::function<std::string(const ScreenImage&)>& problem) {
+  // Grabs the screen (or only `area` of it: a whole screen can take some 400 ms on a
+  // loaded machine) until `problem` finds none in it (says ""); else its last word.
+  std::string untilScreen(const std::function<std::string(const ScreenImage&)>& problem,
+                          const ScreenRect& area = ScreenRect()) {
     std::string why;
     const bool good = wait([&] {
-      screen_ = testsupport::grabScreen();
+      screen_ = area.empty() ? testsupport::grabScreen() : testsupport::grabScreen(area);
       why = problem(screen_);
       return why.empty();
     });
@@ -710,14 +739,19 @@ class Classroom {
     if (!drawing.id) return "no drawing window of the toolbar";
     testsupport::ScreenWindow board;
     ScreenRect settled;
+    Clock::time_point since = Clock::now();
     if (!wait([&] {
           board = writingBoardWindow();
           if (!board.id || testsupport::transientFor(board.id) != drawing.id) return false;
-          // Slid in and still.
+          // Slid in and still for longer than its slide takes (200 ms): on a loaded
+          // machine the slide can stand still between two looks.
           const ScreenRect r = testsupport::windowRect(board.id);
-          const bool still = r.x == settled.x && r.y == settled.y && r.width == settled.width && r.width > 200;
-          settled = r;
-          return still;
+          if (r.x != settled.x || r.y != settled.y || r.width != settled.width || r.width <= 200) {
+            settled = r;
+            since = Clock::now();
+            return false;
+          }
+          return Clock::now() - since >= std::chrono::milliseconds(300);
         }))
       return board.id ? "the writing board is not owned by the drawing window or does not settle"
                       : "no writing board window";
@@ -906,10 +940,11 @@ class Classroom {
     const auto shaded = [&](const ScreenImage& s, int x, int y) {
       return sum(s.at(x, y)) * 2 < sum(before.at(x, y));
     };
+    // Each check grabs only the area of the points it looks at.
     if (std::string e = untilScreen([&](const ScreenImage& s) {
           if (!shaded(s, 100, 100)) return std::string("the desktop is not shaded");
           return s.near(640, 770, 0x1A1D24, 16) ? std::string() : std::string("no guide shows");
-        });
+        }, {100, 100, 541, 671});
         !e.empty())
       return e;
     savePng(screen_, out_ + "/focus-guide.png");
@@ -919,7 +954,7 @@ class Classroom {
           if (!s.near(850, 450, before.at(850, 450), 6)) return std::string("the spotlight does not show the board");
           if (!shaded(s, 400, 450)) return std::string("outside the spotlight is not shaded");
           return s.near(640, 770, 0x1A1D24, 16) ? std::string("the guide stayed") : std::string();
-        });
+        }, {400, 450, 451, 321});
         !e.empty())
       return e;
     savePng(screen_, out_ + "/focus-spotlight.png");
@@ -930,7 +965,7 @@ class Classroom {
     if (std::string e = untilScreen([&](const ScreenImage& s) {
           bar = s.bounds(0xFFFFFF, {300, 620, 1200, 60}, 4);
           return bar.width >= 250 ? std::string() : std::string("no action bar shows below the spotlight");
-        });
+        }, {300, 620, 1200, 60});
         !e.empty())
       return e;
     savePng(screen_, out_ + "/focus-bar.png");
@@ -953,11 +988,14 @@ class Classroom {
       return "the focus window did not show again";
     if (std::string e = untilScreen([&](const ScreenImage& s) {
           return shaded(s, 100, 100) && shaded(s, 850, 450) ? std::string() : std::string("the new capture is not shaded");
-        });
+        }, {100, 100, 751, 351});
         !e.empty())
       return e;
+    // On top of the suite's windows: a click at the centre reaches it.
+    const testsupport::ScreenWindow centre = testsupport::windowAt(960, 540);
+    if (centre.className != "SpotlightWnd") return "a click at the centre reaches " + centre.title + ", not the focus window";
     savePng(screen_, out_ + "/focus-again.png");
-    const ScreenRect exit = screen_.bounds(0xE5484D, {0, 880, 300, 200}, 8);
+    const ScreenRect exit = testsupport::grabScreen({0, 880, 300, 200}).bounds(0xE5484D, {0, 880, 300, 200}, 8);
     if (exit.empty()) return "no exit button shows";
     input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
     if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
@@ -1122,6 +1160,10 @@ std::string RunningClassroom::start() { return room_->startOnly(); }
 std::string RunningClassroom::end() { return room_->endOnly(); }
 std::string RunningClassroom::overlayPen(int x, int y) { return room_->overlayPen(x, y); }
 size_t RunningClassroom::strokes() const { return room_->strokeCount(); }
+std::string RunningClassroom::openWritingBoard() { return room_->writingBoardOverTheBoard(); }
+std::string RunningClassroom::say(const std::string& topic, const std::string& type, const std::string& data) {
+  return room_->say(topic, type, data);
+}
 std::string RunningClassroom::openPenDialog(testsupport::ScreenRect& dialog) { return room_->openPenDialog(dialog); }
 
 }  // namespace e2e

@@ -50,6 +50,11 @@ class RunningClassroom {
   // The whiteboard goes to the desktop and the toolbar's pen is taken there, so the
   // toolbar's overlay draws; a tap at (x, y) closes the pen dialog if it opened.
   std::string overlayPen(int x, int y);
+  // Opens the writing board from the strip's more dialog on the desktop, brings the
+  // whiteboard back and expands the writing board over it.
+  std::string openWritingBoard();
+  // Publishes `data` with the type word on `topic`, as a program of its own would.
+  std::string say(const std::string& topic, const std::string& type, const std::string& data);
   // How many strokes the whiteboard has reported so far.
   size_t strokes() const;
   // The user leaves, the rest get SIGTERM: "" when all ended with 0.

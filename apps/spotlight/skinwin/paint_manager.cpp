@@ -8,6 +8,7 @@
 
 #include "logging/log_stream.h"
 #include "platform/paths.h"
+#include "platform/thread.h"
 
 namespace skinwin {
 
@@ -39,7 +40,9 @@ bool kindByTag(const QStringRef& tag, ControlKind* kind) {
 PaintManager::PaintManager(std::function<void(const QRect&)> invalidate)
     : invalidate_(std::move(invalidate)) {}
 
-PaintManager::~PaintManager() = default;
+PaintManager::~PaintManager() {
+  for (std::thread& reader : readers_) reader.join();
+}
 
 QString PaintManager::resourcePath() {
   QString& path = resourcePathStorage();
@@ -140,12 +143,23 @@ Control* PaintManager::findControl(const QString& name) const {
   return root_->find(name);
 }
 
+namespace {
+
+QImage readPicture(const QString& path) {
+  QImage loaded(path);
+  if (!loaded.isNull() && loaded.format() != QImage::Format_ARGB32_Premultiplied)
+    loaded = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return loaded;
+}
+
+}  // namespace
+
 const QImage* PaintManager::image(const QString& file) {
-  if (file.isEmpty()) return nullptr;
+  if (file.isEmpty() || preloading_.contains(file)) return nullptr;
   auto it = images_.find(file);
   if (it != images_.end()) return &it.value();
   const QString path = QFileInfo(file).isAbsolute() ? file : resourcePath() + file;
-  QImage loaded(path);
+  QImage loaded = readPicture(path);
   if (loaded.isNull()) {
     if (!missingReported_.contains(file)) {
       missingReported_.insert(file);
@@ -154,18 +168,38 @@ const QImage* PaintManager::image(const QString& file) {
     return nullptr;
   }
   missingReported_.remove(file);
-  if (loaded.format() != QImage::Format_ARGB32_Premultiplied)
-    loaded = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return &images_.insert(file, loaded).value();
+}
+
+void PaintManager::preload(const QString& file) {
+  if (file.isEmpty() || preloading_.contains(file) || images_.contains(file)) return;
+  preloading_.insert(file);
+  const QString path = QFileInfo(file).isAbsolute() ? file : resourcePath() + file;
+  readers_.push_back(platform::start_thread([this, file, path] {
+    const QImage loaded = readPicture(path);
+    QMetaObject::invokeMethod(&context_, [this, file, loaded] {
+      // Let go meanwhile (removeImage): the read is of no use.
+      if (!preloading_.remove(file)) return;
+      if (!loaded.isNull()) images_.insert(file, loaded);
+      if (invalidate_) invalidate_(QRect());  // an unreadable one is reported at the next paint
+    }, Qt::QueuedConnection);
+  }));
+}
+
+void PaintManager::setImage(const QString& file, const QImage& picture) {
+  missingReported_.remove(file);
+  images_.insert(file, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void PaintManager::removeImage(const QString& file) {
   images_.remove(file);
+  preloading_.remove(file);
   missingReported_.remove(file);
 }
 
 void PaintManager::removeAllImages() {
   images_.clear();
+  preloading_.clear();
   missingReported_.clear();
 }
 

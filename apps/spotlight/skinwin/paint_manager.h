@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QSet>
 #include <QSize>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "apps/spotlight/skinwin/control.h"
 
@@ -52,8 +55,14 @@ class PaintManager {
   QString caption() const { return caption_; }
 
   // The picture by its skin name, loaded once; null when it cannot be read (reported
-  // once per name).
+  // once per name) and while it is being read in the background.
   const QImage* image(const QString& file);
+  // Reads the picture on a thread of its own (a large one takes seconds on a busy
+  // machine), then paints again; meanwhile its controls paint without it. A manager
+  // going away first waits for the read.
+  void preload(const QString& file);
+  // Holds `picture` as the picture of that name, in place of reading its file.
+  void setImage(const QString& file, const QImage& picture);
   void removeImage(const QString& file);
   void removeAllImages();
   int cachedImages() const { return static_cast<int>(images_.size()); }
@@ -81,6 +90,9 @@ class PaintManager {
   std::map<int, QFont> fonts_;
   QHash<QString, QImage> images_;
   QSet<QString> missingReported_;
+  QSet<QString> preloading_;
+  QObject context_;  // the background reads' way back to this thread
+  std::vector<std::thread> readers_;
   bool layoutPending_ = true;
 };
 

@@ -77,7 +77,9 @@ bool SkinWindow::Create(const CreateParams& params) {
   setGeometry(geometry);
   winId();  // the native window exists from here on
   // Before the first map, with the flags already set: the native window stays the same.
-  if (params.topMost) platform::keep_on_top(windowHandle());
+  kept_ = params.topMost;
+  topMost_ = params.topMost;
+  if (kept_) platform::keep_on_top(windowHandle());
   applyClassName();
   OnCreate();
   return true;
@@ -112,12 +114,12 @@ void SkinWindow::setVisible(bool visible) {
     QWidget::setVisible(true);
     classRetries_ = 0;
     applyClassName();
-    if (fullScreen_) platform::set_window_fullscreen(internalWinId(), true);
-    if (topMost_) {
+    if (fullScreen_ && !kept_) platform::set_window_fullscreen(internalWinId(), true);
+    if (topMost_ && !kept_) {
       // Asked again once the window manager has mapped the window.
       platform::set_window_above(internalWinId(), true);
       QTimer::singleShot(150, this, [this] {
-        if (topMost_ && isVisible()) platform::set_window_above(internalWinId(), true);
+        if (topMost_ && !kept_ && isVisible()) platform::set_window_above(internalWinId(), true);
       });
     }
   } else {
@@ -172,14 +174,22 @@ void SkinWindow::SetTopMost(bool on) {
   // Not through Qt's stays-on-top flag: changing it makes Qt recreate the native window
   // (a new id, without our class name).
   topMost_ = on;
-  if (internalWinId()) platform::set_window_above(internalWinId(), on);
+  if (kept_) {
+    if (on)
+      platform::keep_on_top(windowHandle());
+    else
+      platform::release_from_top(windowHandle());
+  } else if (internalWinId()) {
+    platform::set_window_above(internalWinId(), on);
+  }
 }
 
 void SkinWindow::SetFullScreen(bool on) {
   // Through the window manager, not Qt's window state: the window keeps the geometry
-  // the program measured (which tests may set apart from the real screen).
+  // the program measured (which tests may set apart from the real screen). A window
+  // the manager leaves alone covers the screen by its geometry alone.
   fullScreen_ = on;
-  if (internalWinId()) platform::set_window_fullscreen(internalWinId(), on);
+  if (internalWinId() && !kept_) platform::set_window_fullscreen(internalWinId(), on);
 }
 
 void SkinWindow::SetTransientFor(QWidget* owner) {

@@ -47,6 +47,8 @@ struct CreateParams {
   QRect geometry;             // empty: the skin's size at (0, 0)
   // Top-most: kept above every other window, also above another program's focused
   // full-screen window (platform::keep_on_top; the window manager leaves it alone).
+  // SetTopMost then keeps it or lets it go; without, SetTopMost asks the window
+  // manager for its "above" layer.
   bool topMost = false;
 };
 
@@ -134,6 +136,7 @@ class SkinWindow : public QWidget {
   bool closing_ = false;
   bool initialised_ = false;  // "windowinit" sent
   bool topMost_ = false;
+  bool kept_ = false;  // created top-most: left alone by the window manager
   bool fullScreen_ = false;
   int classRetries_ = 0;
   Control* hot_ = nullptr;

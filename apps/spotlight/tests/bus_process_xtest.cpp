@@ -17,8 +17,11 @@
 #include <QImage>
 
 #include "platform/paths.h"
+#include "apps/spotlight/tests/drag_seen.h"
+#include "platform/x11/tests/child_window.h"
 #include "proto/kbusMsg.pb.h"
 #include "testsupport/broker_fixture.h"
+#include "testsupport/busy_load.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
@@ -77,13 +80,6 @@ class SpotlightBusProcess : public BrokerTest {
       return testsupport::readFile(busLog).find("订阅主题'spotlight-bussiness0'成功") != std::string::npos;
     })) << spotlight.output() << testsupport::readFile(busLog);
   }
-  // How often `word` stands in the program's output from `from` on.
-  size_t timesSince(size_t from, const std::string& word) {
-    const std::string out = spotlight.output().substr(from);
-    size_t n = 0;
-    for (size_t p = out.find(word); p != std::string::npos; p = out.find(word, p + 1)) ++n;
-    return n;
-  }
   // The toolbar's show order, then the window on the screen.
   void show(int isEbook = 0) {
     const std::string order = "{\"order\":\"showSpotlightWnd\",\"isEbook\":" + std::to_string(isEbook) + "}";
@@ -97,28 +93,7 @@ class SpotlightBusProcess : public BrokerTest {
   // Draws a rectangle; its sides and the bar's place as the program logged them.
   void drawRect(int l, int t, int r, int b) {
     const size_t before = spotlight.output().size();
-    // The frame shows from the sixth motion the program sees; a busy machine would
-    // let the window system merge quick motions, so the first ones are each waited
-    // for (the program logs its bar's place at each).
-    const auto motionsSeen = [&] { return timesSince(before, "UpdateButtonPosition"); };
-    input->move(l, t);
-    input->sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    input->press();
-    constexpr int kSteps = 40;
-    for (int i = 1; i <= kSteps; ++i) {
-      const size_t seen = motionsSeen();
-      input->move(l + (r - l) * i / kSteps, t + (b - t) * i / kSteps);
-      input->sync();
-      if (i <= 8) {
-        testsupport::waitUntil([&] { return motionsSeen() > seen; }, 1000);
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    input->release();
-    input->sync();
+    spotlight_test::dragSeen(*input, [&] { return spotlight_test::motionsSince(spotlight, before); }, l, t, r, b);
     static const std::string rectAt = "ExitEasilyDrag()---m_MidUI-visible=true, m_focusRect: ";
     static const std::string barAt = "pos：";
     std::string out;
@@ -248,6 +223,46 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
   expectToolbarLeftClearedAndShown();
   EXPECT_TRUE(got("kernelservice-bussiness0", "datacollect",
                   R"({"type":"trigger","eventid":"00000034","moduleid":"00000004","ext":"","oid":""})"));
+}
+
+// The toolbar's show orders on a busy machine (eight busy processes at the lowest
+// priority), with a focused full-screen window of another program (the whiteboard) and
+// a full-screen layer a third program keeps on top (the toolbar's drawing window): each
+// order puts the focus window on top at the screen's centre within 1 s, where a click
+// reaches it.
+TEST_F(SpotlightBusProcess, EachShowOrderPutsTheWindowOnTopAtTheCentreOnABusyMachine) {
+  x11test::ChildWindow board, layer;
+  ASSERT_NE(board.start("FullClass", "board", "fullscreen"), 0u);
+  ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
+  testsupport::BusyLoad busy(8);
+  start();
+  show();  // the program's first show, not timed
+  // Each show settles (its shade faded in over the white windows) before the next order.
+  const auto settled = [] {
+    return testsupport::waitUntil([] { return testsupport::grabScreen({40, 40, 20, 20}).near(50, 50, 0x373737, 6); },
+                                  5000);
+  };
+  ASSERT_TRUE(settled());
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("toolbar", R"({"order":"hideSpotlightWnd"})")));
+    ASSERT_TRUE(testsupport::waitUntil([] { return focusWindow().id == 0; }, 5000)) << "round " << round;
+    const auto ordered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0",
+                             testsupport::businessBody("toolbar", R"({"order":"showSpotlightWnd","isEbook":1})")));
+    long ms = -1;
+    testsupport::waitUntil([&] {
+      if (testsupport::windowAt(960, 540).className != "SpotlightWnd") return false;
+      ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - ordered).count());
+      return true;
+    }, 3000);
+    EXPECT_GE(ms, 0) << "round " << round << ": a click at the centre reaches "
+                     << testsupport::windowAt(960, 540).title;
+    EXPECT_LE(ms, 1000) << "round " << round;
+    EXPECT_EQ(testsupport::topWindowAt(960, 540).className, "SpotlightWnd") << "round " << round;
+    std::printf("round %d: on top at the centre after %ld ms\n", round, ms);
+    ASSERT_TRUE(settled()) << "round " << round;
+  }
 }
 
 TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEndsTheProgram) {

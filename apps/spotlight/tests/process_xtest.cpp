@@ -4,7 +4,9 @@
 // the light, zooms and ends by its exit button. No bus: the switches do it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -13,10 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "apps/spotlight/tests/drag_seen.h"
 #include "platform/named_lock.h"
 #include "platform/x11/tests/child_window.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/stacking_watch.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -118,19 +122,24 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   ASSERT_TRUE(second.start((bin / "spotlight").string(), {"--login=1"}, shots + "/second.out", bin.string()));
   EXPECT_EQ(second.waitExit(5000), 0);
 
-  // The frozen desktop (white) under the shade at 200, the guide in the middle.
+  // The frozen desktop (white) under the shade at 200; the guide in the middle once its
+  // sheet of frames is read (in the background: seconds on a busy machine).
   ScreenImage shot;
   ASSERT_TRUE(testsupport::waitUntil([&] {
     shot = testsupport::grabScreen();
     return !shot.empty() && shot.near(50, 50, kShade, 6);
   }, 5000)) << std::hex << (shot.empty() ? 0 : shot.at(50, 50));
   EXPECT_TRUE(shot.near(50, 1000 - 200, kShade, 6));
-  EXPECT_TRUE(shot.near(640, 770, 0x1A1D24, 12)) << std::hex << shot.at(640, 770);  // the guide
+  EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::grabScreen({630, 760, 20, 20}).near(640, 770, 0x1A1D24, 12); },
+                                     10000));
+  shot = testsupport::grabScreen();
   shot.savePpm(shots + "/1-guide.ppm");
 
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
-  input.drag(500, 300, 1000, 600, 40, 5);
+  const size_t beforeDrag = spotlight.output().size();
+  spotlight_test::dragSeen(input, [&] { return spotlight_test::motionsSince(spotlight, beforeDrag); }, 500, 300, 1000,
+                           600);
   Rect r;
   ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
       << spotlight.output();
@@ -188,10 +197,13 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   EXPECT_TRUE(lock.held());
 }
 
-// The notices over another program's focused full-screen window (white): the message
-// box of a class-interaction button outside a class, and after a save, once the focus
-// window has hidden and the other window has the focus again, the saved notice: each on
-// the screen within 0.3 s of its click.
+// The notices over another program's focused full-screen window (white) and over a
+// full-screen layer a third program keeps on top (as the toolbar keeps its drawing
+// window; white too): the message box of a class-interaction button outside a class,
+// and after a save, once the focus window has hidden and the other window has the
+// focus again, the saved notice: each on the screen within 0.3 s of its click. The
+// notice and the layer settle at once: a few stacking changes, and neither program's
+// keep-on-top watcher pauses for a fight.
 TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
@@ -205,17 +217,23 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
       << R"({"name":"folio","version":"1.0.0","clientMode":1,"assistantMode":0})";
   x11test::ChildWindow desktop;
   ASSERT_NE(desktop.start("FullClass", "full", "fullscreen"), 0u);
+  x11test::ChildWindow layer;
+  ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
 
   testsupport::ChildProcess spotlight;
+  ::setenv("FOLIO_DEBUG_OUTPUT", "1", 1);  // the watcher's lines in its output
   ASSERT_TRUE(spotlight.start((bin / "spotlight").string(),
                               {"--login=1", "--eBook=0", "--firstUse=0", "--interact=1", "--inClass=0"},
                               shots + "/spotlight.out", bin.string()));
+  ::unsetenv("FOLIO_DEBUG_OUTPUT");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return testsupport::grabScreen().near(50, 50, kShade, 6);
   }, 8000)) << spotlight.output();
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
-  input.drag(500, 300, 1000, 600, 40, 5);
+  const size_t beforeDrag = spotlight.output().size();
+  spotlight_test::dragSeen(input, [&] { return spotlight_test::motionsSince(spotlight, beforeDrag); }, 500, 300, 1000,
+                           600);
   Rect r;
   int barX = 0, barY = 0;
   ASSERT_TRUE(testsupport::waitUntil([&] { return lastRect(spotlight.output(), &r) && r.r > 900; }, 3000))
@@ -243,7 +261,9 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
                                      3000));
 
   // The save hides the focus window: the notice (320x60 in the middle of the work
-  // area, white text on its dark bar) shows over the full-screen window.
+  // area, white text on its dark bar) shows over the full-screen windows.
+  testsupport::StackingWatch restacks;
+  restacks.start();
   input.click(barX + 168 + 28, barY + 30);
   input.sync();
   const testsupport::ScreenRect toast{800, 540, 320, 60};
@@ -254,8 +274,13 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
   ASSERT_GE(toastMs, 0) << "the saved notice did not show";
   EXPECT_LE(toastMs, 300);
-  std::printf("message box after %d ms, saved notice after %d ms\n", boxMs, toastMs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 - std::min(toastMs, 1000)));
+  std::printf("message box after %d ms, saved notice after %d ms; %d stacking changes within 1 s of the save\n",
+              boxMs, toastMs, restacks.count());
+  EXPECT_LE(restacks.count(), 6);
   EXPECT_EQ(spotlight.waitExit(6000), 0) << spotlight.output();
+  EXPECT_EQ(spotlight.output().find("keep on top"), std::string::npos) << spotlight.output();
+  EXPECT_EQ(layer.said().find("keep on top"), std::string::npos) << layer.said();
 }
 
 }  // namespace

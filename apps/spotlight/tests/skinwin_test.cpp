@@ -170,6 +170,33 @@ TEST(ImageAttr, PaintsSourceDestAndFade) {
   EXPECT_EQ(pm.cachedImages(), 0);
 }
 
+// A picture read in the background: nothing of it meanwhile (this thread never reads
+// it), then painted again once read; one let go before its read ends is dropped.
+TEST(ImageAttr, PreloadedPictureShowsOnceReadAndOneLetGoMeanwhileIsDropped) {
+  spotlight_test::app();
+  spotlight_test::SkinDir dir;
+  QImage pic(4, 2, QImage::Format_ARGB32);
+  pic.fill(0xFFFF0000);
+  ASSERT_TRUE(pic.save(dir.path("pic.png")));
+  ASSERT_TRUE(pic.save(dir.path("other.png")));
+  int repaints = 0;
+  PaintManager pm([&](const QRect&) { ++repaints; });
+
+  pm.preload("pic.png");
+  EXPECT_EQ(pm.image("pic.png"), nullptr);
+  ASSERT_TRUE(spotlight_test::pumpUntil([&] { return pm.cachedImages() == 1; }));
+  const QImage* read = pm.image("pic.png");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->pixel(3, 1), 0xFFFF0000u);
+  EXPECT_EQ(repaints, 1);
+
+  pm.preload("other.png");
+  pm.removeImage("other.png");
+  spotlight_test::pumpFor(200);
+  EXPECT_EQ(pm.cachedImages(), 1);
+  EXPECT_EQ(repaints, 1);
+}
+
 TEST(SkinControls, FindControlAndBothVisibilities) {
   PaintManager pm;
   ASSERT_TRUE(pm.loadSkin("<Window size='100,100'><VerticalLayout name='root'>"

@@ -84,17 +84,28 @@ bool ChildWindow::readLine(std::string* line, int timeout_ms) {
   }
 }
 
-void ChildWindow::setTitle(const std::string& title) {
-  const std::string line = "title " + title + "\n";
-  if (write(in_, line.data(), line.size()) < 0) {
+void ChildWindow::setTitle(const std::string& title) { command("title " + title); }
+
+void ChildWindow::command(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(in_, text.data(), text.size()) < 0) {
   }
 }
 
 int ChildWindow::clicks() {
   std::string line;
-  while (readLine(&line, 0))
-    if (line == "click") ++clicks_;
+  while (readLine(&line, 0)) {
+    if (line == "click")
+      ++clicks_;
+    else
+      said_ += line + "\n";
+  }
   return clicks_;
+}
+
+std::string ChildWindow::said() {
+  clicks();
+  return said_;
 }
 
 void ChildWindow::stop() {
@@ -110,6 +121,7 @@ void ChildWindow::stop() {
   id_ = 0;
   buffer_.clear();
   clicks_ = 0;
+  said_.clear();
 }
 
 }  // namespace x11test

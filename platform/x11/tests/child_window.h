@@ -20,8 +20,12 @@ class ChildWindow {
   std::uint32_t start(const std::string& className, const std::string& title,
                       const std::string& kind = "");
   void setTitle(const std::string& title);
+  // "hide" or "show" the window.
+  void command(const std::string& line);
   // Lines the program printed since the window id ("click" per button press).
   int clicks();
+  // Its other lines so far, each ended by a line feed (a kept window's watcher output).
+  std::string said();
   void stop();  // kills the program; its window goes with its connection
   std::uint32_t id() const { return id_; }
 
@@ -33,6 +37,7 @@ class ChildWindow {
   std::uint32_t id_ = 0;
   std::string buffer_;
   int clicks_ = 0;
+  std::string said_;
 };
 
 // Polls `ready` every 20 ms until it holds or `timeout_ms` passes.

@@ -53,7 +53,7 @@ xcb_window_t createWindow(xcb_connection_t* c, const WindowSpec& spec) {
                         32, 1, &full);
   }
   setTitle(c, w, spec.title);
-  xcb_map_window(c, w);
+  if (spec.mapped) xcb_map_window(c, w);
   xcb_flush(c);
   return w;
 }

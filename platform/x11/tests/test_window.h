@@ -15,10 +15,11 @@ struct WindowSpec {
   bool dock = false;
   bool fullscreen = false;  // asks for _NET_WM_STATE_FULLSCREEN
   bool popup = false;       // override-redirect: no window manager
+  bool mapped = true;       // shown at once
   int x = 100, y = 100, width = 300, height = 200;
 };
 
-// Creates and maps the window; sets WM_CLASS, _NET_WM_NAME, WM_NAME and _NET_WM_PID.
+// Creates and (when spec.mapped) maps the window; sets WM_CLASS, _NET_WM_NAME, WM_NAME and _NET_WM_PID.
 xcb_window_t createWindow(xcb_connection_t* c, const WindowSpec& spec);
 void setTitle(xcb_connection_t* c, xcb_window_t w, const std::string& title);
 xcb_atom_t atom(xcb_connection_t* c, const char* name);

@@ -1,8 +1,11 @@
 // A window of another process for the X11 tests:
-//   x11_test_window CLASS TITLE [dock|fullscreen|popup]
+//   x11_test_window CLASS TITLE [dock|fullscreen|popup|kept|kept-layer]
 // prints the window id (decimal) and a line feed, then reads commands from standard
-// input: "title TEXT", "quit" (also at end of input). Each button press on the window
-// prints "click".
+// input: "title TEXT", "hide", "show", "quit" (also at end of input). Each button press
+// on the window prints "click". "kept" is kept on top as the suite's programs keep
+// their windows (platform/x11/keep_on_top.h), "kept-layer" likewise and covering the
+// screen (as the toolbar's drawing window); their watcher's debugger output comes as
+// lines "debug: TEXT".
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/debug_sink.h"
+#include "platform/x11/keep_on_top.h"
 #include "platform/x11/tests/test_window.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +38,25 @@ int main(int argc, char** argv) {
     spec.width = 800;
     spec.height = 30;
   }
+  const bool kept = kind == "kept" || kind == "kept-layer";
+  if (kind == "kept-layer") {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    spec.x = 0;
+    spec.y = 0;
+    spec.width = screen->width_in_pixels;
+    spec.height = screen->height_in_pixels;
+  }
+  spec.mapped = !kept;
   const xcb_window_t w = x11test::createWindow(c, spec);
+  if (kept) {
+    platform::set_debug_sink([](const std::string& text) {
+      std::printf("debug: %s\n", text.c_str());
+      std::fflush(stdout);
+    });
+    if (!platform::keep_window_on_top(w)) return 1;
+    xcb_map_window(c, w);
+    xcb_flush(c);
+  }
   std::printf("%u\n", w);
   std::fflush(stdout);
 
@@ -63,6 +86,9 @@ int main(int argc, char** argv) {
           return 0;
         }
         if (line.rfind("title ", 0) == 0) x11test::setTitle(c, w, line.substr(6));
+        if (line == "hide") xcb_unmap_window(c, w);
+        if (line == "show") xcb_map_window(c, w);
+        xcb_flush(c);
       }
     }
   }

@@ -4,7 +4,10 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/debug_sink.h"
@@ -16,6 +19,7 @@
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/stacking_watch.h"
 #include "testsupport/x_session.h"
 
 namespace {
@@ -270,6 +274,92 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
   EXPECT_TRUE(waitFor([&] { return serverStackIndex(c, strip) > serverStackIndex(c, layer); }));
   platform::release_window_from_top(layer);
   platform::release_window_from_top(strip);
+  xcb_disconnect(c);
+}
+
+// The suite's programs keep their windows on top side by side. Another program's kept
+// window shown later (a notice over the toolbar's drawing layer and strip) lies above
+// this program's, and the two settle at once: neither lifts its windows back over the
+// other's. This program's window shown again comes above the notice; a window nobody
+// keeps that lands on top is lifted over by both; a window let go goes under those
+// still kept. No watcher ever pauses.
+TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
+  std::mutex m;
+  std::string logged;
+  platform::set_debug_sink([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    logged += text + "\n";
+  });
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  x11test::WindowSpec spec;
+  spec.mapped = false;
+  spec.className = "LayerClass";
+  spec.x = 0;
+  spec.y = 0;
+  spec.width = 1920;
+  spec.height = 1080;
+  const xcb_window_t layer = x11test::createWindow(c, spec);
+  spec.className = "StripClass";
+  spec.x = 600;
+  spec.y = 1000;
+  spec.width = 700;
+  spec.height = 80;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(layer));
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+  xcb_map_window(c, strip);  // shown first, still kept above the layer
+  xcb_map_window(c, layer);
+  xcb_flush(c);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  ASSERT_TRUE(waitFor([&] { return mapped(layer) && mapped(strip) && at(strip) > at(layer); }));
+
+  testsupport::StackingWatch restacks;
+  restacks.start();
+  ChildWindow notice;
+  ASSERT_NE(notice.start("NoticeClass", "notice", "kept"), 0u);
+  EXPECT_TRUE(waitFor([&] { return at(notice.id()) > at(strip) && at(strip) > at(layer); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a fight would go on meanwhile
+  EXPECT_GT(at(notice.id()), at(strip));
+  EXPECT_LE(restacks.count(), 4);
+  // The window list names the kept windows first, as they lie above the others.
+  const auto list = desktop_->topLevelWindows();
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(list[0].id, notice.id());
+  EXPECT_EQ(list[0].className, "NoticeClass");
+  EXPECT_TRUE(list[0].visible);
+  EXPECT_EQ(indexOf(list, strip), 1);
+  EXPECT_EQ(indexOf(list, layer), 2);
+
+  const auto showAgain = [&](xcb_window_t w) {
+    xcb_unmap_window(c, w);
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] { return !mapped(w); }));
+    xcb_map_window(c, w);
+    xcb_flush(c);
+  };
+  restacks.start();
+  showAgain(strip);
+  EXPECT_TRUE(waitFor([&] { return at(strip) > at(notice.id()) && at(notice.id()) > at(layer); }));
+
+  ChildWindow popup;
+  ASSERT_NE(popup.start("PopupClass", "popup", "popup"), 0u);
+  EXPECT_TRUE(waitFor([&] {
+    const int p = at(popup.id());
+    return at(layer) > p && at(strip) > at(layer) && at(notice.id()) > p;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(restacks.count(), 8);
+
+  // Shown again it comes above the others; let go, it goes under the windows that stay
+  // kept, the other program's and this one's.
+  showAgain(strip);
+  ASSERT_TRUE(waitFor([&] { return at(strip) > at(notice.id()) && at(strip) > at(layer); }));
+  platform::release_window_from_top(strip);
+  EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice.id()) && at(strip) < at(layer); }));
+  platform::release_window_from_top(layer);
+  platform::set_debug_sink(nullptr);
+  EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;
+  EXPECT_EQ(notice.said().find("pausing"), std::string::npos) << notice.said();
   xcb_disconnect(c);
 }
 

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kTimerShade = 1;
 constexpr int kTimerGuide = 2;
+const QString kGuideSheet = QStringLiteral("focus/guide.png");  // as guideImageAttr names it
 constexpr int kTimerZoom = 3;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -73,6 +74,9 @@ bool ToolWnd::create() {
   params.title = QStringLiteral("SolvantaVexa-聚焦");
   params.kind = skinwin::WindowKind::Normal;
   params.geometry = platform::DisplayInfo::instance()->geometry();
+  // Above the suite's other windows while focus mode is on (also above another
+  // program's focused full-screen window, whatever the window manager's focus does).
+  params.topMost = true;
   return Create(params);
 }
 
@@ -116,6 +120,9 @@ void ToolWnd::Notify(skinwin::Notification& msg) {
       guide->setFixedWidth(screenWidth_);
       guide->setFixedHeight(screenHeight_);
       if (isFirstRun_) {
+        // The guide's sheet of frames is large: read in the background, it shows once
+        // read, and the window shows the desktop and its shade meanwhile.
+        paintManager().preload(kGuideSheet);
         guide->setVisible(true);
         guide->setBkImage(q(guideImageAttr({1, 1}, guideX_, guideY_)));
         SetTimer(kTimerGuide, 20);
@@ -352,9 +359,21 @@ void ToolWnd::captureScreen() {
   const std::string path = workFile("focus_full.bmp");
   const QImage shot = platform::ScreenGrabber::instance()->grab();
   const QImage area = shot.isNull() ? shot : shot.copy(geometry());
-  if (area.isNull() || !cm_save_bitmap_file(cm_image_from_qimage(area), path))
+  const auto failed = [path] {
     LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
-  paintManager().removeImage(q(path));
+  };
+  // The window shows the picture from memory at once. Its file, which the bar's
+  // actions cut from, is written once the window is up: on a busy machine the write
+  // takes a few hundred milliseconds the teacher need not wait for.
+  if (area.isNull()) {
+    failed();
+    paintManager().removeImage(q(path));
+  } else {
+    paintManager().setImage(q(path), area);
+    QTimer::singleShot(0, this, [this, area, path, failed] {
+      if (isVisible() && !cm_save_bitmap_file(cm_image_from_qimage(area), path)) failed();
+    });
+  }
   if (skinwin::Control* bk = control("bk")) {
     bk->setBkImage(q(path));
     bk->invalidate();
@@ -475,7 +494,7 @@ void ToolWnd::placeZoomImage(int left, int top, int right, int bottom) {
 
 void ToolWnd::removeGuide() {
   KillTimer(kTimerGuide);
-  paintManager().removeImage(QStringLiteral("focus/guide.png"));
+  paintManager().removeImage(kGuideSheet);
   setShown("guideCtrl", false);
 }
 

@@ -1,0 +1,45 @@
+#include "testsupport/stacking_watch.h"
+
+#include <poll.h>
+
+#include <cstdlib>
+
+namespace testsupport {
+
+StackingWatch::StackingWatch() : c_(xcb_connect(nullptr, nullptr)) {
+  if (xcb_connection_has_error(c_)) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c_);
+  thread_ = std::thread([this] {
+    pollfd fd = {xcb_get_file_descriptor(c_), POLLIN, 0};
+    while (!stop_) {
+      while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+        // An event carries the sequence number of the last request the server had
+        // handled from this connection when it made the event.
+        if ((ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && ev->sequence == from_) ++count_;
+        std::free(ev);
+      }
+      if (xcb_connection_has_error(c_)) return;
+      poll(&fd, 1, 20);
+    }
+  });
+}
+
+StackingWatch::~StackingWatch() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  xcb_disconnect(c_);
+}
+
+void StackingWatch::start() {
+  if (xcb_connection_has_error(c_)) return;
+  // The events made after this request carry its number: only those count.
+  const xcb_get_input_focus_cookie_t mark = xcb_get_input_focus(c_);
+  count_ = 0;
+  from_ = static_cast<std::uint16_t>(mark.sequence);
+  std::free(xcb_get_input_focus_reply(c_, mark, nullptr));
+}
+
+}  // namespace testsupport

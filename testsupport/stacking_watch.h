@@ -1,0 +1,33 @@
+#pragma once
+// Counts the stacking changes on the X display: the ConfigureNotify events of the
+// root window's children (every raise, restack, move or resize of a top-level
+// window), over a connection and a thread of its own, from start() on. Two programs
+// fighting for the top show as hundreds within a second.
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace testsupport {
+
+class StackingWatch {
+ public:
+  StackingWatch();  // on $DISPLAY; count() stays 0 without one
+  ~StackingWatch();
+  StackingWatch(const StackingWatch&) = delete;
+  StackingWatch& operator=(const StackingWatch&) = delete;
+
+  // Counts from 0 again, from events the server generates after this call.
+  void start();
+  int count() const { return count_; }
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint16_t> from_{0};  // the sequence number of start()'s request
+  std::atomic<int> count_{0};
+};
+
+}  // namespace testsupport
