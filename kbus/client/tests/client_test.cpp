@@ -536,7 +536,8 @@ TEST_P(ClientWithAThrowingCallback, TheClientGoesOn) {
     ASSERT_EQ(client->login(), 0);
     ASSERT_TRUE(cb.waitFor("connect client-1", 2));
   }
-  EXPECT_GE(cb.thrown.load(), 1);
+  // The callback may come a moment after the connection (the server's information).
+  EXPECT_TRUE(broker->waitFor([&] { return cb.thrown.load() >= 1; }));
 
   const int conn = broker->connections();
   broker->sendFrame(conn, appFrame("after", "{}", 1));
@@ -553,7 +554,9 @@ TEST_P(ClientWithAThrowingCallback, TheClientGoesOn) {
   broker->closeConnection(conn);
   EXPECT_TRUE(cb.waitFor("connect client-1", connects + 1)) << "no reconnect";
   EXPECT_TRUE(waitStatus(KBUS::KBUS_CONNECTED));
-  EXPECT_EQ(faultLines.load(), cb.thrown.load());
+  // The line is written once the throw is caught, a moment after the count went up.
+  EXPECT_TRUE(broker->waitFor([&] { return faultLines.load() == cb.thrown.load(); }))
+      << faultLines.load() << " lines for " << cb.thrown.load() << " throws";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCallback, ClientWithAThrowingCallback,
