@@ -84,6 +84,9 @@ class CCmThread {
   // Runs on the worker after the body has returned and the exit event is set. May
   // delete a self-owned object.
   virtual int on_exit() { return 0; }
+  // The worker's own thread, for a self-owned object's on_exit() to hand to whoever
+  // joins it before the process ends; the object then neither joins nor detaches it.
+  std::thread take_thread() { return std::move(m_thread); }
 
   std::atomic<THREAD_HANDLE> m_thread_handle{0};
   std::atomic<bool> m_stop{false};

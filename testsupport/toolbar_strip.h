@@ -17,8 +17,12 @@ inline constexpr std::uint32_t kStripPenTip = 0xff1c1c;
 inline constexpr std::uint32_t kStripEraserMark = 0xee8888;
 
 // The logo button's blue, and the dialog icons a script taps, each in a colour of its
-// own: the logo menu's desktop entry, the more dialog's redo and writing board.
+// own: the logo menu's desktop entry, the more dialog's redo and writing board. The
+// presentation button's screen (the whiteboard button is its right neighbour), and
+// the blue line of the whiteboard icon, which the logo menu shows left of its desktop.
 inline constexpr std::uint32_t kStripLogo = 0x1b6ef3;
+inline constexpr std::uint32_t kStripPpt = 0xe8623a;
+inline constexpr std::uint32_t kWhiteboardLine = 0x2f7cf6;
 inline constexpr std::uint32_t kLogoDesktop = 0x2b9e8f;
 inline constexpr std::uint32_t kMoreRedo = 0xc2410c;
 inline constexpr std::uint32_t kMoreSlideBoard = 0x6d28d9;

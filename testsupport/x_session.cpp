@@ -203,6 +203,11 @@ bool XSession::start(const XSessionOptions& options) {
   if (number.find('\n') == std::string::npos) return fail("Xvfb did not start (is xvfb installed?)");
   display_ = ":" + number.substr(0, number.find('\n'));
   setenv("DISPLAY", display_.c_str(), 1);
+  // No session bus on this desktop. Without an address, a program's D-Bus library
+  // (Qt's D-Bus thread) starts one by an autolaunch, a fork; under the address
+  // sanitizer that child can wait for ever on an allocator lock held at the fork.
+  // An address of no known kind makes every connection fail at once instead.
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
 
   if (options.windowManager) {
     const std::string config = openboxConfig();

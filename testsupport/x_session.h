@@ -10,6 +10,10 @@
 
 namespace testsupport {
 
+// The session bus address start() sets for this process and what it starts: one
+// that libdbus refuses at once, so no program autolaunches a bus.
+inline constexpr char kNoSessionBus[] = "disabled:";
+
 struct XSessionOptions {
   int width = 1920;
   int height = 1080;
@@ -25,7 +29,8 @@ class XSession {
   ~XSession() { stop(); }
 
   // Starts the server and the helpers asked for, and sets DISPLAY for this process
-  // (children inherit it). False with error() set when something did not come up.
+  // (children inherit it), and DBUS_SESSION_BUS_ADDRESS to kNoSessionBus. False with
+  // error() set when something did not come up.
   bool start(const XSessionOptions& options = XSessionOptions());
   void stop();
 

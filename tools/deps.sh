@@ -23,6 +23,8 @@ PACKAGES=(
   libxcb-shape0-dev libxcb-xtest0-dev libxtst-dev
   # a display for GUI tests: X server, window manager, compositor, input
   xvfb xauth openbox xcompmgr xdotool x11-utils
+  # what programs under test run (a test that no program forks a bus launcher)
+  strace
   # slide-show overlay link and the stroke library's polygon clipping
   libzmq3-dev cppzmq-dev libpolyclipping-dev
   # the share dialog's QR codes, and reading them back in tests

@@ -55,7 +55,12 @@ bool MQManager::init(const std::string& path, const std::function<void()>& after
         error_ = "bus configuration file missing: " + path;
         return false;
     }
-    auto* client = new KBUS::kbus_client(path, this);  // lives as long as the process
+    // A second set-up (the tests start the board more than once in a process) ends the
+    // earlier client's threads before that client goes.
+    if (KBUS::kbus_client* earlier = client_.exchange(nullptr))
+        earlier->fini();
+    owned_ = std::make_unique<KBUS::kbus_client>(path, this);
+    KBUS::kbus_client* client = owned_.get();
     client_ = client;
     // An unreadable configuration leaves the client without an account: it could
     // never log in, so that is a bus that cannot start as well.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -94,6 +95,7 @@ class MQManager : public KBUS::kbus_callback {
 
  private:
     std::atomic<bool> connected_{false};
+    std::unique_ptr<KBUS::kbus_client> owned_;  // set up and replaced only by init()
     std::atomic<KBUS::kbus_client*> client_{nullptr};
     mutable std::mutex mutex_;  // callback_, inFlight_, hook_, error_
     std::condition_variable idle_;

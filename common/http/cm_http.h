@@ -4,13 +4,21 @@
 // result sink and destroys the request. Downloads resume a partial file
 // ("<path>.tmp") left by an earlier attempt and never run twice at a time for the
 // same URL and file.
+//
+// No request thread outlives the process's end: when the process exits, transfers
+// still running are aborted (their sinks hear of a failure) and every request thread
+// is joined before libcurl's and OpenSSL's shared state is torn down.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/cm_thread.h"
 
@@ -159,14 +167,34 @@ class CAyncHttpPrvd {
   // MD5 (lower-case hex) of the URL immediately followed by the path.
   static std::string downloadKey(const std::string& url, const std::string& path);
 
+  // True once the process is ending: transfers abort at their next progress call.
+  bool ending() const { return m_ending.load(); }
+  // Called by a request's thread as the last thing it does, with that thread itself,
+  // which the provider joins.
+  void requestEnded(std::thread self);
+  // Aborts the transfers still running and joins every request thread (waiting at
+  // most `limit_ms` for them to end). Runs when the process exits; new requests
+  // still start afterwards, and abort at once.
+  void finishAll(uint32_t limit_ms = 10000);
+
  private:
   CAyncHttpPrvd() = default;
   bool tryAddDownloadKey(const std::string& key);
   CHttpDownloadReq* begin_download(CHttpDownloadReq* req, IHttpRequest_Get_Sink* sink);
   static int start(CHttpRequest* req);
+  // Counts a request whose thread is about to start; false (nothing counted) when
+  // its thread cannot be started. Joins the threads of requests that have ended.
+  bool launch(CCmThread* req);
+  void join_ended();
 
   CCmMutex m_lock;
   std::set<std::string> m_downloads;
+
+  std::atomic<bool> m_ending{false};
+  std::mutex m_threads_mutex;
+  std::condition_variable m_threads_cv;
+  int m_running = 0;                   // requests whose thread has not ended
+  std::vector<std::thread> m_ended;    // their threads, to be joined
 };
 
 // libcurl's global set-up, done once per process before the first handle.

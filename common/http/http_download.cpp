@@ -28,7 +28,9 @@ CHttpDownloadReq::~CHttpDownloadReq() {
 }
 
 int CHttpDownloadReq::on_exit() {
+  std::thread self = take_thread();
   delete this;
+  CAyncHttpPrvd::instance().requestEnded(std::move(self));
   return 0;
 }
 
@@ -79,7 +81,7 @@ size_t CHttpDownloadReq::write_file(char* data, size_t size, size_t count, void*
 
 int CHttpDownloadReq::progress(void* self, int64_t total, int64_t now, int64_t, int64_t) {
   CHttpDownloadReq* req = static_cast<CHttpDownloadReq*>(self);
-  if (req->cancelled()) return 1;
+  if (req->cancelled() || CAyncHttpPrvd::instance().ending()) return 1;
   if (!req->sink) return 0;
   if (total == 0) {
     req->sink->onHttpGetProgress(req->path, req->tag, 0);

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
 #include "common/cm_crypto.h"
 #include "common/http/cm_http.h"
 #include "common/http/http_done.h"
@@ -8,16 +12,74 @@ namespace {
 struct EarlyProvider {
   EarlyProvider() { CAyncHttpPrvd::instance(); }
 } early_provider;
+
+void finish_at_exit() { CAyncHttpPrvd::instance().finishAll(); }
+
+// libcurl and OpenSSL register their own clean-up at exit when they are first set up;
+// registered after that, the provider's ending runs before theirs.
+void finish_before_libraries_at_exit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    cm_curl_global_init();
+    cm_crypto_init();
+    std::atexit(finish_at_exit);
+  });
+}
 }  // namespace
 
 CAyncHttpPrvd& CAyncHttpPrvd::instance() {
-  // Never destroyed: request threads still running at exit may remove their keys.
+  // Never destroyed: the ending at exit still needs it.
   static CAyncHttpPrvd* provider = new CAyncHttpPrvd();
   return *provider;
 }
 
+bool CAyncHttpPrvd::launch(CCmThread* req) {
+  finish_before_libraries_at_exit();
+  join_ended();
+  {
+    std::lock_guard<std::mutex> lock(m_threads_mutex);
+    ++m_running;
+  }
+  if (req->create()) return true;
+  std::lock_guard<std::mutex> lock(m_threads_mutex);
+  --m_running;
+  m_threads_cv.notify_all();
+  return false;
+}
+
+void CAyncHttpPrvd::join_ended() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(m_threads_mutex);
+    ended.swap(m_ended);
+  }
+  // Each has left its request and only returns from its thread function.
+  for (std::thread& t : ended)
+    if (t.joinable()) t.join();
+}
+
+void CAyncHttpPrvd::requestEnded(std::thread self) {
+  std::lock_guard<std::mutex> lock(m_threads_mutex);
+  m_ended.push_back(std::move(self));
+  --m_running;
+  m_threads_cv.notify_all();
+}
+
+void CAyncHttpPrvd::finishAll(uint32_t limit_ms) {
+  m_ending = true;
+  bool all_ended;
+  {
+    std::unique_lock<std::mutex> lock(m_threads_mutex);
+    all_ended = m_threads_cv.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return m_running == 0; });
+  }
+  join_ended();
+  // A sink that never returns keeps its request's thread: it is left to the end of
+  // the process rather than hanging it.
+  if (!all_ended) std::cerr << "http: requests still running at exit were left" << std::endl;
+}
+
 int CAyncHttpPrvd::start(CHttpRequest* req) {
-  if (!req->create()) {
+  if (!CAyncHttpPrvd::instance().launch(req)) {
     // The thread never ran, so the request is still ours to destroy; the sink learns
     // of the failure like of any other.
     if (req->postSink) req->postSink->onHttpPostFailed(req->response, req->tag, CM_HTTP_FAILED);
@@ -108,7 +170,7 @@ CHttpDownloadReq* CAyncHttpPrvd::begin_download(CHttpDownloadReq* req, IHttpRequ
   }
   if (sink) sink->AddRef();
   req->sink = sink;
-  if (!req->create()) {
+  if (!launch(req)) {
     if (req->onFailed) req->onFailed(req->context, req->path, req->tag);
     if (sink) sink->onHttpGetFailed(req->path, req->tag);
     removeDownloadKey(key);

@@ -15,12 +15,19 @@ bool has_html2_marker(const char* data, size_t size) {
   return memmem(data, size, kHtml2Marker, sizeof(kHtml2Marker) - 1) != nullptr;
 }
 
+// Aborts the transfer once the process is ending.
+int abort_when_ending(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return CAyncHttpPrvd::instance().ending() ? 1 : 0;
+}
+
 // Options every request sets: verified TLS (libcurl's defaults, stated), no signals
-// from worker threads.
+// from worker threads, and an end when the process ends.
 void set_common_options(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abort_when_ending);
 }
 
 }  // namespace
@@ -36,7 +43,9 @@ CHttpRequest::~CHttpRequest() {
 std::shared_ptr<CHttpDone> CHttpRequest::done_signal() { return m_done; }
 
 int CHttpRequest::on_exit() {
+  std::thread self = take_thread();
   delete this;
+  CAyncHttpPrvd::instance().requestEnded(std::move(self));
   return 0;
 }
 

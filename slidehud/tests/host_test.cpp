@@ -361,12 +361,21 @@ TEST_F(OffscreenHost, MessagesOverTheCapAreRefusedUnreadAndTheShowGoesOn) {
 }
 
 TEST_F(OffscreenHost, TerminationDuringTheLargestShowEndsTheHostWithinHalfASecond) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer the leak checker runs when the host ends: it scans the
+  // heap and symbolises every leak it matches against the suppression list (Qt Quick's
+  // textures), about a second on its own on a loaded machine, besides the host's own
+  // stop (0.3-0.4 s sanitized with the check off, 0.1 s in an ordinary build).
+  constexpr int kBoundMs = 3000;
+#else
+  constexpr int kBoundMs = 500;
+#endif
   ASSERT_TRUE(sendAndLog(showWord(R"("10000")", 9999), "SlideShowBegin,9999,10000,"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto start = Clock::now();
-  ASSERT_EQ(host_.terminate(2000), 0);
+  ASSERT_EQ(host_.terminate(kBoundMs + 2000), 0);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  EXPECT_LT(ms, 500);
+  EXPECT_LT(ms, kBoundMs);
 }
 
 TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {

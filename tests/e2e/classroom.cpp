@@ -71,6 +71,11 @@ const char kInkText[] = "24c367";
 constexpr std::uint32_t kRandomIcon = 0xff5a36;
 constexpr std::uint32_t kDrawingBoardIcon = 0x7f2cde;
 
+// Where the whiteboard's minimise button is: the first button of its bar in the
+// board's bottom left corner.
+constexpr int kMinimiseX = 40;
+constexpr int kMinimiseFromBottom = 40;
+
 constexpr int kStepMs = 10000;
 
 // Where the whiteboard posts its ink data: a web service, stood in for on loopback.
@@ -166,7 +171,7 @@ class Classroom {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
         {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
         {"clear", &Classroom::clear},     {"focus", &Classroom::focus},     {"interaction", &Classroom::interaction},
-        {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop},
+        {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop}, {"whiteboard", &Classroom::whiteboard},
         {"writing-board", &Classroom::writingBoard}, {"end", &Classroom::end}, {"killed", &Classroom::killed},
         {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
@@ -352,7 +357,9 @@ class Classroom {
                                                    "state-observer" + std::to_string(round_),
                                                    std::vector<std::string>{kState}, log("bus-record-state"), true);
     if (!observer_->ready(msLeft()) || !stateObserver_->ready(msLeft())) return "the bus observers did not subscribe";
-    if (!standin_.start(HOME_STANDIN_PATH, {"--config", clientConfig()}, log("home-standin")) ||
+    if (!standin_.start(HOME_STANDIN_PATH,
+                        {"--config", clientConfig(), "--whiteboard", suite_ + "/folioboard/bin/folioboard"},
+                        log("home-standin")) ||
         !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
       return "the home stand-in did not log in: " + standin_.output();
     // The board first: every change of the window in front closes the toolbar's
@@ -788,6 +795,61 @@ class Classroom {
     if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
       return "the toolbar did not say that no watched window is in front";
     if (std::string e = stripOnScreen(); !e.empty()) return "the strip did not stay: " + e;
+    return "";
+  }
+
+  // The toolbar's whiteboard buttons ask the AI board for the whiteboard, which the
+  // home stand-in plays by starting it: the second start brings the hidden board
+  // back. Hidden by the logo menu's desktop (the step before), the strip's button
+  // brings it back; hidden by its own minimise button, the logo menu's entry does.
+  // It ends hidden by that button again, as the desktop step left it.
+  std::string whiteboard() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const ScreenRect ppt = testsupport::grabScreen().bounds(testsupport::kStripPpt, b.strip, 4);
+    if (ppt.empty()) return "no presentation button shows on the strip";
+    size_t before = frames(kShared).size(), said = standin_.output().size();
+    input_.click(ppt.centreX() + (b.eraser.centreX() - b.pen.centreX()), b.undoY);
+    if (std::string e = boardBack(before, said); !e.empty()) return "the strip's whiteboard: " + e;
+    if (std::string e = minimiseBoard(); !e.empty()) return e;
+
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (b.logo.empty()) return "no logo shows on the strip";
+    ScreenRect dlg;
+    if (std::string e = openDialog(b.logo, kLogoDesktop, dlg); !e.empty()) return "logo dialog: " + e;
+    const ScreenImage screen = testsupport::grabScreen();
+    const ScreenRect desktopIcon = screen.bounds(kLogoDesktop, dlg, 4);
+    const ScreenRect icon = screen.bounds(testsupport::kWhiteboardLine,
+                                          {dlg.x, desktopIcon.y, desktopIcon.x - dlg.x, desktopIcon.height}, 4);
+    if (icon.empty()) return "no whiteboard entry shows in the logo menu";
+    before = frames(kShared).size();
+    said = standin_.output().size();
+    input_.click(icon.centreX(), icon.centreY());
+    if (std::string e = boardBack(before, said); !e.empty()) return "the logo menu's whiteboard: " + e;
+    return minimiseBoard();
+  }
+  // The button asked the AI board for the whiteboard, the stand-in started it (its
+  // output past `said`) and the board is back in front.
+  std::string boardBack(size_t before, size_t said) {
+    if (!sent(before, "AIboard", "{\"directives\":\"openWhiteboard\"}")) return "no openWhiteboard was said";
+    if (!wait([&] { return board().id != 0 && desktop_->activeWindow() == board().id; }))
+      return "the board did not come back in front; the stand-in said: " + standin_.output().substr(said);
+    if (standin_.output().find("openWhiteboard: started the whiteboard", said) == std::string::npos)
+      return "the board came back without the stand-in starting it";
+    if (!seen(kShared, "{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}", "", before))
+      return "the toolbar did not see the board in front";
+    return "";
+  }
+  // The board's own minimise button, in its bar at the bottom left. Done once the
+  // toolbar has seen the desktop in front (a change of the window in front closes
+  // the toolbar's dialogs).
+  std::string minimiseBoard() {
+    const ScreenRect r = board().rect;
+    const size_t before = frames(kShared).size();
+    input_.click(r.x + kMinimiseX, r.y + r.height - kMinimiseFromBottom);
+    if (!wait([&] { return board().id == 0; })) return "the board's minimise button did not hide it";
+    if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
+      return "the toolbar did not see the board go";
     return "";
   }
 

@@ -1,9 +1,12 @@
-// home-standin: the home application's part of the bus for the suite's demo and its
-// end-to-end test. It logs in as client "home", answers the user and class requests
-// on "shared-bussiness-0" with a fixed teacher and class, and says that the user
-// left ("homeUserExitSuccess") on SIGUSR1. SIGTERM or SIGINT end it with status 0.
+// home-standin: the outside programs' part of the bus for the suite's demo and its
+// end-to-end test. It logs in as client "home" and, on "shared-bussiness-0", plays
+// the home application: it answers the user and class requests with a fixed teacher
+// and class, and says that the user left ("homeUserExitSuccess") on SIGUSR1. With
+// --whiteboard it also plays the AI board's part of the toolbar's whiteboard button:
+// on "openWhiteboard" it starts that program, the whiteboard, whose second start
+// brings the running board back. SIGTERM or SIGINT end it with status 0.
 //
-//   home-standin --config FILE [--id CLIENT_ID]
+//   home-standin --config FILE [--id CLIENT_ID] [--whiteboard PROGRAM]
 //
 // The configuration is any client configuration of the suite (address, account,
 // INI folder); the client id defaults to "home".
@@ -12,13 +15,19 @@
 #include "proto/kbusMsg.pb.h"
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -38,9 +47,30 @@ const char kExit[] = "{\"directives\":\"homeUserExitSuccess\",\"arg\":{}}";
 std::mutex gMutex;
 std::condition_variable gCond;
 
+// Starts `program` with the signals as a fresh process has them (this process's
+// threads block the ones it waits for); its output goes where this one's goes. The
+// pid, or -1.
+pid_t startProgram(const std::string& program) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string arg0 = program;
+  char* argv[] = {arg0.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0 ? pid : -1;
+}
+
 class HomeCallback : public KBUS::kbus_callback {
  public:
-  explicit HomeCallback(KBUS::kbus_client*& client) : client_(client) {}
+  HomeCallback(KBUS::kbus_client*& client, std::string whiteboard)
+      : client_(client), whiteboard_(std::move(whiteboard)) {}
 
   void onConnect(std::string&) override { set(connected); }
   void onConnectFailure(std::string& id, int code, std::string& text) override {
@@ -67,8 +97,10 @@ class HomeCallback : public KBUS::kbus_callback {
   }
   void handle(const KBUS::kbus_requestMsg& msg) {
     KBUS::BusinessMsg business;
-    if (msg.getProtocol() != "0201" || !business.ParseFromString(msg.getMsgBody()) || business.type() != "home")
-      return;
+    if (msg.getProtocol() != "0201" || !business.ParseFromString(msg.getMsgBody())) return;
+    const bool home = business.type() == "home";
+    const bool board = business.type() == "AIboard" && !whiteboard_.empty();
+    if (!home && !board) return;
     Json::Value json;
     std::string fault;
     if (!cmjson::parse(business.data(), &json, &fault)) {
@@ -79,6 +111,10 @@ class HomeCallback : public KBUS::kbus_callback {
     const std::string directive = f.text("directives", 256);
     const std::string from = f.text("from", 256);
     if (!f.ok() || !json.isObject()) return;
+    if (board) {
+      if (directive == "openWhiteboard") openWhiteboard();
+      return;
+    }
     if (directive == "homeRequestUserInfo") {
       std::cout << "home-standin: user asked by " << cmjson::printable(from) << std::endl;
       say(kUserInfo);
@@ -86,6 +122,16 @@ class HomeCallback : public KBUS::kbus_callback {
       std::cout << "home-standin: class asked by " << cmjson::printable(from) << std::endl;
       say(kUserClass);
     }
+  }
+  // The board's second start shows the running one and ends; without a running
+  // board this start is the board. The main thread reaps it when it ends.
+  void openWhiteboard() {
+    const pid_t pid = startProgram(whiteboard_);
+    if (pid < 0)
+      std::cerr << "home-standin: openWhiteboard: cannot start " << whiteboard_ << ": " << std::strerror(errno)
+                << std::endl;
+    else
+      std::cout << "home-standin: openWhiteboard: started the whiteboard (pid " << pid << ")" << std::endl;
   }
   int onGetReplyMsgFailure(const KBUS::kbus_requestMsg&) override { return -1; }
   void onAppExit(int) override {}
@@ -116,21 +162,23 @@ class HomeCallback : public KBUS::kbus_callback {
     gCond.notify_all();
   }
   KBUS::kbus_client*& client_;
+  const std::string whiteboard_;
 };
 
 int usage() {
-  std::cerr << "usage: home-standin --config FILE [--id CLIENT_ID]\n";
+  std::cerr << "usage: home-standin --config FILE [--id CLIENT_ID] [--whiteboard PROGRAM]\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string config, id = "home";
+  std::string config, id = "home", whiteboard;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--config" && i + 1 < argc) config = argv[++i];
     else if (a == "--id" && i + 1 < argc) id = argv[++i];
+    else if (a == "--whiteboard" && i + 1 < argc) whiteboard = argv[++i];
     else return usage();
   }
   if (config.empty()) return usage();
@@ -142,10 +190,11 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGCHLD);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   KBUS::kbus_client* clientRef = nullptr;
-  HomeCallback callback(clientRef);
+  HomeCallback callback(clientRef, whiteboard);
   KBUS::kbus_client client(config, &callback);
   clientRef = &client;
   int rc = client.init();
@@ -179,6 +228,13 @@ int main(int argc, char** argv) {
     if (sig == SIGUSR1) {
       std::cout << "home-standin: the user exits" << std::endl;
       callback.say(kExit);
+      continue;
+    }
+    if (sig == SIGCHLD) {
+      int status = 0;
+      for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+        std::cout << "home-standin: the whiteboard (pid " << pid << ") ended with status "
+                  << (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) << std::endl;
       continue;
     }
     break;

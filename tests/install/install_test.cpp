@@ -153,10 +153,12 @@ TEST_F(InstalledSuite, HoldsTheLayoutsFilesAndOnlyTheProgramsAndWhatTheyLoad) {
 }
 
 // The check .ci/run makes of a packager's install: libraries resolve inside the moved
-// tree, no run path leaves it, no file names the build or source folder.
+// tree, no run path leaves it, no file names the build or source folder (a sanitizer
+// build's programs name their source files for the sanitizers' reports, nothing else).
 TEST_F(InstalledSuite, LoadsNothingFromOutsideTheMovedTreeAndNamesNoBuildFolder) {
   int status = -1;
-  const std::string out = shell(std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite " +
+  const std::string sanitized = std::string(SUITE_SANITIZE).empty() ? "" : "--sanitized ";
+  const std::string out = shell(std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite " + sanitized +
                                     quoted(moved().string()) + " " + quoted(SUITE_SOURCE_DIR) + " " +
                                     quoted(SUITE_BUILD_DIR),
                                 &status);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
+#include "apps/classbar/src/toolbar/store/user_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "platform/desktop/desktop_windows.h"
@@ -107,6 +108,9 @@ class HubFixture {
     LogLines::install();
   }
   ~HubFixture() {
+    // A login starts the avatar's download: it ends before the application goes, as
+    // when the toolbar quits.
+    UserManager::instance().avatarDownloader()->stop();
     WndController::instance().setRootObject(nullptr);
     platform::set_process_launcher(nullptr);
     platform::DisplayInfo::install(nullptr);

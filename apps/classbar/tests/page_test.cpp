@@ -2,11 +2,16 @@
 // strip's buttons and the pen and eraser dialogs down to the messages the toolbar
 // queues for the bus.
 #include <QMetaObject>
+#include <QtMath>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/tests/page_support.h"
@@ -127,6 +132,50 @@ TEST(PageTest, PenTapSelectsThenOpensTheDialogWhoseColourIsPublished) {
   EXPECT_EQ(pen->property("colorName").toString(), "ff8b00");
   EXPECT_EQ(pen->property("thickness").toString(), "t2");
   EXPECT_TRUE(pen->isVisible());
+  EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
+}
+
+// The chosen colour's tick must show on its swatch, whatever the colour: within the
+// tick's square, enough pixels stand clearly apart from the swatch's own colour.
+TEST(PageTest, PenDialogTickShowsOnEveryColour) {
+  FreshPage page;
+  QQuickWindow* root = page.root;
+  QMetaObject::invokeMethod(root, "switchTools", Q_ARG(QVariant, "pen"));
+  settle();
+  click(item(root, "btnPen"));
+  ASSERT_TRUE(waitUntil([&] { return openDialog(root) && openDialog(root)->isVisible(); }));
+  QQuickWindow* pen = openDialog(root);
+  QStringList palette = pen->property("palette").toStringList();
+  ASSERT_EQ(palette.size(), 12);
+  // Each tap changes the colour, so each is drawn anew: the chosen one comes last.
+  const int chosen = palette.indexOf(pen->property("colorName").toString());
+  ASSERT_GE(chosen, 0);
+  std::rotate(palette.begin(), palette.begin() + chosen + 1, palette.end());
+  for (const QString& name : palette) {
+    QQuickItem* swatch = item(pen, name.toLatin1().constData());
+    ASSERT_TRUE(swatch) << name.toStdString();
+    QSignalSpy drawn(pen, &QQuickWindow::frameSwapped);
+    click(swatch);
+    ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; })) << name.toStdString();
+    ASSERT_EQ(pen->property("colorName").toString(), name);
+    QQuickItem* tick = findItem(swatch, "tick");
+    ASSERT_TRUE(tick && tick->isVisible()) << name.toStdString();
+    // What the screen has of the dialog (the offscreen window's own grab is empty).
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(pen->winId()).toImage();
+    const QRectF area = tick->mapRectToScene(QRectF(0, 0, tick->width(), tick->height()));
+    const QColor under("#" + name);
+    int apart = 0, pixels = 0;
+    for (int y = qCeil(area.top()); y < qFloor(area.bottom()); ++y)
+      for (int x = qCeil(area.left()); x < qFloor(area.right()); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        ++pixels;
+        apart += std::max({std::abs(c.red() - under.red()), std::abs(c.green() - under.green()),
+                           std::abs(c.blue() - under.blue())}) >= 96;
+      }
+    ASSERT_GT(pixels, 100) << name.toStdString();
+    EXPECT_GE(apart, pixels / 20) << "the tick hardly shows on #" << name.toStdString() << ": " << apart << " of "
+                                  << pixels << " pixels";
+  }
   EXPECT_EQ(qmlWarnings(), std::vector<std::string>());
 }
 

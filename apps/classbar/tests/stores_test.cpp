@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <json/json.h>
 
@@ -280,11 +281,13 @@ TEST_F(StoresTest, ClassListIsKeptInKeyOrderAndSetsTheCurrentSubject) {
   EXPECT_EQ(again.key, "1002");
 }
 
-// The avatar server answers /ok with a picture and /missing with 404.
+// The avatar server answers /ok with a picture, /missing with 404 and /stalled only
+// once the server ends.
 class AvatarTest : public StoresTest {
  protected:
-  testhttp::Server server{[](const testhttp::Request& r) {
+  testhttp::Server server{[this](const testhttp::Request& r) {
     testhttp::Response response;
+    if (r.target == "/stalled") server.stall();
     if (r.target == "/ok") {
       response.body = std::string("PNG\0bytes", 9);
     } else {
@@ -347,6 +350,26 @@ TEST_F(AvatarTest, ALaterApplicationFetchesAgainAndTheProcessEndsCleanly) {
   users.parseUserInfo(login("77", server.url("/ok")));
   ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 2; }));
   EXPECT_EQ(server.request_count(), 2u);
+}
+
+// The toolbar quits while the avatar still downloads: the download is aborted before
+// the application goes (Qt never frees the network objects of a request still running
+// then: the leak check of a sanitized build fails on them), nothing is reported for
+// it, and a later application fetches again.
+TEST_F(AvatarTest, QuittingDuringADownloadAbortsIt) {
+  UserManager& users = UserManager::instance();
+  users.parseUserInfo(login("6", server.url("/stalled")));
+  ASSERT_TRUE(waitUntil([&] { return server.wait_stalled(0); }));
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  app->exec();
+  app.reset();
+  EXPECT_EQ(wnd.count(AVATAR_READY), 0);
+  EXPECT_EQ(LogLines::count("AvatarDownloader-----------头像下载失败！error:"), 0);
+
+  app.emplace(argc, argv);
+  users.parseUserInfo(login("6", server.url("/ok")));
+  ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 1; }));
+  EXPECT_EQ(readFile(root + "/avatar/6"), std::string("PNG\0bytes", 9));
 }
 
 TEST(InteractStores, ModeOneIsTheExtendedInteraction) {

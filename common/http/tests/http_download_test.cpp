@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +13,8 @@
 #include "common/http/cm_http.h"
 #include "common/http/tests/loopback_http_server.h"
 #include "common/http/tests/recording_sinks.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_home.h"
 
 using testhttp::Request;
 using testhttp::Response;
@@ -188,6 +192,50 @@ TEST(HttpDownload, FailedFinalRenameIsAFailure) {
   ASSERT_TRUE(sink->wait(1));
   EXPECT_FALSE(sink->results()[0].ok);
   EXPECT_EQ(read_file("busy.tmp"), "data");
+}
+
+// A process that ends while a download runs: the transfer is aborted, its sink hears
+// of it and its thread is joined before the process's libraries are torn down (the
+// child prints "failed" from the sink during the exit; a thread cut off by the end of
+// the process never gets there).
+TEST(HttpDownload, AProcessEndingDuringADownloadStopsItFirst) {
+  if (const char* url = std::getenv("CM_HTTP_END_DURING_DOWNLOAD")) {
+    struct Reporting : IHttpRequest_Get_Sink {
+      void onHttpGetProgress(const std::string&, const std::string&, int) override { progressed = true; }
+      void onHttpGetComplete(const std::string&, const std::string&, double) override { say("completed\n"); }
+      void onHttpGetFailed(const std::string&, const std::string&) override { say("failed\n"); }
+      static void say(const char* text) { ::write(1, text, std::strlen(text)); }
+      std::atomic<bool> progressed{false};
+    };
+    auto* reporting = new Reporting;
+    reporting->AddRef();
+    ASSERT_EQ(CAyncHttpPrvd::instance().download(url, "never.bin", "", reporting), 0);
+    // Until the server holds the request: the test then makes "stalled" in the home
+    // both share (this program works in a folder of its own).
+    const std::string stalled = std::string(std::getenv("HOME")) + "/stalled";
+    for (int i = 0; i < 1000 && !(reporting->progressed && exists(stalled)); ++i) usleep(10000);
+    Reporting::say(reporting->progressed ? "transferring\n" : "no progress\n");
+    reporting->Release();  // the download holds its own reference
+    std::exit(0);
+  }
+  std::atomic<Server*> self{nullptr};
+  Server server([&](const Request&) {
+    self.load()->stall();
+    return Response();
+  });
+  self = &server;
+  kbusd_test::TempHome home;
+  ::setenv("CM_HTTP_END_DURING_DOWNLOAD", server.url("/never").c_str(), 1);
+  testsupport::ChildProcess child;
+  const bool started = child.start("/proc/self/exe", {"--gtest_filter=HttpDownload.AProcessEndingDuringADownloadStopsItFirst"},
+                                   home.path() + "/child.out", home.path());
+  ::unsetenv("CM_HTTP_END_DURING_DOWNLOAD");
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(server.wait_stalled(10000)) << child.output();
+  std::ofstream(std::string(std::getenv("HOME")) + "/stalled") << "";
+  EXPECT_EQ(child.waitExit(10000), 0) << child.output();
+  EXPECT_NE(child.output().find("transferring\nfailed\n"), std::string::npos) << child.output();
+  server.release();
 }
 
 }  // namespace

@@ -70,10 +70,20 @@ void AvatarDownloader::download() {
     // while the application still exists (a later application makes a new one).
     manager_ = new QNetworkAccessManager(QCoreApplication::instance());
     connect(manager_, &QNetworkAccessManager::finished, this, &AvatarDownloader::onFinished);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, manager_, [this] { stop(); });
   }
   QNetworkReply* reply = manager_->get(QNetworkRequest(url));
   // The file is named after the user the picture was asked for.
   reply->setProperty("avatarFile", avatarFile(user.id));
+}
+
+void AvatarDownloader::stop() {
+  QNetworkAccessManager* manager = manager_;
+  if (!manager) return;
+  manager_ = nullptr;
+  manager->disconnect(this);
+  for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) reply->abort();
+  delete manager;
 }
 
 void AvatarDownloader::onFinished(QNetworkReply* reply) {

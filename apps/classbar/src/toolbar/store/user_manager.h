@@ -58,7 +58,8 @@ Q_DECLARE_METATYPE(ClassInfo)
 // Fetches the login user's avatar on the GUI thread when DOWNLOAD_AVATAR arrives,
 // writes it to "avatar/<user id>" in the working folder and posts AVATAR_READY to
 // WndController (after an error too, which is logged). Only http and https
-// addresses are fetched.
+// addresses are fetched. A download still running when the application is about to
+// quit is aborted (nothing is posted for it).
 class AvatarDownloader : public QObject {
   Q_OBJECT
  public:
@@ -66,6 +67,10 @@ class AvatarDownloader : public QObject {
   ~AvatarDownloader() override;
   bool event(QEvent* event) override;
   void download();
+  // Aborts a download in flight and deletes the network manager while the application
+  // still exists: Qt never frees the network objects of a request that is still
+  // running when the application goes. The next download makes a new manager.
+  void stop();
 
  private:
   void onFinished(QNetworkReply* reply);
