@@ -107,15 +107,19 @@ class InstalledSuite : public ::testing::Test {
   // include/ and lib/ (`library`) and Qt's flags from pkg-config; this build's
   // sanitizer comes along, since the installed libraries carry it. Its run path names
   // the moved tree's lib/. The program's path, or "" with the failure in `log`.
+  // The flags of this build's sanitizer: a program linked against the installed
+  // libraries of a sanitizer build needs its runtime.
+  static std::string sanitizeFlags() {
+    return std::string(SUITE_SANITIZE) == "address"  ? " -fsanitize=address,undefined"
+           : std::string(SUITE_SANITIZE) == "thread" ? " -fsanitize=thread"
+                                                     : "";
+  }
   static std::string buildOutside(const std::string& name, const std::string& library, std::string& log) {
     const fs::path program = *root_ / "outside" / name;
     fs::create_directories(program.parent_path());
-    const std::string sanitize = std::string(SUITE_SANITIZE) == "address"  ? " -fsanitize=address,undefined"
-                                 : std::string(SUITE_SANITIZE) == "thread" ? " -fsanitize=thread"
-                                                                           : "";
     const std::string lib = (moved() / "lib").string();
     int status = -1;
-    log = shell(std::string(CXX_COMPILER) + " -std=c++17 -fPIC" + sanitize + " $(pkg-config --cflags Qt5Gui) -I" +
+    log = shell(std::string(CXX_COMPILER) + " -std=c++17 -fPIC" + sanitizeFlags() + " $(pkg-config --cflags Qt5Gui) -I" +
                     quoted((moved() / "include").string()) + " " + quoted(std::string(OUTSIDE_DIR) + "/" + name + ".cpp") +
                     " -o " + quoted(program.string()) + " -L" + quoted(lib) + " -l" + library + " -Wl,-rpath," +
                     quoted(lib) + " $(pkg-config --libs Qt5Gui)",
@@ -158,7 +162,9 @@ TEST_F(InstalledSuite, HoldsTheLayoutsFilesAndOnlyTheProgramsAndWhatTheyLoad) {
 TEST_F(InstalledSuite, LoadsNothingFromOutsideTheMovedTreeAndNamesNoBuildFolder) {
   int status = -1;
   const std::string sanitized = std::string(SUITE_SANITIZE).empty() ? "" : "--sanitized ";
-  const std::string out = shell(std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite " + sanitized +
+  // The check compiles small programs against the tree with $CC and $CXX.
+  const std::string compilers = "CC=" + quoted("cc" + sanitizeFlags()) + " CXX=" + quoted("c++" + sanitizeFlags()) + " ";
+  const std::string out = shell(compilers + std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite " + sanitized +
                                     quoted(moved().string()) + " " + quoted(SUITE_SOURCE_DIR) + " " +
                                     quoted(SUITE_BUILD_DIR),
                                 &status);
