@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/http/tests/loopback_http_server.h"
@@ -41,30 +43,43 @@ namespace fs = std::filesystem;
 // QML loader.
 const std::set<std::string> kQtThreads{"QXcbEventQueue", "QDBusConnection", "QQmlThread"};
 
-// The crash handler's answer of each thread in `tids` of `program` to the signal-stack
+// The crash handler's answers of each thread in `tids` of `program` to the signal-stack
 // report signal: "yes" or "no", "gone" for a thread that ended meanwhile, "" for one
-// that did not answer within 5 s.
+// that did not answer within 5 s. A thread asked before it ran at all (just started,
+// on a loaded machine) answers "no" as its stack comes first thing in its body: one
+// that says "no" is asked again a moment later, and its second answer counts.
 std::map<long, std::string> signalStacks(testsupport::ChildProcess& program, const std::set<long>& tids) {
-  std::set<long> asked;
-  for (long tid : tids)
-    if (syscall(SYS_tgkill, program.pid(), tid, platform::crash_stack_report_signal()) == 0) asked.insert(tid);
-  const auto answer = [&](long tid) {
+  const auto answers = [&](long tid) {
     const std::regex line("signal stack of thread " + std::to_string(tid) + ": (yes|no)\n");
-    std::smatch m;
     const std::string out = program.output();
-    return std::regex_search(out, m, line) ? m[1].str() : std::string();
+    std::vector<std::string> said;
+    for (std::sregex_iterator m(out.begin(), out.end(), line), end; m != end; ++m) said.push_back((*m)[1]);
+    return said;
   };
-  testsupport::waitUntil([&] {
-    for (long tid : asked)
-      if (answer(tid).empty()) return false;
-    return true;
-  }, 5000);
-  std::map<long, std::string> answers;
-  for (long tid : tids) {
-    const bool alive = fs::exists("/proc/" + std::to_string(program.pid()) + "/task/" + std::to_string(tid));
-    answers[tid] = asked.count(tid) && !answer(tid).empty() ? answer(tid) : alive ? "" : "gone";
+  std::map<long, std::string> result;
+  for (long tid : tids) result[tid] = "";
+  for (int round = 1; round <= 2; ++round) {
+    std::set<long> asked;
+    for (auto& [tid, answer] : result) {
+      if (round == 2 && answer != "no") continue;
+      if (syscall(SYS_tgkill, program.pid(), tid, platform::crash_stack_report_signal()) == 0)
+        asked.insert(tid);
+      else
+        answer = "gone";
+    }
+    testsupport::waitUntil([&] {
+      for (long tid : asked)
+        if (answers(tid).size() < static_cast<size_t>(round)) return false;
+      return true;
+    }, 5000);
+    for (long tid : asked) {
+      const std::vector<std::string> said = answers(tid);
+      const bool alive = fs::exists("/proc/" + std::to_string(program.pid()) + "/task/" + std::to_string(tid));
+      result[tid] = said.size() >= static_cast<size_t>(round) ? said.back() : alive ? "" : "gone";
+    }
+    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  return answers;
+  return result;
 }
 
 struct Program {
@@ -159,23 +174,19 @@ TEST_P(LaidOutProgram, ACrashDumpReachesTheReportServiceThroughTheUploaderBeside
   EXPECT_EQ(parts[1].data, dump);
 }
 
-// Each thread, by the name it has in /proc (a thread the suite starts has the name of
-// the thread that started it): a signal stack on every one but Qt's own.
+// Each thread, by the name it has in /proc, read once it was asked (a thread the suite
+// starts has the name of the thread that started it; Qt names its threads a moment
+// after they start): a signal stack on every one but Qt's own.
 TEST_P(LaidOutProgram, EveryThreadButThoseQtStartsItselfHasASignalStack) {
   ASSERT_TRUE(start(true));
-  const std::string tasks = "/proc/" + std::to_string(program.pid()) + "/task";
-  std::map<long, std::string> names;
-  for (const auto& entry : fs::directory_iterator(tasks)) {
-    std::string name = testsupport::readFile(entry.path().string() + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    names[std::stol(entry.path().filename().string())] = name;
-  }
+  const std::string tasks = "/proc/" + std::to_string(program.pid()) + "/task/";
   std::set<long> tids;
-  for (const auto& [tid, name] : names) tids.insert(tid);
+  for (const auto& entry : fs::directory_iterator(tasks)) tids.insert(std::stol(entry.path().filename().string()));
   int suiteThreads = 0;
   for (const auto& [tid, answer] : signalStacks(program, tids)) {
-    const std::string& name = names[tid];
-    if (answer == "gone") continue;
+    std::string name = testsupport::readFile(tasks + std::to_string(tid) + "/comm");
+    if (answer == "gone" || name.empty()) continue;
+    name.pop_back();  // the line's end
     const bool qts = kQtThreads.count(name) != 0;
     suiteThreads += qts ? 0 : 1;
     EXPECT_EQ(answer, qts ? "no" : "yes") << "thread " << tid << " (" << name << ")\n" << program.output();
