@@ -28,7 +28,8 @@ set(SUITE_SANITIZER_OPTIONS
 # The program runs through env(1) with QT_QPA_PLATFORM=offscreen, the sanitizers' options
 # and the given variables, both when its tests are listed and when they run. A test's
 # own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to the
-# suite's; suppression lists of its own are not taken. Tests that name the same lock
+# suite's; a suppression list of its own stops the configuration (the suite's lists
+# are the only ones). Tests that name the same lock
 # never run at the same time (e.g. two that start a program others find by its
 # process name).
 function(suite_add_test)
@@ -44,9 +45,8 @@ function(suite_add_test)
       set(var ${CMAKE_MATCH_1})
       set(value ${CMAKE_MATCH_3})
       if(value MATCHES "suppressions=")
-        message(AUTHOR_WARNING "${T_NAME}: ${var} suppressions ignored; "
-          "the suite's lists are in cmake/sanitizers/")
-        string(REGEX REPLACE "(^|:)suppressions=[^:]*" "" value "${value}")
+        message(FATAL_ERROR "${T_NAME}: ${var} names a suppression list of its own; "
+          "the suite's lists in cmake/sanitizers/ are the only ones")
       endif()
       list(TRANSFORM sanitizers REPLACE "^(${var}=.*)$" "\\1:${value}")
     else()
