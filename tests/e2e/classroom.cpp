@@ -235,7 +235,7 @@ class Classroom {
     ChildProcess say;
     std::vector<std::string> args = cliLogin("bench-say");
     args.insert(args.end(), {"publish", kShared, "GotoDesktop", "{}"});
-    say.start(KBUS_CLI_PATH, args, out_ + "/goto-desktop.log");
+    say.start(cli(), args, out_ + "/goto-desktop.log");
     if (say.waitExit(msLeft()) != 0) return "GotoDesktop was not said: " + say.output();
     if (!wait([&] { return board().id == 0; })) return "the whiteboard did not go";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the strip shows the desktop's tool
@@ -303,6 +303,8 @@ class Classroom {
 
   std::string log(const std::string& name) const { return out_ + "/" + name + "-" + std::to_string(round_) + ".log"; }
   std::string clientConfig() const { return suite_ + "/folioboard/bin/config/folio_config.xml"; }
+  // The bus's command line from the copied layout: its log stays in the copy.
+  std::string cli() const { return suite_ + "/kbusd/kbus-cli"; }
   std::vector<std::string> cliLogin(const std::string& id) const {
     return {"--config", clientConfig(), "--addr", "127.0.0.1", "--port", "0", "--user", kAccount,
             "--password", kPassword, "--id", id};
@@ -315,15 +317,18 @@ class Classroom {
     if (!wait([&] { return fs::exists(ini); })) return "kbusd published no port";
     // The whiteboard subscribes to the toolbar's state as a persistent topic, whose
     // last frame the broker keeps; so does its observer.
-    observer_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+    observer_ = std::make_unique<BusObserver>(cli(), clientConfig(), kAccount, kPassword,
                                               "observer" + std::to_string(round_),
                                               std::vector<std::string>{kShared, kUsage, kFocusTopic, kBoardPage},
                                               log("bus-record"));
-    stateObserver_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+    stateObserver_ = std::make_unique<BusObserver>(cli(), clientConfig(), kAccount, kPassword,
                                                    "state-observer" + std::to_string(round_),
                                                    std::vector<std::string>{kState}, log("bus-record-state"), true);
     if (!observer_->ready(msLeft()) || !stateObserver_->ready(msLeft())) return "the bus observers did not subscribe";
-    if (!standin_.start(HOME_STANDIN_PATH, {"--config", clientConfig()}, log("home-standin")) ||
+    // The stand-in from a copy in the private home: its log goes there, not beside the build's.
+    const std::string standin = home_.path() + "/home-standin";
+    testsupport::copyProgram(HOME_STANDIN_PATH, standin);
+    if (!standin_.start(standin + "/home-standin", {"--config", clientConfig()}, log("home-standin")) ||
         !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
       return "the home stand-in did not log in: " + standin_.output();
     // The board first: every change of the window in front closes the toolbar's
@@ -605,7 +610,7 @@ class Classroom {
     ChildProcess late;
     std::vector<std::string> args = cliLogin("late");
     args.insert(args.end(), {"retained", kState, "--wait", "5"});
-    late.start(KBUS_CLI_PATH, args, out_ + "/late-subscriber.log");
+    late.start(cli(), args, out_ + "/late-subscriber.log");
     if (!wait([&] { return late.output().find(std::string(kState) + "\ttoolbar\t" + expected) != std::string::npos; }))
       return "a late subscriber did not get the pen state: " + late.output();
     return "";
@@ -893,7 +898,7 @@ class Classroom {
     ChildProcess viewer;
     std::vector<std::string> args = cliLogin("ebook-viewer");
     args.insert(args.end(), {"publish", kShared, "ebook", "{\"directives\":\"focusReady\"}"});
-    if (!viewer.start(KBUS_CLI_PATH, args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
+    if (!viewer.start(cli(), args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
       return "the e-book viewer could not publish: " + viewer.output();
     testsupport::ScreenWindow focus;
     if (!wait([&] {
@@ -944,7 +949,7 @@ class Classroom {
     // viewer, and the window shows a fresh capture, shaded.
     const size_t focusBefore = frames(kFocusTopic).size();
     ChildProcess again;
-    if (!again.start(KBUS_CLI_PATH, args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
+    if (!again.start(cli(), args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
       return "the e-book viewer could not publish again: " + again.output();
     if (!seen(kFocusTopic, "\"order\":\"showSpotlightWnd\"", "\"isEbook\":1", focusBefore))
       return "the toolbar did not order the running focus tool to show";

@@ -43,7 +43,7 @@ class SpotlightBusProcess : public BrokerTest {
     ASSERT_TRUE(session.start()) << session.error();
     input = std::make_unique<testsupport::XTestInput>();
     ASSERT_TRUE(input->ok());
-    shots = std::string(OUTPUT_DIR) + "/bus-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    shots = testsupport::outputDir() + "/bus-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(shots);
     fs::create_directories(shots);
     bin = fs::path(home.path()) / "suite/classbar/bin";
