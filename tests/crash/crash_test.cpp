@@ -114,6 +114,7 @@ class LaidOutProgram : public ::testing::TestWithParam<Program> {
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     } else {
       ::unsetenv("DISPLAY");
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     if (!broker.start()) {
       ADD_FAILURE() << "the broker did not start";
