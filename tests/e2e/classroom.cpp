@@ -867,20 +867,27 @@ class Classroom {
     return "";
   }
 
-  // A process of this name runs (its /proc comm).
-  static bool processRunning(const std::string& name) {
+  // A process of this name runs (its /proc comm); with `folder`, only one whose program
+  // lies in that folder (another test on the machine may run a program of that name).
+  static bool processRunning(const std::string& name, const std::string& folder = "") {
     bool found = false;
     DIR* proc = ::opendir("/proc");
     for (dirent* e; proc && !found && (e = ::readdir(proc));) {
       if (std::atoi(e->d_name) <= 0) continue;
-      std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+      const std::string dir = std::string("/proc/") + e->d_name;
+      std::ifstream comm(dir + "/comm");
       std::string text;
       std::getline(comm, text);
-      std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+      std::ifstream stat(dir + "/stat");
       std::string st((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
       const size_t close = st.rfind(')');
       const bool zombie = close != std::string::npos && close + 2 < st.size() && st[close + 2] == 'Z';
       found = text == name && !zombie;
+      if (found && !folder.empty()) {
+        std::error_code ec;
+        const std::string exe = fs::read_symlink(dir + "/exe", ec).string();
+        found = !ec && exe.rfind(fs::weakly_canonical(folder).string() + "/", 0) == 0;
+      }
     }
     if (proc) ::closedir(proc);
     return found;
@@ -944,7 +951,7 @@ class Classroom {
     if (!wait([&] { return !testsupport::frontWindow([](const auto& w) {
                               return w.className == "SpotlightWnd" && w.viewable; }).id; }))
       return "the focus window stayed after the insert";
-    if (!processRunning("spotlight")) return "the focus tool ended after the insert";
+    if (!processRunning("spotlight", suite_)) return "the focus tool ended after the insert";
     // A second request finds the tool running: the toolbar orders a show from the
     // viewer, and the window shows a fresh capture, shaded.
     const size_t focusBefore = frames(kFocusTopic).size();
@@ -965,7 +972,7 @@ class Classroom {
     const ScreenRect exit = screen_.bounds(0xE5484D, {0, 880, 300, 200}, 8);
     if (exit.empty()) return "no exit button shows";
     input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
-    if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
+    if (!wait([&] { return !processRunning("spotlight", suite_); })) return "the focus tool did not end";
     if (!seen(kFocusTopic, "{\"directives\":\"clearScreen\",\"arg\":{\"from\":\"focus\"}}", "", focusBefore) ||
         !seen(kFocusTopic, "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}", "", focusBefore) ||
         !seen(kUsage, "\"eventid\":\"00000035\""))
