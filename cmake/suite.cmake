@@ -25,12 +25,16 @@ set(SUITE_SANITIZER_OPTIONS
 #                [LOCKS resource ...])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run,
 # and the whole program, its cases shuffled, one more (<name>.whole).
-# The program runs through env(1) with QT_QPA_PLATFORM=offscreen, the sanitizers' options
-# and the given variables, both when its tests are listed and when they run. A test's
-# own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to the
-# suite's; suppression lists of its own are not taken. Tests that name the same lock
-# never run at the same time (e.g. two that start a program others find by its
-# process name).
+# The program runs through cmake/gtest_run.sh with QT_QPA_PLATFORM=offscreen, the
+# sanitizers' options and the given variables, both when its tests are listed and when
+# they run. Each case and each whole run works in an output folder of its own,
+# build/test-output/<name>/<case> (or .../whole): its working directory, home, XDG and
+# registry folders, a private temporary folder, and the program's own folder (see
+# gtest_run.sh). A test writes there, never into a fixed folder of the build tree.
+# A test's own sanitizer options (say ASAN_OPTIONS=fast_unwind_on_malloc=0) are added to
+# the suite's; a suppression list of its own stops the configuration (the suite's lists
+# are the only ones). Tests that name the same lock never run at the same time (e.g. two
+# that start a program others find by its process name).
 function(suite_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
@@ -44,9 +48,8 @@ function(suite_add_test)
       set(var ${CMAKE_MATCH_1})
       set(value ${CMAKE_MATCH_3})
       if(value MATCHES "suppressions=")
-        message(AUTHOR_WARNING "${T_NAME}: ${var} suppressions ignored; "
-          "the suite's lists are in cmake/sanitizers/")
-        string(REGEX REPLACE "(^|:)suppressions=[^:]*" "" value "${value}")
+        message(FATAL_ERROR "${T_NAME}: ${var} names a suppression list of its own; "
+          "the suite's lists in cmake/sanitizers/ are the only ones")
       endif()
       list(TRANSFORM sanitizers REPLACE "^(${var}=.*)$" "\\1:${value}")
     else()
@@ -55,9 +58,11 @@ function(suite_add_test)
   endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(runner ${CMAKE_SOURCE_DIR}/cmake/gtest_run.sh ${CMAKE_BINARY_DIR}/tests
+    ${CMAKE_BINARY_DIR}/test-output)
   set_target_properties(${T_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;QT_QPA_PLATFORM=offscreen;${sanitizers};${env}")
+    CROSSCOMPILING_EMULATOR "${runner};QT_QPA_PLATFORM=offscreen;${sanitizers};${env}")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
@@ -69,12 +74,12 @@ function(suite_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
-  # The whole program once more, its cases shuffled (cmake/gtest_whole.sh prints the
-  # seed): a case that reads what an earlier one left fails here. Same environment,
-  # labels and locks as its cases; label "whole" (ctest -LE whole leaves these out).
+  # The whole program once more, its cases shuffled (gtest_run.sh prints the seed): a
+  # case that reads what an earlier one left fails here. Same environment, labels and
+  # locks as its cases; label "whole" (ctest -LE whole leaves these out).
   add_test(NAME ${T_NAME}.whole
-    COMMAND /usr/bin/env QT_QPA_PLATFORM=offscreen ${sanitizers} ${env}
-            ${CMAKE_SOURCE_DIR}/cmake/gtest_whole.sh $<TARGET_FILE:${T_NAME}>)
+    COMMAND ${runner} --whole QT_QPA_PLATFORM=offscreen ${sanitizers} ${env}
+            $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME}.whole PROPERTIES
     LABELS "whole;${T_LABELS}" TIMEOUT 900 SKIP_RETURN_CODE 77)
   if(T_LOCKS)

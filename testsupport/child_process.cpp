@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 extern char** environ;
 
 namespace testsupport {
+namespace {
+// Taken when the program starts, before anything could change it.
+const std::string startDir = std::filesystem::current_path().string();
+}  // namespace
 
 ChildProcess::~ChildProcess() { kill(); }
 
@@ -62,6 +67,8 @@ void ChildProcess::kill() {
 }
 
 std::string ChildProcess::output() const { return readFile(out_); }
+
+const std::string& outputDir() { return startDir; }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

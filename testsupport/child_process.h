@@ -61,6 +61,10 @@ class BusObserver {
 
 // Reads a whole file ("" when missing).
 std::string readFile(const std::string& path);
+// Where a test keeps what a person may look at afterwards (screenshots, its programs'
+// output): the working directory the test started in, which cmake/gtest_run.sh makes
+// an output folder of the case's own, build/test-output/<program>/<case>/.
+const std::string& outputDir();
 // Polls `done` every 20 ms until it is true or timeoutMs passed; its last result.
 template <typename F>
 bool waitUntil(F done, int timeoutMs = 10000);

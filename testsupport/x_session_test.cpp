@@ -29,8 +29,14 @@ TEST(XSession, DesktopWithWindowManagerAndCompositorComesUpAndGoes) {
   session.stopCompositor();
   EXPECT_FALSE(selectionOwned("_NET_WM_CM_S0"));
   EXPECT_EQ(testsupport::runTool("xdotool", {"getmouselocation"}), 0);
+  // Gone means this server ended: a client's connection to it breaks. Not that
+  // nothing answers on its display number, which the next test's server may take.
+  xcb_connection_t* client = xcb_connect(session.display().c_str(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(client));
   session.stop();
-  EXPECT_NE(testsupport::runTool("xdotool", {"getmouselocation"}, 3000), 0);
+  free(xcb_get_input_focus_reply(client, xcb_get_input_focus(client), nullptr));
+  EXPECT_TRUE(xcb_connection_has_error(client));
+  xcb_disconnect(client);
 }
 
 }  // namespace

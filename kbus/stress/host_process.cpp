@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "testsupport/broker_process.h"
+#include "testsupport/suite_layout.h"
 
 namespace kbus_stress {
 
@@ -27,6 +29,9 @@ HostProcess::HostProcess(const std::string& folder, const std::string& clientId,
                         << "</path2></registry>\n"
                         << "<keep_alive><value>5</value></keep_alive>\n"
                         << "<log><print>2</print><report>0</report></log>\n";
+  // The host from a copy in the test's folder: its log goes there, not beside the build's.
+  const std::string host = folder + "/kbus_stress_host";
+  if (!std::filesystem::exists(host)) testsupport::copyProgram(KBUS_STRESS_HOST, folder);
   int in[2], out[2];
   // Close-on-exec: later hosts must not inherit this host's pipe ends.
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
@@ -37,7 +42,7 @@ HostProcess::HostProcess(const std::string& folder, const std::string& clientId,
     ::close(in[1]);
     ::close(out[0]);
     const std::string count = std::to_string(publishCount), interval = std::to_string(intervalMs);
-    ::execl(KBUS_STRESS_HOST, KBUS_STRESS_HOST, config.c_str(), count.c_str(), interval.c_str(),
+    ::execl(host.c_str(), host.c_str(), config.c_str(), count.c_str(), interval.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -1,6 +1,6 @@
 // Signal-time code in this file calls only async-signal-safe functions: open, read,
 // write, close, clock_gettime, fork (_Fork), execve, waitpid, kill, nanosleep,
-// sigaction, sigprocmask, raise, pause and _exit. backtrace() is primed at install
+// sigaction, sigprocmask, sigaltstack, raise, pause and _exit. backtrace() is primed at install
 // time so that it does not load its unwinder inside the handler.
 #include "platform/crash/crash_handler.h"
 
@@ -52,6 +52,7 @@ Config g_config;
 std::mutex g_install_mutex;
 bool g_installed = false;
 struct sigaction g_previous[kSignalCount];
+struct sigaction g_previous_report;
 std::terminate_handler g_previous_terminate = nullptr;
 
 // Thread id of the thread that writes the dump; 0 while nobody crashed.
@@ -294,6 +295,19 @@ void on_signal(int sig, siginfo_t* info, void*) {
   reraise(sig);
 }
 
+void on_stack_report(int) {
+  const int saved_errno = errno;
+  stack_t current;
+  const bool has_stack = sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE);
+  {
+    // Written at once when it goes out of scope: lines of threads answering together
+    // do not mix.
+    Out out(STDERR_FILENO);
+    out.str("signal stack of thread ").dec(current_tid_raw()).str(has_stack ? ": yes\n" : ": no\n");
+  }
+  errno = saved_errno;
+}
+
 void on_terminate() {
   g_from_terminate = 1;
   abort();
@@ -342,6 +356,13 @@ bool install_crash_handler(const CrashHandlerOptions& options) {
     struct sigaction* previous = g_installed ? nullptr : &g_previous[i];
     if (sigaction(kSignals[i], &sa, previous) != 0) ok = false;
   }
+  struct sigaction report;
+  std::memset(&report, 0, sizeof(report));
+  report.sa_handler = on_stack_report;
+  report.sa_flags = SA_RESTART;
+  sigemptyset(&report.sa_mask);
+  if (sigaction(crash_stack_report_signal(), &report, g_installed ? nullptr : &g_previous_report) != 0)
+    ok = false;
   if (!g_installed) g_previous_terminate = std::set_terminate(on_terminate);
   g_installed = true;
   return ok;
@@ -351,9 +372,12 @@ void uninstall_crash_handler() {
   std::lock_guard<std::mutex> lock(g_install_mutex);
   if (!g_installed) return;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+  sigaction(crash_stack_report_signal(), &g_previous_report, nullptr);
   std::set_terminate(g_previous_terminate);
   g_installed = false;
 }
+
+int crash_stack_report_signal() { return SIGRTMIN + 3; }
 
 void crash_format_name(char* out, size_t size, const char* prefix, char separator,
                        const CrashTime& t) {

@@ -46,6 +46,12 @@ struct CrashHandlerOptions {
 bool install_crash_handler(const CrashHandlerOptions& options);
 // Restores the default signal actions and the previous terminate handler.
 void uninstall_crash_handler();
+// While the handlers are installed, a thread that receives this signal (a real-time
+// one, so no other use meets it) writes one line to standard error,
+// "signal stack of thread <tid>: yes" or ": no": whether it has an alternate signal
+// stack, so whether a stack overflow on it would still leave a dump. A test sends it
+// to each thread of a running program.
+int crash_stack_report_signal();
 // The threads the suite starts get their alternate stacks from platform::start_thread
 // (platform/thread.h), which also declares crash_alt_stack_for_this_thread.
 

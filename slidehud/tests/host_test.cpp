@@ -485,8 +485,7 @@ TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
   QImage shot(screen.width, screen.height, QImage::Format_RGB32);
   for (int y = 0; y < screen.height; ++y)
     for (int xx = 0; xx < screen.width; ++xx) shot.setPixel(xx, y, 0xff000000u | screen.at(xx, y));
-  std::filesystem::create_directories(OUTPUT_DIR);
-  EXPECT_TRUE(shot.save(QString::fromStdString(std::string(OUTPUT_DIR) + "/hand-mode.png")));
+  EXPECT_TRUE(shot.save(QString::fromStdString(testsupport::outputDir() + "/hand-mode.png")));
 
   // the end-show button ends the show: the add-in ends it and the host closes
   clickCentre(layout.goback);

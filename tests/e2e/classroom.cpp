@@ -261,7 +261,7 @@ class Classroom {
     ChildProcess say;
     std::vector<std::string> args = cliLogin("bench-say");
     args.insert(args.end(), {"publish", topic, type, data});
-    if (!say.start(KBUS_CLI_PATH, args, out_ + "/bench-say.log") || say.waitExit(msLeft()) != 0)
+    if (!say.start(cli(), args, out_ + "/bench-say.log") || say.waitExit(msLeft()) != 0)
       return type + " was not said on " + topic + ": " + say.output();
     return "";
   }
@@ -337,6 +337,8 @@ class Classroom {
 
   std::string log(const std::string& name) const { return out_ + "/" + name + "-" + std::to_string(round_) + ".log"; }
   std::string clientConfig() const { return suite_ + "/folioboard/bin/config/folio_config.xml"; }
+  // The bus's command line from the copied layout: its log stays in the copy.
+  std::string cli() const { return suite_ + "/kbusd/kbus-cli"; }
   std::vector<std::string> cliLogin(const std::string& id) const {
     return {"--config", clientConfig(), "--addr", "127.0.0.1", "--port", "0", "--user", kAccount,
             "--password", kPassword, "--id", id};
@@ -349,15 +351,18 @@ class Classroom {
     if (!wait([&] { return fs::exists(ini); })) return "kbusd published no port";
     // The whiteboard subscribes to the toolbar's state as a persistent topic, whose
     // last frame the broker keeps; so does its observer.
-    observer_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+    observer_ = std::make_unique<BusObserver>(cli(), clientConfig(), kAccount, kPassword,
                                               "observer" + std::to_string(round_),
                                               std::vector<std::string>{kShared, kUsage, kFocusTopic, kBoardPage},
                                               log("bus-record"));
-    stateObserver_ = std::make_unique<BusObserver>(KBUS_CLI_PATH, clientConfig(), kAccount, kPassword,
+    stateObserver_ = std::make_unique<BusObserver>(cli(), clientConfig(), kAccount, kPassword,
                                                    "state-observer" + std::to_string(round_),
                                                    std::vector<std::string>{kState}, log("bus-record-state"), true);
     if (!observer_->ready(msLeft()) || !stateObserver_->ready(msLeft())) return "the bus observers did not subscribe";
-    if (!standin_.start(HOME_STANDIN_PATH,
+    // The stand-in from a copy in the private home: its log goes there, not beside the build's.
+    const std::string standin = home_.path() + "/home-standin";
+    testsupport::copyProgram(HOME_STANDIN_PATH, standin);
+    if (!standin_.start(standin + "/home-standin",
                         {"--config", clientConfig(), "--whiteboard", suite_ + "/folioboard/bin/folioboard"},
                         log("home-standin")) ||
         !wait([&] { return standin_.output().find("logged in") != std::string::npos; }))
@@ -641,7 +646,7 @@ class Classroom {
     ChildProcess late;
     std::vector<std::string> args = cliLogin("late");
     args.insert(args.end(), {"retained", kState, "--wait", "5"});
-    late.start(KBUS_CLI_PATH, args, out_ + "/late-subscriber.log");
+    late.start(cli(), args, out_ + "/late-subscriber.log");
     if (!wait([&] { return late.output().find(std::string(kState) + "\ttoolbar\t" + expected) != std::string::npos; }))
       return "a late subscriber did not get the pen state: " + late.output();
     return "";
@@ -958,20 +963,27 @@ class Classroom {
     return "";
   }
 
-  // A process of this name runs (its /proc comm).
-  static bool processRunning(const std::string& name) {
+  // A process of this name runs (its /proc comm); with `folder`, only one whose program
+  // lies in that folder (another test on the machine may run a program of that name).
+  static bool processRunning(const std::string& name, const std::string& folder = "") {
     bool found = false;
     DIR* proc = ::opendir("/proc");
     for (dirent* e; proc && !found && (e = ::readdir(proc));) {
       if (std::atoi(e->d_name) <= 0) continue;
-      std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+      const std::string dir = std::string("/proc/") + e->d_name;
+      std::ifstream comm(dir + "/comm");
       std::string text;
       std::getline(comm, text);
-      std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+      std::ifstream stat(dir + "/stat");
       std::string st((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
       const size_t close = st.rfind(')');
       const bool zombie = close != std::string::npos && close + 2 < st.size() && st[close + 2] == 'Z';
       found = text == name && !zombie;
+      if (found && !folder.empty()) {
+        std::error_code ec;
+        const std::string exe = fs::read_symlink(dir + "/exe", ec).string();
+        found = !ec && exe.rfind(fs::weakly_canonical(folder).string() + "/", 0) == 0;
+      }
     }
     if (proc) ::closedir(proc);
     return found;
@@ -989,7 +1001,7 @@ class Classroom {
     ChildProcess viewer;
     std::vector<std::string> args = cliLogin("ebook-viewer");
     args.insert(args.end(), {"publish", kShared, "ebook", "{\"directives\":\"focusReady\"}"});
-    if (!viewer.start(KBUS_CLI_PATH, args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
+    if (!viewer.start(cli(), args, log("ebook-viewer")) || viewer.waitExit(msLeft()) != 0)
       return "the e-book viewer could not publish: " + viewer.output();
     testsupport::ScreenWindow focus;
     if (!wait([&] {
@@ -1036,12 +1048,12 @@ class Classroom {
     if (!wait([&] { return !testsupport::frontWindow([](const auto& w) {
                               return w.className == "SpotlightWnd" && w.viewable; }).id; }))
       return "the focus window stayed after the insert";
-    if (!processRunning("spotlight")) return "the focus tool ended after the insert";
+    if (!processRunning("spotlight", suite_)) return "the focus tool ended after the insert";
     // A second request finds the tool running: the toolbar orders a show from the
     // viewer, and the window shows a fresh capture, shaded.
     const size_t focusBefore = frames(kFocusTopic).size();
     ChildProcess again;
-    if (!again.start(KBUS_CLI_PATH, args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
+    if (!again.start(cli(), args, log("ebook-viewer-again")) || again.waitExit(msLeft()) != 0)
       return "the e-book viewer could not publish again: " + again.output();
     if (!seen(kFocusTopic, "\"order\":\"showSpotlightWnd\"", "\"isEbook\":1", focusBefore))
       return "the toolbar did not order the running focus tool to show";
@@ -1060,7 +1072,7 @@ class Classroom {
     const ScreenRect exit = testsupport::grabScreen({0, 880, 300, 200}).bounds(0xE5484D, {0, 880, 300, 200}, 8);
     if (exit.empty()) return "no exit button shows";
     input_.click(exit.x + exit.width / 3, exit.y + exit.height * 2 / 3);
-    if (!wait([&] { return !processRunning("spotlight"); })) return "the focus tool did not end";
+    if (!wait([&] { return !processRunning("spotlight", suite_); })) return "the focus tool did not end";
     if (!seen(kFocusTopic, "{\"directives\":\"clearScreen\",\"arg\":{\"from\":\"focus\"}}", "", focusBefore) ||
         !seen(kFocusTopic, "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}", "", focusBefore) ||
         !seen(kUsage, "\"eventid\":\"00000035\""))

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "testsupport/child_process.h"
 #include "tests/e2e/classroom.h"
 #include "testsupport/comma_locale.h"
 
 namespace {
 
 TEST(SuiteEndToEnd, AClassroomSessionFromStartToEndAndAStartAfterAKill) {
-  const std::string out = std::string(E2E_OUTPUT_DIR) + "/" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string out = testsupport::outputDir() + "/classroom";
   std::filesystem::remove_all(out);
   std::cout << "output folder: " << out << std::endl;
   testsupport::XSession x;

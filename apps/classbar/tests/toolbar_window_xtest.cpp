@@ -103,7 +103,7 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     // A folder per test and screen: the tests may run at the same time.
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     test = test.substr(0, test.find('/'));
-    out = std::string(CLASSBAR_OUTPUT_DIR) + "/" + GetParam().name + "/" + test;
+    out = testsupport::outputDir() + "/" + GetParam().name + "/" + test;
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     setenv("QT_QPA_PLATFORM", "xcb", 1);

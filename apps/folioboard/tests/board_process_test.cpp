@@ -171,7 +171,7 @@ class BoardOnDesktop : public ::testing::Test {
 
         const QImage screen = grabScreen();
         ASSERT_FALSE(screen.isNull());
-        screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + shot));
+        screen.save(QString::fromStdString(testsupport::outputDir() + "/" + shot));
         int red = 0, checked = 0;
         for (int x = 450; x <= 950; x += 25, ++checked) {
             const QColor c = screen.pixelColor(x, y);
@@ -386,7 +386,7 @@ TEST_F(BoardOnDesktop, APressOnThePageCounterSlidesThePageListIn) {
         screen = grabScreen();
         return listShown(screen);
     })) << "the page list did not slide in (screenshot kept)";
-    screen.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/page_list_open.png"));
+    screen.save(QString::fromStdString(testsupport::outputDir() + "/page_list_open.png"));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

@@ -141,7 +141,7 @@ class BottomBarOnDesktop : public ::testing::Test {
         for (int y = 0; y < screen.height; ++y)
             for (int xx = 0; xx < screen.width; ++xx)
                 image.setPixel(xx, y, 0xFF000000u | screen.at(xx, y));
-        image.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+        image.save(QString::fromStdString(testsupport::outputDir() + "/" + name + ".png"));
     }
     // The pinned palette: the pin button shows the close icon (a cross: its light
     // pixels span a square with all four corners lit; the nail is a tall shape), and

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "testsupport/broker_process.h"
+#include "testsupport/child_process.h"
+#include "testsupport/suite_layout.h"
 
 extern char** environ;
 
@@ -20,7 +22,13 @@ namespace boardtest {
 namespace {
 
 pid_t spawnCli(std::vector<std::string> args, const std::string& out, const std::string& err) {
-    args.insert(args.begin(), KBUS_CLI_PATH);
+    // A copy in the test's output folder: its log goes there, not into the build's layout.
+    static const std::string cli = [] {
+        const std::string folder = testsupport::outputDir() + "/kbus-cli";
+        testsupport::copyProgram(KBUS_CLI_PATH, folder);
+        return folder + "/kbus-cli";
+    }();
+    args.insert(args.begin(), cli);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -46,7 +46,7 @@ class SpotlightBusProcess : public BrokerTest {
     ASSERT_TRUE(session.start()) << session.error();
     input = std::make_unique<testsupport::XTestInput>();
     ASSERT_TRUE(input->ok());
-    shots = std::string(OUTPUT_DIR) + "/bus-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    shots = testsupport::outputDir() + "/bus-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(shots);
     fs::create_directories(shots);
     bin = fs::path(home.path()) / "suite/classbar/bin";
@@ -207,6 +207,7 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
   const std::time_t now = std::time(nullptr);
   std::strftime(today, sizeof today, "%m%d", std::localtime(&now));
   clickBarButton(3);  // save
+  const auto saveClicked = std::chrono::steady_clock::now();
   const fs::path saved = fs::path(platform::desktop_dir()) / (std::string("截图") + today + "01.jpg");
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(saved); }, 3000)) << spotlight.output();
   EXPECT_EQ(QImage(QString::fromStdString(saved.string())).size(),
@@ -217,9 +218,10 @@ TEST_F(SpotlightBusProcess, InsertHandsThePictureToTheBoardThenASaveEndsTheProgr
     return false;
   }, 2000));
   testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
-  // The program ends 3 s after the click, not at once.
-  EXPECT_EQ(spotlight.waitExit(1500), -1);
-  EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
+  // The program ends 3 s after the click, not at once (counted from the click: the
+  // waits above take their time on a loaded machine).
+  EXPECT_EQ(spotlight.waitExit(8000), 0) << spotlight.output();
+  EXPECT_GE(std::chrono::steady_clock::now() - saveClicked, std::chrono::milliseconds(2500));
   expectToolbarLeftClearedAndShown();
   EXPECT_TRUE(got("kernelservice-bussiness0", "datacollect",
                   R"({"type":"trigger","eventid":"00000034","moduleid":"00000004","ext":"","oid":""})"));

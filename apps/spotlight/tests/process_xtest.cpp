@@ -92,7 +92,7 @@ TEST(SpotlightProcess, FocusSessionOverAFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
   ASSERT_TRUE(session.start()) << session.error();
-  const std::string shots = std::string(OUTPUT_DIR) + "/process";
+  const std::string shots = testsupport::outputDir() + "/process";
   fs::remove_all(shots);
   fs::create_directories(shots);
 
@@ -208,7 +208,7 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   kbusd_test::TempHome home;
   testsupport::XSession session;
   ASSERT_TRUE(session.start()) << session.error();
-  const std::string shots = std::string(OUTPUT_DIR) + "/process-notices";
+  const std::string shots = testsupport::outputDir() + "/process-notices";
   fs::remove_all(shots);
   fs::create_directories(shots);
   const fs::path bin = layOutProgram(home.path());

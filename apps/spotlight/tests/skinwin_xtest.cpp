@@ -78,7 +78,7 @@ int distinctGlyphs(const testsupport::ScreenImage& shot, std::uint32_t colour,
 TEST(GalleryOnX, NoticesShowAboveTheFocusedFullScreenWindowWithChineseGlyphs) {
   testsupport::XSession session;
   ASSERT_TRUE(session.start()) << session.error();
-  const std::string out = std::string(OUTPUT_DIR) + "/gallery";
+  const std::string out = testsupport::outputDir() + "/gallery";
   QDir(QString::fromStdString(out)).removeRecursively();
   QDir().mkpath(QString::fromStdString(out));
   QFile::remove(QString::fromStdString(out + ".log"));

@@ -1,6 +1,6 @@
 // The share dialog's pop-ups as a teacher sees them: the gallery on a private X
 // desktop with a window manager and a compositor, the screen grabbed from the root
-// window (screenshots kept in SCREENSHOT_DIR).
+// window (screenshots kept in the test's output folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +52,7 @@ class SharePopupsOnScreen : public ::testing::Test {
         testsupport::ScreenImage screen = testsupport::grabScreen();
         EXPECT_FALSE(screen.empty());
         if (!screen.empty())
-            screen.savePpm(std::string(SCREENSHOT_DIR) + "/share-" + state + ".ppm");
+            screen.savePpm(testsupport::outputDir() + "/share-" + state + ".ppm");
         return screen;
     }
 
@@ -73,7 +73,7 @@ std::string decodeCut(const testsupport::ScreenImage& screen, const testsupport:
     for (int y = code.y - margin; y < code.y + code.height + margin; ++y)
         for (int x = code.x - margin; x < code.x + code.width + margin; ++x)
             cut.pixels.push_back(x >= 0 && y >= 0 && x < screen.width && y < screen.height ? screen.at(x, y) : 0xffffff);
-    const std::string path = std::string(SCREENSHOT_DIR) + "/" + name;
+    const std::string path = testsupport::outputDir() + "/" + name;
     std::string text, error;
     if (!cut.savePpm(path) || !testsupport::decodeQr(path, text, &error))
         ADD_FAILURE() << "no code read from " << path << ": " << error;
@@ -173,7 +173,7 @@ TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
     testsupport::waitUntil([] { return false; }, 300);
     const testsupport::ScreenImage ticked = testsupport::grabScreen();
     ASSERT_FALSE(ticked.empty());
-    ticked.savePpm(std::string(SCREENSHOT_DIR) + "/share-dialog-ticked.ppm");
+    ticked.savePpm(testsupport::outputDir() + "/share-dialog-ticked.ppm");
     // A ticked page has the blue check mark in its top-right corner.
     for (const char* page : {"thumbnail 1", "thumbnail 3", "thumbnail 2"}) {
         const testsupport::ScreenRect r = rects[page];
@@ -195,7 +195,7 @@ TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
             return code.width > 150;
         },
         5000));
-    screen.savePpm(std::string(SCREENSHOT_DIR) + "/share-qr-popup.ppm");
+    screen.savePpm(testsupport::outputDir() + "/share-qr-popup.ppm");
     EXPECT_EQ(decodeCut(screen, code, "share-qr-popup-cut.ppm"), link);
 
     // The stand-in got pages 1 and 3: their waves are 80 and 200 pixels high on the
