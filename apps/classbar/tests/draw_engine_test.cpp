@@ -28,6 +28,10 @@ StrokeSample sample(float x, float y, int id) {
 TEST(OverlayEngine, SetUpCreatesOneInstanceAndSetsThePenParameters) {
   FakeEngine fake;
   DrawManager& dm = DrawManager::instance();
+  // The manager is the process's own: an earlier test may have left it an instance.
+  if (dm.engine().hasInstance()) {
+    ASSERT_EQ(dm.engine().destroyInstance(), 0);
+  }
   dm.initEngine();
   EXPECT_EQ(fake.paramLog, (std::vector<std::string>{"speed_weight=1.000000", "brush_type=4",
                                                      "stroke_max_width=3.000000",
