@@ -175,6 +175,12 @@ TEST_P(LaidOutProgram, ACrashDumpReachesTheReportServiceThroughTheUploaderBeside
   EXPECT_EQ(parts[1].data, dump);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitizerStacks = true;
+#else
+constexpr bool kSanitizerStacks = false;
+#endif
+
 // Each thread, by the name it has in /proc, read once it was asked (a thread the suite
 // starts has the name of the thread that started it; Qt names its threads a moment
 // after they start): a signal stack on every one but Qt's own.
@@ -190,6 +196,8 @@ TEST_P(LaidOutProgram, EveryThreadButThoseQtStartsItselfHasASignalStack) {
     name.pop_back();  // the line's end
     const bool qts = kQtThreads.count(name) != 0;
     suiteThreads += qts ? 0 : 1;
+    // The address sanitizer gives every thread a signal stack, Qt's too.
+    if (qts && kSanitizerStacks) continue;
     EXPECT_EQ(answer, qts ? "no" : "yes") << "thread " << tid << " (" << name << ")\n" << program.output();
   }
   // The main thread, the logger's or the bus client's three at least.

@@ -76,7 +76,16 @@ constexpr std::uint32_t kDrawingBoardIcon = 0x7f2cde;
 constexpr int kMinimiseX = 40;
 constexpr int kMinimiseFromBottom = 40;
 
-constexpr int kStepMs = 10000;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer build runs several times slower and checks for leaks at every exit: its
+// steps get more time (what a person feels is measured on an ordinary build).
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr int kStepMs = 10000 * kSlowdown;
+// How long a program has to end once asked.
+constexpr int kExitMs = 5000 * kSlowdown;
 
 // Where the whiteboard posts its ink data: a web service, stood in for on loopback.
 const char kInkUploadPath[] = "/ink/upload";
@@ -397,13 +406,13 @@ class Classroom {
   std::string endSession() {
     std::string error;
     if (!standin_.signal(SIGUSR1)) return "the stand-in is gone";
-    if (const int code = board_.waitExit(std::min(5000, msLeft())); code != 0)
+    if (const int code = board_.waitExit(std::min(kExitMs, msLeft())); code != 0)
       error += "folioboard ended with " + std::to_string(code) + " on homeUserExitSuccess; ";
     const std::pair<const char*, ChildProcess*> rest[] = {
         {"classbar", &classbar_}, {"home-standin", &standin_}, {"kbusd", &kbusd_}};
     for (const auto& [name, process] : rest) {
       process->signal(SIGTERM);
-      if (const int code = process->waitExit(std::min(5000, msLeft())); code != 0)
+      if (const int code = process->waitExit(std::min(kExitMs, msLeft())); code != 0)
         error += std::string(name) + " ended with " + std::to_string(code) + " on SIGTERM; ";
     }
     observer_->process().kill();

@@ -307,11 +307,14 @@ TEST_F(InstalledSuite, AnOutsideProgramShowsTheOverlayThroughTheInstalledLibrary
   for (const auto& [title, rect] : shown) {
     SCOPED_TRACE(title);
     EXPECT_EQ(rect.y + rect.height, 1080);  // along the bottom edge
-    // drawn from the library's pages and images: more than a plain fill
-    const testsupport::ScreenImage image = testsupport::grabScreen(rect);
-    ASSERT_FALSE(image.empty());
-    std::set<std::uint32_t> colours(image.pixels.begin(), image.pixels.end());
-    EXPECT_GT(colours.size(), 10u);
+    // drawn from the library's pages and images: more than a plain fill (a window
+    // mapped a moment ago may not be painted yet)
+    std::size_t colours = 0;
+    EXPECT_TRUE(waitUntil([&] {
+      const testsupport::ScreenImage image = testsupport::grabScreen(rect);
+      colours = std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
+      return colours > 10;
+    }, 5000)) << colours << " colours";
   }
   const testsupport::ScreenRect goback = shown["Goback"];
   ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(goback.centreX()),
