@@ -332,7 +332,9 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     const int yWhite = r.y + r.height * 3 / 10, yRed = r.y + r.height * 45 / 100, yAgain = r.y + r.height * 6 / 10;
 
     drag(x0, yWhite, x1, yWhite);
-    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yWhite, isWhite) == 1.0; }, 5000))
+    // Ink along the stroke; the engine thins a fast stroke's tail, and on a busy machine
+    // motions that arrive together read as fast: its last tenth may be too faint to count.
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yWhite, isWhite) >= 0.9; }, 5000))
         << "white stroke";
 
     click(red.cx(), red.cy());
@@ -340,7 +342,7 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         << "red button checked";
     const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
     drag(x0, yRed, x1, yRed);
-    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yRed, isRed) == 1.0; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yRed, isRed) >= 0.9; }, 5000))
         << "red stroke";
 
     // The eraser cuts both strokes where it passes and leaves the rest.

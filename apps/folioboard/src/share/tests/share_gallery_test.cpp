@@ -113,12 +113,14 @@ TEST_F(SharePopupsOnScreen, TheLoadingFrameTurnsOverADarkVeil) {
     ASSERT_FALSE(first.empty());
     const testsupport::ScreenRect spinner{640 - 60, 360 - 60, 120, 120};
     EXPECT_GT(first.count(0xffffff, spinner, 40), 20) << "the frames' white dots";
-    testsupport::waitUntil([] { return false; }, 150);
-    const testsupport::ScreenImage second = testsupport::grabScreen();
-    bool changed = false;
-    for (int y = spinner.y; y < spinner.y + spinner.height && !changed; ++y)
-        for (int x = spinner.x; x < spinner.x + spinner.width && !changed; ++x)
-            changed = first.at(x, y) != second.at(x, y);
+    // The next frame shows within a moment (later on a slow build or a busy machine).
+    const bool changed = testsupport::waitUntil([&] {
+        const testsupport::ScreenImage second = testsupport::grabScreen();
+        for (int y = spinner.y; y < spinner.y + spinner.height; ++y)
+            for (int x = spinner.x; x < spinner.x + spinner.width; ++x)
+                if (first.at(x, y) != second.at(x, y)) return true;
+        return false;
+    }, 3000);
     EXPECT_TRUE(changed) << "the animation runs";
 }
 
