@@ -180,6 +180,13 @@ constexpr bool kSanitizerStacks = true;
 #else
 constexpr bool kSanitizerStacks = false;
 #endif
+#ifdef __SANITIZE_THREAD__
+// The thread sanitizer holds a signal back until its thread next calls into the C
+// library: a thread waiting elsewhere may not answer in time.
+constexpr bool kLateAnswers = true;
+#else
+constexpr bool kLateAnswers = false;
+#endif
 
 // Each thread, by the name it has in /proc, read once it was asked (a thread the suite
 // starts has the name of the thread that started it; Qt names its threads a moment
@@ -192,7 +199,7 @@ TEST_P(LaidOutProgram, EveryThreadButThoseQtStartsItselfHasASignalStack) {
   int suiteThreads = 0;
   for (const auto& [tid, answer] : signalStacks(program, tids)) {
     std::string name = testsupport::readFile(tasks + std::to_string(tid) + "/comm");
-    if (answer == "gone" || name.empty()) continue;
+    if (answer == "gone" || name.empty() || (answer.empty() && kLateAnswers)) continue;
     name.pop_back();  // the line's end
     const bool qts = kQtThreads.count(name) != 0;
     suiteThreads += qts ? 0 : 1;

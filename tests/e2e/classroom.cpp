@@ -29,6 +29,7 @@
 #include "testsupport/temp_home.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/xtest_input.h"
+#include "testsupport/sanitizer_build.h"
 
 namespace e2e {
 
@@ -76,16 +77,11 @@ constexpr std::uint32_t kDrawingBoardIcon = 0x7f2cde;
 constexpr int kMinimiseX = 40;
 constexpr int kMinimiseFromBottom = 40;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer build runs several times slower and checks for leaks at every exit: its
-// steps get more time (what a person feels is measured on an ordinary build).
-constexpr int kSlowdown = 3;
-#else
-constexpr int kSlowdown = 1;
-#endif
-constexpr int kStepMs = 10000 * kSlowdown;
+// A sanitizer build's steps get more time: what a person feels is measured on an
+// ordinary build.
+constexpr int kStepMs = 10000 * testsupport::kSanitizerSlowdown;
 // How long a program has to end once asked.
-constexpr int kExitMs = 5000 * kSlowdown;
+constexpr int kExitMs = 5000 * testsupport::kSanitizerSlowdown;
 
 // Where the whiteboard posts its ink data: a web service, stood in for on loopback.
 const char kInkUploadPath[] = "/ink/upload";

@@ -29,6 +29,7 @@
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
+#include "testsupport/sanitizer_build.h"
 
 namespace kbusd_test {
 namespace {
@@ -257,10 +258,10 @@ TEST_F(SpotlightBusProcess, EachShowOrderPutsTheWindowOnTopAtTheCentreOnABusyMac
       ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - ordered).count());
       return true;
-    }, 3000);
+    }, 3000 * testsupport::kSanitizerSlowdown);
     EXPECT_GE(ms, 0) << "round " << round << ": a click at the centre reaches "
                      << testsupport::windowAt(960, 540).title;
-    EXPECT_LE(ms, 1000) << "round " << round;
+    EXPECT_LE(ms, 1000 * testsupport::kSanitizerSlowdown) << "round " << round;
     EXPECT_EQ(testsupport::topWindowAt(960, 540).className, "SpotlightWnd") << "round " << round;
     std::printf("round %d: on top at the centre after %ld ms\n", round, ms);
     ASSERT_TRUE(settled()) << "round " << round;

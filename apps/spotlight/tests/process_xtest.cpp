@@ -25,6 +25,7 @@
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
+#include "testsupport/sanitizer_build.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   }, &shot);
   testsupport::grabScreen().savePpm(shots + "/1-message-box.ppm");
   ASSERT_GE(boxMs, 0) << "the message box did not show";
-  EXPECT_LE(boxMs, 300);
+  EXPECT_LE(boxMs, 300 * testsupport::kSanitizerSlowdown);
   input.click(box.centreX(), box.y + 280 - 32 - 24);  // "确定"
   ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::grabScreen().near(box.x + 20, box.y + 28, 0xF2F4F7, 4); },
                                      3000));
@@ -273,7 +274,7 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   }, &shot);
   testsupport::grabScreen().savePpm(shots + "/2-saved-toast.ppm");
   ASSERT_GE(toastMs, 0) << "the saved notice did not show";
-  EXPECT_LE(toastMs, 300);
+  EXPECT_LE(toastMs, 300 * testsupport::kSanitizerSlowdown);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000 - std::min(toastMs, 1000)));
   std::printf("message box after %d ms, saved notice after %d ms; %d stacking changes within 1 s of the save\n",
               boxMs, toastMs, restacks.count());
