@@ -1028,7 +1028,23 @@ class Classroom {
       return e;
     savePng(screen_, out_ + "/focus-guide.png");
     // A drag removes the guide and places the spotlight: the board inside, darker outside.
-    input_.drag(600, 300, 1100, 600, 40, 5);
+    // The focus window draws the frame from the sixth motion it sees, and a slow
+    // program (a sanitizer build) has its quick motions merged: there the first eight
+    // motions come 100 ms apart.
+    if (testsupport::kSanitizerSlowdown > 1) {
+      input_.move(600, 300);
+      input_.sync();
+      input_.press();
+      for (int i = 1; i <= 40; ++i) {
+        input_.move(600 + 500 * i / 40, 300 + 300 * i / 40);
+        input_.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(i <= 8 ? 100 : 5));
+      }
+      input_.release();
+      input_.sync();
+    } else {
+      input_.drag(600, 300, 1100, 600, 40, 5);
+    }
     if (std::string e = untilScreen([&](const ScreenImage& s) {
           if (!s.near(850, 450, before.at(850, 450), 6)) return std::string("the spotlight does not show the board");
           if (!shaded(s, 400, 450)) return std::string("outside the spotlight is not shaded");
