@@ -523,10 +523,11 @@ class Classroom {
   // A stroke whose pen comes to rest at its end before the release: the ink under
   // the resting pen shows within 50 ms (the time goes into `restingMs_`).
   std::string draw(int y, size_t reportsBefore) {
-    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, 50);
+    const int boundMs = 50 * testsupport::kSanitizerSlowdown;
+    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, boundMs);
     input_.release();
     input_.sync();
-    if (ms < 0) return "no ink under the resting pen within 50 ms";
+    if (ms < 0) return "no ink under the resting pen within " + std::to_string(boundMs) + " ms";
     restingMs_.push_back(ms);
     if (!wait([&] { return strokeReports().size() > reportsBefore; })) return "the board reported no stroke";
     const std::string report = strokeReports().back().data;
