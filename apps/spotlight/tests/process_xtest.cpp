@@ -229,7 +229,7 @@ TEST(SpotlightProcess, NoticesShowOverAFocusedFullScreenWindow) {
   ::unsetenv("FOLIO_DEBUG_OUTPUT");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return testsupport::grabScreen().near(50, 50, kShade, 6);
-  }, 8000)) << spotlight.output();
+  }, 8000 * testsupport::kSanitizerSlowdown)) << spotlight.output();
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
   const size_t beforeDrag = spotlight.output().size();
