@@ -23,6 +23,7 @@
 #include "testsupport/broker_fixture.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
@@ -303,8 +304,9 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   // A pen that comes to rest has ink under it at once; its undo leaves nothing.
   testsupport::XTestInput input;
   int strokes = 0;
-  EXPECT_GE(input.restingPenInkFirstMs(700, 1000, 800, 30, kBlue, 35, 3, &strokes), 0)
-      << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
+  const int restingBoundMs = 35 * testsupport::kSanitizerSlowdown;
+  EXPECT_GE(input.restingPenInkFirstMs(700, 1000, 800, 30, kBlue, restingBoundMs, 3, &strokes), 0)
+      << "no ink under the resting pen within " << restingBoundMs << " ms (the hold alone takes 50)";
   // (The stroke's outline may taper off a pixel or two before the pen's last point.)
   ASSERT_TRUE(x11test::waitFor([&] { return testsupport::grabScreen().count(kBlue, {993, 793, 14, 14}, 40) > 0; }))
       << "the stroke's end does not show after the release";

@@ -25,6 +25,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
 
@@ -262,16 +263,17 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     // A pen that comes to rest has ink under it at once, not after the board's
     // 50 ms hold (below the strokes the red pen drew).
     testsupport::XTestInput input;
-    const double ms = input.restingPenInkFirstMs(400, 800, 900, 30, 0xff0000, 35);
-    EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
+    const int restingBoundMs = 35 * testsupport::kSanitizerSlowdown;
+    const double ms = input.restingPenInkFirstMs(400, 800, 900, 30, 0xff0000, restingBoundMs);
+    EXPECT_GE(ms, 0) << "no ink under the resting pen within " << restingBoundMs << " ms (the hold alone takes 50)";
 
     // After the pen rested mid-stroke, the next motion's ink shows at once, not
     // at the next hold.
-    const double afterRest = input.afterRestInkMs(900, 1300, 900, 0xff0000, 120, 100);
+    const double afterRest = input.afterRestInkMs(900, 1300, 900, 0xff0000, 120, 100 * testsupport::kSanitizerSlowdown);
     input.release();
     input.sync();
     EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";
-    EXPECT_LT(afterRest, 10) << "ink after a rest waited for the hold";
+    EXPECT_LT(afterRest, 10 * testsupport::kSanitizerSlowdown) << "ink after a rest waited for the hold";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

@@ -23,6 +23,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -377,14 +378,16 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     // A pen that comes to rest has ink under it at once, not after the hold.
     {
         testsupport::XTestInput input;
-        const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, 35);
-        EXPECT_GE(ms, 0) << "no ink under the resting pen within 35 ms (the hold alone takes 50)";
+        const int restingBoundMs = 35 * testsupport::kSanitizerSlowdown;
+        const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, restingBoundMs);
+        EXPECT_GE(ms, 0) << "no ink under the resting pen within " << restingBoundMs << " ms (the hold alone takes 50)";
         // After the pen rested mid-stroke, the next motion's ink shows at once.
-        const double afterRest = input.afterRestInkMs(xm + 20, x1, r.y + r.height * 52 / 100, 0xff2121, 120, 100);
+        const double afterRest = input.afterRestInkMs(xm + 20, x1, r.y + r.height * 52 / 100, 0xff2121, 120,
+                                                      100 * testsupport::kSanitizerSlowdown);
         input.release();
         input.sync();
         EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";
-        EXPECT_LT(afterRest, 10) << "ink after a rest waited for the hold";
+        EXPECT_LT(afterRest, 10 * testsupport::kSanitizerSlowdown) << "ink after a rest waited for the hold";
     }
 
     // The side tab collapses the board to the right edge, where the tab stays.
