@@ -5,7 +5,7 @@
 # Listing its cases (--gtest_list_tests) only runs it. One case (--gtest_filter=CASE), or
 # with --whole the whole program, its cases in a shuffled order, runs in an output folder
 # of its own: OUTPUT/<program>/<case> or OUTPUT/<program>/whole, emptied first and kept
-# afterwards (screenshots, logs). So the cases of a program, its whole run and other
+# afterwards (screenshots, logs); a failed run's folder also as <case>.failed. So the cases of a program, its whole run and other
 # programs' tests run side by side (ctest -j) without meeting in a folder:
 #  - the folder is the working directory and holds HOME, the XDG folders and
 #    FOLIO_REGISTRY_DIR (a test's own VAR=VALUE still wins);
@@ -86,4 +86,13 @@ export HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/.config" \
   TMPDIR="$temp" XDG_RUNTIME_DIR="$temp"
 status=0
 /usr/bin/env "${vars[@]}" "$link" "${args[@]}" || status=$?
+# A second try (./suite test) starts in an emptied folder: a failed run's folder is
+# kept beside it as <case>.failed, until the case fails again.
+if [ "$status" -ne 0 ]; then
+  kept=$folder.failed
+  rm -rf "$kept"
+  cp -al "$folder" "$kept" 2>/dev/null || cp -a "$folder" "$kept"
+  case $link in "$folder"/*) rm -f "$kept/${link#"$folder"/}" ;; esac
+  echo "this failed run's folder is kept in $kept"
+fi
 exit "$status"

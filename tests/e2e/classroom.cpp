@@ -480,6 +480,24 @@ class Classroom {
     return shown ? "" : why;
   }
 
+  // With the board hidden the strip lays itself out for the desktop again: its
+  // whiteboard button shows right of the presentation button. A slow toolbar draws
+  // that a while after it said on the bus what is in front, and a tap read from the
+  // board's layout would land on the wrong button.
+  std::string stripShowsDesktop() {
+    const bool shows = wait([&] {
+      StripButtons b;
+      if (!testsupport::findStripButtons(b, 0)) return false;
+      const ScreenImage screen = testsupport::grabScreen();
+      const ScreenRect ppt = screen.bounds(testsupport::kStripPpt, b.strip, 4);
+      const int pitch = b.eraser.centreX() - b.pen.centreX();
+      return !ppt.empty() &&
+             !screen.bounds(testsupport::kWhiteboardLine, {ppt.centreX() + pitch / 2, b.strip.y, pitch, b.strip.height}, 4)
+                  .empty();
+    });
+    return shows ? "" : "the strip shows no whiteboard button beside the presentation button";
+  }
+
   std::string stripButtons(StripButtons& b) {
     return testsupport::findStripButtons(b, msLeft()) ? "" : "no pen or eraser shows on the toolbar strip";
   }
@@ -806,7 +824,7 @@ class Classroom {
     if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
       return "the toolbar did not say that no watched window is in front";
     if (std::string e = stripOnScreen(); !e.empty()) return "the strip did not stay: " + e;
-    return "";
+    return stripShowsDesktop();
   }
 
   // The toolbar's whiteboard buttons ask the AI board for the whiteboard, which the
@@ -853,7 +871,7 @@ class Classroom {
   }
   // The board's own minimise button, in its bar at the bottom left. Done once the
   // toolbar has seen the desktop in front (a change of the window in front closes
-  // the toolbar's dialogs).
+  // the toolbar's dialogs) and its strip shows the desktop's buttons.
   std::string minimiseBoard() {
     const ScreenRect r = board().rect;
     const size_t before = frames(kShared).size();
@@ -861,7 +879,7 @@ class Classroom {
     if (!wait([&] { return board().id == 0; })) return "the board's minimise button did not hide it";
     if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
       return "the toolbar did not see the board go";
-    return "";
+    return stripShowsDesktop();
   }
 
   std::string eraser() {
