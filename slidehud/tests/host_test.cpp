@@ -30,6 +30,7 @@
 #include "slidehud/overlay_layout.h"
 #include "slidehud/tests/fake_addin.h"
 #include "testsupport/child_process.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
@@ -127,19 +128,22 @@ class Host {
     return windows;
   }
   pid_t pid() const { return pid_; }
-  // Ends the event loop as a termination request does; the exit status, -1 on timeout.
-  int terminate(int ms = 5000) {
+  // Ends the event loop as a termination request does; the exit status as waitExit
+  // gives it. A sanitizer build's host takes longer to end: the address sanitizer
+  // checks for leaks at the exit.
+  int terminate(int ms = 5000 * testsupport::kSanitizerSlowdown) {
     kill(pid_, SIGTERM);
     return waitExit(ms);
   }
-  // The exit status once the host ends by itself, -1 on timeout.
+  // The exit status once the host ends by itself, 128 + the signal that ended it, or
+  // -1 while it still runs after `ms`.
   int waitExit(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -490,7 +494,7 @@ TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
   // the end-show button ends the show: the add-in ends it and the host closes
   clickCentre(layout.goback);
   EXPECT_FALSE(host.lineStartingWith("sent presentEnd").empty());
-  EXPECT_EQ(host.waitExit(5000), 0);
+  EXPECT_EQ(host.waitExit(5000 * testsupport::kSanitizerSlowdown), 0);
   std::filesystem::remove_all(temp);
 }
 
