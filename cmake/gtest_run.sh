@@ -5,8 +5,9 @@
 # Listing its cases (--gtest_list_tests) only runs it. One case (--gtest_filter=CASE), or
 # with --whole the whole program, its cases in a shuffled order, runs in an output folder
 # of its own: OUTPUT/<program>/<case> or OUTPUT/<program>/whole, emptied first and kept
-# afterwards (screenshots, logs); a failed run's folder also as <case>.failed. So the cases of a program, its whole run and other
-# programs' tests run side by side (ctest -j) without meeting in a folder:
+# afterwards (screenshots, logs); a failed run's folder also as <case>.failed. So the
+# cases of a program, its whole run and other programs' tests run side by side
+# (ctest -j) without meeting in a folder:
 #  - the folder is the working directory and holds HOME, the XDG folders and
 #    FOLIO_REGISTRY_DIR (a test's own VAR=VALUE still wins);
 #  - the program runs from a hard link at its path under PROGRAMS, recreated in the

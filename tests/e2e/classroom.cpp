@@ -481,8 +481,8 @@ class Classroom {
   }
 
   // With the board hidden the strip lays itself out for the desktop again: its
-  // whiteboard button shows right of the presentation button. A slow toolbar draws
-  // that a while after it said on the bus what is in front, and a tap read from the
+  // whiteboard button shows right of the presentation button. A slow toolbar may draw
+  // that only after it said on the bus what is in front, and a tap read from the
   // board's layout would land on the wrong button.
   std::string stripShowsDesktop() {
     const bool shows = wait([&] {
