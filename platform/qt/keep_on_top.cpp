@@ -7,13 +7,20 @@
 
 namespace platform {
 
-bool keep_on_top(QWindow* window) {
+namespace {
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+}  // namespace
+
+bool keep_on_top(QWindow* window, std::uint64_t owner) {
   if (!window) return false;
   const Qt::WindowFlags wanted = Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
   if ((window->flags() & wanted) != wanted) window->setFlags(window->flags() | wanted);
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  if (!onX11()) {
+    if (RecordingKeepOnTop::active()) keep_window_on_top(window->winId(), owner);
+    return false;
+  }
   const WId id = window->winId();
-  if (!keep_window_on_top(id)) return false;
+  if (!keep_window_on_top(id, owner)) return false;
   static const char kReleaseOnDestroy[] = "_platform_release_on_destroy";
   if (!window->property(kReleaseOnDestroy).toBool()) {
     window->setProperty(kReleaseOnDestroy, true);
@@ -23,7 +30,7 @@ bool keep_on_top(QWindow* window) {
 }
 
 void release_from_top(QWindow* window) {
-  if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (!window || (!onX11() && !RecordingKeepOnTop::active())) return;
   release_window_from_top(window->winId());
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ class TopKeeper {
     return keeper;
   }
 
-  bool add(xcb_window_t w) {
+  bool add(xcb_window_t w, xcb_window_t owner) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!startLocked()) return false;
     // Marked before it is shown again: the other programs' watchers know it at its map.
@@ -35,6 +36,10 @@ class TopKeeper {
     xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, w, mark_, XCB_ATOM_CARDINAL, 32, 1, &pid);
     if (!bypassManager(w)) return false;
     if (std::find(kept_.begin(), kept_.end(), w) == kept_.end()) kept_.push_back(w);
+    if (owner && owner != w)
+      owners_[w] = owner;
+    else
+      owners_.erase(w);
     wakeLocked();
     return true;
   }
@@ -44,6 +49,7 @@ class TopKeeper {
     const auto it = std::find(kept_.begin(), kept_.end(), w);
     if (it == kept_.end()) return;
     kept_.erase(it);
+    owners_.erase(w);
     shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
     // A window gone meanwhile answers with an error, which the watcher drops.
     xcb_delete_property(x_->get(), w, mark_);
@@ -190,30 +196,44 @@ class TopKeeper {
 
   // The suite's kept windows share the top the way top-most windows do: the one shown
   // or raised last lies above the others, and none is lifted over another program's
-  // kept window (which would lift itself back: two programs fighting for the top).
-  // So a window kept here comes to the top when it is shown, and is lifted only over
-  // windows that are not kept by the suite (just over the highest of them, keeping its
-  // place among the suite's others); the windows kept here stay in the order they
-  // were kept in (a full-screen drawing layer kept before its strip stays below it).
+  // kept window (which would lift itself back: two programs fighting for the top)
+  // but its own owner. So a window kept here comes to the top when it is shown, and
+  // is lifted only over windows that are not kept by the suite (just over the highest
+  // of them, keeping its place among the suite's others) and over its owner; the
+  // windows kept here stay in the order they were kept in (a full-screen drawing
+  // layer kept before its strip stays below it).
   void restack() {
     std::vector<xcb_window_t> kept, shown;
+    std::map<xcb_window_t, xcb_window_t> owners;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       kept = kept_;
+      owners = owners_;
       shown.swap(shown_);
     }
-    std::vector<xcb_window_t> frames, raised;
+    struct Frame {
+      xcb_window_t frame;
+      xcb_window_t owner;  // the owner's frame, 0 when none is shown
+    };
+    std::vector<Frame> frames;
+    std::vector<xcb_window_t> raised;
+    auto listed = [&frames](xcb_window_t f) {
+      return std::any_of(frames.begin(), frames.end(), [f](const Frame& k) { return k.frame == f; });
+    };
     for (xcb_window_t w : kept) {
       if (!x_->exists(w)) {
         // Destroyed: forget it before its id is handed to another window.
         std::lock_guard<std::mutex> lock(mutex_);
         kept_.erase(std::remove(kept_.begin(), kept_.end(), w), kept_.end());
+        owners_.erase(w);
         continue;
       }
       if (!viewable(w)) continue;
       const xcb_window_t f = topLevelOf(w);
-      if (!f || std::find(frames.begin(), frames.end(), f) != frames.end()) continue;
-      frames.push_back(f);
+      if (!f || listed(f)) continue;
+      const auto owner = owners.find(w);
+      const xcb_window_t of = owner != owners.end() && viewable(owner->second) ? topLevelOf(owner->second) : 0;
+      frames.push_back({f, of != f ? of : 0});
       if (std::find(shown.begin(), shown.end(), w) != shown.end()) raised.push_back(f);
     }
     if (frames.empty()) return;
@@ -222,7 +242,8 @@ class TopKeeper {
       return static_cast<std::size_t>(std::find(order.begin(), order.end(), w) - order.begin());
     };
     auto gone = [&](xcb_window_t f) { return at(f) == order.size(); };
-    frames.erase(std::remove_if(frames.begin(), frames.end(), gone), frames.end());
+    frames.erase(std::remove_if(frames.begin(), frames.end(), [&](const Frame& k) { return gone(k.frame); }),
+                 frames.end());
     raised.erase(std::remove_if(raised.begin(), raised.end(), gone), raised.end());
     if (frames.empty()) return;
     std::vector<std::pair<xcb_window_t, xcb_window_t>> moves;  // frame, above which (0: the top)
@@ -234,16 +255,17 @@ class TopKeeper {
     for (xcb_window_t f : raised)
       if (at(f) + 1 < order.size()) move(f, 0);
     std::size_t lowest = order.size();
-    for (xcb_window_t f : frames) lowest = std::min(lowest, at(f));
+    for (const Frame& k : frames) lowest = std::min(lowest, at(k.frame));
     // The highest shown window above them that the suite does not keep.
     xcb_window_t anchor = 0;
     for (std::size_t i = order.size() - 1; i > lowest && !anchor; --i) {
       const xcb_window_t w = order[i];
-      if (std::find(frames.begin(), frames.end(), w) == frames.end() && viewable(w) && !marked(w)) anchor = w;
+      if (!listed(w) && viewable(w) && !marked(w)) anchor = w;
     }
-    for (xcb_window_t f : frames) {
-      if (anchor && at(f) < at(anchor)) move(f, anchor);
-      anchor = f;
+    for (const Frame& k : frames) {
+      if (k.owner && !gone(k.owner) && (!anchor || at(k.owner) > at(anchor))) anchor = k.owner;
+      if (anchor && at(k.frame) < at(anchor)) move(k.frame, anchor);
+      anchor = k.frame;
     }
     if (moves.empty() || !allowRaise()) return;
     std::lock_guard<std::mutex> lock(mutex_);  // none let go meanwhile
@@ -317,6 +339,7 @@ class TopKeeper {
   std::unique_ptr<x11::Connection> x_;
   xcb_atom_t mark_ = XCB_ATOM_NONE;
   std::vector<xcb_window_t> kept_;
+  std::map<xcb_window_t, xcb_window_t> owners_;  // kept window, its owner
   std::vector<xcb_window_t> shown_;  // kept windows mapped since the last look
   std::thread thread_;
   int wake_ = -1;
@@ -325,15 +348,57 @@ class TopKeeper {
   int raises_ = 0;
 };
 
+std::mutex g_recorder_mutex;
+RecordingKeepOnTop* g_recorder = nullptr;
+
 }  // namespace
 
-bool keep_window_on_top(std::uint64_t window_id) {
-  if (window_id == 0 || window_id > 0xffffffffu) return false;
-  return TopKeeper::instance().add(static_cast<xcb_window_t>(window_id));
+RecordingKeepOnTop::RecordingKeepOnTop() {
+  std::lock_guard<std::mutex> lock(g_recorder_mutex);
+  g_recorder = this;
+}
+
+RecordingKeepOnTop::~RecordingKeepOnTop() {
+  std::lock_guard<std::mutex> lock(g_recorder_mutex);
+  if (g_recorder == this) g_recorder = nullptr;
+}
+
+bool RecordingKeepOnTop::active() {
+  std::lock_guard<std::mutex> lock(g_recorder_mutex);
+  return g_recorder != nullptr;
+}
+
+void RecordingKeepOnTop::record(const Call& call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(call);
+}
+
+std::vector<RecordingKeepOnTop::Call> RecordingKeepOnTop::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+bool keep_window_on_top(std::uint64_t window_id, std::uint64_t owner_id) {
+  if (window_id == 0 || window_id > 0xffffffffu || owner_id > 0xffffffffu) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_recorder_mutex);
+    if (g_recorder) {
+      g_recorder->record({window_id, owner_id, true});
+      return true;
+    }
+  }
+  return TopKeeper::instance().add(static_cast<xcb_window_t>(window_id), static_cast<xcb_window_t>(owner_id));
 }
 
 void release_window_from_top(std::uint64_t window_id) {
   if (window_id == 0 || window_id > 0xffffffffu) return;
+  {
+    std::lock_guard<std::mutex> lock(g_recorder_mutex);
+    if (g_recorder) {
+      g_recorder->record({window_id, 0, false});
+      return;
+    }
+  }
   TopKeeper::instance().remove(static_cast<xcb_window_t>(window_id));
 }
 

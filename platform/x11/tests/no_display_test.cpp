@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/x11/compositor.h"
 #include "platform/x11/global_shortcut.h"
@@ -41,4 +42,19 @@ TEST(RecordingInputShape, TakesTheCallsWhileItLives) {
   }
   unsetenv("DISPLAY");
   EXPECT_FALSE(platform::set_input_pass_through(7, true));  // X again, and none here
+}
+
+TEST(RecordingKeepOnTop, TakesTheCallsWhileItLives) {
+  {
+    platform::RecordingKeepOnTop recorder;
+    EXPECT_TRUE(platform::RecordingKeepOnTop::active());
+    EXPECT_TRUE(platform::keep_window_on_top(7));
+    EXPECT_TRUE(platform::keep_window_on_top(8, 7));
+    platform::release_window_from_top(8);
+    const std::vector<platform::RecordingKeepOnTop::Call> expected = {{7, 0, true}, {8, 7, true}, {8, 0, false}};
+    EXPECT_EQ(recorder.calls(), expected);
+  }
+  EXPECT_FALSE(platform::RecordingKeepOnTop::active());
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(platform::keep_window_on_top(7, 8));  // X again, and none here
 }

@@ -363,6 +363,70 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   xcb_disconnect(c);
 }
 
+// A kept window with an owner that another program keeps (a writing board over the
+// toolbar's drawing layer) lies above it whichever came up last: the owner shown again
+// comes to the top and the window goes back just over it, and the two settle at once;
+// a window nobody keeps that lands on top, or a focused full-screen one, is lifted
+// over by both, the window above its owner. Kept again without the owner, it stays
+// under the owner shown after it.
+TEST_F(XDesktopTest, KeptWindowWithAnOwnerLiesAboveItWhicheverCameUpLast) {
+  std::mutex m;
+  std::string logged;
+  platform::set_debug_sink([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    logged += text + "\n";
+  });
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ChildWindow layer;
+  ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
+  x11test::WindowSpec spec;
+  spec.mapped = false;
+  spec.className = "BoardClass";
+  spec.x = 960;
+  spec.y = 500;
+  spec.width = 900;
+  spec.height = 500;
+  const xcb_window_t board = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(board, layer.id()));
+  xcb_map_window(c, board);
+  xcb_flush(c);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  ASSERT_TRUE(waitFor([&] { return mapped(board) && at(board) > at(layer.id()); }));
+  const auto showAgain = [&](ChildWindow& w) {
+    w.command("hide");
+    ASSERT_TRUE(waitFor([&] { return !mapped(w.id()); }));
+    w.command("show");
+    ASSERT_TRUE(waitFor([&] { return mapped(w.id()); }));
+  };
+
+  testsupport::StackingWatch restacks;
+  restacks.start();
+  showAgain(layer);
+  EXPECT_TRUE(waitFor([&] { return at(board) > at(layer.id()); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a fight would go on meanwhile
+  EXPECT_GT(at(board), at(layer.id()));
+  EXPECT_LE(restacks.count(), 4);
+
+  ChildWindow popup;
+  ASSERT_NE(popup.start("PopupClass", "popup", "popup"), 0u);
+  EXPECT_TRUE(waitFor([&] { return at(board) > at(layer.id()) && at(layer.id()) > at(popup.id()); }));
+  ChildWindow full;
+  ASSERT_NE(full.start("FullClass", "full", "fullscreen"), 0u);
+  ASSERT_TRUE(waitFor([&] { return desktop_->activeWindow() == full.id(); }));
+  EXPECT_TRUE(waitFor([&] { return at(board) > at(layer.id()) && at(layer.id()) > at(full.id()); }));
+
+  ASSERT_TRUE(platform::keep_window_on_top(board));
+  showAgain(layer);
+  EXPECT_TRUE(waitFor([&] { return at(layer.id()) > at(board) && at(board) > at(full.id()); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(at(layer.id()), at(board));
+  platform::release_window_from_top(board);
+  platform::set_debug_sink(nullptr);
+  EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;
+  EXPECT_EQ(layer.said().find("pausing"), std::string::npos) << layer.said();
+  xcb_disconnect(c);
+}
+
 TEST_F(XDesktopTest, EmptyInputRegionLetsClicksThrough) {
   ChildWindow below;
   ASSERT_NE(below.start("BelowClass", "below", "popup"), 0u);
