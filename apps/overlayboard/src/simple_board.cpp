@@ -20,6 +20,7 @@
 #include "board/scene/page_manager.h"
 #include "board/scene/tool_state.h"
 #include "logging/clog.h"
+#include "platform/qt/keep_on_top.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/window_position.h"
 
@@ -39,9 +40,16 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
     : QMainWindow(parent, Qt::FramelessWindowHint), placement_(placement), style_(Res::instance()) {
     initBoardResources();
     setupUi();
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Kept on top with the suite's other top-most windows (the toolbar's drawing
+    // window above all among them): the window manager would stack a focused
+    // full-screen board over it, and no manager's layer lies above the windows kept
+    // on top. Kept before it is first shown; setOwnerWindow adds the owner.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    winId();
+    platform::keep_on_top(windowHandle());
+    windowHandle()->installEventFilter(this);
 
     setStyleSheet(style_->windowSheet());
     labelDrag_->setMinimumHeight(style_->dragHeight());
@@ -104,6 +112,8 @@ void simpleBoard::setOwnerWindow(unsigned long owner) {
     ownerHandle_.reset(QWindow::fromWinId(static_cast<WId>(owner)));
     if (ownerHandle_)
         windowHandle()->setTransientParent(ownerHandle_.get());
+    // Above the owner whenever the owner comes up after the board.
+    platform::keep_on_top(windowHandle(), owner);
 }
 
 // ---- user id, visibility, reserved height (any thread) ---------------------
@@ -192,6 +202,8 @@ void simpleBoard::toggleCollapse() {
         animation_->setStartValue(placement_.restoreRect.topLeft());
         animation_->setEndValue(QPoint(cx, placement_.restoreRect.y()));
     } else {
+        // Expanded, it comes to the top of the windows kept there, as when it was shown.
+        raise();
         central_->layout()->setContentsMargins(0, 0, 0, 0);
         sideTab_->move(sideTab_->x(), (placement_.restoreRect.height() - sideTab_->frameGeometry().height()) / 2);
         animation_->setStartValue(QPoint(cx, placement_.restoreRect.y()));
@@ -262,12 +274,6 @@ void simpleBoard::keyPressEvent(QKeyEvent* event) {
 
 // ---- position after mapping ------------------------------------------------------
 
-void simpleBoard::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!positionChecked_ && windowHandle())
-        windowHandle()->installEventFilter(this);
-}
-
 // A window manager that frames the new window may leave Qt with the frame's origin
 // from before it was placed (0, 0), and then every move computed from pos() goes
 // astray (a collapse slid the board to the top of the screen). Once the window is
@@ -289,9 +295,13 @@ bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
     if (object == windowHandle() && event->type() == QEvent::Expose && !positionChecked_ &&
         windowHandle()->isExposed()) {
         positionChecked_ = true;
-        windowHandle()->removeEventFilter(this);
         QMetaObject::invokeMethod(this, [this] { syncPositionWithServer(); }, Qt::QueuedConnection);
     }
+    // No window manager gives a window kept on top the keyboard: a press on the board
+    // takes it, so that Escape reaches the board as in any window the teacher works in.
+    if (object == windowHandle() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !isActiveWindow())
+        activateWindow();
     if (ToolState::instance()->isBusy() && filteredWidgets_.contains(object) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         return true;

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "apps/folioboard/tests/bus_peer.h"
+#include "platform/x11/tests/child_window.h"
+#include "platform/x11/tests/test_window.h"
+#include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
@@ -53,6 +56,13 @@ struct OwnerWindow {
         xcb_flush(c);
     }
     ~OwnerWindow() { xcb_disconnect(c); }
+    // The window that has the keyboard.
+    xcb_window_t focus() {
+        auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t w = reply ? reply->focus : 0;
+        free(reply);
+        return w;
+    }
     // WM_TRANSIENT_FOR of `window`, 0 when unset.
     xcb_window_t transientFor(std::uint64_t window) {
         auto* reply = xcb_get_property_reply(
@@ -101,6 +111,10 @@ bool isInk(std::uint32_t p) { return isWhite(p) || isRed(p); }
 // Lighter than the board's dark green and its tool bar, without being red: the
 // disc behind a checked colour button.
 bool isLit(std::uint32_t p) { return channel(p, 16) >= 40 && channel(p, 8) >= 70; }
+// The board's page, #003A36.
+bool isPage(std::uint32_t p) {
+    return channel(p, 16) < 12 && std::abs(channel(p, 8) - 0x3a) < 12 && std::abs(channel(p, 0) - 0x36) < 12;
+}
 
 template <typename Match>
 int count(const ScreenImage& s, const Box& area, Match match) {
@@ -133,6 +147,24 @@ std::vector<Box> blobs(const ScreenImage& s, const Box& area, Match match) {
     if (!current.empty())
         found.push_back(current);
     return found;
+}
+
+// What a collapsed board leaves on the screen within `rows` (at the screen's right
+// edge): the box of the pixels that `background(x, y, pixel)` does not account for.
+// Only its side tab may be there: near the edge, three or more times as tall as it
+// is wide, with nothing of the page.
+template <typename Background>
+Box leftOnScreen(const ScreenImage& s, const Box& rows, Background background) {
+    Box shown;
+    for (int y = rows.top; y <= rows.bottom; ++y)
+        for (int x = rows.left; x <= rows.right; ++x)
+            if (!background(x, y, s.at(x, y)))
+                shown.add(x, y);
+    return shown;
+}
+bool onlyATab(const ScreenImage& s, const Box& rows, const Box& shown) {
+    return !shown.empty() && shown.right >= s.width - 60 && shown.height() >= 3 * shown.width() &&
+           count(s, rows, isPage) == 0;
 }
 
 // Along the row y, the share of the sample columns between x0 and x1 that have a
@@ -212,6 +244,24 @@ class OverlayBoardProcess : public ::testing::Test {
 
     const ScreenImage& grab() { return screen = testsupport::grabScreen(); }
 
+    // The window's rectangle once it has stayed put for longer than a slide takes
+    // (200 ms): on a busy machine the slide's steps come far apart, and a look in
+    // between sees the board still on its way.
+    ScreenRect atRest(platform::WindowId id) {
+        ScreenRect last = testsupport::windowRect(id);
+        auto since = std::chrono::steady_clock::now();
+        waitUntil([&] {
+            const ScreenRect now = testsupport::windowRect(id);
+            if (now.x != last.x || now.y != last.y || now.width != last.width || now.height != last.height) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(300);
+        }, 5000);
+        return last;
+    }
+
     // The received bus lines that hold every one of `parts`.
     size_t busLines(const std::vector<std::string>& parts) {
         size_t n = 0;
@@ -290,7 +340,10 @@ TEST_F(OverlayBoardProcess, OneBoardPerUserAlsoAfterTheFirstWasKilled) {
     ASSERT_TRUE(waitUntil([&] { return busLines({"homeRequestUserInfo"}) == 2; })) << next.output();
     secondStartChangesNothing(nextId);
 
-    ASSERT_EQ(runTool("xdotool", {"windowfocus", "--sync", std::to_string(nextId)}), 0);
+    // A press on the board (its drag strip) gives it the keyboard, and Escape ends it.
+    const ScreenRect nr = testsupport::windowRect(nextId);
+    click(nr.x + nr.width / 2, nr.y + nr.height - 8);
+    EXPECT_TRUE(waitUntil([&] { return owner->focus() == nextId; }, 5000)) << "the board has not the keyboard";
     ASSERT_EQ(runTool("xdotool", {"key", "Escape"}), 0);
     EXPECT_EQ(next.waitExit(), 0) << next.output();
 }
@@ -396,7 +449,7 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         const ScreenRect now = testsupport::windowRect(id);
         return now.x > 1920 - r.width / 8 && now.x < 1920;
     })) << "collapsed";
-    const ScreenRect collapsed = testsupport::windowRect(id);
+    const ScreenRect collapsed = atRest(id);
     EXPECT_EQ(collapsed.y, r.y);
     const auto edgeShapes = blobs(grab(), Box{collapsed.x, area.top, 1919, row.top - 1}, isWhite);
     ASSERT_FALSE(edgeShapes.empty()) << "the side tab on screen";
@@ -430,6 +483,8 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
 // bottom of the available area (no toolbar height arrived: nothing is kept free); a
 // drag is no click, so the board stays collapsed. A click expands it to its home.
 TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpandsHome) {
+    const ScreenImage empty = testsupport::grabScreen();
+    ASSERT_FALSE(empty.empty());
     ChildProcess board;
     ASSERT_TRUE(start(board, {ownerArg()}));
     ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
@@ -444,9 +499,16 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpands
         const ScreenRect now = testsupport::windowRect(id);
         return now.x > 1920 - home.width / 8 && now.x < 1920;
     })) << "collapsed";
-    const int collapsedX = testsupport::windowRect(id).x;
+    const int collapsedX = atRest(id).x;
     const Box edge{collapsedX, home.y, 1919, home.y + home.height - 1};
     ASSERT_TRUE(waitUntil([&] { return !blobs(grab(), edge, isWhite).empty(); })) << "the tab on screen";
+    // Only the tab is left on the screen.
+    const Box rows{1920 - home.width / 4, home.y, 1919, home.y + home.height - 1};
+    const auto asBefore = [&](int x, int y, std::uint32_t p) { return p == empty.at(x, y); };
+    Box shown;
+    EXPECT_TRUE(waitUntil([&] { return onlyATab(grab(), rows, shown = leftOnScreen(screen, rows, asBefore)); }))
+        << "what shows of the collapsed board: " << shown.width() << "x" << shown.height() << " at x " << shown.left
+        << ", with " << count(screen, rows, isPage) << " pixels of its page";
     const Box edgeTab = blobs(screen, edge, isWhite)[0];
 
     testsupport::XTestInput input;
@@ -456,7 +518,8 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpands
     EXPECT_TRUE(waitUntil([&] {
         const ScreenRect now = testsupport::windowRect(id);
         return now.y == 0 && now.x == collapsedX;
-    }, 3000)) << "at the top: " << testsupport::windowRect(id).y;
+    }, 3000)) << "at the top: " << testsupport::windowRect(id).x << "," << testsupport::windowRect(id).y
+              << ", not " << collapsedX << ",0";
 
     const Box top{collapsedX, 0, 1919, home.height - 1};
     ASSERT_TRUE(waitUntil([&] { return !blobs(grab(), top, isWhite).empty(); })) << "the tab at the top";
@@ -465,7 +528,8 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpands
     EXPECT_TRUE(waitUntil([&] {
         const ScreenRect now = testsupport::windowRect(id);
         return now.y == 1080 - home.height && now.x == collapsedX;
-    }, 3000)) << "at the bottom: " << testsupport::windowRect(id).y;
+    }, 3000)) << "at the bottom: " << testsupport::windowRect(id).x << "," << testsupport::windowRect(id).y
+              << ", not " << collapsedX << "," << 1080 - home.height;
     grab();
 
     const Box bottom{collapsedX, 1080 - home.height, 1919, 1079};
@@ -479,6 +543,106 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpands
     // One collapse and one expand reached the toolbar; the drags reported nothing.
     ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState", "\"state\":false"}) == 1; }));
     EXPECT_EQ(busLines({"setToolbarState", "\"state\":true"}), 1u);
+}
+
+// The board among the windows kept on top, on a desktop with a compositor. Its owner
+// plays the toolbar's drawing window (a screen-covering window that another program
+// keeps on top), a focused full-screen window the whiteboard; both are white.
+// Whichever of them came up last, the shown or expanded board lies above it in the
+// server's stacking order, its page shows and it takes its own pen; collapsed, only
+// its side tab is left on the screen.
+TEST_F(OverlayBoardProcess, TheBoardLiesAboveItsKeptOwnerAndAFullScreenWindowAndCollapsesToItsTab) {
+    ASSERT_TRUE(x.startCompositor()) << x.error();
+    x11test::ChildWindow layer;
+    ASSERT_NE(layer.start("DrawClass", "DrawWindow", "kept-layer"), 0u);
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {std::to_string(layer.id()), "--processname=overlayboard"}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const platform::WindowId id = shownBoard();
+    EXPECT_EQ(owner->transientFor(id), layer.id());
+    const ScreenRect home = testsupport::windowRect(id);
+    const Box page{home.x + home.width / 4, home.y + home.height / 8, home.x + home.width * 3 / 4,
+                   home.y + home.height / 2};
+    auto stackedAbove = [&](std::uint32_t other) {
+        const int b = x11test::serverStackIndex(owner->c, static_cast<xcb_window_t>(id));
+        const int o = x11test::serverStackIndex(owner->c, other);
+        return b >= 0 && o >= 0 && b > o;
+    };
+    // Above `other` by the server and by what the screen shows (the board's page, not
+    // the white window), and still there once the watchers had time to settle.
+    auto onTopOf = [&](std::uint32_t other, const char* what) {
+        EXPECT_TRUE(waitUntil([&] { return stackedAbove(other); }, 5000)) << "the board is under " << what;
+        EXPECT_TRUE(waitUntil([&] { return count(grab(), page, isPage) > page.width() * page.height() * 9 / 10; }, 5000))
+            << "the board's page does not show over " << what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(stackedAbove(other)) << "the board went under " << what;
+    };
+    auto viewable = [&](std::uint32_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(owner->c, xcb_get_window_attributes(owner->c, w), nullptr);
+        const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return shown;
+    };
+    auto showAgain = [&](x11test::ChildWindow& w) {
+        w.command("hide");
+        ASSERT_TRUE(waitUntil([&] { return !viewable(w.id()); }, 5000));
+        w.command("show");
+        ASSERT_TRUE(waitUntil([&] { return viewable(w.id()); }, 5000));
+    };
+    onTopOf(layer.id(), "its owner");
+
+    // The owner shown again comes to the top; the board goes back over it, and its
+    // pen draws on the board, not on the owner.
+    showAgain(layer);
+    onTopOf(layer.id(), "its owner shown again");
+    const int x0 = home.x + home.width * 3 / 10, x1 = home.x + home.width * 7 / 10, y = home.y + home.height * 3 / 10;
+    drag(x0, y, x1, y);
+    EXPECT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y, isWhite) >= 0.9; }, 5000))
+        << "no stroke on the board";
+    EXPECT_GT(count(screen, Box{x0 + 30, y - 40, x1 - 30, y - 20}, isPage), 0) << "the stroke is not on the board's page";
+    EXPECT_EQ(layer.clicks(), 0) << "the pen reached the owner";
+
+    // A focused full-screen window comes up, and comes to the front again.
+    x11test::ChildWindow full;
+    ASSERT_NE(full.start("FullClass", "whiteboard", "fullscreen"), 0u);
+    ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == full.id(); }, 5000));
+    onTopOf(full.id(), "a full-screen window");
+    ASSERT_TRUE(platform::bring_window_to_front(full.id()));
+    onTopOf(full.id(), "a full-screen window brought to the front");
+
+    // Collapsed (as the toolbar folds it for the whiteboard), only the side tab is
+    // left on the screen: no page, nothing right of the tab.
+    ASSERT_TRUE(say("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":0}})"));
+    ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x > 1920 - home.width / 8; }, 5000)) << "collapsed";
+    atRest(id);
+    EXPECT_TRUE(stackedAbove(full.id())) << "the collapsed board is under the full-screen window";
+    const Box rows{1920 - home.width / 4, home.y, 1919, home.y + home.height - 1};
+    Box shown;
+    EXPECT_TRUE(waitUntil([&] {
+        shown = leftOnScreen(grab(), rows, [](int, int, std::uint32_t p) { return isWhite(p); });
+        return onlyATab(screen, rows, shown);
+    }, 5000)) << "what shows of the collapsed board: " << shown.width() << "x" << shown.height() << " at x "
+              << shown.left << ", with " << count(screen, rows, isPage) << " pixels of its page";
+
+    // The whiteboard comes to the front again; the board expanded lies above it and
+    // above its owner shown after it.
+    ASSERT_TRUE(platform::bring_window_to_front(full.id()));
+    ASSERT_TRUE(say("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":1}})"));
+    ASSERT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == home.x && now.y == home.y;
+    }, 5000)) << "expanded";
+    onTopOf(full.id(), "the full-screen window when expanded");
+    showAgain(layer);
+    onTopOf(layer.id(), "its owner shown after the full-screen window");
+    const int y2 = home.y + home.height * 4 / 10;
+    drag(x0, y2, x1, y2);
+    EXPECT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y2, isWhite) >= 0.9; }, 5000))
+        << "no stroke on the board over the full-screen window";
+    EXPECT_EQ(layer.clicks() + full.clicks(), 0) << "the pen reached a window under the board";
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
 
 // Every word the board dispatches on with each wrong shape in each member it
