@@ -72,6 +72,16 @@ const char kInkText[] = "24c367";
 constexpr std::uint32_t kRandomIcon = 0xff5a36;
 constexpr std::uint32_t kDrawingBoardIcon = 0x7f2cde;
 
+// The desktop ink the writing board comes up over: a stroke of the toolbar's pen (red on
+// the desktop) across the lower half of the screen, through the half the board docks to.
+constexpr std::uint32_t kDeskInk = 0xff1c1c;
+constexpr int kDeskInkY = 760;
+constexpr int kDeskInkFrom = 300;
+constexpr int kDeskInkTo = 1750;
+// The writing board's pen and page.
+constexpr std::uint32_t kWritingInk = 0xffffff;
+constexpr std::uint32_t kWritingPage = 0x003a36;
+
 // Where the whiteboard's minimise button is: the first button of its bar in the
 // board's bottom left corner.
 constexpr int kMinimiseX = 40;
@@ -177,7 +187,10 @@ class Classroom {
         {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
         {"clear", &Classroom::clear},     {"focus", &Classroom::focus},     {"interaction", &Classroom::interaction},
         {"subject", &Classroom::subject}, {"desktop", &Classroom::desktop}, {"whiteboard", &Classroom::whiteboard},
-        {"writing-board", &Classroom::writingBoard}, {"end", &Classroom::end}, {"killed", &Classroom::killed},
+        {"writing-board", &Classroom::writingBoardOverInk},
+        {"writing-board-collapsed", &Classroom::writingBoardCollapsed},
+        {"writing-board-over-whiteboard", &Classroom::writingBoardOverWhiteboard},
+        {"end", &Classroom::end}, {"killed", &Classroom::killed},
         {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
     if (!desktop_ || !input_.ok()) {
@@ -533,9 +546,9 @@ class Classroom {
     return runs[runs.size() / 2];
   }
   // Every probe along the path from x 450 to 1050 at y shows ink.
-  int inkAlong(const ScreenImage& screen, int y, int from = 450, int to = 1050) const {
+  int inkAlong(const ScreenImage& screen, int y, int from = 450, int to = 1050, std::uint32_t colour = kInk) const {
     int ink = 0;
-    for (int x = from; x <= to; x += 25) ink += screen.count(kInk, {x, y - 2, 1, 5}, 40) > 0;
+    for (int x = from; x <= to; x += 25) ink += screen.count(colour, {x, y - 2, 1, 5}, 40) > 0;
     return ink;
   }
   // A stroke whose pen comes to rest at its end before the release: the ink under
@@ -756,6 +769,13 @@ class Classroom {
   // the strip folds, the board program comes up owned by the toolbar's drawing
   // window and expanded, and takes ink.
   std::string writingBoard() {
+    ScreenRect r;
+    if (std::string e = openWritingBoard(r); !e.empty()) return e;
+    return writeOnBoard(r, r.y + r.height * 4 / 10);
+  }
+
+  // Opens the writing board from the more dialog; `r` is where it settled.
+  std::string openWritingBoard(ScreenRect& r) {
     StripButtons b;
     if (std::string e = stripButtons(b); !e.empty()) return e;
     const std::string cls = strip().className;
@@ -773,36 +793,183 @@ class Classroom {
       return w.className == cls && w.title == "DrawWindow";
     });
     if (!drawing.id) return "no drawing window of the toolbar";
+    drawingWindow_ = drawing.id;
+    stripClass_ = cls;
     testsupport::ScreenWindow board;
-    ScreenRect settled;
-    Clock::time_point since = Clock::now();
     if (!wait([&] {
           board = writingBoardWindow();
-          if (!board.id || testsupport::transientFor(board.id) != drawing.id) return false;
-          // Slid in and still for longer than its slide takes (200 ms): on a loaded
-          // machine the slide can stand still between two looks.
-          const ScreenRect r = testsupport::windowRect(board.id);
-          if (r.x != settled.x || r.y != settled.y || r.width != settled.width || r.width <= 200) {
-            settled = r;
-            since = Clock::now();
-            return false;
-          }
-          return Clock::now() - since >= std::chrono::milliseconds(300);
+          return board.id && testsupport::transientFor(board.id) == drawing.id;
         }))
-      return board.id ? "the writing board is not owned by the drawing window or does not settle"
-                      : "no writing board window";
-    const ScreenRect r = settled;
-    const int y = r.y + r.height * 4 / 10, x0 = r.x + r.width * 3 / 10, x1 = r.x + r.width * 7 / 10;
-    input_.drag(x0, y, x1, y, 40, 4);
+      return board.id ? "the writing board is not owned by the drawing window" : "no writing board window";
+    r = settled(board.id);
+    if (r.width <= 200) return "the writing board does not settle";
     detail_ = "writing board " + std::to_string(r.width) + "x" + std::to_string(r.height);
+    return "";
+  }
+
+  // Where the window is once it stays put for longer than the board's slide takes
+  // (200 ms): on a loaded machine the slide can stand still between two looks.
+  ScreenRect settled(std::uint64_t window) {
+    ScreenRect last = testsupport::windowRect(window);
+    Clock::time_point since = Clock::now();
+    wait([&] {
+      const ScreenRect r = testsupport::windowRect(window);
+      if (r.x != last.x || r.y != last.y || r.width != last.width || r.height != last.height) {
+        last = r;
+        since = Clock::now();
+        return false;
+      }
+      return Clock::now() - since >= std::chrono::milliseconds(300);
+    });
+    return last;
+  }
+
+  // A stroke across the writing board at y lands on it: its white ink shows along the
+  // drag, the toolbar's ink nowhere along it.
+  std::string writeOnBoard(const ScreenRect& r, int y) {
+    const int x0 = r.x + r.width * 3 / 10, x1 = r.x + r.width * 7 / 10;
+    const auto reached = testsupport::windowAt((x0 + x1) / 2, y);
+    if (reached.id != writingBoardWindow().id)
+      return "a tap on the writing board reaches \"" + reached.title + "\" (" + reached.className + ")";
+    input_.drag(x0, y, x1, y, 40, 4);
     return untilScreen([&](const ScreenImage& screen) {
-      int ink = 0, probes = 0;
+      int ink = 0, theirs = 0, probes = 0;
       // The board shows the page scaled down: a fast, thin stroke is drawn smooth and
       // its brightest pixels can stay well short of white, still far from the board.
-      for (int x = x0 + 30; x <= x1 - 30; x += 20, ++probes) ink += screen.count(0xffffff, {x, y - 4, 1, 9}, 100) > 0;
-      return ink == probes ? "" : std::to_string(ink) + " of " + std::to_string(probes) +
-                                      " points along the drag show ink on the writing board";
+      for (int x = x0 + 30; x <= x1 - 30; x += 20, ++probes) {
+        ink += screen.count(kWritingInk, {x, y - 4, 1, 9}, 100) > 0;
+        theirs += screen.count(kDeskInk, {x, y - 4, 1, 9}, 40) > 0;
+      }
+      if (ink == probes && theirs == 0) return std::string();
+      return std::to_string(ink) + " of " + std::to_string(probes) +
+             " points along the drag show ink on the writing board, " + std::to_string(theirs) +
+             " the toolbar's ink";
     });
+  }
+
+  // By the server's stacking order, `upper` lies above `lower`.
+  static bool stackedAbove(std::uint64_t upper, std::uint64_t lower) {
+    int u = -1, l = -1, i = 0;
+    for (const auto& w : testsupport::screenWindows()) {
+      if (w.id == upper) u = i;
+      if (w.id == lower) l = i;
+      ++i;
+    }
+    return u >= 0 && l >= 0 && u > l;
+  }
+  std::string boardAbove(std::uint64_t other, const std::string& what) {
+    const std::uint64_t board = writingBoardWindow().id;
+    if (!wait([&] { return stackedAbove(board, other); })) return "the writing board lies under " + what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // and stays above it
+    return stackedAbove(board, other) ? "" : "the writing board went under " + what;
+  }
+
+  // Takes the strip's pen unless it is the selected tool (a tap on the selected pen
+  // opens its dialog).
+  std::string takeStripPen() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    if (selected(b.pen)) return "";
+    input_.click(b.pen.centreX(), b.pen.centreY());
+    return wait([&] { return selected(b.pen); }) ? "" : "the strip's pen was not taken";
+  }
+
+  // On the desktop the teacher takes the strip's pen and draws across the lower half of
+  // the screen, then opens the writing board over that ink: it lies above the
+  // toolbar's drawing window and hides the ink under it. With the strip's pen taken
+  // again, the board still takes its own pen.
+  std::string writingBoardOverInk() {
+    if (std::string e = takeStripPen(); !e.empty()) return "on the desktop: " + e;
+    input_.drag(kDeskInkFrom, kDeskInkY, kDeskInkTo, kDeskInkY, 40, 4);
+    const int probes = (kDeskInkTo - kDeskInkFrom - 100) / 25 + 1;
+    if (std::string e = untilScreen([&](const ScreenImage& screen) {
+          const int ink = inkAlong(screen, kDeskInkY, kDeskInkFrom + 50, kDeskInkTo - 50, kDeskInk);
+          return ink == probes ? "" : std::to_string(ink) + " of " + std::to_string(probes) +
+                                          " points along the desktop stroke show its ink";
+        });
+        !e.empty())
+      return e;
+    ScreenRect r;
+    if (std::string e = openWritingBoard(r); !e.empty()) return e;
+    writingRect_ = r;
+    if (kDeskInkY < r.y + 40 || kDeskInkY > r.y + r.height - 80 || r.x < kDeskInkFrom + 200)
+      return "the desktop ink does not cross the writing board";
+    if (std::string e = boardAbove(drawingWindow_, "the toolbar's drawing window"); !e.empty()) return e;
+    if (std::string e = untilScreen([&](const ScreenImage& screen) {
+          const int under =
+              inkAlong(screen, kDeskInkY, r.x + 40, std::min(r.x + r.width, kDeskInkTo) - 40, kDeskInk);
+          const int beside = inkAlong(screen, kDeskInkY, kDeskInkFrom + 50, r.x - 40, kDeskInk);
+          const int besideProbes = (r.x - 40 - kDeskInkFrom - 50) / 25 + 1;
+          if (under == 0 && beside == besideProbes) return std::string();
+          return "the desktop ink shows at " + std::to_string(under) + " points over the writing board and " +
+                 std::to_string(beside) + " of " + std::to_string(besideProbes) + " beside it";
+        });
+        !e.empty())
+      return e;
+    // The strip comes back with its fold tab, and its pen is taken again.
+    const auto folded = foldTab(stripClass_);
+    if (!folded.id) return "no fold tab of the folded strip";
+    input_.click(folded.rect.centreX(), folded.rect.centreY());
+    if (!wait([&] { return strip().id != 0; })) return "the fold tab did not unfold the strip";
+    if (std::string e = takeStripPen(); !e.empty()) return "with the writing board up: " + e;
+    return writeOnBoard(r, r.y + r.height * 3 / 10);
+  }
+
+  // The strip's whiteboard button brings the whiteboard back, and the toolbar folds the
+  // writing board to its side tab for it: the tab stays above the whiteboard, and
+  // nothing of the writing board but the tab is left on the screen.
+  std::string writingBoardCollapsed() {
+    StripButtons b;
+    if (std::string e = stripButtons(b); !e.empty()) return e;
+    const ScreenRect ppt = testsupport::grabScreen().bounds(testsupport::kStripPpt, b.strip, 4);
+    if (ppt.empty()) return "no presentation button shows on the strip";
+    const size_t before = frames(kShared).size(), said = standin_.output().size();
+    input_.click(ppt.centreX() + (b.eraser.centreX() - b.pen.centreX()), b.undoY);
+    if (std::string e = boardBack(before, said); !e.empty()) return "the strip's whiteboard: " + e;
+    if (!sent(before, "toolbar", "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"0\"}}"))
+      return "the toolbar did not fold the writing board for the whiteboard";
+    const std::uint64_t id = writingBoardWindow().id;
+    if (!id) return "no writing board window";
+    if (!wait([&] { return testsupport::windowRect(id).x > 1920 - writingRect_.width / 8; }))
+      return "the writing board did not collapse";
+    const ScreenRect r = settled(id);
+    if (std::string e = boardAbove(board().id, "the whiteboard"); !e.empty()) return e;
+    // Right of the tab's left edge only the tab: its white arrow and text show, the
+    // board's page nowhere in its rows.
+    const ScreenRect rows{1920 - writingRect_.width / 4, r.y, writingRect_.width / 4, r.height};
+    if (std::string e = untilScreen([&](const ScreenImage& screen) {
+          const ScreenRect tab = screen.bounds(kWritingInk, {r.x, r.y, 1920 - r.x, r.height}, 30);
+          const int page = screen.count(kWritingPage, rows, 6);
+          if (!tab.empty() && tab.height >= 3 * tab.width && page == 0) return std::string();
+          return "at the edge the writing board shows " + std::to_string(page) + " pixels of its page and a tab of " +
+                 std::to_string(tab.width) + "x" + std::to_string(tab.height);
+        });
+        !e.empty())
+      return e;
+    collapsedTab_ = screen_.bounds(kWritingInk, {r.x, r.y, 1920 - r.x, r.height}, 30);
+    detail_ = "collapsed at x " + std::to_string(r.x) + ", " + std::to_string(1920 - r.x) + " px on the screen";
+    return "";
+  }
+
+  // The teacher taps the tab over the whiteboard: the writing board expands above the
+  // whiteboard and its stroke lands on it, not on the whiteboard.
+  std::string writingBoardOverWhiteboard() {
+    const size_t before = frames(kShared).size(), strokesBefore = strokeReports().size();
+    input_.click(collapsedTab_.centreX(), collapsedTab_.centreY());
+    if (!seen(kShared, "\"directives\":\"setToolbarState\"", "\"state\":false", before))
+      return "the writing board did not say it expanded";
+    const std::uint64_t id = writingBoardWindow().id;
+    if (!wait([&] {
+          const ScreenRect r = testsupport::windowRect(id);
+          return r.x == writingRect_.x && r.y == writingRect_.y;
+        }))
+      return "the writing board did not expand to where it was";
+    if (std::string e = boardAbove(board().id, "the whiteboard"); !e.empty()) return e;
+    const ScreenRect r = settled(id);
+    if (std::string e = writeOnBoard(r, r.y + r.height * 5 / 10); !e.empty()) return e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (strokeReports().size() != strokesBefore) return "the whiteboard took the stroke";
+    return "";
   }
 
   testsupport::ScreenWindow writingBoardWindow() const {
@@ -1243,6 +1410,10 @@ class Classroom {
   Clock::time_point deadline_;
   int round_ = 1;
 
+  std::uint64_t drawingWindow_ = 0;  // the toolbar's drawing window, the writing board's owner
+  std::string stripClass_;
+  ScreenRect writingRect_;   // where the writing board opened
+  ScreenRect collapsedTab_;  // the collapsed writing board's tab as the screen shows it
   std::string firstPen_;  // the toolbar's first pen state for the board
   std::uint32_t boardColour_ = 0;
   bool firstSession_ = true;  // the private home starts without the teacher's settings
