@@ -40,10 +40,10 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
     : QMainWindow(parent, Qt::FramelessWindowHint), placement_(placement), style_(Res::instance()) {
     initBoardResources();
     setupUi();
-    // Kept on top with the suite's other top-most windows (the toolbar's drawing
-    // window above all among them): the window manager would stack a focused
-    // full-screen board over it, and no manager's layer lies above the windows kept
-    // on top. Kept before it is first shown; setOwnerWindow adds the owner.
+    // Kept on top as the suite's other top-most windows are (the toolbar's drawing
+    // window among them): a window the manager keeps above lies under those, and
+    // under a focused full-screen whiteboard. Kept before it is first shown;
+    // setOwnerWindow names the owner, which it then always lies above.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_AcceptTouchEvents);

@@ -59,6 +59,26 @@ bool mapped(std::uint32_t window) {
   return ok;
 }
 
+// The debug output of this process (its keep-on-top watcher's) while it lives.
+class DebugCapture {
+ public:
+  DebugCapture() {
+    platform::set_debug_sink([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_ += line + "\n";
+    });
+  }
+  ~DebugCapture() { platform::set_debug_sink(nullptr); }
+  std::string text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
 class XDesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -284,12 +304,7 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
 // keeps that lands on top is lifted over by both; a window let go goes under those
 // still kept. No watcher ever pauses.
 TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
-  std::mutex m;
-  std::string logged;
-  platform::set_debug_sink([&](const std::string& text) {
-    std::lock_guard<std::mutex> lock(m);
-    logged += text + "\n";
-  });
+  DebugCapture debug;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   x11test::WindowSpec spec;
   spec.mapped = false;
@@ -357,8 +372,7 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   platform::release_window_from_top(strip);
   EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice.id()) && at(strip) < at(layer); }));
   platform::release_window_from_top(layer);
-  platform::set_debug_sink(nullptr);
-  EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;
+  EXPECT_EQ(debug.text().find("pausing"), std::string::npos) << debug.text();
   EXPECT_EQ(notice.said().find("pausing"), std::string::npos) << notice.said();
   xcb_disconnect(c);
 }
@@ -370,12 +384,7 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
 // over by both, the window above its owner. Kept again without the owner, it stays
 // under the owner shown after it.
 TEST_F(XDesktopTest, KeptWindowWithAnOwnerLiesAboveItWhicheverCameUpLast) {
-  std::mutex m;
-  std::string logged;
-  platform::set_debug_sink([&](const std::string& text) {
-    std::lock_guard<std::mutex> lock(m);
-    logged += text + "\n";
-  });
+  DebugCapture debug;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   ChildWindow layer;
   ASSERT_NE(layer.start("LayerClass", "layer", "kept-layer"), 0u);
@@ -421,8 +430,7 @@ TEST_F(XDesktopTest, KeptWindowWithAnOwnerLiesAboveItWhicheverCameUpLast) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_GT(at(layer.id()), at(board));
   platform::release_window_from_top(board);
-  platform::set_debug_sink(nullptr);
-  EXPECT_EQ(logged.find("pausing"), std::string::npos) << logged;
+  EXPECT_EQ(debug.text().find("pausing"), std::string::npos) << debug.text();
   EXPECT_EQ(layer.said().find("pausing"), std::string::npos) << layer.said();
   xcb_disconnect(c);
 }
