@@ -3,6 +3,7 @@
 #include "kbus/client/bus_log.h"
 #include "kbus/client/connection.h"
 #include "kbus/client/global_cache.h"
+#include "kbus/client/host_call.h"
 #include "kbus/client/kbus_client.h"
 #include "kbus/client/session.h"
 #include "platform/thread.h"
@@ -92,7 +93,12 @@ void KBReplyMsgGuard::runPass() {
     const int64_t now = clock ? clock->now_ms() : platform::monotonic_ms();
     if (std::llabs(now - entry.second.addedMs) < kDueAfterMs) continue;
     kbus_callback* cb = GlobalCache::instance().callback();
-    int verdict = cb ? cb->onGetReplyMsgFailure(entry.second.request) : 0;
+    // A callback that throws said nothing: the request is kept and sent again, and
+    // the pass goes on with the others.
+    int verdict = 0;
+    if (cb)
+      callHost("(-- : " + clientId + ")", "onGetReplyMsgFailure",
+               [&] { verdict = cb->onGetReplyMsgFailure(entry.second.request); });
     if (verdict == -1) {
       remove(entry.first);
       continue;

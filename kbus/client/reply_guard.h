@@ -2,7 +2,8 @@
 // Keeps a copy of each request that awaits the broker's answer. A request still
 // unanswered 2000 ms after it was added is shown to the host (onGetReplyMsgFailure)
 // at every pass: -1 drops it, anything else sends it again on the current
-// connection. Ages come from a monotonic clock.
+// connection; a callback that throws keeps it too (one line names the callback)
+// and the pass goes on with the other requests. Ages come from a monotonic clock.
 #include "kbus/client/kbus_msg.h"
 #include "kbus/client/notifier.h"
 #include "platform/clock.h"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -171,6 +172,60 @@ TEST_F(InstalledSuite, LoadsNothingFromOutsideTheMovedTreeAndNamesNoBuildFolder)
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find(std::to_string(kInstalledBinaries.size()) + " programs and libraries checked"), std::string::npos)
       << out;
+}
+
+// A sanitizer build's programs name the source files the compiler read, wherever the
+// build folder lies: a moc output (".moc") in the build folder, a header reached from
+// the build folder through a relative path that passes the source folder, a file
+// named relative to the compiler's folder; and a folder that only starts like the
+// build folder is another folder. Any other string naming a folder stays a fault. The
+// check of a tree of one program per string (the libraries and headers beside them
+// as installed), against a source and a build folder that lie apart.
+TEST_F(InstalledSuite, TheSanitizedCheckTakesSourceNamesWhereverTheBuildFolderLies) {
+  const std::string source = "/nowhere/suite", build = "/tmp/build-asan";
+  const struct {
+    const char* program;
+    std::string text;
+    bool fault;
+  } cases[] = {
+      {"moc_output", build + "/platform/qt/platform_qt_autogen/include/qt_message_target.moc", false},
+      {"header_through_the_build_folder",
+       build + "/platform/qt/platform_qt_autogen/EWIEGA46WW/../../../../../.." + source + "/platform/qt/display_info.h",
+       false},
+      {"relative_source", "../../.." + source + "/kbus/net/acceptor.cpp", false},
+      {"a_folder_that_starts_alike", build + "-2/kbus/client/command/__kbusMessage__.pb.cc", false},
+      {"configuration_in_the_source_folder", source + "/inkengine/conf/ihwb.cfu", true},
+      {"the_build_folder_itself", build + "/suite", true},
+      {"a_message_naming_a_source_file", "cannot open " + source + "/kbus/net/acceptor.cpp", true},
+  };
+  const fs::path tree = *root_ / "names/suite";
+  fs::remove_all(tree.parent_path());
+  fs::create_directories(tree / "bin");
+  // The libraries and headers for programs outside the suite, as the check wants them.
+  for (const char* folder : {"lib", "include"}) fs::create_directory_symlink(moved() / folder, tree / folder);
+  for (const auto& c : cases) {
+    const fs::path program = tree / "bin" / c.program;
+    const fs::path code = *root_ / "names" / (std::string(c.program) + ".c");
+    std::ofstream(code) << "#include <stdio.h>\nint main(int argc, char** argv) {\n  (void)argv;\n"
+                        << "  return argc > 9 ? puts(\"" << c.text << "\") : 0;\n}\n";
+    int status = -1;
+    const std::string log = shell("cc -O0 -o " + quoted(program.string()) + " " + quoted(code.string()), &status);
+    ASSERT_EQ(status, 0) << log;
+  }
+  int status = -1;
+  const std::string compilers = "CC=" + quoted("cc" + sanitizeFlags()) + " CXX=" + quoted("c++" + sanitizeFlags()) + " ";
+  const std::string out = shell(compilers + std::string(SUITE_SOURCE_DIR) + "/tools/check-installed-suite --sanitized " +
+                                    quoted(tree.string()) + " " + quoted(source) + " " + quoted(build),
+                                &status);
+  int faults = 0;
+  for (const auto& c : cases) {
+    const bool named = out.find("bin/" + std::string(c.program) + " names") != std::string::npos;
+    EXPECT_EQ(named, c.fault) << c.program << ": \"" << c.text << "\"\n" << out;
+    faults += c.fault;
+  }
+  EXPECT_NE(out.find(std::to_string(std::size(cases)) + " programs and libraries checked"), std::string::npos) << out;
+  EXPECT_NE(out.find(", " + std::to_string(faults) + " faults"), std::string::npos) << out;
+  EXPECT_EQ(status, 1) << out;
 }
 
 // From the moved tree only: the broker publishes its port, the whiteboard comes up,

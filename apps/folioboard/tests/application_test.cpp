@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "apps/boardshell/mq_manager.h"
 #include "apps/folioboard/src/folio_board.h"
 #include "apps/folioboard/src/single_application.h"
+#include "board/scene/tool_state.h"
+#include "common/json/cm_json.h"
 #include "platform/qt/display_info.h"
 
 namespace {
@@ -71,6 +75,54 @@ TEST(SingleApplication, AGotoDesktopBeforeTheWindowIsSetUpHidesItThen) {
     app.setMainWindow(&window);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The toolbar's retained pen state (red, width 3) against the board's own defaults (a
+// white pen), in each order a start-up on a busy machine can give them: the state read
+// on the bus thread before the window is handed over (it waits for the window), while
+// the GUI thread is between the hand-over and the defaults, or after the defaults but
+// before the GUI thread turns its event loop. The toolbar's pen wins in each: the state
+// goes into the window's own settings, which are what the defaults apply.
+TEST(SingleApplication, TheToolbarsRetainedPenWinsOverTheBoardsDefaultsInEveryStartUpOrder) {
+    enum When { BeforeTheWindow, BeforeTheDefaults, AfterTheDefaults };
+    const char* const names[] = {"before the window", "before the defaults", "after the defaults"};
+    const QColor red(255, 0, 0);
+    for (When when : {BeforeTheWindow, BeforeTheDefaults, AfterTheDefaults}) {
+        SCOPED_TRACE(names[when]);
+        ToolState* ts = ToolState::instance();
+        ts->setPenColour(Qt::blue);  // neither the defaults nor the toolbar's
+        ts->setPenWidth(1);
+        SingleApplication app(g_argc, g_argv);
+        FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
+        auto arrive = [&app] {
+            std::thread bus([&app] {
+                Json::Value word;
+                std::string fault;
+                ASSERT_TRUE(cmjson::parse(
+                    R"({"directives":"pen","arg":{"pen":{"type":0,"thicknessIndex":3,"thickness":3.0,"color":16711680},)"
+                    R"("eraser":{"width":80,"height":105,"index":0}}})",
+                    &word, &fault))
+                    << fault;
+                app.onMessage("toolbar", word);
+            });
+            bus.join();
+        };
+        if (when == BeforeTheWindow)
+            arrive();
+        app.setMainWindow(&window);
+        if (when == BeforeTheDefaults)
+            arrive();
+        app.subscribeToolbarState();
+        if (when == AfterTheDefaults)
+            arrive();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(ts->penColour(), red) << ts->penColour().name().toStdString();
+        EXPECT_EQ(window.penColour(), red);
+        EXPECT_FLOAT_EQ(ts->penWidth(), 3.0f);
+        EXPECT_TRUE(app.toolStateApplied());
+        MQManager::instance()->setConnectHook({});
+    }
 }
 
 TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {

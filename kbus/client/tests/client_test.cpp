@@ -17,9 +17,11 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -30,8 +32,8 @@ namespace {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A host whose connection and logout callbacks record their call and then, the one
-// named in `throwIn`, throw.
+// A host whose connection, logout and reply-failure callbacks record their call and
+// then, the one named in `throwIn`, throw.
 class HostThatThrows : public kbustest::RecordingCallback {
  public:
   void onConnect(std::string& id) override {
@@ -53,6 +55,11 @@ class HostThatThrows : public kbustest::RecordingCallback {
   void onDisconnect(std::string& id) override {
     RecordingCallback::onDisconnect(id);
     maybeThrow("onDisconnect");
+  }
+  int onGetReplyMsgFailure(const kbus_requestMsg& msg) override {
+    const int verdict = RecordingCallback::onGetReplyMsgFailure(msg);
+    maybeThrow("onGetReplyMsgFailure");
+    return verdict;
   }
 
   std::atomic<const char*> throwIn{""};
@@ -439,6 +446,69 @@ TEST_F(Client, ReplyGuardResendsThenDrops) {
   clock.advance(2000);
   guard.runPass();
   EXPECT_FALSE(guard.contains(id));
+}
+
+// The guard's own thread, on the real clock, with a host whose onGetReplyMsgFailure
+// throws at every call and a broker that never answers two subscribes: each throw
+// costs one line naming the callback, and both requests are kept and sent again,
+// the second as well as the first.
+TEST_F(Client, AThrowingReplyFailureCallbackCostsALineAndEveryRequestIsSentAgain) {
+  std::atomic<int> faultLines{0}, passEnds{0};
+  struct SinkReset {
+    ~SinkReset() { platform::set_debug_sink({}); }
+  } sinkReset;  // before the counters go, whatever ends the test
+  platform::set_debug_sink([&](const std::string& line) {
+    if (line.find("回调onGetReplyMsgFailure异常") != std::string::npos) ++faultLines;
+    if (line.find("异常KBReplyMsgGuard::worker()") != std::string::npos) ++passEnds;
+  });
+  const std::vector<std::string> topics = {"silent-a", "silent-b"};
+  broker->setHandler([topics](FakeBroker& b, int conn, const kbus_requestMsg& f) {
+    KBUS::__SubscribeMsg__ m;
+    if (f.getMsgType() == 3 && m.ParseFromString(f.getMsgBody()) &&
+        std::find(topics.begin(), topics.end(), m.topic()) != topics.end())
+      return;
+    b.answerDefault(conn, f);
+  });
+  ASSERT_NO_FATAL_FAILURE(connect());
+  cb.throwIn = "onGetReplyMsgFailure";
+  for (const std::string& topic : topics) ASSERT_EQ(client->subscribe(topic, false), 0);
+  // Per topic: the request's id and how often it went out.
+  auto sent = [&] {
+    std::map<std::string, std::pair<std::string, int>> out;
+    for (const auto& r : broker->received()) {
+      KBUS::__SubscribeMsg__ m;
+      if (r.frame.getMsgType() == 3 && m.ParseFromString(r.frame.getMsgBody())) {
+        out[m.topic()].first = r.frame.getMsgId();
+        ++out[m.topic()].second;
+      }
+    }
+    return out;
+  };
+  // A request is due 2 s after it went out and the guard looks every 2 s: each is
+  // offered and sent again within about 4 s.
+  const bool resent = broker->waitFor(
+      [&] {
+        const auto s = sent();
+        for (const std::string& topic : topics) {
+          const auto it = s.find(topic);
+          if (it == s.end() || it->second.second < 2 || cb.count("replyFailure " + it->second.first) == 0) return false;
+        }
+        return true;
+      },
+      12000);
+  const auto s = sent();
+  for (const std::string& topic : topics) {
+    const auto it = s.find(topic);
+    ASSERT_NE(it, s.end()) << topic;
+    EXPECT_GE(it->second.second, 2) << topic << " was not sent again";
+    EXPECT_GE(cb.count("replyFailure " + it->second.first), 1u) << topic << " was never offered to the host";
+    EXPECT_TRUE(KBUS::KBReplyMsgGuard::instance().contains(it->second.first)) << topic << " was dropped";
+  }
+  EXPECT_TRUE(resent);
+  // The line is written once the throw is caught, a moment after the count went up.
+  EXPECT_TRUE(broker->waitFor([&] { return faultLines.load() == cb.thrown.load(); }))
+      << faultLines.load() << " lines for " << cb.thrown.load() << " throws";
+  EXPECT_EQ(passEnds.load(), 0) << "a throw ended the guard's pass";
 }
 
 TEST_F(Client, LogoutStopsReconnection) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,6 +85,13 @@ namespace {
 const char* const kNetworkError = "网络异常,请检查网络后重试!";
 const char* const kNothingChosen = "请选择需要分享的内容!";
 constexpr int kToastMs = 3000;
+
+// The moment in `format`, for a file's name: ASCII digits in every locale (a
+// QDateTime's own toString writes the user's locale's digits, Arabic-Indic under
+// an Arabic or Persian one).
+QString nameOfNow(const char* format) {
+    return QLocale::c().toString(QDateTime::currentDateTime(), QString::fromLatin1(format));
+}
 
 }  // namespace
 
@@ -443,8 +451,7 @@ void ShareFrame::onShareReply(bool ok, const std::string& text) {
         showError(ShareError::ReplyRejected);
         return;
     }
-    const QString path = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                         QStringLiteral("-qrcode.bmp");
+    const QString path = nameOfNow("yyyyMMddhhmmss") + QStringLiteral("-qrcode.bmp");
     const int code = QRUtils::createQR(link.c_str(), path.toUtf8().constData());
     if (code != 1) {
         // No code, no share: the teacher is told and may try again.
@@ -492,8 +499,7 @@ void ShareFrame::endRun() {
 QString ShareFrame::savePagePng(const QPixmap& page) {
     if (page.isNull())
         return QString();
-    const QString path =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".png");
+    const QString path = nameOfNow("yyyyMMddhhmmsszzz") + QStringLiteral(".png");
     lastPng_ = path;
     temporaryFiles_.append(path);
     if (!page.toImage().save(path, "png")) {

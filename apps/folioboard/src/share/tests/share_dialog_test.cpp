@@ -59,6 +59,8 @@ const std::string kLink = "https://share.example.org/s/Zq81";
 const std::string& kPrepare = sharetest::kPreparePath;
 const std::string& kShare = sharetest::kSharePath;
 
+using sharetest::FakePage;
+using sharetest::fakePages;
 using sharetest::pumpFor;
 using sharetest::pumpUntil;
 
@@ -127,28 +129,6 @@ class StandIn {
     std::atomic<int> uploads_{0};
     testhttp::Server server_;
 };
-
-// A page of the grid tests: a plain picture, its number known.
-class FakePage : public ThumbailItemInterface {
- public:
-    explicit FakePage(int number) { pageNumber = number; }
-    QPixmap smallPixmap() override { return picture(192, 108); }
-    QPixmap largePixmap() override { return picture(48, 27); }
-
- private:
-    QPixmap picture(int w, int h) const {
-        QPixmap p(w, h);
-        p.fill(QColor::fromHsv(pageNumber * 7 % 360, 200, 200));
-        return p;
-    }
-};
-
-std::vector<std::unique_ptr<ThumbailItemInterface>> fakePages(int count) {
-    std::vector<std::unique_ptr<ThumbailItemInterface>> pages;
-    for (int i = 1; i <= count; ++i)
-        pages.push_back(std::make_unique<FakePage>(i));
-    return pages;
-}
 
 QStringList leftovers(const QDir& dir) { return dir.entryList({"*.png", "*.bmp"}, QDir::Files); }
 

@@ -1,13 +1,19 @@
 #pragma once
 // What the share tests and the share benchmark have in common: the Qt event loop
-// turned while waiting, and a stand-in of the resource and share services.
+// turned while waiting, a stand-in of the resource and share services, and plain
+// pages to offer.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QPixmap>
 
+#include "board/scene/page_manager.h"
 #include "common/http/tests/loopback_http_server.h"
 
 namespace sharetest {
@@ -43,6 +49,28 @@ inline testhttp::Response goodAnswer(const testhttp::Request& r, int port, const
     else
         out.status = 404, out.reason = "Not Found";
     return out;
+}
+
+// A page of the grid tests: a plain picture, its number known.
+class FakePage : public ThumbailItemInterface {
+ public:
+    explicit FakePage(int number) { pageNumber = number; }
+    QPixmap smallPixmap() override { return picture(192, 108); }
+    QPixmap largePixmap() override { return picture(48, 27); }
+
+ private:
+    QPixmap picture(int w, int h) const {
+        QPixmap p(w, h);
+        p.fill(QColor::fromHsv(pageNumber * 7 % 360, 200, 200));
+        return p;
+    }
+};
+
+inline std::vector<std::unique_ptr<ThumbailItemInterface>> fakePages(int count) {
+    std::vector<std::unique_ptr<ThumbailItemInterface>> pages;
+    for (int i = 1; i <= count; ++i)
+        pages.push_back(std::make_unique<FakePage>(i));
+    return pages;
 }
 
 }  // namespace sharetest
