@@ -9,6 +9,13 @@
 // toolbar's drawing window lets clicks through). A round passes when the focus window
 // takes the click within 1 s.
 //
+// Cold starts: with no focus tool running, the teacher taps 聚焦 in the toolbar's more
+// dialog; how long until a click at the screen's centre reaches the focus window
+// (the toolbar finds no focus tool of this session and starts one), N times (the
+// e-book viewer's word ends the tool after each). Quoted against the whiteboard's
+// start measured in the same run: a whiteboard of its own (another home, so another
+// session) from the same layout, process start to its window shown, 5 times.
+//
 // Restacks: a spotlight is drawn and saved; the saved notice shows over the toolbar's
 // drawing window. The stacking changes of the root's children (ConfigureNotify) are
 // counted for 1.5 s from the click, and the programs' output (FOLIO_DEBUG_OUTPUT on)
@@ -16,7 +23,7 @@
 //
 //   focus_top_bench [--rounds N] [--load N] [--out FOLDER]
 // (--load 8 by default; 0 for an idle machine.) Exits 1 when a round failed, a restack
-// storm was seen or the pause line was written.
+// storm was seen, the pause line was written or the cold starts' median passed 1 s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,11 +37,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "tests/e2e/classroom.h"
 #include "testsupport/busy_load.h"
 #include "testsupport/child_process.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/stacking_watch.h"
+#include "testsupport/suite_layout.h"
 #include "testsupport/xtest_input.h"
 
 namespace {
@@ -64,6 +73,50 @@ bool focusShown() {
 template <typename F>
 bool waitMs(F done, int ms) {
   return testsupport::waitUntil(done, ms);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A whiteboard of a session of its own (another home, runtime and registry folder)
+// from a copy of the layout: process start to its window shown, in ms (-1: not
+// within 10 s). It is killed afterwards.
+double whiteboardStartMs(const std::string& folder) {
+  const std::vector<std::pair<const char*, std::string>> session = {
+      {"HOME", folder}, {"XDG_CONFIG_HOME", folder + "/config"}, {"APPDATA", folder + "/config"},
+      {"XDG_DATA_HOME", folder + "/data"}, {"XDG_RUNTIME_DIR", folder + "/runtime"},
+      {"FOLIO_REGISTRY_DIR", folder + "/registry"}};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const auto& [name, value] : session) {
+    const char* old = std::getenv(name);
+    saved.emplace_back(name, old ? old : "");
+    fs::create_directories(value);
+    ::setenv(name, value.c_str(), 1);
+  }
+  fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const auto board = [] {
+    return testsupport::frontWindow([](const auto& w) { return w.title == "SolvantaVexa-白板"; }).id;
+  };
+  const std::uint64_t classroomBoard = board();
+  testsupport::ChildProcess child;
+  const auto started = Clock::now();
+  const bool ok = child.start(folder + "/suite/folioboard/bin/folioboard", {}, folder + "/folioboard.out", folder);
+  for (const auto& [name, value] : saved) {
+    if (value.empty()) ::unsetenv(name.c_str());
+    else ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  double ms = -1;
+  if (ok) waitMs([&] {
+    const auto w = testsupport::frontWindow([](const auto& w) { return w.title == "SolvantaVexa-白板"; });
+    if (w.id == 0 || w.id == classroomBoard) return false;
+    ms = msSince(started);
+    return true;
+  }, 10000);
+  child.kill();
+  return ms;
 }
 
 int lineCount(const std::string& folder, const std::string& text) {
@@ -173,10 +226,52 @@ int main(int argc, char** argv) {
   const int restackCount = restacks.count();
   std::printf("saved notice on top at its place after %.0f ms; %d ConfigureNotify of the root's children within 1.5 s\n",
               toastMs, restackCount);
-  busy.reset();
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // the focus tool ends after its save
   const int pauses = lineCount(out, kPauseLine);
   std::printf("pause lines in the programs' output: %d\n", pauses);
+
+  // Cold starts from the more dialog's 聚焦 (its blue dot).
+  constexpr std::uint32_t kMoreFocus = 0x2f7cf6;
+  const auto noFocusTool = [] { return platform::find_session_processes("spotlight").empty(); };
+  std::vector<double> coldMs;
+  int coldPassed = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    if (!waitMs(noFocusTool, 10000)) return fail("the focus tool did not end");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (std::string e = room.pressMoreIcon(kMoreFocus); !e.empty()) return fail("聚焦: " + e);
+    const auto tapped = Clock::now();
+    double top = -1;
+    waitMs([&] {
+      if (!focusAtCentre()) return false;
+      top = msSince(tapped);
+      return true;
+    }, 10000);
+    coldPassed += top >= 0 && top <= 1000;
+    coldMs.push_back(top);
+    std::printf("cold %2d: focus window at the centre %6.0f ms after the tap\n", round, top);
+    std::fflush(stdout);
+    if (std::string e = room.say(kFocusTopic, "ebook", "{\"directives\":\"FocusExit\"}"); !e.empty()) return fail(e);
+    if (!waitMs([] { return !focusShown(); }, 10000)) return fail("the focus window did not go");
+  }
+  busy.reset();
+  std::vector<double> boardMs;
+  const std::string boardHome = out + "/whiteboard-start";
+  testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, boardHome + "/suite");
+  for (int i = 0; i < 5; ++i) {
+    if (load > 0) busy = std::make_unique<testsupport::BusyLoad>(load);
+    boardMs.push_back(whiteboardStartMs(boardHome));
+    busy.reset();
+    std::printf("whiteboard start %d: window shown after %.0f ms\n", i + 1, boardMs.back());
+  }
+  const double warm = topMs[topMs.size() / 2], cold = median(coldMs), board = median(boardMs);
+  std::printf("\n%-44s %8s %8s\n", "", "median", "slowest");
+  std::printf("%-44s %8.0f %8.0f\n", "warm: show order to focus window on top, ms", warm, topMs.back());
+  std::printf("%-44s %8.0f %8.0f   (%d of %d within 1 s)\n", "cold: 聚焦 tap to focus window on top, ms", cold,
+              *std::max_element(coldMs.begin(), coldMs.end()), coldPassed, rounds);
+  std::printf("%-44s %8.0f %8.0f\n", "whiteboard: process start to window shown, ms", board,
+              *std::max_element(boardMs.begin(), boardMs.end()));
+  std::printf("cold / whiteboard start: %.2f; cold / warm: %.2f\n", board > 0 ? cold / board : -1.0,
+              warm > 0 ? cold / warm : -1.0);
   if (std::string e = room.end(); !e.empty()) std::printf("end: %s\n", e.c_str());
-  return passed == rounds && toastMs >= 0 && restackCount <= 10 && pauses == 0 ? 0 : 1;
+  return passed == rounds && toastMs >= 0 && restackCount <= 10 && pauses == 0 && cold >= 0 && cold <= 1000 ? 0 : 1;
 }

@@ -2,9 +2,14 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace platform {
@@ -50,21 +55,101 @@ std::string exe_base_name(const std::string& dir) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The variables that place a process in its desktop session: the display, and where
+// the bus's port is read (the folders of paths.h and the registry's root).
+const char* const kSessionVariables[] = {"DISPLAY", "HOME", "XDG_CONFIG_HOME", "APPDATA",
+                                         "FOLIO_REGISTRY_DIR"};
+
+// "host:N.S" names screen S of the display "host:N"; "unix:N" is ":N".
+std::string display_without_screen(std::string display) {
+  const auto colon = display.rfind(':');
+  if (colon == std::string::npos) return display;
+  const auto dot = display.find('.', colon);
+  if (dot != std::string::npos) display.resize(dot);
+  if (display.compare(0, colon, "unix") == 0) display.erase(0, colon);
+  return display;
+}
+
+// The session as one text: the user id, then each variable as "NAME=value" or "NAME"
+// when unset, separated by NULs. `value` gives a variable's value or nullptr.
+template <typename Lookup>
+std::string session_text(unsigned long uid, Lookup value) {
+  std::string text = std::to_string(uid);
+  for (const char* name : kSessionVariables) {
+    text += '\0';
+    text += name;
+    if (const char* v = value(name)) {
+      text += '=';
+      text += std::string(name) == "DISPLAY" ? display_without_screen(v) : std::string(v);
+    }
+  }
+  return text;
+}
+
+// The real user id of a process, or -1 when it cannot be read.
+long process_uid(const std::string& dir) {
+  std::ifstream in(dir + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, 4, "Uid:") != 0) continue;
+    std::istringstream fields(line.substr(4));
+    long uid = -1;
+    fields >> uid;
+    return fields ? uid : -1;
+  }
+  return -1;
+}
+
+// The environment a process was started with ("" for what cannot be read: another
+// user's process is never of this session anyway).
+std::map<std::string, std::string> process_environment(const std::string& dir) {
+  std::ifstream in(dir + "/environ", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::map<std::string, std::string> env;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string entry = all.substr(start, end - start);
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    start = end + 1;
+  }
+  return env;
+}
+
+std::string own_session_text() {
+  return session_text(static_cast<unsigned long>(getuid()), [](const char* name) -> const char* {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  });
+}
+
+bool in_this_session(int pid, const std::string& own) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  const long uid = process_uid(dir);
+  if (uid < 0 || static_cast<unsigned long>(uid) != static_cast<unsigned long>(getuid())) return false;
+  const std::map<std::string, std::string> env = process_environment(dir);
+  if (env.empty()) return false;
+  return session_text(static_cast<unsigned long>(uid), [&env](const char* name) -> const char* {
+           const auto it = env.find(name);
+           return it != env.end() && !it->second.empty() ? it->second.c_str() : nullptr;
+         }) == own;
+}
+
 std::atomic<const FakeProcessTable*> g_table{nullptr};
 
 }  // namespace
 
-void FakeProcessTable::add(const std::string& name, int pid) {
+void FakeProcessTable::add(const std::string& name, int pid, bool thisSession) {
   std::lock_guard<std::mutex> lock(mutex_);
-  processes_.emplace_back(normalise(name), pid);
+  processes_.push_back({normalise(name), pid, thisSession});
 }
 
-std::vector<int> FakeProcessTable::find(const std::string& name) const {
+std::vector<int> FakeProcessTable::find(const std::string& name, bool sessionOnly) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<int> pids;
   const std::string wanted = normalise(name);
-  for (const auto& p : processes_)
-    if (!wanted.empty() && p.first == wanted) pids.push_back(p.second);
+  for (const Entry& p : processes_)
+    if (!wanted.empty() && p.name == wanted && (p.thisSession || !sessionOnly)) pids.push_back(p.pid);
   return pids;
 }
 
@@ -92,5 +177,26 @@ std::vector<int> find_processes(const std::string& name) {
 }
 
 bool is_program_running(const std::string& name) { return !find_processes(name).empty(); }
+
+std::string desktop_session_id() {
+  // FNV-1a over the session's text.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : own_session_text()) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::vector<int> find_session_processes(const std::string& name) {
+  if (const FakeProcessTable* table = g_table.load()) return table->find(name, true);
+  std::vector<int> pids;
+  const std::string own = own_session_text();
+  for (const int pid : find_processes(name))
+    if (in_this_session(pid, own)) pids.push_back(pid);
+  return pids;
+}
 
 }  // namespace platform

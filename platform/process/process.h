@@ -64,18 +64,38 @@ int spawn_process(const LaunchRequest& request, int* error = nullptr);
 std::vector<int> find_processes(const std::string& name);
 bool is_program_running(const std::string& name);
 
-// Running programs as a test declares them, compared by name as above.
+// The desktop session of this process: its user, its X display ($DISPLAY, without the
+// screen number) and its bus, which a program finds through $HOME, $XDG_CONFIG_HOME,
+// $APPDATA and $FOLIO_REGISTRY_DIR (where the broker's port is published). A program
+// started from this session inherits these values; one of another user, another
+// desktop or another bus differs in at least one. As a short text of letters and
+// digits, for names of things one per session (an instance lock).
+std::string desktop_session_id();
+
+// Process ids of running programs with this name (compared as find_processes does)
+// that belong to this desktop session: the same user, and the same values above in the
+// environment the process was started with. A program of another session never
+// counts, whatever its name: it does not see this display and does not hear this bus.
+std::vector<int> find_session_processes(const std::string& name);
+
+// Running programs as a test declares them, compared by name as above; each is of
+// this desktop session unless added as of another.
 class FakeProcessTable {
  public:
-  void add(const std::string& name, int pid);
-  std::vector<int> find(const std::string& name) const;
+  void add(const std::string& name, int pid, bool thisSession = true);
+  std::vector<int> find(const std::string& name, bool sessionOnly = false) const;
 
  private:
+  struct Entry {
+    std::string name;
+    int pid;
+    bool thisSession;
+  };
   mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, int>> processes_;
+  std::vector<Entry> processes_;
 };
-// While installed, find_processes answers from the table; nullptr restores /proc.
-// The table must outlive its use.
+// While installed, find_processes and find_session_processes answer from the table;
+// nullptr restores /proc. The table must outlive its use.
 void set_process_table(const FakeProcessTable* table);
 
 }  // namespace platform

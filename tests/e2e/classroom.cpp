@@ -274,6 +274,10 @@ class Classroom {
       return "the toolbar did not fold the writing board for the whiteboard";
     return say(kShared, "toolbar", "{\"directives\":\"SetBoardVisible\",\"arg\":{\"visible\":\"1\"}}");
   }
+  std::string pressMoreIcon(std::uint32_t colour) {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
+    return tapMoreIcon(colour);
+  }
   std::string say(const std::string& topic, const std::string& type, const std::string& data) {
     deadline_ = Clock::now() + std::chrono::milliseconds(kStepMs);
     ChildProcess say;
@@ -732,17 +736,25 @@ class Classroom {
     });
   }
 
-  // The more dialog's redo brings the second stroke back; the dialog stays open
-  // until the strip folds and unfolds.
-  std::string redo() {
+  // Opens the more dialog from the strip and taps its icon drawn in `colour`; the
+  // dialog is found open by its redo, which it offers in every scene.
+  std::string tapMoreIcon(std::uint32_t colour) {
     StripButtons b;
     if (std::string e = stripButtons(b); !e.empty()) return e;
     ScreenRect dlg;
     if (std::string e = openDialog({b.moreX - 2, b.moreY - 2, 4, 4}, kMoreRedo, dlg); !e.empty())
       return "more dialog: " + e;
-    const ScreenRect icon = testsupport::grabScreen().bounds(kMoreRedo, dlg, 4);
-    const size_t before = frames(kShared).size();
+    const ScreenRect icon = testsupport::grabScreen().bounds(colour, dlg, 4);
+    if (icon.empty()) return "the more dialog shows no icon in that colour";
     input_.click(icon.centreX(), icon.centreY());
+    return "";
+  }
+
+  // The more dialog's redo brings the second stroke back; the dialog stays open
+  // until the strip folds and unfolds.
+  std::string redo() {
+    const size_t before = frames(kShared).size();
+    if (std::string e = tapMoreIcon(kMoreRedo); !e.empty()) return e;
     if (!sent(before, "toolbar", "{\"directives\":\"redo\",\"arg\":{}}")) return "the more dialog's redo said no redo";
     if (std::string e = untilScreen([&](const ScreenImage& screen) {
           const int first = inkAlong(screen, y1_), second = inkAlong(screen, y2_);
@@ -1186,8 +1198,6 @@ class Classroom {
   // whiteboard and hides the tool; a second request shows the running tool again,
   // and the exit button ends it.
   std::string focus() {
-    // The toolbar starts the focus tool only when no process of its name runs.
-    if (!wait([&] { return !processRunning("spotlight"); })) return "another focus tool runs on this machine";
     const ScreenImage before = testsupport::grabScreen();
     ChildProcess viewer;
     std::vector<std::string> args = cliLogin("ebook-viewer");
@@ -1449,6 +1459,7 @@ std::string RunningClassroom::openWritingBoard() { return room_->writingBoardOve
 std::string RunningClassroom::say(const std::string& topic, const std::string& type, const std::string& data) {
   return room_->say(topic, type, data);
 }
+std::string RunningClassroom::pressMoreIcon(std::uint32_t colour) { return room_->pressMoreIcon(colour); }
 std::string RunningClassroom::openPenDialog(testsupport::ScreenRect& dialog) { return room_->openPenDialog(dialog); }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 // leave, and a start after everything was killed. Windows are found by class or
 // title and buttons by what the screen shows. The end-to-end test and the
 // no-display run of `./suite run` both play it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ class RunningClassroom {
   // Opens the writing board from the strip's more dialog on the desktop, brings the
   // whiteboard back and expands the writing board over it.
   std::string openWritingBoard();
+  // Opens the strip's more dialog and taps its icon drawn in `colour`.
+  std::string pressMoreIcon(std::uint32_t colour);
   // Publishes `data` with the type word on `topic`, as a program of its own would.
   std::string say(const std::string& topic, const std::string& type, const std::string& data);
   // How many strokes the whiteboard has reported so far.

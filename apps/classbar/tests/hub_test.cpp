@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -249,6 +250,49 @@ TEST_F(HubTest, FocusToolAndRecording) {
   EXPECT_EQ(queued().back().type, "ActiveAIrecording");
   EXPECT_EQ(launcher.requests().size(), 2u);
   platform::set_process_table(nullptr);
+}
+
+// 聚焦 hides the strip (the page does); the focus window in front leaves it hidden,
+// also when it shows after the strip came back for want of an answer; the focus tool
+// asking for the strip (zoom view, end) shows it with the scene kept meanwhile.
+TEST_F(HubTest, TheStripHiddenForTheFocusToolStaysUnderItsPictureOrComesBackWithoutAnAnswer) {
+  changeTo(0, 500);
+  // No focus window within the wait: the strip comes back.
+  root.calls.clear();
+  hub.awaitFocusWindow();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(tbtest::waitUntil([&] { return !root.callsOf("setToolbarVisible").empty(); }, 5000));
+  EXPECT_GE(clock.elapsed(), WndController::kFocusAnswerMs - 50);
+  EXPECT_EQ(root.callsOf("setToolbarVisible").back()[0], 1);
+  // The late focus window comes in front: the strip goes again, the page hears of no
+  // scene (which would show the strip over the picture).
+  root.calls.clear();
+  changeTo(WndController::kFocusWindowId, 700, "SolvantaVexa-聚焦", "SpotlightWnd");
+  EXPECT_TRUE(root.callsOf("updateSceneType").empty());
+  ASSERT_EQ(root.callsOf("setToolbarVisible").size(), 1u);
+  EXPECT_EQ(root.callsOf("setToolbarVisible")[0][0], false);
+  // The focus tool zooms and asks for the strip: the scene, then the strip.
+  root.calls.clear();
+  postValueEvent(&hub, SET_TOOLBAR_VISIBLE, 1);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(root.names(), (std::vector<QString>{"updateSceneType", "setToolbarVisible"}));
+  changeTo(0, 500);
+
+  // A focus window that answers in time: the strip stays hidden, nothing comes back.
+  const platform::WindowId focus = desktop.add("SpotlightWnd", "SolvantaVexa-聚焦");
+  root.calls.clear();
+  hub.awaitFocusWindow();
+  tbtest::waitUntil([] { return false; }, WndController::kFocusAnswerMs + 300);
+  EXPECT_TRUE(root.callsOf("setToolbarVisible").empty());
+  desktop.remove(focus);
+  // The focus window in front without 聚焦 (the e-book viewer's word): the strip is
+  // left as it is.
+  root.calls.clear();
+  changeTo(WndController::kFocusWindowId, 700, "SolvantaVexa-聚焦", "SpotlightWnd");
+  EXPECT_TRUE(root.callsOf("updateSceneType").empty());
+  EXPECT_TRUE(root.callsOf("setToolbarVisible").empty());
+  changeTo(0, 500);
 }
 
 // The login, class-list, navigation and outside words: what the page is told, root

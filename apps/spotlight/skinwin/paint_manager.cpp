@@ -188,7 +188,10 @@ void PaintManager::preload(const QString& file) {
 
 void PaintManager::setImage(const QString& file, const QImage& picture) {
   missingReported_.remove(file);
-  images_.insert(file, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  // An opaque picture (a screen capture) is drawn as it is: no copy of its pixels.
+  images_.insert(file, picture.hasAlphaChannel()
+                           ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                           : picture);
 }
 
 void PaintManager::removeImage(const QString& file) {

@@ -294,19 +294,23 @@ TEST(SkinWindow, TimersRestartAndStopById) {
   dir.write("test.xml", kButtons);
   TestWindow w;
   ASSERT_TRUE(w.Create({}));
-  QElapsedTimer clock;
-  clock.start();
+  const auto fired = [&w](int id) { return static_cast<size_t>(std::count(w.timers.begin(), w.timers.end(), id)); };
   w.SetTimer(3, 120);
   w.SetTimer(4, 40);
-  pumpFor(80);
-  w.SetTimer(3, 120);  // restarted: due 200 ms after the start, not 120
+  ASSERT_TRUE(pumpUntil([&] { return fired(4) > 0; }));
+  // Restarted: its next tick comes a whole period after the restart. Measured from the
+  // restart, not from the first start: on a busy machine the wait above can outlast
+  // the first period, and 3 then ticked before the restart.
+  const size_t threeBefore = fired(3);
+  QElapsedTimer sinceRestart;
+  sinceRestart.start();
+  w.SetTimer(3, 120);
   w.KillTimer(4);
-  const size_t fourFired = std::count(w.timers.begin(), w.timers.end(), 4);
-  EXPECT_GE(fourFired, 1u);
-  ASSERT_TRUE(pumpUntil([&] { return std::count(w.timers.begin(), w.timers.end(), 3) > 0; }));
-  EXPECT_GE(clock.elapsed(), 190);
+  const size_t fourFired = fired(4);
+  ASSERT_TRUE(pumpUntil([&] { return fired(3) > threeBefore; }));
+  EXPECT_GE(sinceRestart.elapsed(), 110);  // Qt's timers may tick up to 5 % early
   pumpFor(60);
-  EXPECT_EQ(static_cast<size_t>(std::count(w.timers.begin(), w.timers.end(), 4)), fourFired);
+  EXPECT_EQ(fired(4), fourFired);
   w.KillTimer(3);
   EXPECT_FALSE(w.timerRunning(3));
 }

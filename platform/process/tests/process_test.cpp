@@ -151,6 +151,75 @@ TEST(FindProcesses, MatchesByNameIgnoringCaseExeSuffixAndCommTruncation) {
   EXPECT_TRUE(find_processes("").empty());
 }
 
+// Sets a variable (or unsets it for nullptr) until the object goes.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvOverride() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// A program of the same name started with another display or another bus is of
+// another desktop session: the machine-wide lookup finds it, the session's does not.
+TEST(FindProcesses, ASessionsLookupSkipsProgramsOfAnotherDisplayOrBus) {
+  TempDir dir;
+  const std::string name = "focus_probe_" + std::to_string(getpid());
+  const std::string program = copy_sleep(dir, name);
+  EnvOverride display("DISPLAY", ":41");
+  EnvOverride home("HOME", dir.path().c_str());
+  EnvOverride registry("FOLIO_REGISTRY_DIR", (dir.path() + "/registry").c_str());
+  struct Case {
+    const char* variable;
+    const char* value;  // nullptr: unset
+    bool sameSession;
+  };
+  const Case cases[] = {
+      {"DISPLAY", ":41", true},
+      {"DISPLAY", ":41.0", true},       // another screen of the same display
+      {"DISPLAY", "unix:41", true},
+      {"DISPLAY", ":42", false},        // another desktop
+      {"DISPLAY", nullptr, false},
+      {"HOME", "/", false},             // another bus: its port is read elsewhere
+      {"XDG_CONFIG_HOME", "/tmp", false},
+      {"APPDATA", "/tmp", false},
+      {"FOLIO_REGISTRY_DIR", "/tmp", false},
+  };
+  const std::string ownId = desktop_session_id();
+  EXPECT_EQ(ownId.size(), 16u);
+  for (const Case& c : cases) {
+    int pid = -1;
+    std::string id;
+    {
+      EnvOverride changed(c.variable, c.value);
+      id = desktop_session_id();
+      LaunchRequest req;
+      req.program = program;
+      req.args = {"30"};
+      pid = spawn_process(req);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string what = std::string(c.variable) + "=" + (c.value ? c.value : "(unset)");
+    EXPECT_EQ(id == ownId, c.sameSession) << what;
+    EXPECT_TRUE(contains(find_processes(name), pid)) << what;
+    EXPECT_EQ(contains(find_session_processes(name), pid), c.sameSession) << what;
+    kill(pid, SIGKILL);
+    wait_exit_code(pid);
+  }
+  EXPECT_TRUE(find_session_processes(name).empty());
+}
+
 TEST(ProcessLookup, InstalledTableHidesTheMachinesProgramsUntilRestored) {
   const std::string self = "platform_process_tests";  // this test program
   ASSERT_TRUE(is_program_running(self));
@@ -161,6 +230,10 @@ TEST(ProcessLookup, InstalledTableHidesTheMachinesProgramsUntilRestored) {
   EXPECT_EQ(find_processes("spotlight"), std::vector<int>{41});
   EXPECT_EQ(find_processes("SPOTLIGHT.exe"), std::vector<int>{41});
   EXPECT_TRUE(find_processes("").empty());
+  // A program the test declares of another session runs, but not in this one.
+  table.add("spotlight", 42, false);
+  EXPECT_EQ(find_processes("spotlight"), (std::vector<int>{41, 42}));
+  EXPECT_EQ(find_session_processes("spotlight"), std::vector<int>{41});
   set_process_table(nullptr);
   EXPECT_TRUE(is_program_running(self));
 }

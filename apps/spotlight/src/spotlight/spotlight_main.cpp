@@ -14,8 +14,11 @@
 #include "logging/log_writers.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
+#include "platform/process/process.h"
+#include "platform/qt/draw_without_gl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/quit_on_signals.h"
+#include "platform/qt/screen_grabber.h"
 #include "platform/registry.h"
 #include "services/crash_dump.h"
 
@@ -38,13 +41,34 @@ void setHighDpiCompatFlag() {
   layers->set_string(platform::program_path(), "~ HIGHDPIAWARE");
 }
 
+namespace {
+
+// The screen read at the start serves the first show when it comes within this time
+// (the start's show comes some 200 to 400 ms later); a later one reads it again.
+constexpr int kGrabAheadFreshMs = 3000;
+
+}  // namespace
+
 int spotlightMain(int argc, char** argv) {
   // Held for the life of the process; the kernel drops it when the process ends.
   static std::unique_ptr<platform::NamedLock> instanceLock;
-  instanceLock = std::make_unique<platform::NamedLock>(kSpotlightInstanceLock);
+  // One focus tool per desktop session: another user's, another display's or another
+  // bus's runs beside this one.
+  instanceLock = std::make_unique<platform::NamedLock>(std::string(kSpotlightInstanceLock) + "_" +
+                                                       platform::desktop_session_id());
   if (instanceLock->already_exists()) return 0;
   if (!instanceLock->held()) return -1;
 
+  // Started to show at once (the toolbar's start): the screen is read now, beside the
+  // start-up, for the window's first picture.
+  const std::string commandLine = joinCommandLine(argc, argv);
+  StartupArgs args;
+  IPCMsgHandler::parseCommandLine(commandLine, args);
+  std::unique_ptr<platform::ScreenGrabAhead> grabAhead;
+  if (args.count("eBook")) {
+    grabAhead = std::make_unique<platform::ScreenGrabAhead>(kGrabAheadFreshMs);
+    platform::ScreenGrabber::install(grabAhead.get());
+  }
   const std::string folder = platform::program_dir();
   if (::chdir(folder.c_str()) != 0) {
     // Relative files then land in the starting folder; the log still opens.
@@ -58,7 +82,9 @@ int spotlightMain(int argc, char** argv) {
   LogSink::instance().setWideWriter(logWideWriter).setNarrowWriter(logNarrowWriter);
   LOGS_INFO << "Orvo_VEXA_Spotlight::Run!" << std::endl;
 
-  const std::string commandLine = joinCommandLine(argc, argv);
+  // Widgets only: loading the GL driver (Mesa's software GL on a machine without a
+  // GPU) would cost the start a few hundred milliseconds.
+  platform::draw_without_gl();
   QApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the window hides between uses
@@ -84,6 +110,7 @@ int spotlightMain(int argc, char** argv) {
   QList<QPointer<QWidget>> windows;
   for (QWidget* top : QApplication::topLevelWidgets()) windows << top;
   for (const QPointer<QWidget>& top : windows) delete top.data();  // a parent takes its children along
+  platform::ScreenGrabber::install(nullptr);
   LOGS_INFO << "Orvo_VEXA_Spotlight::Exit! " << result << std::endl;
   return 0;
 }

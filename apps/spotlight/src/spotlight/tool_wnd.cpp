@@ -19,6 +19,7 @@
 #include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/screen_grabber.h"
+#include "platform/thread.h"
 
 namespace spotlight {
 
@@ -67,7 +68,16 @@ ToolWnd::ToolWnd(BusSender* bus, std::string programDir)
           [this] { SendMessage(skinwin::WM_DISPLAYCHANGE); });
 }
 
-ToolWnd::~ToolWnd() = default;
+ToolWnd::~ToolWnd() { finishCaptureFile(); }
+
+void ToolWnd::finishCaptureFile() {
+  if (captureWriter_.joinable()) captureWriter_.join();
+}
+
+std::string ToolWnd::captureFile() {
+  finishCaptureFile();
+  return workFile("focus_full.bmp");
+}
 
 bool ToolWnd::create() {
   skinwin::CreateParams params;
@@ -259,6 +269,7 @@ void ToolWnd::onShowWindow(bool show) {
   }
   zoomed_ = false;
   FILE_LOG(kLogInfo) << "[focusview] is hidden!";
+  finishCaptureFile();
   for (const char* name : {"focus_full.bmp", "focus_cut.bmp", "focus_scale.png"})
     QFile::remove(q(workFile(name)));
 }
@@ -358,20 +369,20 @@ void ToolWnd::resetFocusView(bool animate) {
 void ToolWnd::captureScreen() {
   const std::string path = workFile("focus_full.bmp");
   const QImage shot = platform::ScreenGrabber::instance()->grab();
-  const QImage area = shot.isNull() ? shot : shot.copy(geometry());
-  const auto failed = [path] {
-    LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
-  };
+  // The window covers the screen: the grab is its picture as it is, not a copy.
+  const QImage area = shot.isNull() || shot.rect() == geometry() ? shot : shot.copy(geometry());
   // The window shows the picture from memory at once. Its file, which the bar's
-  // actions cut from, is written once the window is up: on a busy machine the write
-  // takes a few hundred milliseconds the teacher need not wait for.
+  // actions cut from, is written beside: on a busy machine the write takes a few
+  // hundred milliseconds the teacher need not wait for (captureFile() waits for it).
+  finishCaptureFile();
   if (area.isNull()) {
-    failed();
+    LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
     paintManager().removeImage(q(path));
   } else {
     paintManager().setImage(q(path), area);
-    QTimer::singleShot(0, this, [this, area, path, failed] {
-      if (isVisible() && !cm_save_bitmap_file(cm_image_from_qimage(area), path)) failed();
+    captureWriter_ = platform::start_thread([area, path] {
+      if (!cm_save_bitmap_file(cm_image_from_qimage(area), path))
+        LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
     });
   }
   if (skinwin::Control* bk = control("bk")) {
@@ -442,7 +453,7 @@ void ToolWnd::toggleLight() {
 
 void ToolWnd::zoomFocusRect() {
   if (!control("cutver") || !control("imgver")) return;
-  const std::string full = workFile("focus_full.bmp");
+  const std::string full = captureFile();
   const std::string cut = workFile("focus_cut.bmp");
   const std::string scale = workFile("focus_scale.png");
   const FocusRect r = drag_.rect;

@@ -10,6 +10,7 @@
 // focus_cut.bmp and focus_scale.png (the zoom), removed whenever it hides.
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "apps/spotlight/skinwin/skin_window.h"
 #include "apps/spotlight/src/spotlight/focus_geometry.h"
@@ -102,6 +103,8 @@ class ToolWnd : public skinwin::SkinWindow {
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   std::string workFile(const char* name) const { return programDir_ + "/" + name; }
+  // The capture's file (focus_full.bmp) once written.
+  std::string captureFile();
   BusSender* bus() const { return bus_; }
 
  protected:
@@ -145,8 +148,10 @@ class ToolWnd : public skinwin::SkinWindow {
   void report(const char* eventId);
   void directive(int code);
   void writeSetting(const char* key, const std::string& value);
+  void finishCaptureFile();
 
   BusSender* bus_;
+  std::thread captureWriter_;  // writes the capture's file
   std::string programDir_;
   std::string configPath_;
   std::string today_;

@@ -50,6 +50,7 @@ void ToolWnd::clickInteract() {
 void ToolWnd::saveScreenshot() {
   // The day may have turned since the window was made: its pictures start at 1.
   ShotState state{today_, shotIndex_};
+  finishCaptureFile();  // the picture is cut from the capture's file
   const SavedScreenshot saved = saveRectToDesktop(programDir_, platform::desktop_dir(),
                                                   DateTime().format("%m%d"), state,
                                                   focusRect(), zoomed_);
@@ -70,6 +71,7 @@ void ToolWnd::saveScreenshot() {
 }
 
 void ToolWnd::insertToBoard() {
+  finishCaptureFile();
   if (bus_) {
     const platform::DisplayInfo* display = platform::DisplayInfo::instance();
     const QRect screen = display->geometry();
@@ -81,6 +83,7 @@ void ToolWnd::insertToBoard() {
 }
 
 void ToolWnd::sendToClass(int kind) {
+  finishCaptureFile();
   if (bus_) sendRectToClass(*bus_, programDir_, focusRect(), kind, tickCount());
   closeInteractBar();
   paintManager().invalidateAll();

@@ -19,9 +19,13 @@ using filter_support::publish;
 using filter_support::usage;
 
 // The page hid the strip before asking for the focus tool; when the tool neither
-// runs nor starts, the strip comes back.
+// runs nor starts, the strip comes back at once, and when its window does not show,
+// soon after.
 void openFocusTool(WndController& hub) {
-  if (hub.openSpotlight(false)) return;
+  if (hub.openSpotlight(false)) {
+    hub.awaitFocusWindow();
+    return;
+  }
   LOGS_ERROR << "MoreEventFilter::event()----the focus tool did not start, the toolbar shows again"
              << std::endl;
   postValueEvent(&hub, SET_TOOLBAR_VISIBLE, 1);

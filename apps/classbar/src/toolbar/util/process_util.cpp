@@ -71,7 +71,7 @@ bool StartProcess(const std::string& path, const std::vector<std::string>& args,
 }
 
 int FindProcessId(const std::string& name) {
-  const std::vector<int> pids = platform::find_processes(name);
+  const std::vector<int> pids = platform::find_session_processes(name);
   return pids.empty() ? -1 : pids.front();
 }
 

@@ -14,7 +14,8 @@ namespace ProcessUtil {
 bool StartProcess(const std::string& path, const std::vector<std::string>& args, bool show);
 
 // The id of the first running process of that program name (letter case and a
-// trailing ".exe" ignored), or -1.
+// trailing ".exe" ignored) in this desktop session, or -1: a program of another user,
+// display or bus neither sees this desktop nor hears this toolbar's bus.
 int FindProcessId(const std::string& name);
 bool IsProcessRunning(const std::string& name);
 

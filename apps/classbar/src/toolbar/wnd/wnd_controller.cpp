@@ -76,6 +76,9 @@ WndController::WndController() : overlayPenState_(overlayStart()) {
   fullScreenTimer_.setInterval(200);
   connect(&pptTimer_, &QTimer::timeout, this, &WndController::checkPptList);
   connect(&fullScreenTimer_, &QTimer::timeout, this, &WndController::checkFullScreenState);
+  focusAnswerTimer_.setSingleShot(true);
+  focusAnswerTimer_.setInterval(kFocusAnswerMs);
+  connect(&focusAnswerTimer_, &QTimer::timeout, this, &WndController::focusWindowDidNotAnswer);
 }
 
 WndController::~WndController() = default;
@@ -107,6 +110,9 @@ void WndController::resetPenStates() {
 void WndController::resetState() {
   pptTimer_.stop();
   fullScreenTimer_.stop();
+  focusAnswerTimer_.stop();
+  stripHiddenForFocus_ = false;
+  sceneWord_.clear();
   {
     std::lock_guard<std::recursive_mutex> lock(stateMutex_);
     boardPenState_ = PenEraserState();
@@ -414,6 +420,31 @@ bool WndController::openSpotlight(bool fromEbook) {
       true);
 }
 
+void WndController::awaitFocusWindow() {
+  stripHiddenForFocus_ = true;
+  focusAnswerTimer_.start();
+}
+
+bool WndController::focusWindowShown() {
+  for (const platform::DesktopWindow& w : desktopWindows()->topLevelWindows())
+    if (w.className == "SpotlightWnd" && w.visible && !w.minimised) return true;
+  return false;
+}
+
+// A focus tool that hangs or ends, or one that does not hear this bus: the teacher
+// gets the strip back rather than nothing. A focus window that shows later covers it
+// and hides it again (handleCtrlWndChanged).
+void WndController::focusWindowDidNotAnswer() {
+  if (!stripHiddenForFocus_) return;
+  if (focusWindowShown()) {
+    stripHiddenForFocus_ = false;
+    return;
+  }
+  LOGS_INFO << "WndController::focusWindowDidNotAnswer()----no focus window within " << kFocusAnswerMs
+            << " ms: the strip shows again" << std::endl;
+  callRoot("setToolbarVisible", {1});
+}
+
 void WndController::openAiRecording() {
   if (ProcessUtil::IsProcessRunning("clemmor.exe")) {
     const auto seconds = static_cast<uint32_t>(std::time(nullptr));
@@ -443,6 +474,13 @@ void WndController::handleCtrlWndChanged() {
   LOGS_INFO << "WndController::handleCtrlWndChanged()----检测到窗口切换：ctrlWnd=" << id << std::endl;
   updateSceneType(id, true);
   updatePenState();
+  if (id == kFocusWindowId && stripHiddenForFocus_) {
+    // The strip hidden for 聚焦 stays hidden under the focus picture (also when it came
+    // back because the window was slow).
+    stripHiddenForFocus_ = false;
+    focusAnswerTimer_.stop();
+    callRoot("setToolbarVisible", {false});
+  }
   if (id == 13) {
     LOGS_INFO << "WndController::handleCtrlWndChanged()----检测到AI工具板，工具栏即将隐藏！" << std::endl;
     callRoot("setToolbarVisible", {false});
@@ -485,6 +523,11 @@ void WndController::updateSceneType(int id, bool searchBehind) {
     if (isSceneBehind()) word = behindWindow_ == boardWindow_ ? "eboard" : "ppt";
   }
   isScene_ = !word.isEmpty();
+  sceneWord_ = word;
+  // The page shows its strip when it is told of a scene: not over the focus tool's
+  // picture, which lies in front until the focus tool asks for the strip itself
+  // (SET_TOOLBAR_VISIBLE, when it zooms or ends).
+  if (id == kFocusWindowId) return;
   callRoot("updateSceneType", {word});
 }
 
@@ -587,6 +630,10 @@ bool WndController::event(QEvent* event) {
       break;
     case SET_TOOLBAR_STATE: callRoot("setToolbarState", {v1.toInt(), v2.toString()}); break;
     case SET_TOOLBAR_VISIBLE:
+      if (v1.toInt() && ctrlWndId() == kFocusWindowId) {
+        stripHiddenForFocus_ = false;
+        callRoot("updateSceneType", {sceneWord_});  // kept from the page while the focus window lay in front
+      }
       callRoot("setToolbarVisible", {v1.toInt()});
       LOGS_INFO << "WndController::event()----type=SET_TOOLBAR_VISIBLE, state=" << v1.toInt() << std::endl;
       break;

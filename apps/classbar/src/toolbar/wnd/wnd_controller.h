@@ -104,9 +104,15 @@ class WndController : public QObject {
   void updatePptInfo(const std::string& json);
   void onPptIconClick(const QString& id);
   void gotoDesktop(bool hideSpotlight);
-  // May run on the bus thread: touches no window. True when a running focus tool
-  // was told to show or a new one was started.
+  // May run on the bus thread: touches no window. True when a running focus tool of
+  // this desktop session was told to show or a new one was started.
   bool openSpotlight(bool fromEbook);
+  // The page hid the strip for the focus tool (聚焦): the strip comes back when no
+  // focus window shows within kFocusAnswerMs, and stays hidden while one does.
+  void awaitFocusWindow();
+  static constexpr int kFocusAnswerMs = 700;
+  // The control-window id of the focus tool's window.
+  static constexpr int kFocusWindowId = 12;
   void openAiRecording();
   void clearImageWindows();
   // The screen's size, work area or DPI changed (from the drawing window).
@@ -133,6 +139,8 @@ class WndController : public QObject {
   bool isFullScreenId(int id);
   void callRoot(const char* name, const QVariantList& args = QVariantList());
   void putRootWindowOnTop();
+  bool focusWindowShown();
+  void focusWindowDidNotAnswer();
 
   QObject* root_ = nullptr;
   QPointer<QWindow> rootWindow_;  // kept by setRootOwner
@@ -164,6 +172,9 @@ class WndController : public QObject {
   std::vector<qint64> fullScreenWindows_;
   std::vector<PptWindowInfo> pptList_;
 
+  QString sceneWord_;              // the last scene word, told to the page or kept from it
+  bool stripHiddenForFocus_ = false;  // by 聚焦, until the focus window comes in front
   QTimer pptTimer_;
   QTimer fullScreenTimer_;
+  QTimer focusAnswerTimer_;
 };

@@ -1,7 +1,5 @@
 #include "apps/spotlight/src/spotlight/actions/focus_actions.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <vector>
 
 #include "apps/spotlight/src/spotlight/actions/board_place.h"
@@ -56,7 +54,7 @@ std::string insertPictureToBoard(BusSender& bus, const std::string& programDir,
 bool sendRectToClass(BusSender& bus, const std::string& programDir, const FocusRect& rect,
                      int kind, uint32_t tick) {
   const std::string target = newCutFile(programDir, tick);
-  if (!cut("ToolWnd::sendToClass()", programDir, rect, target, {cv::IMWRITE_JPEG_QUALITY, 20}))
+  if (!cut("ToolWnd::sendToClass()", programDir, rect, target, {cm::kJpegQuality, 20}))
     return false;
   return sendPictureToClass(bus, kind, target, newGuidText());
 }
@@ -69,7 +67,7 @@ SavedScreenshot saveRectToDesktop(const std::string& programDir, const std::stri
   SavedScreenshot saved{name.path, false};
   if (!zoomed)
     saved.written = cut("ToolWnd::saveScreenshot()", programDir, rect, name.path,
-                        {cv::IMWRITE_JPEG_QUALITY, 50});
+                        {cm::kJpegQuality, 50});
   return saved;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// What the screen shows: the pixels of the root window of $DISPLAY (with a compositor,
+// its composed picture).
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// Reads the whole root window as 32-bit pixels 0xffRRGGBB into the memory `into` gives
+// for its size (`stride` bytes a row; nullptr: nothing is read). The pixels come in
+// stripes of a few rows, so that neither the server nor this process makes a buffer
+// of the screen's size (on a virtual machine, faulting in 8 MB page by page takes
+// some 100 ms). False without a display, when its pixels are not 32-bit words of
+// 24-bit colour in this machine's byte order, or when a stripe could not be read.
+bool read_root_pixels(const std::function<std::uint8_t*(int width, int height, int* stride)>& into);
+
+}  // namespace platform
