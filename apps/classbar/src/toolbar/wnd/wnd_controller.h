@@ -29,6 +29,7 @@ class QApplication;
 class QWindow;
 namespace platform {
 class DesktopWindows;
+class UserPresses;
 }
 
 // One open presentation as the add-in reports it.
@@ -91,7 +92,10 @@ class WndController : public QObject {
   void switchTools(const QString& word);
   void updatePenState();
   void showConfirm(const QString& type, const QString& message);
+  // The open dialog and the first-use guide close (a pen press on the overlay).
   void closeChildDialogs();
+  // A new teacher's first-use guide: see showGuide.
+  void showGuide();
   void updateLoginInfo(bool loggedIn);
   // True: keeps the page's root window (for the two calls below) and makes the
   // drawing window its owner.
@@ -126,6 +130,7 @@ class WndController : public QObject {
 
  private:
   void handleCtrlWndChanged();
+  void closeGuide();
   void updateSceneType(int id, bool searchBehind);
   void findFullScreenWindowBehind();
   bool updateFullScreenList();
@@ -163,6 +168,10 @@ class WndController : public QObject {
   std::map<int, int> fullScreenById_;
   std::vector<qint64> fullScreenWindows_;
   std::vector<PptWindowInfo> pptList_;
+
+  // The teacher's presses since the first-use guide was asked for; null while no
+  // guide is up (or without a display to watch).
+  std::unique_ptr<platform::UserPresses> guidePresses_;
 
   QTimer pptTimer_;
   QTimer fullScreenTimer_;
