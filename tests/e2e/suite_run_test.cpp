@@ -1,14 +1,18 @@
-// `./suite run` as a teacher meets it: its programs started in its order from a copy
-// of the installed layout on a private X desktop (Xvfb 1920x1080, openbox, xcompmgr).
+// `./suite run` as a teacher meets it: on a display, its programs started in its
+// order from a copy of the installed layout on a private X desktop (Xvfb 1920x1080,
+// openbox, xcompmgr); without one, the scripted classroom program, its options and
+// how it ends on a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,5 +156,102 @@ TEST_F(SuiteOnDesktop, ANewTeachersGuideStaysUpWhileTheBoardComesUpAndGoesWithTh
 }
 
 TEST_F(SuiteOnDesktop, AGuideUpBeforeTheBoardComesStaysUpToo) { guideStaysUntilTheTeachersChange(true); }
+
+// ---- the scripted classroom program (`./suite run` without a display) ----
+
+// Runs classroom-demo with `args` in an empty folder: its exit status and output.
+int demo(const std::vector<std::string>& args, const std::string& folder, std::string* output) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::remove(folder + ".out");
+  ChildProcess p;
+  if (!p.start(CLASSROOM_DEMO_PATH, args, folder + ".out", folder)) return -1;
+  const int status = p.waitExit(kBoundMs);
+  *output = p.output();
+  return status;
+}
+
+// --help prints the usage and plays nothing; a wrong command line exits 2 with one
+// line (an unknown option) or the usage; none of them makes a folder.
+TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+    int lines;  // 0: any number
+  };
+  const std::vector<Row> rows = {
+      {{"--help"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
+      {{"-h"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
+      {{"--colour", "out"}, 2, "classroom-demo: unknown option --colour", 1},
+      {{"out", "-x"}, 2, "classroom-demo: unknown option -x", 1},
+      {{}, 2, "usage: classroom-demo", 0},
+      {{"out", "more"}, 2, "usage: classroom-demo", 0},
+  };
+  for (const Row& row : rows) {
+    const std::string folder = testsupport::outputDir() + "/cwd";
+    std::string output;
+    std::string call;
+    for (const auto& a : row.args) call += " " + a;
+    EXPECT_EQ(demo(row.args, folder, &output), row.status) << call << ": " << output;
+    EXPECT_NE(output.find(row.says), std::string::npos) << call << ": " << output;
+    if (row.lines) {
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), row.lines) << call << ": " << output;
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << call << " made something in its folder";
+  }
+}
+
+// The processes whose environment names a temporary folder under `tmp`: every
+// program of a run inherits it (the private home's programs one inside it).
+std::vector<std::string> processesUnder(const std::string& tmp) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "environ");
+    for (std::string var; std::getline(in, var, '\0');)
+      if (var.rfind("TMPDIR=" + tmp, 0) == 0) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(pid + " " + name);
+        break;
+      }
+  }
+  return found;
+}
+
+// SIGTERM in the middle of the classroom: the program ends every program of the run
+// (the X server, window manager and compositor, the broker, the stand-in, the
+// toolbar, the whiteboard and the bus observers) and removes its private home.
+TEST(ClassroomDemo, ASigtermMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
+  const std::string tmp = testsupport::outputDir() + "/tmp";
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const char* was = std::getenv("TMPDIR");
+  const std::string before = was ? was : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ChildProcess run;
+  const bool started = run.start(CLASSROOM_DEMO_PATH, {testsupport::outputDir() + "/classroom"},
+                                 testsupport::outputDir() + "/classroom-demo.out");
+  was ? ::setenv("TMPDIR", before.c_str(), 1) : ::unsetenv("TMPDIR");
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(waitUntil([&] { return run.output().find("\n01 started") != std::string::npos; }, 6 * kBoundMs))
+      << run.output();
+  const std::vector<std::string> running = processesUnder(tmp);
+  std::string names;
+  for (const auto& p : running) names += "\n  " + p;
+  std::cout << "the run's processes:" << names << std::endl;
+  EXPECT_GE(running.size(), 10u) << names;  // itself, the classroom and nine programs at least
+
+  ASSERT_TRUE(run.signal(SIGTERM));
+  EXPECT_EQ(run.waitExit(3 * kBoundMs), 128 + SIGTERM) << run.output();
+  std::vector<std::string> left = processesUnder(tmp);
+  names.clear();
+  for (const auto& p : left) names += "\n  " + p;
+  EXPECT_TRUE(left.empty()) << "left running:" << names;
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the run left files in its temporary folder";
+}
 
 }  // namespace
