@@ -481,8 +481,9 @@ void WndController::handleCtrlWndChanged() {
   }
   if (folds) callRoot("setToolbarState", {false, QString()});
   callRoot("destroyChildDlg");
-  // Without a watch (no display to watch) every change counts as the teacher's.
-  if (!guidePresses_ || guidePresses_->pressedSince()) closeGuide();
+  // The guide points at the strip: it goes when the strip hides or folds. Without a
+  // watch (no display to watch) every change counts as the teacher's.
+  if (id == 13 || folds || !guidePresses_ || guidePresses_->pressedSince()) closeGuide();
   if (pptWindowsCreated_) pptWndController_.showWindows(id == 2);
   send("toolbar",
        fillJsonTemplate("{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"%1\"}}", {id}),
