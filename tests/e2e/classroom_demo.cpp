@@ -2,27 +2,55 @@
 // 1920x1080 with openbox and xcompmgr), so it needs no display. One line per step
 // with its result; the screenshots, logs and bus record stay in the output folder.
 //
-//   classroom-demo OUTPUT_FOLDER
+//   classroom-demo [--help] OUTPUT_FOLDER
 //
 // Exit status 0 when every step passed, 1 when one failed, 2 when the desktop did
-// not come up.
+// not come up or the command line is wrong. SIGINT or SIGTERM (SIGHUP too) ends
+// every program of the run and removes its private home; the status is then 128
+// and the signal's number.
+//
+// The classroom plays in a child process whose temporary folder (TMPDIR, where the
+// private home goes) is a folder of the run's own. This process only waits: it is
+// the subreaper of everything the run starts, so on a signal it finds each program
+// of the run among its children, whichever session or process group the program
+// went to, ends them, and removes that folder.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/classroom.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: classroom-demo OUTPUT_FOLDER\n";
-    return 2;
-  }
+namespace {
+
+const char kUsage[] =
+    "usage: classroom-demo [--help] OUTPUT_FOLDER\n"
+    "Plays the scripted classroom on an X desktop of its own (no display needed): one\n"
+    "line per step with its result; screenshots, logs and the bus record go to\n"
+    "OUTPUT_FOLDER. Exit status 0 when every step passed, 1 when one failed, 2 when the\n"
+    "desktop did not come up or the command line is wrong. SIGINT or SIGTERM ends the\n"
+    "run's programs and removes its private home (status 128 + the signal's number).\n";
+
+int play(const std::string& out) {
   testsupport::XSession x;
   if (const std::string e = e2e::startDesktop(x); !e.empty()) {
     std::cerr << "the X desktop did not come up: " << e << "\n";
     return 2;
   }
-  std::cout << "output folder: " << argv[1] << std::endl;
-  const bool passed = e2e::runClassroom(argv[1], [](const e2e::StepReport& r) {
+  std::cout << "output folder: " << out << std::endl;
+  const bool passed = e2e::runClassroom(out, [](const e2e::StepReport& r) {
     const std::string shot = r.screenshot.substr(r.screenshot.rfind('/') + 1);
     const std::string& said = r.error.empty() ? r.detail : r.error;
     std::printf("%02d %-9s %-6s %4.1f s  %s%s%s\n", r.number, r.name.c_str(), r.error.empty() ? "ok" : "FAILED",
@@ -31,4 +59,133 @@ int main(int argc, char** argv) {
   });
   std::cout << (passed ? "every step passed" : "a step failed") << std::endl;
   return passed ? 0 : 1;
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> children() {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  const std::string self = std::to_string(getpid());
+  while (const dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    char state = 0;
+    char ppid[32] = {0};
+    if (std::sscanf(stat.c_str() + end + 1, " %c %31s", &state, ppid) == 2 && self == ppid)
+      found.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
+  }
+  closedir(proc);
+  return found;
+}
+
+// Reaps every child that ended; true with its status once `run` is among them.
+bool reapAll(pid_t run = 0, int* runStatus = nullptr) {
+  bool runEnded = false;
+  int s = 0;
+  for (pid_t pid; (pid = waitpid(-1, &s, WNOHANG)) > 0;)
+    if (pid == run) {
+      runEnded = true;
+      *runStatus = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    }
+  return runEnded;
+}
+
+// Ends every process left of the run: each is this process's child by now (or
+// becomes one when its parent ends). SIGTERM first, so the X server takes its lock
+// files along and the programs end as they do at a logout; what is still there
+// after a bound gets SIGKILL.
+void endTheRun() {
+  using Clock = std::chrono::steady_clock;
+  const auto killAt = Clock::now() + std::chrono::seconds(5);
+  const auto giveUpAt = killAt + std::chrono::seconds(5);
+  for (;;) {
+    reapAll();
+    const std::vector<pid_t> left = children();
+    if (left.empty() || Clock::now() > giveUpAt) return;
+    const int sig = Clock::now() < killAt ? SIGTERM : SIGKILL;
+    for (pid_t pid : left) kill(pid, sig);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "classroom-demo: unknown option " << arg << " (--help shows the usage)\n";
+      return 2;
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (operands.size() != 1) {
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  // The signals wait for this thread from here on, also while the child starts.
+  sigset_t waited, before;
+  sigemptyset(&waited);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&waited, sig);
+  sigprocmask(SIG_BLOCK, &waited, &before);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string runFolder = std::string(tmp && *tmp ? tmp : "/tmp") + "/classroom-demo.XXXXXX";
+  if (!mkdtemp(runFolder.data())) {
+    std::cerr << "classroom-demo: cannot make a folder in " << (tmp && *tmp ? tmp : "/tmp") << ": "
+              << std::strerror(errno) << "\n";
+    return 2;
+  }
+  std::cout.flush();
+  const pid_t run = fork();
+  if (run < 0) {
+    std::cerr << "classroom-demo: fork: " << std::strerror(errno) << "\n";
+    std::filesystem::remove_all(runFolder);
+    return 2;
+  }
+  if (run == 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::setenv("TMPDIR", runFolder.c_str(), 1);
+    std::exit(play(operands[0]));
+  }
+
+  // Children that end are reaped as they go (a program of the run whose parent went
+  // before it is this process's child too), until the run ends or a signal comes.
+  int status = 2, ended = 0;
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&waited, &sig) != 0) continue;
+    if (sig == SIGCHLD) {
+      if (reapAll(run, &status)) break;
+      continue;
+    }
+    ended = sig;
+    kill(run, SIGKILL);
+    break;
+  }
+  endTheRun();
+  std::error_code ec;
+  std::filesystem::remove_all(runFolder, ec);
+  if (ended) {
+    std::cerr << "classroom-demo: ended by " << strsignal(ended)
+              << "; the run's programs are ended and its private home is removed\n";
+    return 128 + ended;
+  }
+  return status;
 }

@@ -20,6 +20,7 @@
 #include "testsupport/broker_fixture.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
+#include "testsupport/sanitizer_build.h"
 #include "platform/process/process.h"
 #include "testsupport/suite_layout.h"
 
@@ -32,6 +33,12 @@ std::string readFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// How long the toolbar may take to come up, to handle a word or to end: whether it
+// does at all, not how fast. A sanitizer build's toolbar is several times slower: at a
+// load of about 30 it took 7.6 to 11.8 s from its start to its first requests, where
+// the ordinary build took 0.8 to 2.9 s.
+constexpr int kBoundMs = 10000 * testsupport::kSanitizerSlowdown;
 
 // Exit status of the child within `ms`, or -1 (the child is then still running).
 int waitChild(int pid, int ms) {
@@ -77,7 +84,7 @@ class ClassbarProcessTest : public BrokerTest {
 
   // True when the toolbar's start-up requests for the user and the classes reached
   // the peer.
-  bool startupRequestsSeen(int ms = 10000) {
+  bool startupRequestsSeen(int ms = kBoundMs) {
     KBUS::kbus_requestMsg frame;
     while (peer.readFrameOfType(frame, 100, "shared-bussiness-0", ms))
       if (frame.getMsgBody().find("homeRequestUserClass") != std::string::npos) return true;
@@ -94,9 +101,9 @@ class ClassbarProcessTest : public BrokerTest {
     return n;
   }
 
-  // Waits at most 10 s for `n` lines with `part` in the log.
+  // Waits at most kBoundMs for `n` lines with `part` in the log.
   bool logged(const std::string& part, int n) const {
-    for (int waited = 0; waited < 10000 && logCount(part) < n; waited += 50)
+    for (int waited = 0; waited < kBoundMs && logCount(part) < n; waited += 50)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return logCount(part) >= n;
   }
@@ -140,7 +147,7 @@ TEST_F(ClassbarProcessTest, ATeachersSettingsLandInTheDataFolderAndOutliveAResta
   EXPECT_TRUE(QFile::exists(QString::fromStdString(settings)));
   EXPECT_FALSE(QFile::exists(QString::fromStdString("/melnis/LoginUser/" + uid + ".data")));
   kill(pid, SIGTERM);
-  ASSERT_EQ(waitChild(pid, 10000), 0);
+  ASSERT_EQ(waitChild(pid, kBoundMs), 0);
 
   pid = start();
   ASSERT_GT(pid, 0);
@@ -151,7 +158,7 @@ TEST_F(ClassbarProcessTest, ATeachersSettingsLandInTheDataFolderAndOutliveAResta
   EXPECT_EQ(logCount(guide), 1);
   EXPECT_EQ(logCount("cannot make"), 0);
   kill(pid, SIGTERM);
-  EXPECT_EQ(waitChild(pid, 10000), 0);
+  EXPECT_EQ(waitChild(pid, kBoundMs), 0);
 }
 
 // A data root that cannot be made: one error line naming it, the session goes on,
@@ -172,7 +179,7 @@ TEST_F(ClassbarProcessTest, AnUnwritableDataRootCostsOneLineAndTheSessionGoesOn)
   EXPECT_EQ(logCount("cannot make the folder"), 1);
   ASSERT_EQ(waitChild(pid, 0), -1) << "the toolbar ended";
   kill(pid, SIGTERM);
-  EXPECT_EQ(waitChild(pid, 10000), 0);
+  EXPECT_EQ(waitChild(pid, kBoundMs), 0);
 }
 
 TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
@@ -185,7 +192,7 @@ TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   const std::string before = logText();
   const int second = start();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(waitChild(second, 5000), 0);
+  EXPECT_EQ(waitChild(second, 5000 * testsupport::kSanitizerSlowdown), 0);
   EXPECT_TRUE(peer.quietFor(1000));  // no second client asked for anything
   EXPECT_EQ(logText(), before);
 
@@ -196,7 +203,7 @@ TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   ASSERT_GT(third, 0);
   ASSERT_TRUE(startupRequestsSeen());
   kill(third, SIGTERM);
-  EXPECT_EQ(waitChild(third, 10000), 0);
+  EXPECT_EQ(waitChild(third, kBoundMs), 0);
 }
 
 // Every word the toolbar dispatches on, with each wrong shape in each member it
@@ -284,7 +291,7 @@ TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStil
     return n;
   };
   auto waitFor = [&](const std::function<bool()>& done) {
-    for (int waited = 0; waited < 15000 && !done(); waited += 50)
+    for (int waited = 0; waited < 15000 * testsupport::kSanitizerSlowdown && !done(); waited += 50)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return done();
   };
@@ -302,11 +309,11 @@ TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStil
   ASSERT_TRUE(send(makeFrame(100, shared, testsupport::businessBody("home", R"({"directives":"homeUserUpdateUserInfo"})"))));
   KBUS::kbus_requestMsg frame;
   bool asked = false;
-  while (!asked && peer.readFrameOfType(frame, 100, shared, 10000))
+  while (!asked && peer.readFrameOfType(frame, 100, shared, kBoundMs))
     asked = frame.getMsgBody().find("homeRequestUserInfo") != std::string::npos;
   EXPECT_TRUE(asked);
   kill(pid, SIGTERM);
-  EXPECT_EQ(waitChild(pid, 10000), 0);
+  EXPECT_EQ(waitChild(pid, kBoundMs), 0);
 }
 
 }  // namespace

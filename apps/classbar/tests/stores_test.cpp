@@ -338,6 +338,24 @@ TEST_F(AvatarTest, AFailedOrRefusedDownloadIsLoggedAndStillReported) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
+// A teacher without a picture (the address empty, blank or not sent) is normal:
+// nothing is fetched, no line is written, and the page is still told to refresh.
+TEST_F(AvatarTest, ATeacherWithoutAPictureFetchesNothingAndLogsNothing) {
+  UserManager& users = UserManager::instance();
+  Json::Value notSent = login("5", "");
+  notSent["arg"]["userInfo"].removeMember("avatar_remote");
+  const Json::Value logins[] = {login("5", ""), login("5", "  "), notSent};
+  int ready = 0;
+  for (const Json::Value& l : logins) {
+    users.parseUserInfo(l);
+    ++ready;
+    ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == ready; })) << l.toStyledString();
+  }
+  EXPECT_EQ(LogLines::count("AvatarDownloader"), 0);
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(root + "/avatar/5")));
+}
+
 // The stores are statics that outlive the application: a later application fetches
 // with network access of its own, and the process still ends cleanly (a crash at its
 // exit fails this test).

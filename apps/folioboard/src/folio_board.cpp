@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCloseEvent>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -115,6 +116,12 @@ void FolioBoard::hideWindow() {
     } else {
         hide();
     }
+}
+
+void FolioBoard::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (isVisible())
+        hideWindow();
 }
 
 void FolioBoard::onDesktopTrigger() {

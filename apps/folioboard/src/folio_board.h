@@ -100,6 +100,9 @@ class FolioBoard : public QMainWindow {
 
  protected:
     void focusInEvent(QFocusEvent* event) override;
+    // A close from the window manager (Alt+F4) hides the board as its minimise
+    // button does; the board ends with the teacher's session only.
+    void closeEvent(QCloseEvent* event) override;
 
  private:
     void emitActionTopic(FolioEnum::TopicAction topic, FolioEnum::EnumAction action);

@@ -370,6 +370,48 @@ TEST_F(BoardOnDesktop, ABadRetainedToolStateNeverStopsTheBoardStarting) {
 
 // The page bar in the running board: a press on its counter slides the page
 // list in from the right edge (screenshot kept).
+// A close from the window manager (Alt+F4) hides the board as its minimise button
+// does: it tells the toolbar ("whiteboardState" 0) once, goes off the screen, and
+// the program runs on; a second start brings it back. On a desktop with a compositor.
+TEST_F(BoardOnDesktop, AWindowManagerCloseHidesTheBoardAsItsMinimiseButtonDoes) {
+    ASSERT_TRUE(x.startCompositor());
+    const pid_t pid = startBoard();
+    const std::string hidden =
+        "shared-bussiness-0\ttoolbar\t{\"arg\":{\"state\":0},\"directives\":\"whiteboardState\"}";
+    auto notices = [&](size_t from) {
+        const auto lines = rig.watcher->lines();
+        return static_cast<int>(std::count(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(), hidden));
+    };
+    // The board's green where no bar lies.
+    auto boardShows = [] {
+        const QColor c = grabScreen().pixelColor(960, 300);
+        return c.red() == 0x12 && c.green() == 0x2c && c.blue() == 0x2a;
+    };
+    using testsupport::runTool;
+    const std::vector<std::pair<std::string, std::function<int()>>> closes = {
+        {"its minimise button", [] { return runTool("xdotool", {"mousemove", "40", "1040", "click", "1"}); }},
+        {"Alt+F4", [] { return runTool("xdotool", {"key", "alt+F4"}); }},
+    };
+    for (const auto& [how, close] : closes) {
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() && desktop->activeWindow() == shownBoard(); })) << how;
+        ASSERT_TRUE(waitUntil(boardShows)) << how;
+        const size_t before = rig.watcher->lines().size();
+        ASSERT_EQ(close(), 0);
+        EXPECT_TRUE(waitUntil([&] { return notices(before) == 1; })) << how << ": no whiteboardState";
+        EXPECT_TRUE(waitUntil([&] { return shownBoard() == 0; })) << how << ": the window is still shown";
+        EXPECT_TRUE(waitUntil([&] { return !boardShows(); })) << how << ": the board still shows";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(notices(before), 1) << how;
+        ASSERT_TRUE(alive(pid)) << how << " ended the board";
+
+        const pid_t second = board->start({"QT_QPA_PLATFORM=xcb"}, {"--from", "home"});
+        EXPECT_EQ(board->waitExit(second, 5000), 0);
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << how << ": the board did not come back";
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
 TEST_F(BoardOnDesktop, APressOnThePageCounterSlidesThePageListIn) {
     const pid_t pid = startBoard();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

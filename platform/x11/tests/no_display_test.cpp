@@ -9,6 +9,7 @@
 #include "platform/x11/global_shortcut.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/keep_on_top.h"
+#include "platform/x11/user_presses.h"
 #include "platform/x11/visible_shape.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
@@ -27,6 +28,7 @@ TEST(NoDisplay, EveryX11FunctionFailsQuietly) {
   EXPECT_FALSE(platform::compositing_manager_running());
   platform::CompositorWatch watch([](bool) {});
   EXPECT_FALSE(watch.running());
+  EXPECT_EQ(platform::watch_user_presses(), nullptr);
 }
 
 TEST(RecordingInputShape, TakesTheCallsWhileItLives) {

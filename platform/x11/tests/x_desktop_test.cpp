@@ -9,12 +9,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/debug_sink.h"
 #include "platform/x11/compositor.h"
 #include "platform/x11/global_shortcut.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/keep_on_top.h"
+#include "platform/x11/user_presses.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
@@ -476,6 +478,24 @@ TEST_F(XDesktopTest, CompositorComingAndGoingIsNoticed) {
   EXPECT_TRUE(waitFor([&] { return !watch.running(); }));
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+// A watch counts the presses that come after it began, a key the window manager
+// holds for itself (Alt+Tab) as well as a click; moving the pointer is no press.
+TEST_F(XDesktopTest, PressesCountFromTheWatchOnAndMotionDoesNot) {
+  using testsupport::runTool;
+  for (const std::vector<std::string>& press : {std::vector<std::string>{"click", "1"},
+                                                std::vector<std::string>{"key", "alt+Tab"}}) {
+    ASSERT_EQ(runTool("xdotool", {"mousemove", "10", "10", "click", "1", "key", "a"}), 0);
+    auto watch = platform::watch_user_presses();
+    ASSERT_TRUE(watch);
+    EXPECT_FALSE(watch->pressedSince()) << "a press from before the watch counted";
+    ASSERT_EQ(runTool("xdotool", {"mousemove", "300", "300", "mousemove", "600", "400"}), 0);
+    EXPECT_FALSE(watch->pressedSince()) << "motion counted";
+    ASSERT_EQ(runTool("xdotool", {press[0], press[1]}), 0);
+    EXPECT_TRUE(watch->pressedSince()) << press[0] << " " << press[1];
+    EXPECT_TRUE(watch->pressedSince());
+  }
 }
 
 TEST(XDesktopWithoutManager, ListsTheRootsChildrenTopmostFirst) {

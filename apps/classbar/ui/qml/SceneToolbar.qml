@@ -65,6 +65,14 @@ Window {
         root.y = Math.round(a.y + a.height - height)
         topWindow.x = Math.round(root.x + (root.width - topWindow.width) / 2)
         topWindow.y = unfolded ? root.y - topWindow.height : Math.round(a.y + a.height - topWindow.height)
+        placeGuide()
+    }
+
+    // The guide stays above the strip's middle wherever the strip goes.
+    function placeGuide() {
+        guide.uiScale = root.displayScale
+        guide.x = Math.round(root.x + (root.width - guide.width) / 2)
+        guide.y = Math.round(root.y - guide.height - topWindow.height)
     }
 
     function fold() {
@@ -442,9 +450,7 @@ Window {
         id: guideTimer
         interval: 500
         onTriggered: {
-            guide.uiScale = root.displayScale
-            guide.x = root.x + (root.width - guide.width) / 2
-            guide.y = root.y - guide.height - topWindow.height
+            placeGuide()
             guide.show()
         }
     }

@@ -57,6 +57,12 @@ bool AvatarDownloader::event(QEvent* event) {
 
 void AvatarDownloader::download() {
   const UserInfo user = UserManager::instance().loginUserInfo();
+  // A teacher without a picture is normal: nothing to fetch, the page shows its
+  // default.
+  if (user.avatarUrl.trimmed().isEmpty()) {
+    postPlainEvent(&WndController::instance(), AVATAR_READY);
+    return;
+  }
   const QUrl url(user.avatarUrl, QUrl::TolerantMode);
   const QString scheme = url.scheme().toLower();
   if (scheme != "http" && scheme != "https") {

@@ -29,6 +29,7 @@
 #include "platform/desktop/desktop_windows.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
+#include "platform/x11/user_presses.h"
 #include "platform/x11/window_owner.h"
 #include "platform/x11/x11_desktop_windows.h"
 
@@ -123,6 +124,7 @@ void WndController::resetState() {
   drawWindow_ = 0;
   isScene_ = behindFound_ = fullScreenShown_ = pptWindowsCreated_ = false;
   firstBoardView_ = true;
+  guidePresses_.reset();
   displayScale_ = dpiScale_ = 1.0f;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   fullScreenById_.clear();
@@ -271,6 +273,20 @@ void WndController::showConfirm(const QString& type, const QString& message) {
 
 void WndController::closeChildDialogs() {
   callRoot("destroyChildDlg");
+  closeGuide();
+}
+
+// The guide stays until the teacher closes it: a tap on it, a pen press, or a
+// change of the window in front that the teacher made. A window that comes to the
+// front by itself (the whiteboard starting beside the toolbar, as the suite starts
+// them) leaves it up: the watch of the teacher's presses tells the two apart.
+void WndController::showGuide() {
+  guidePresses_ = platform::watch_user_presses();
+  callRoot("showGuideDlg");
+}
+
+void WndController::closeGuide() {
+  guidePresses_.reset();
   callRoot("closeGuideDlg");
 }
 
@@ -502,7 +518,10 @@ void WndController::handleCtrlWndChanged() {
     folds = fullScreenById_[id] == 1;
   }
   if (folds) callRoot("setToolbarState", {false, QString()});
-  closeChildDialogs();
+  callRoot("destroyChildDlg");
+  // The guide points at the strip: it goes when the strip hides or folds. Without a
+  // watch (no display to watch) every change counts as the teacher's.
+  if (id == 13 || folds || !guidePresses_ || guidePresses_->pressedSince()) closeGuide();
   if (pptWindowsCreated_) pptWndController_.showWindows(id == 2);
   send("toolbar",
        fillJsonTemplate("{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"%1\"}}", {id}),
@@ -564,6 +583,9 @@ bool WndController::updateFullScreenList() {
 }
 
 void WndController::checkFullScreenState() {
+  // Reads the presses that came meanwhile (the watch ends at the first): none pile up
+  // for it while the guide is up.
+  if (guidePresses_) guidePresses_->pressedSince();
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   findFullScreenWindowBehind();
   const bool full = updateFullScreenList() || behindFound_;
@@ -667,7 +689,7 @@ bool WndController::event(QEvent* event) {
     case CLASS_STARTED: callRoot("updateClassState", {v1.toBool()}); break;
     case SHOW_GUIDE_DLG:
       LOGS_INFO << "WndController::event()----type=SHOW_GUIDE_DLG" << std::endl;
-      callRoot("showGuideDlg");
+      showGuide();
       break;
     case CLASS_LIST_CHANGED:
       // The class list also names the current subject, which the page reads first.

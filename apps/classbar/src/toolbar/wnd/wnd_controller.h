@@ -29,6 +29,7 @@ class QApplication;
 class QWindow;
 namespace platform {
 class DesktopWindows;
+class UserPresses;
 }
 
 // One open presentation as the add-in reports it.
@@ -91,7 +92,10 @@ class WndController : public QObject {
   void switchTools(const QString& word);
   void updatePenState();
   void showConfirm(const QString& type, const QString& message);
+  // The open dialog and the first-use guide close (a pen press on the overlay).
   void closeChildDialogs();
+  // A new teacher's first-use guide: see showGuide.
+  void showGuide();
   void updateLoginInfo(bool loggedIn);
   // True: keeps the page's root window (for the two calls below) and makes the
   // drawing window its owner.
@@ -132,6 +136,7 @@ class WndController : public QObject {
 
  private:
   void handleCtrlWndChanged();
+  void closeGuide();
   void updateSceneType(int id, bool searchBehind);
   void findFullScreenWindowBehind();
   bool updateFullScreenList();
@@ -174,6 +179,10 @@ class WndController : public QObject {
 
   QString sceneWord_;              // the last scene word, told to the page or kept from it
   bool stripHiddenForFocus_ = false;  // by 聚焦, until the focus window comes in front
+  // The teacher's presses since the first-use guide was asked for; null while no
+  // guide is up (or without a display to watch).
+  std::unique_ptr<platform::UserPresses> guidePresses_;
+
   QTimer pptTimer_;
   QTimer fullScreenTimer_;
   QTimer focusAnswerTimer_;
