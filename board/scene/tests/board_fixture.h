@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QTouchEvent>
@@ -41,6 +42,17 @@ class RecordingServices : public WhiteboardServices {
 
 // Creates the application object the widgets need (once per program).
 void ensureApplication();
+
+// A stroke along the row y from x = 100 to 400, drawn with the pen (its samples'
+// dots overlap: a line without gaps).
+std::vector<QPointF> row(double y);
+// The page drawn whole at its size: its ink, without the tools.
+QImage picture(GraphicsScene* page);
+// Whether the page shows the pen's ink (white) at `at`.
+bool inkAt(GraphicsScene* page, QPoint at);
+// The pixels of two pictures of one size that differ by more than 8 in a colour
+// channel (antialiased edges drawn from outlines moved there and back agree within it).
+int differingPixels(const QImage& a, const QImage& b);
 
 class BoardTest : public ::testing::Test {
  protected:
