@@ -48,13 +48,18 @@ ItemGroupDeleteCommand::ItemGroupDeleteCommand(GraphicsScene* scene, const QList
 
 void ItemGroupDeleteCommand::undo() {
     if (!enterPage()) return;
-    for (GraphicsStrokeItem* g : groups_) scene_->addGroup(g);
+    for (GraphicsStrokeItem* g : taken_) scene_->addGroup(g);
     scene_->setBackgroundColor(ToolState::instance()->background());
 }
 
 void ItemGroupDeleteCommand::redo() {
     if (!enterPage()) return;
-    for (GraphicsStrokeItem* g : groups_) scene_->removeGroup(g);
+    taken_.clear();
+    for (GraphicsStrokeItem* g : groups_) {
+        if (g->scene() != scene_) continue;  // off the page already
+        scene_->removeGroup(g);
+        taken_.append(g);
+    }
     scene_->setBackgroundColor(ToolState::instance()->background());
 }
 

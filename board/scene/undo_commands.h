@@ -58,6 +58,9 @@ class ItemGroupAddCommand : public PageCommand {
     GraphicsStrokeItem* group_;
 };
 
+// The board's clear of a page. Its redo takes off the page those of its strokes
+// that are on it then (another clear redone or made meanwhile may have taken
+// some), and its undo brings back just those.
 class ItemGroupDeleteCommand : public PageCommand {
  public:
     ItemGroupDeleteCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
@@ -68,6 +71,7 @@ class ItemGroupDeleteCommand : public PageCommand {
 
  private:
     QList<GraphicsStrokeItem*> groups_;
+    QList<GraphicsStrokeItem*> taken_;  // by the last redo
 };
 
 class ItemGroupMoveCommand : public PageCommand {

@@ -76,10 +76,8 @@ class History : public BoardTest {
     }
     // An empty board with an empty history for the next case.
     void startAfresh() {
-        while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-        pages()->setCurrentIndex(0);
         tools()->setTool(ToolMode::Pen);
-        scene()->clearPage();
+        emptyBoard();
         scene()->moveOrigin(0, 0);
         ASSERT_EQ(history()->undoCount() + history()->redoCount(), 0);
     }
@@ -283,4 +281,20 @@ TEST_F(History, AnErasesUndoAndRedoLeaveTheStrokeWhereItWasLastPut) {
         EXPECT_EQ(differingPixels(picture(scene()), cut), 0) << "the erase redone";
         startAfresh();
     }
+}
+
+// A clear redone after another clear took its strokes takes nothing, and its
+// undo brings nothing back: the strokes come back once, with the other's undo.
+TEST_F(History, AClearRedoneAfterAnotherClearBringsBackOnlyWhatItTook) {
+    drawStroke(row(300));
+    const QImage drawn = picture(scene());
+    scene()->clearItems();
+    history()->undo();
+    scene()->clearItems();
+    history()->redo();
+    history()->undo();
+    EXPECT_EQ(differingPixels(picture(scene()), blank), 0) << "the later clear still holds the stroke";
+    history()->undo();
+    EXPECT_EQ(differingPixels(picture(scene()), drawn), 0);
+    EXPECT_EQ(scene()->groups().size(), 1);
 }
