@@ -128,6 +128,13 @@ GraphicsStrokeItem* BoardTest::addRectGroup(const QList<QRectF>& rects) {
     return group;
 }
 
+void BoardTest::emptyBoard() {
+    PageManager* pages = PageManager::instance();
+    while (view->sceneCount() > 1) pages->deletePage(view->sceneCount() - 1, 0);
+    pages->setCurrentIndex(0);
+    scene()->clearPage();
+}
+
 int BoardTest::looseItems(int type) const {
     int n = 0;
     for (QGraphicsItem* item : scene()->items()) {

@@ -73,6 +73,8 @@ class BoardTest : public ::testing::Test {
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
     // The page's items of a type that are not inside a group.
     int looseItems(int type) const;
+    // Back to one empty page shown, with an empty history (the next row of a table).
+    void emptyBoard();
 
     FakeEngine engine;
     platform::FakeClock clock{1000};

@@ -244,9 +244,7 @@ TEST_F(Pages, APageShownAgainCarriesNoSelectionFromTheEarlierVisit) {
             EXPECT_TRUE(inkAt(first, {250, 400})) << "the pen drew";
             EXPECT_EQ(history()->undoCount(), steps + 1) << "the pen's stroke and nothing else";
 
-            while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-            pages()->setCurrentIndex(0);
-            scene()->clearPage();
+            emptyBoard();
         }
     }
 }
@@ -427,9 +425,7 @@ TEST_F(Pages, HistoryRedoesAcrossNewEditsAndPagesWithinItsLimits) {
         EXPECT_EQ(scene(), view->sceneAt(c.page));
 
         // A clean board for the next script.
-        while (view->sceneCount() > 1) ASSERT_TRUE(pages()->deletePage(view->sceneCount() - 1, 0));
-        pages()->setCurrentIndex(0);
-        scene()->clearPage();
+        emptyBoard();
     }
 }
 
@@ -542,9 +538,7 @@ TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
             EXPECT_EQ(spiritIds(left).size(), 2u);
 
             // Back to an empty board for the next row.
-            while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-            pages()->setCurrentIndex(0);
-            scene()->clearPage();
+            emptyBoard();
             ASSERT_EQ(history()->undoCount() + history()->redoCount(), 0);
         }
     }
@@ -686,9 +680,7 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
         EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == cut) << "the later stroke's own cut undone";
 
         tools()->setTool(ToolMode::Pen);
-        while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-        pages()->setCurrentIndex(0);
-        scene()->clearPage();
+        emptyBoard();
     }
 }
 

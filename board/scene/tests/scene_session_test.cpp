@@ -355,9 +355,7 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
             }
             if (HasFailure()) break;
             // An empty board for the next round.
-            while (view->sceneCount() > 1) ASSERT_TRUE(pages()->deletePage(view->sceneCount() - 1, 0));
-            pages()->setCurrentIndex(0);
-            scene()->clearPage();
+            emptyBoard();
             letGo = false;
         }
     }
