@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
 #include "board/canvas/canvas_message.h"
@@ -334,7 +335,7 @@ void GraphicsScene::showInkAhead(const QPointF& newest) {
 
 void GraphicsScene::withdrawInkAhead() { pen_->withdrawAhead(); }
 
-void GraphicsScene::leftByView() {
+void GraphicsScene::endUnderWay() {
     // A hold would resend a point of this page to the page the model now draws on.
     pending_ = false;
     holdTimer_->stop();
@@ -344,7 +345,22 @@ void GraphicsScene::leftByView() {
     endEraserStroke();
     endPinch(pinchCentre_);
     endPan();
+    // (A stroke group takes its children's events: the child pressed holds the pointer.)
+    QGraphicsItem* grabber = mouseGrabberItem();
+    ItemTransformController* frame = sceneTools_->transformController();
+    if (grabber && grabber == frame) frame->endDrag();
+    for (QGraphicsItem* item = grabber; item; item = item->parentItem()) {
+        if (auto* group = dynamic_cast<GraphicsStrokeItem*>(item)) {
+            group->endDrag();
+            break;
+        }
+    }
     pen_->leave();
+}
+
+void GraphicsScene::shownAnew() {
+    applyTool();
+    sceneTools_->transformController()->dropSelection();
 }
 
 const InkAheadItem* GraphicsScene::inkAhead() const { return pen_->inkAhead(); }
@@ -610,7 +626,7 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
             // Every child of a touched group is recorded, reached or not, so
             // that undo restores the whole group.
             if (!eraseRecords_.contains(child)) {
-                eraseRecords_.insert(child, new EraseRecord{group, child, erasableGeometry(child)});
+                eraseRecords_.insert(child, new EraseRecord{group, child, erasableGeometry(child), group->placement()});
             }
             const QPainterPath local = child->mapFromScene(eraser);
             if (!child->collidesWithPath(local, Qt::IntersectsItemShape)) continue;
@@ -712,12 +728,9 @@ void GraphicsScene::panPage(double dx, double dy, const gesture::Input& input) {
 // ---- clearing ------------------------------------------------------------
 
 void GraphicsScene::clearItems() {
-    // A stroke or a pinch under way ends first with its own step, which the
+    // A stroke or a gesture under way ends first with its own step, which the
     // clear then takes along: its undo brings them back as they were.
-    if (penStroke_) finishStroke(penAt_);
-    endEraserStroke();
-    endPinch(pinchCentre_);
-    withdrawInkAhead();
+    endUnderWay();
     pushKept(std::make_shared<UndoRedo::ItemGroupDeleteCommand>(this, groups_));
     groups_.clear();
     forgetStrokeBounds();
@@ -862,7 +875,28 @@ QPixmap GraphicsScene::renderPixmap(const QSize& size) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A page picture (thumbnails, uploads) holds the page's ink only.
     const bool ahead = pen_->hideAhead();
+    picturing_ = true;
     render(&painter, QRectF(pixmap.rect()), r, Qt::IgnoreAspectRatio);
+    picturing_ = false;
     if (ahead) pen_->unhideAhead();
     return pixmap;
+}
+
+void GraphicsScene::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
+                              const QStyleOptionGraphicsItem options[], QWidget* widget) {
+    if (!picturing_) {
+        QGraphicsScene::drawItems(painter, numItems, items, options, widget);
+        return;
+    }
+    // The tools are left out, but for the container of the selected strokes.
+    QList<QGraphicsItem*> tools = sceneTools_->topLevelItems();
+    tools.removeOne(sceneTools_->transformController()->container());
+    std::vector<QGraphicsItem*> ink;
+    std::vector<QStyleOptionGraphicsItem> inkOptions;
+    for (int i = 0; i < numItems; ++i) {
+        if (tools.contains(items[i]->topLevelItem())) continue;
+        ink.push_back(items[i]);
+        inkOptions.push_back(options[i]);
+    }
+    QGraphicsScene::drawItems(painter, static_cast<int>(ink.size()), ink.data(), inkOptions.data(), widget);
 }

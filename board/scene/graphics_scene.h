@@ -54,15 +54,20 @@ class GraphicsScene : public QGraphicsScene {
     // Takes the pen's newest segment, shown ahead of the engine's outline, off the
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
-    // The view stops showing this page, maybe while the pen or the eraser is
-    // down or a gesture runs: a stroke under way here ends here, where the pen
-    // last was, as at a release (a stroke group, or the eraser's cut, with its
-    // undo step), a pinch or pan under way ends with its undo step, and nothing
-    // provisional stays. The view calls it while the vector model still draws on
-    // this page. The pen or eraser, still down, starts a stroke of its own
-    // wherever it goes on; should it come back here before its release, that
-    // stroke starts where it comes back.
-    void leftByView();
+    // What is under way on the page ends here and now, maybe while the pen or
+    // the eraser is down or a gesture runs: the view leaves the page, or an
+    // undo or a redo comes. A stroke under way ends where the pen last was, as
+    // at a release (a stroke group, or the eraser's cut, with its undo step), a
+    // pinch or pan under way ends with its undo step, a drag with the select
+    // tool ends where the strokes are (a move of the selection with its step),
+    // and nothing provisional stays. The view calls it while the vector model
+    // still draws on this page. The pen, eraser or fingers, still down, start a
+    // stroke or gesture of their own wherever they go on (on this page: where
+    // they next move); a drag drags nothing more.
+    void endUnderWay();
+    // The view shows this page again, after another: the tool taken meanwhile
+    // applies to it, and it keeps no selection from the earlier visit.
+    void shownAnew();
     // The board's clear, undoable: what is under way on the page ends first as
     // above, so that the clear's undo brings it back whole.
     void clearItems();
@@ -84,6 +89,8 @@ class GraphicsScene : public QGraphicsScene {
     void updateEraserItem();
     void multiplyZoom(float factor) { zoomFactor_ *= factor; }
     double zoomFactor() const { return zoomFactor_; }
+    // A picture of the page (thumbnails, uploads): its ink, without the tools
+    // (eraser cursor, rubber band, selection frame) or the pen's ink ahead.
     QPixmap renderPixmap(float scale);
     // The whole scene drawn straight into a picture of `size` (aspect ratio
     // ignored), for small pictures that should not cost a full-size render.
@@ -142,6 +149,10 @@ class GraphicsScene : public QGraphicsScene {
 
  public slots:
     void onTimeout();
+
+ protected:
+    void drawItems(QPainter* painter, int numItems, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[],
+                   QWidget* widget = nullptr) override;
 
  private:
     void setUp();
@@ -204,6 +215,7 @@ class GraphicsScene : public QGraphicsScene {
     QTimer* holdTimer_ = nullptr;
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
     quint64 inkRevision_ = 0;
+    bool picturing_ = false;  // renderPixmap() draws the page
     // Every stroke group this page made or was given and has not deleted: a
     // group that an undo or a clear took off the page is owned by nobody else.
     QSet<GraphicsStrokeItem*> ownGroups_;

@@ -146,7 +146,7 @@ bool GraphicsView::addScene(GraphicsScene* scene) {
 }
 
 bool GraphicsView::appendScene(GraphicsScene* scene) {
-    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->endUnderWay();
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
@@ -166,12 +166,14 @@ bool GraphicsView::addPage() {
 }
 
 void GraphicsView::showScene(GraphicsScene* scene) {
-    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->leftByView();
+    GraphicsScene* left = graphicsScene();
+    if (left && left != scene) left->endUnderWay();
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
     std::string id = scene->pageId();
     sendCanvasMessage(SwitchCanvas, &id);
+    if (left != scene) scene->shownAnew();
 }
 
 GraphicsScene* GraphicsView::switchToScene(int index) {

@@ -3,8 +3,6 @@
 #include "board/scene/board_link.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
-#include "board/scene/scene_tools.h"
-#include "board/scene/transform_controller.h"
 
 namespace {
 const char* const kPageShown = "0000000D";
@@ -26,10 +24,6 @@ PageManager* PageManager::instance() {
     return &manager;
 }
 
-void PageManager::hideFrame() {
-    if (GraphicsScene* scene = currentScene()) scene->sceneTools()->transformController()->deactivate();
-}
-
 int PageManager::nextPage() {
     if (view_) {
         ++index_;
@@ -42,7 +36,6 @@ int PageManager::nextPage() {
             sendUsageEvent(kPageAdded);
         }
     }
-    hideFrame();
     return index_;
 }
 
@@ -53,7 +46,6 @@ int PageManager::previousPage() {
         view_->switchToScene(index_);
         sendUsageEvent(kPageShown);
     }
-    hideFrame();
     return index_;
 }
 

@@ -52,7 +52,6 @@ class PageManager {
 
  private:
     PageManager() = default;
-    void hideFrame();
 
     GraphicsView* view_ = nullptr;
     int index_ = 0;

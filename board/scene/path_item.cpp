@@ -42,6 +42,7 @@ GraphicsPathItem::GraphicsPathItem() {
 }
 
 void GraphicsPathItem::setPath(const QPainterPath& path) {
+    ++inkRevision_;
     if (isCompact()) {
         setOutline(path);  // (a compact outline stays compact: cuts, undos)
         return;
@@ -51,6 +52,7 @@ void GraphicsPathItem::setPath(const QPainterPath& path) {
 }
 
 void GraphicsPathItem::setOutline(const QPainterPath& path) {
+    ++inkRevision_;
     prepareGeometryChange();
     if (path.elementCount() == 0) {
         xy_.clear();

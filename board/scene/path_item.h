@@ -25,6 +25,9 @@ class GraphicsPathItem : public QGraphicsPathItem {
     void setOutline(const QPainterPath& path);
     QPainterPath path() const;
     bool isCompact() const { return !kinds_.empty(); }
+    // Changes whenever the outline is set anew (a cut, an undo's restore), not
+    // when it is moved or scaled.
+    quint32 inkRevision() const { return inkRevision_; }
     // The room the outline's elements take.
     std::size_t outlineBytes() const;
 
@@ -51,5 +54,6 @@ class GraphicsPathItem : public QGraphicsPathItem {
     std::vector<float> xy_;
     std::vector<std::uint8_t> kinds_;
     Qt::FillRule rule_ = Qt::OddEvenFill;
+    quint32 inkRevision_ = 0;
     QRectF bounds_;
 };

@@ -65,16 +65,15 @@ class SceneTools {
     GraphicsEraserItem* eraserItem() const { return eraserItem_; }
     GraphicsSelectItem* selectItem() const { return selectItem_; }
     ItemTransformController* transformController() const { return transformController_; }
-    // Whether `item` is one of the tools' top-level items (the frame's handles and
-    // its container of selected strokes among them).
+    // The tools' top-level items (the frame's handles and its container of
+    // selected strokes among them), and whether `item` is one of them.
+    QList<QGraphicsItem*> topLevelItems() const;
     bool holds(const QGraphicsItem* item) const;
     // Whether none of the tools shows anything (each hidden or fully transparent,
     // the frame's container empty).
     bool showNothing() const;
 
  private:
-    QList<QGraphicsItem*> topLevelItems() const;
-
     GraphicsScene* scene_;
     GraphicsEraserItem* eraserItem_;
     GraphicsSelectItem* selectItem_;

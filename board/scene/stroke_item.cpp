@@ -60,6 +60,7 @@ void GraphicsStrokeItem::scaleChildren(double sx, double sy, const QPointF& cent
         if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->scaleAbout(sx, sy, centre);
         child->setGroup(this);  // the group's bounds follow the new geometry
     }
+    placement_ *= QTransform(sx, 0, 0, sy, centre.x() * (1 - sx), centre.y() * (1 - sy));
     noteStrokeGeometry(this);
 }
 
@@ -68,7 +69,13 @@ void GraphicsStrokeItem::translateChildren(double dx, double dy) {
         if (child->type() == GraphicsPathItem::Type) static_cast<GraphicsPathItem*>(child)->translateBy(dx, dy);
         child->setGroup(this);
     }
+    placement_ *= QTransform::fromTranslate(dx, dy);
     noteStrokeGeometry(this);
+}
+
+QPainterPath GraphicsStrokeItem::placedSince(const QTransform& then, const QPainterPath& path) const {
+    if (then == placement_) return path;
+    return (then.inverted() * placement_).map(path);
 }
 
 void GraphicsStrokeItem::setMoveOffset(double x, double y, bool absolute) {
@@ -85,7 +92,7 @@ void GraphicsStrokeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         ts->setTool(ToolMode::MoveGroup);
         if (SceneTools* tools = shownSceneTools()) tools->selectItem()->deactivate();
         moveOffset_ = QPointF();
-        pressPos_ = event->scenePos();
+        pressItemPos_ = pos();
     }
     QGraphicsItemGroup::mousePressEvent(event);
 }
@@ -93,19 +100,27 @@ void GraphicsStrokeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 void GraphicsStrokeItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { QGraphicsItemGroup::mouseMoveEvent(event); }
 
 void GraphicsStrokeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
-    ToolState* ts = ToolState::instance();
-    if (ts->tool() == ToolMode::MoveGroup) {
-        // The displacement goes into the children's geometry; the group
-        // itself returns to where it was.
-        moveOffset_ = event->scenePos() - pressPos_;
-        translateChildren(moveOffset_.x(), moveOffset_.y());
-        moveBy(-moveOffset_.x(), -moveOffset_.y());
-        moveOffset_ = QPointF();
-        pressPos_ = QPointF();
-        if (SceneTools* tools = shownSceneTools()) tools->transformController()->selectStroke(this);
-        ts->setTool(ToolMode::Transform);
-    }
+    finishDrag();
     QGraphicsItemGroup::mouseReleaseEvent(event);
+}
+
+void GraphicsStrokeItem::finishDrag() {
+    ToolState* ts = ToolState::instance();
+    if (ts->tool() != ToolMode::MoveGroup) return;
+    // The displacement the group was dragged by, as the page shows it, goes into
+    // the children's geometry; the group itself returns to where it rests.
+    const QPointF offset = pos() - pressItemPos_;
+    translateChildren(offset.x(), offset.y());
+    setPos(pressItemPos_);
+    moveOffset_ = QPointF();
+    if (SceneTools* tools = shownSceneTools()) tools->transformController()->selectStroke(this);
+    ts->setTool(ToolMode::Transform);
+}
+
+void GraphicsStrokeItem::endDrag() {
+    finishDrag();
+    QGraphicsItem* grabber = scene() ? scene()->mouseGrabberItem() : nullptr;
+    if (grabber && (grabber == this || isAncestorOf(grabber))) grabber->ungrabMouse();
 }
 
 QVariant GraphicsStrokeItem::itemChange(GraphicsItemChange change, const QVariant& value) {

@@ -7,6 +7,7 @@
 #include <QGraphicsItemGroup>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 
 class GraphicsStrokeItem : public QGraphicsItemGroup {
  public:
@@ -26,6 +27,14 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     void setSelectable(bool selectable);
     void scaleChildren(double sx, double sy, const QPointF& centre);
     void translateChildren(double dx, double dy);
+    // Every scale and move of the children's outlines since the group was made,
+    // in one: a geometry the page kept of a child at one placement is where the
+    // child is now through `placement()` from then (`placedSince`).
+    const QTransform& placement() const { return placement_; }
+    QPainterPath placedSince(const QTransform& then, const QPainterPath& path) const;
+    // A drag of the group with the select tool ends here and now, as at its
+    // release, wherever the pointer goes on; any other hold of the pointer ends.
+    void endDrag();
     void multiplyScale(double factor) { scale_ *= factor; }
     double scaleValue() const { return scale_; }
     void setMoveOffset(double x, double y, bool absolute);
@@ -46,11 +55,15 @@ class GraphicsStrokeItem : public QGraphicsItemGroup {
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
+    // The release of a drag with the select tool.
+    void finishDrag();
+
     double scale_ = 1.0;
     int typeValue_ = Type;
     bool visible_ = true;  // as last noted to the page
-    QPointF pressPos_;
+    QPointF pressItemPos_;  // where the group rested at the press of a drag
     QPointF moveOffset_;
     std::string spiritId_;
     QRectF notedBounds_;
+    QTransform placement_;
 };

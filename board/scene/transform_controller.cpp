@@ -149,6 +149,13 @@ void ItemTransformController::releaseGroups() {
     }
 }
 
+void ItemTransformController::dropSelection() {
+    releaseGroups();
+    groups_.clear();
+    moveOffset_ = QPointF();
+    setFrameRect(QRectF());
+}
+
 void ItemTransformController::followFrame() {
     const QRectF r = mapRectToScene(rect());
     const QPointF delta = r.topLeft() - topLeft_;
@@ -192,12 +199,24 @@ void ItemTransformController::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 void ItemTransformController::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     dragging_ = false;
     if (groups_.isEmpty()) return;
+    finishDrag();
+    QGraphicsRectItem::mouseReleaseEvent(event);
+}
+
+void ItemTransformController::finishDrag() {
     followFrame();
     activate();
     resetContainer();
+    // (A press on the frame that moved nothing makes no step, as a pinch or a pan.)
+    if (moveOffset_.isNull()) return;
     auto command = std::make_shared<UndoRedo::ItemGroupMoveCommand>(scene_, groups_, moveOffset_);
     scene_->keepCommand(command);  // before the push (see GraphicsScene::pushKept)
     UndoManager::instance()->push(command);
     moveOffset_ = QPointF();
-    QGraphicsRectItem::mouseReleaseEvent(event);
+}
+
+void ItemTransformController::endDrag() {
+    dragging_ = false;
+    if (!groups_.isEmpty()) finishDrag();
+    if (scene() && scene()->mouseGrabberItem() == this) ungrabMouse();
 }

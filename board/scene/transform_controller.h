@@ -43,6 +43,11 @@ class ItemTransformController : public QGraphicsRectItem, public ItemTool {
     // Hides the frame and gives its strokes back to the page, in their places
     // in its stacking order (a press in the frame takes them up again).
     void releaseGroups();
+    // As releaseGroups, and the selection is forgotten: no frame is left to press.
+    void dropSelection();
+    // A drag of the frame ends here and now, as at its release (a move with
+    // its undo step), wherever the pointer goes on.
+    void endDrag();
     QGraphicsItemGroup* container() const { return container_; }
 
     void activate() override;
@@ -61,6 +66,8 @@ class ItemTransformController : public QGraphicsRectItem, public ItemTool {
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
+    // The release of a drag: the strokes' move, with its step when they moved.
+    void finishDrag();
     void followFrame();
     void placeHandles();
     void resetContainer();

@@ -15,6 +15,13 @@ QPainterPath erasableGeometry(const QGraphicsItem* item) {
 
 namespace UndoRedo {
 
+namespace {
+
+// Records exist only for the children of stroke groups (see the scene's eraser).
+GraphicsStrokeItem* strokeOf(const EraseRecord& record) { return static_cast<GraphicsStrokeItem*>(record.group); }
+
+}  // namespace
+
 bool PageCommand::enterPage() const {
     PageManager* pages = PageManager::instance();
     const int index = pages->indexOfScene(scene_);
@@ -41,13 +48,18 @@ ItemGroupDeleteCommand::ItemGroupDeleteCommand(GraphicsScene* scene, const QList
 
 void ItemGroupDeleteCommand::undo() {
     if (!enterPage()) return;
-    for (GraphicsStrokeItem* g : groups_) scene_->addGroup(g);
+    for (GraphicsStrokeItem* g : taken_) scene_->addGroup(g);
     scene_->setBackgroundColor(ToolState::instance()->background());
 }
 
 void ItemGroupDeleteCommand::redo() {
     if (!enterPage()) return;
-    for (GraphicsStrokeItem* g : groups_) scene_->removeGroup(g);
+    taken_.clear();
+    for (GraphicsStrokeItem* g : groups_) {
+        if (g->scene() != scene_) continue;  // off the page already
+        scene_->removeGroup(g);
+        taken_.append(g);
+    }
     scene_->setBackgroundColor(ToolState::instance()->background());
 }
 
@@ -122,7 +134,7 @@ ItemEraseCommand::~ItemEraseCommand() {
 QList<GraphicsStrokeItem*> ItemEraseCommand::strokeGroups() const {
     // Records exist only for the children of stroke groups (see the scene's eraser).
     QList<GraphicsStrokeItem*> groups;
-    for (const EraseRecord* r : before_) groups.append(static_cast<GraphicsStrokeItem*>(r->group));
+    for (const EraseRecord* r : before_) groups.append(strokeOf(*r));
     return groups;
 }
 
@@ -133,10 +145,14 @@ void ItemEraseCommand::undo() {
     for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
         QGraphicsItem* item = it.key();
         const EraseRecord* r = it.value();
-        after_.insert(item, new EraseRecord{r->group, item, erasableGeometry(item)});
+        GraphicsStrokeItem* stroke = strokeOf(*r);
+        auto* now = new EraseRecord{r->group, item, erasableGeometry(item), stroke->placement()};
+        after_.insert(item, now);
         if (item->type() != GraphicsPathItem::Type) continue;
-        static_cast<GraphicsPathItem*>(item)->setPath(r->path);
-        item->setGroup(r->group);
+        auto* path = static_cast<GraphicsPathItem*>(item);
+        path->setPath(stroke->placedSince(r->placement, r->path));
+        path->setGroup(r->group);
+        now->inkRevision = path->inkRevision();
         noteStrokeGeometry(r->group);
     }
 }
@@ -146,10 +162,29 @@ void ItemEraseCommand::redo() {
     // Empty at the push: the erase is already on the page.
     for (auto it = after_.cbegin(); it != after_.cend(); ++it) {
         QGraphicsItem* item = it.key();
+        const EraseRecord* r = it.value();
         if (item->type() != GraphicsPathItem::Type) continue;
-        static_cast<GraphicsPathItem*>(item)->setPath(it.value()->path);
-        item->setGroup(it.value()->group);
-        noteStrokeGeometry(it.value()->group);
+        auto* path = static_cast<GraphicsPathItem*>(item);
+        GraphicsStrokeItem* stroke = strokeOf(*r);
+        const QPainterPath left = stroke->placedSince(r->placement, r->path);
+        if (path->inkRevision() == r->inkRevision) {
+            // Nothing cut or restored the item since the undo.
+            path->setPath(left);
+        } else {
+            // Other steps cut or restored the item since: the outline now, less
+            // what this erase took. An outline only ever loses ink to erases or
+            // gets it back from their undos, and every erase applied when this
+            // one was made is applied still (the history undoes and redoes in
+            // order): what the outline now shares with the one this erase left
+            // is the outline now without what this erase cut. Its undo then
+            // gives back the outline as it is now.
+            EraseRecord* before = before_.value(item);
+            before->path = path->path();
+            before->placement = stroke->placement();
+            path->setPath(before->path.intersected(left));
+        }
+        path->setGroup(r->group);
+        noteStrokeGeometry(r->group);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
+#include <QTransform>
 #include <QUndoCommand>
 
 class GraphicsScene;
@@ -14,11 +15,16 @@ class ItemTransformController;
 class QGraphicsItem;
 class QGraphicsItemGroup;
 
-// One child item touched by an eraser stroke: its group and its geometry.
+// One child item touched by an eraser stroke: its group and its geometry, with
+// the group's placement then (`GraphicsStrokeItem::placement`), so that the
+// geometry follows the stroke wherever it is moved or scaled since.
 struct EraseRecord {
     QGraphicsItemGroup* group = nullptr;
     QGraphicsItem* item = nullptr;
     QPainterPath path;
+    QTransform placement;
+    // The item's ink revision as the erase's undo left it (`GraphicsPathItem::inkRevision`).
+    quint32 inkRevision = 0;
 };
 using EraseRecordMap = QMap<QGraphicsItem*, EraseRecord*>;
 
@@ -52,6 +58,9 @@ class ItemGroupAddCommand : public PageCommand {
     GraphicsStrokeItem* group_;
 };
 
+// The board's clear of a page. Its redo takes off the page those of its strokes
+// that are on it then (another clear redone or made meanwhile may have taken
+// some), and its undo brings back just those.
 class ItemGroupDeleteCommand : public PageCommand {
  public:
     ItemGroupDeleteCommand(GraphicsScene* scene, const QList<GraphicsStrokeItem*>& groups,
@@ -62,6 +71,7 @@ class ItemGroupDeleteCommand : public PageCommand {
 
  private:
     QList<GraphicsStrokeItem*> groups_;
+    QList<GraphicsStrokeItem*> taken_;  // by the last redo
 };
 
 class ItemGroupMoveCommand : public PageCommand {
@@ -115,6 +125,12 @@ class PageMoveCommand : public PageCommand {
     bool applied_ = true;
 };
 
+// An eraser stroke. Its undo gives the strokes it touched back the outlines they
+// had before it, and its redo the outlines it left them with, wherever the
+// strokes were moved or scaled since. A redo after other steps cut or restored
+// those strokes meanwhile cuts what the erase cut from the strokes as they are,
+// so that what those steps erased stays erased; its undo then gives back the
+// strokes as they were before that redo.
 class ItemEraseCommand : public PageCommand {
  public:
     // Takes over the records of the map (the scene hands its records on).

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QSet>
-
 #include "board/scene/graphics_scene.h"
 #include "board/scene/page_manager.h"
 #include "board/scene/scene_tools.h"
@@ -33,8 +31,9 @@ void UndoManager::release(const std::shared_ptr<QUndoCommand>& command) {
     }
 }
 
-void UndoManager::hideShownFrame() {
+void UndoManager::settleShownPage() {
     if (GraphicsScene* scene = PageManager::instance()->currentScene()) {
+        scene->endUnderWay();
         scene->sceneTools()->transformController()->deactivate();
     }
 }
@@ -42,41 +41,11 @@ void UndoManager::hideShownFrame() {
 void UndoManager::push(const std::shared_ptr<QUndoCommand>& command) {
     if (!command) return;
     command->redo();
-    dropStaleRedos(*command);
     append(undoList_, command);
 }
 
-void UndoManager::dropStaleRedos(const QUndoCommand& edit) {
-    if (redoList_.empty()) return;
-    const auto* changed = dynamic_cast<const UndoRedo::PageCommand*>(&edit);
-    if (!changed) return;
-    const QList<GraphicsStrokeItem*> touched = changed->strokeGroups();
-    if (touched.isEmpty()) return;
-    const QSet<GraphicsStrokeItem*> strokes(touched.begin(), touched.end());
-    for (auto it = redoList_.begin(); it != redoList_.end();) {
-        const auto* undone = dynamic_cast<const UndoRedo::PageCommand*>(it->get());
-        bool stale = false;
-        if (undone && undone->scene() == changed->scene()) {
-            for (GraphicsStrokeItem* g : undone->strokeGroups()) {
-                if (strokes.contains(g)) {
-                    stale = true;
-                    break;
-                }
-            }
-        }
-        if (!stale) {
-            ++it;
-            continue;
-        }
-        const std::shared_ptr<QUndoCommand> gone = *it;
-        it = redoList_.erase(it);
-        release(gone);
-        gone->setObsolete(true);
-    }
-}
-
 void UndoManager::undo() {
-    hideShownFrame();
+    settleShownPage();
     while (!undoList_.empty()) {
         std::shared_ptr<QUndoCommand> c = undoList_.back();
         undoList_.pop_back();
@@ -88,7 +57,7 @@ void UndoManager::undo() {
 }
 
 void UndoManager::redo() {
-    hideShownFrame();
+    settleShownPage();
     while (!redoList_.empty()) {
         std::shared_ptr<QUndoCommand> c = redoList_.back();
         redoList_.pop_back();

@@ -14,10 +14,12 @@ class UndoManager {
     static UndoManager* instance();
 
     // Runs the command's redo and appends it to the undo list. The redo list
-    // stays: what was undone before a new edit can still be redone after it,
-    // unless the edit changed strokes that the undone step touches (its redo
-    // would bring back what it knew of them): such a step is obsolete and leaves.
+    // stays: what was undone before a new edit can still be redone after it
+    // (each step's redo applies to the strokes as they are then).
     void push(const std::shared_ptr<QUndoCommand>& command);
+    // Both first end what is under way on the page shown (a pen or eraser
+    // stroke, a pinch, a pan, a drag) as its release or end would, with its own
+    // step, then act on the newest step.
     void undo();
     void redo();
     void removeCommand(const std::shared_ptr<QUndoCommand>& command);
@@ -31,12 +33,11 @@ class UndoManager {
     UndoManager() = default;
     static void append(std::deque<std::shared_ptr<QUndoCommand>>& list, const std::shared_ptr<QUndoCommand>& c);
     // A command that left the lists for good (dropped beyond the limit of the
-    // list that held it: a command is in one list at a time; or a redo made
-    // obsolete by a later edit) goes back to its page, which may then free the
-    // strokes only that command could bring back.
+    // list that held it: a command is in one list at a time) goes back to its
+    // page, which may then free the strokes only that command could bring back.
     static void release(const std::shared_ptr<QUndoCommand>& command);
-    static void hideShownFrame();
-    void dropStaleRedos(const QUndoCommand& edit);
+    // Ends what is under way on the page shown and hides its selection frame.
+    static void settleShownPage();
 
     std::deque<std::shared_ptr<QUndoCommand>> undoList_;
     std::deque<std::shared_ptr<QUndoCommand>> redoList_;

@@ -1,5 +1,7 @@
 #include "board/scene/tests/board_fixture.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -25,6 +27,29 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+}
+
+std::vector<QPointF> row(double y) {
+    std::vector<QPointF> points;
+    for (int x = 100; x <= 400; x += 4) points.emplace_back(x, y);
+    return points;
+}
+
+QImage picture(GraphicsScene* page) { return page->renderPixmap(1.0f).toImage(); }
+
+bool inkAt(GraphicsScene* page, QPoint at) { return QColor(picture(page).pixel(at)) == QColor(Qt::white); }
+
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + b.width() * b.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 8;
+        }
+    }
+    return differing;
 }
 
 void BoardTest::SetUp() {
@@ -101,6 +126,13 @@ GraphicsStrokeItem* BoardTest::addRectGroup(const QList<QRectF>& rects) {
     }
     scene()->addGroup(group);
     return group;
+}
+
+void BoardTest::emptyBoard() {
+    PageManager* pages = PageManager::instance();
+    while (view->sceneCount() > 1) pages->deletePage(view->sceneCount() - 1, 0);
+    pages->setCurrentIndex(0);
+    scene()->clearPage();
 }
 
 int BoardTest::looseItems(int type) const {

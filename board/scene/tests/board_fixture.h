@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QTouchEvent>
@@ -42,6 +43,17 @@ class RecordingServices : public WhiteboardServices {
 // Creates the application object the widgets need (once per program).
 void ensureApplication();
 
+// A stroke along the row y from x = 100 to 400, drawn with the pen (its samples'
+// dots overlap: a line without gaps).
+std::vector<QPointF> row(double y);
+// The page drawn whole at its size: its ink, without the tools.
+QImage picture(GraphicsScene* page);
+// Whether the page shows the pen's ink (white) at `at`.
+bool inkAt(GraphicsScene* page, QPoint at);
+// The pixels of two pictures of one size that differ by more than 8 in a colour
+// channel (antialiased edges drawn from outlines moved there and back agree within it).
+int differingPixels(const QImage& a, const QImage& b);
+
 class BoardTest : public ::testing::Test {
  protected:
     void SetUp() override;
@@ -61,6 +73,8 @@ class BoardTest : public ::testing::Test {
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseEventSource source = Qt::MouseEventNotSynthesized);
     // The page's items of a type that are not inside a group.
     int looseItems(int type) const;
+    // Back to one empty page shown, with an empty history (the next row of a table).
+    void emptyBoard();
 
     FakeEngine engine;
     platform::FakeClock clock{1000};

@@ -194,6 +194,79 @@ TEST_F(Pages, NavigationHidesTheFrameOfThePageItLandsOn) {
     EXPECT_EQ(frame->opacity(), 0);
 }
 
+// A page shown again, whichever way, carries no selection from the earlier
+// visit and takes the tool chosen meanwhile: a pen stroke begun where the
+// selection's frame was, or on a stroke the select tool left draggable, draws
+// and moves nothing.
+TEST_F(Pages, APageShownAgainCarriesNoSelectionFromTheEarlierVisit) {
+    struct Way {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Way ways[] = {
+        {"the page bar", [this] { pages()->previousPage(); }},
+        {"the page list", [this] { pages()->setCurrentIndex(0); }},
+        {"the redo of a step there", [this] { history()->redo(); }},
+        {"the deletion of the page shown", [this] { pages()->deletePage(1, 0); }},
+    };
+    for (const Way& way : ways) {
+        for (const bool framed : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (framed ? ", a stroke selected" : ", the select tool taken"));
+            makePages(2, 0);
+            GraphicsScene* first = scene();
+            drawStroke(row(300));
+            GraphicsStrokeItem* stroke = first->groups().front();
+            drawStroke(row(500));
+            history()->undo();  // a step there to redo
+            tools()->setTool(ToolMode::Select);
+            if (framed) {
+                mouse(QEvent::MouseButtonPress, {80, 280});
+                mouse(QEvent::MouseMove, {420, 320});
+                mouse(QEvent::MouseButtonRelease, {420, 320});
+                ASSERT_EQ(first->sceneTools()->transformController()->selectedGroups().size(), 1);
+            }
+            const QRectF place = stroke->sceneBoundingRect();
+            pages()->nextPage();
+            tools()->setTool(ToolMode::Pen);
+            way.run();
+            ASSERT_EQ(scene(), first);
+            ItemTransformController* frame = first->sceneTools()->transformController();
+            EXPECT_EQ(frame->opacity(), 0);
+            EXPECT_TRUE(frame->selectedGroups().isEmpty());
+            EXPECT_EQ(stroke->parentItem(), nullptr) << "back among the page's strokes";
+
+            const int steps = history()->undoCount();
+            mouse(QEvent::MouseButtonPress, {250, 300});
+            for (int y = 304; y <= 420; y += 4) mouse(QEvent::MouseMove, {250, y});
+            mouse(QEvent::MouseButtonRelease, {250, 420});
+            EXPECT_EQ(stroke->sceneBoundingRect(), place) << "the stroke stays where it was";
+            EXPECT_EQ(stroke->pos(), QPointF(0, 0));
+            EXPECT_TRUE(inkAt(first, {250, 400})) << "the pen drew";
+            EXPECT_EQ(history()->undoCount(), steps + 1) << "the pen's stroke and nothing else";
+
+            emptyBoard();
+        }
+    }
+}
+
+// A picture of a page (the thumbnails of the page list and the share dialog)
+// shows its ink alone: no selection frame or handles, rubber band or eraser.
+TEST_F(Pages, APagePictureShowsTheInkAlone) {
+    drawStroke(row(300));
+    drawStroke(row(500));
+    const QImage ink = picture(scene());
+    const QImage thumbnail = scene()->renderPixmap(QSize(160, 120)).toImage();
+    SceneTools* shown = scene()->sceneTools();
+    shown->transformController()->selectStroke(scene()->groups().front());
+    shown->eraserItem()->setPos(200, 450);
+    shown->eraserItem()->activate();
+    shown->selectItem()->setStartPoint({500, 250});
+    shown->selectItem()->dragTo({700, 550});
+    ASSERT_FALSE(shown->showNothing());
+    EXPECT_EQ(differingPixels(picture(scene()), ink), 0);
+    EXPECT_EQ(differingPixels(scene()->renderPixmap(QSize(160, 120)).toImage(), thumbnail), 0);
+}
+
 TEST_F(Pages, SetCurrentIndexBeyondTheLastPageOnlyStoresIt) {
     makePages(2, 1);
     pages()->setCurrentIndex(2);
@@ -352,9 +425,7 @@ TEST_F(Pages, HistoryRedoesAcrossNewEditsAndPagesWithinItsLimits) {
         EXPECT_EQ(scene(), view->sceneAt(c.page));
 
         // A clean board for the next script.
-        while (view->sceneCount() > 1) ASSERT_TRUE(pages()->deletePage(view->sceneCount() - 1, 0));
-        pages()->setCurrentIndex(0);
-        scene()->clearPage();
+        emptyBoard();
     }
 }
 
@@ -467,9 +538,7 @@ TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
             EXPECT_EQ(spiritIds(left).size(), 2u);
 
             // Back to an empty board for the next row.
-            while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-            pages()->setCurrentIndex(0);
-            scene()->clearPage();
+            emptyBoard();
             ASSERT_EQ(history()->undoCount() + history()->redoCount(), 0);
         }
     }
@@ -540,18 +609,6 @@ TEST_F(Pages, ImmediateClearDropsThePageHistory) {
 
 namespace {
 
-// A stroke along the row y from x = 100 to 400, drawn with the pen (its samples'
-// dots overlap: a line without gaps).
-std::vector<QPointF> row(double y) {
-    std::vector<QPointF> points;
-    for (int x = 100; x <= 400; x += 4) points.emplace_back(x, y);
-    return points;
-}
-
-bool inkAt(GraphicsScene* page, QPoint at) {
-    return QColor(page->renderPixmap(1.0f).toImage().pixel(at)) == QColor(Qt::white);
-}
-
 // The eraser steps of `page` among the steps that can be undone.
 int eraseSteps(GraphicsScene* page) {
     int n = 0;
@@ -572,11 +629,10 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
     struct Change {
         const char* name;
         std::function<void()> run;
-        bool cutsThere;  // the stroke on the page reached is still there to be cut
     };
     const Change changes[] = {
-        {"the next page shown", [this] { pages()->nextPage(); }, true},
-        {"the undo of the newest step, on the next page", [this] { history()->undo(); }, false},
+        {"the next page shown", [this] { pages()->nextPage(); }},
+        {"the page picked in the page list", [this] { pages()->setCurrentIndex(1); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -585,7 +641,7 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
         GraphicsScene* reached = view->sceneAt(1);
         drawStroke(row(300));
         pages()->setCurrentIndex(1);
-        drawStroke(row(300));  // the newest step
+        drawStroke(row(300));
         pages()->setCurrentIndex(0);
         const QImage whole = left->renderPixmap(1.0f).toImage();
 
@@ -606,19 +662,14 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
         EXPECT_TRUE(cut != whole);
         // The page reached has a stroke of its own where the eraser went on.
         EXPECT_TRUE(reached->eraseRecords().isEmpty());
-        EXPECT_EQ(eraseSteps(reached), c.cutsThere ? 1 : 0);
-        if (c.cutsThere) {
-            EXPECT_FALSE(inkAt(reached, {330, 300}));
-        }
+        EXPECT_EQ(eraseSteps(reached), 1);
+        EXPECT_FALSE(inkAt(reached, {330, 300}));
 
         // Undone, each stroke brings back what it cut; redone, cuts it again.
-        const int steps = c.cutsThere ? 2 : 1;
-        for (int i = 0; i < steps; ++i) history()->undo();
+        for (int i = 0; i < 2; ++i) history()->undo();
         EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == whole) << "the cut ink back";
-        if (c.cutsThere) {
-            EXPECT_TRUE(inkAt(reached, {330, 300}));
-        }
-        for (int i = 0; i < steps; ++i) history()->redo();
+        EXPECT_TRUE(inkAt(reached, {330, 300}));
+        for (int i = 0; i < 2; ++i) history()->redo();
         EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == cut) << "cut again";
 
         // A later eraser stroke on that page takes nothing of the first into its step.
@@ -629,9 +680,7 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
         EXPECT_TRUE(left->renderPixmap(1.0f).toImage() == cut) << "the later stroke's own cut undone";
 
         tools()->setTool(ToolMode::Pen);
-        while (view->sceneCount() > 1) pages()->deletePage(view->sceneCount() - 1, 0);
-        pages()->setCurrentIndex(0);
-        scene()->clearPage();
+        emptyBoard();
     }
 }
 
@@ -699,51 +748,4 @@ TEST_F(Pages, ThePenDownAcrossPagesDrawsAStrokeOfItsOwnOnEachVisit) {
     }
     EXPECT_EQ(strokes, (std::vector<std::pair<int, int>>{{1, 0}, {0, 0}, {0, 1}, {1, 1}, {0, 2}}));
     setInkDataUserId("");
-}
-
-// A redo never brings back ink erased after its step was undone: a step whose
-// strokes a later edit changed is skipped as obsolete, and a step whose strokes
-// no later edit touched is redone.
-TEST_F(Pages, ARedoSkipsAStepWhoseStrokesALaterEditChanged) {
-    struct Edit {
-        const char* name;
-        std::function<void()> run;
-        bool redone;
-    };
-    const auto erase = [this](QPointF at) {
-        tools()->setTool(ToolMode::Eraser);
-        scene()->pressAt(at);
-        scene()->releaseAt(at);
-    };
-    const Edit edits[] = {
-        {"the same stroke erased elsewhere", [&] { erase({340, 300}); }, false},
-        {"another stroke erased", [&] { erase({250, 500}); }, true},
-        {"the strokes pinched", [this] {
-             tools()->setTool(ToolMode::None);
-             gesture::Input in;
-             in.state = gesture::Moving;
-             scene()->pinchItems(1.21, 250, 300, in);
-             in.state = gesture::Finished;
-             scene()->pinchItems(1.0, 250, 300, in);
-         }, false},
-    };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        tools()->setTool(ToolMode::Pen);
-        drawStroke(row(300));
-        drawStroke(row(500));
-        erase({200, 300});
-        ASSERT_FALSE(inkAt(scene(), {200, 300}));
-        history()->undo();
-        ASSERT_TRUE(inkAt(scene(), {200, 300}));
-        e.run();
-        const bool secondCut = !inkAt(scene(), {340, 300});
-        history()->redo();
-        EXPECT_EQ(!inkAt(scene(), {200, 300}), e.redone);
-        EXPECT_EQ(!inkAt(scene(), {340, 300}), secondCut) << "what the later edit cut stays cut";
-        EXPECT_EQ(history()->redoCount(), 0);
-
-        tools()->setTool(ToolMode::Pen);
-        scene()->clearPage();
-    }
 }

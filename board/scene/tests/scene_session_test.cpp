@@ -1,19 +1,25 @@
-// A seeded random session on the board: pen, eraser, rubber band, pinch, pan and
-// the second finger's cancel, undo and redo, page changes, page deletion and both
-// clears, many of them while a stroke or a gesture is under way. After every step
-// the board is checked whole: every stroke group's spirit is in its page's vector
-// page once and no two groups share one; nothing a page or the history holds
-// names a stroke that is gone; no page but the one shown holds anything of a
-// stroke or gesture under way; and, with nothing under way, an undo and a redo of
-// the last step leave every page's pixels as they were.
+// A seeded random session on the board: pen, eraser, rubber band, drags of a
+// stroke or of the selection with the select tool, pinch and pan and the second
+// finger's cancel, undo and redo, page changes, page deletion and both clears,
+// many of them while a stroke, a gesture or a drag is under way. After every
+// step the board is checked whole: every stroke group's spirit is in its page's
+// vector page once and no two groups share one; nothing a page or the history
+// holds names a stroke that is gone; no page but the one shown holds anything
+// of a stroke or gesture under way; and, with nothing under way, an undo and a
+// redo of the last step leave every page's pixels as they were. The session
+// runs in rounds, each from an empty board: at a round's end, undoing every
+// step leaves every page empty and redoing them all gives the board as it was
+// (unless the history's limit let go of a step of the round).
 //
 // The seed is printed; SESSION_SEED=<seed> runs that session again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -33,6 +39,7 @@
 namespace {
 
 constexpr int kSteps = 400;
+constexpr int kRound = 50;  // steps
 constexpr int kMaxPages = 4;
 
 class Session : public BoardTest {
@@ -113,35 +120,89 @@ class Session : public BoardTest {
         }
     }
 
+    // Every page's ink (pictures leave the tools out).
     std::vector<QImage> pictures() {
         std::vector<QImage> all;
         for (int i = 0; i < view->sceneCount(); ++i) all.push_back(view->sceneAt(i)->renderPixmap(0.5f).toImage());
         return all;
     }
 
+    void expectPictures(const std::vector<QImage>& now, const std::vector<QImage>& expected, const char* after) {
+        ASSERT_EQ(now.size(), expected.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(differingPixels(now[i], expected[i]), 0) << "page " << i << " after " << after;
+        }
+    }
+
     // The last step undone and redone: every page as it was.
     void checkUndoRedo() {
         if (history()->undoCount() == 0) return;
         const int shownIndex = pages()->indexOfScene(scene());
-        // (Undo and redo hide the selection frame: the pictures compare the ink.)
-        for (int i = 0; i < view->sceneCount(); ++i) view->sceneAt(i)->sceneTools()->transformController()->deactivate();
         const std::vector<QImage> before = pictures();
         history()->undo();
         history()->redo();
-        const std::vector<QImage> after = pictures();
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            int differing = 0;
-            for (int y = 0; y < before[i].height(); ++y) {
-                for (int x = 0; x < before[i].width(); ++x) {
-                    const QRgb a = before[i].pixel(x, y), b = after[i].pixel(x, y);
-                    differing += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
-                                 std::abs(qBlue(a) - qBlue(b)) > 8;
-                }
-            }
-            EXPECT_EQ(differing, 0) << "page " << i << " after the undo and redo of the last step";
-        }
+        expectPictures(pictures(), before, "the undo and redo of the last step");
         pages()->setCurrentIndex(shownIndex);
+    }
+
+    // Every step of the round undone: every page empty; all of them redone: the
+    // board as it was.
+    void checkWholeHistory() {
+        const std::vector<QImage> before = pictures();
+        int undone = 0;
+        for (; history()->undoCount() > 0; ++undone) history()->undo();
+        std::vector<QImage> blank = pictures();
+        for (QImage& page : blank) page.fill(QColor(Qt::black));  // the board's background
+        expectPictures(pictures(), blank, "every step undone");
+        for (int i = 0; i < undone; ++i) history()->redo();
+        expectPictures(pictures(), before, "every step redone");
+    }
+
+    // The steps in the history now (held, so that one let go of stays to be looked at).
+    std::vector<std::shared_ptr<QUndoCommand>> steps() {
+        std::vector<std::shared_ptr<QUndoCommand>> all(history()->undoList().begin(), history()->undoList().end());
+        all.insert(all.end(), history()->redoList().begin(), history()->redoList().end());
+        return all;
+    }
+
+    // Whether a step of `earlier` left the history though its page keeps it
+    // (the history's limit let go of it; a page deleted or cleared for good
+    // takes its steps along, marked obsolete).
+    bool stepLetGo(const std::vector<std::shared_ptr<QUndoCommand>>& earlier) {
+        const std::vector<std::shared_ptr<QUndoCommand>> now = steps();
+        return std::any_of(earlier.begin(), earlier.end(), [&now](const std::shared_ptr<QUndoCommand>& c) {
+            return !c->isObsolete() && std::find(now.begin(), now.end(), c) == now.end();
+        });
+    }
+
+    // Where to take a stroke of the shown page with the select tool (a point of
+    // the viewport): inside the selection's frame when it shows (or, half the
+    // time, once a stroke is selected), else on the ink of a stroke; (-1, -1)
+    // when there is none.
+    QPoint toTake(const std::function<int(int, int)>& uni) {
+        GraphicsScene* page = scene();
+        ItemTransformController* frame = page->sceneTools()->transformController();
+        const auto framed = [&] {
+            return tools()->tool() == ToolMode::Transform && frame->opacity() > 0 && !frame->frameRect().isEmpty();
+        };
+        if (!framed() && !page->groups().isEmpty() && uni(0, 1)) {
+            frame->selectStroke(page->groups()[uni(0, page->groups().size() - 1)]);
+        }
+        if (framed()) {
+            const QRectF r = frame->frameRect();
+            return view->mapFromScene(QPointF(r.left() + r.width() * uni(10, 90) / 100.0,
+                                              r.top() + r.height() * uni(10, 90) / 100.0));
+        }
+        tools()->setTool(ToolMode::Select);
+        if (page->groups().isEmpty()) return QPoint(-1, -1);
+        GraphicsStrokeItem* g = page->groups()[uni(0, page->groups().size() - 1)];
+        const QRectF r = g->sceneBoundingRect();
+        for (int tries = 0; tries < 40; ++tries) {
+            const QPointF p(r.left() + r.width() * uni(0, 100) / 100.0, r.top() + r.height() * uni(0, 100) / 100.0);
+            const QPoint at = view->mapFromScene(p);
+            if (g->contains(g->mapFromScene(p)) && view->viewport()->rect().contains(at)) return at;
+        }
+        return QPoint(-1, -1);
     }
 };
 
@@ -159,12 +220,14 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
     bool down = false;     // the mouse button is held
     bool pinching = false;
     bool panning = false;
+    bool letGo = false;    // the history let go of a step of this round
+    int rounds = 0;        // checked whole
     QPoint at;
     QPointF centre;
-    enum Move { Tool, Press, Drag, Release, Cancel, Pinch, PinchEnd, Pan, PanEnd, Next, Previous, Pick, Delete,
-                Undo, Redo, Clear, ClearNow, kMoves };
+    enum Move { Tool, Press, Scribble, Grab, Drag, Release, Cancel, Pinch, PinchEnd, Pan, PanEnd, Next, Previous,
+                Pick, Delete, Undo, Redo, Clear, ClearNow, kMoves };
     // How often each move is drawn.
-    const int weights[kMoves] = {6, 10, 24, 8, 1, 5, 3, 3, 2, 4, 3, 3, 2, 5, 4, 2, 1};
+    const int weights[kMoves] = {6, 10, 8, 8, 24, 8, 1, 5, 3, 3, 2, 4, 3, 3, 2, 5, 4, 2, 1};
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
     const ToolMode toolsDrawn[] = {ToolMode::Pen, ToolMode::Pen, ToolMode::Eraser, ToolMode::Select, ToolMode::None};
     const auto gestureStep = [](int state) {
@@ -173,15 +236,42 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
         return in;
     };
 
+    // What is under way ends.
+    const auto settle = [&] {
+        if (down) mouse(QEvent::MouseButtonRelease, at);
+        if (pinching) scene()->pinchItems(1.0, centre.x(), centre.y(), gestureStep(gesture::Finished));
+        if (panning || pinching) scene()->panPage(0, 0, gestureStep(gesture::Finished));
+        down = pinching = panning = false;
+    };
+
     for (int n = 0; n < kSteps; ++n) {
         const int move = pick(rng);
         SCOPED_TRACE("session seed " + std::to_string(seed) + ", step " + std::to_string(n) + ", move " +
                      std::to_string(move));
+        const std::vector<std::shared_ptr<QUndoCommand>> earlier = steps();
         switch (move) {
             case Tool: tools()->setTool(toolsDrawn[uni(0, 4)]); break;
             case Press:
                 if (down) break;
                 at = anywhere();
+                mouse(QEvent::MouseButtonPress, at);
+                down = true;
+                break;
+            case Scribble:  // a whole stroke with the pen
+                if (down) break;
+                tools()->setTool(ToolMode::Pen);
+                at = anywhere();
+                mouse(QEvent::MouseButtonPress, at);
+                for (int i = uni(2, 8); i > 0; --i) {
+                    at = QPoint(qBound(5, at.x() + uni(-40, 40), 795), qBound(5, at.y() + uni(-40, 40), 595));
+                    mouse(QEvent::MouseMove, at);
+                }
+                mouse(QEvent::MouseButtonRelease, at);
+                break;
+            case Grab:  // a stroke or the selection taken with the select tool
+                if (down) break;
+                at = toTake(uni);
+                if (at.x() < 0) break;
                 mouse(QEvent::MouseButtonPress, at);
                 down = true;
                 break;
@@ -252,9 +342,24 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
         }
         checkHistory();
         if (HasFatalFailure()) break;
+        letGo = letGo || stepLetGo(earlier);
         if (!down && !pinching && !panning) checkUndoRedo();
         if (HasFailure()) break;
+
+        if ((n + 1) % kRound == 0) {
+            SCOPED_TRACE("the end of the round");
+            settle();
+            if (!letGo) {
+                checkWholeHistory();
+                ++rounds;
+            }
+            if (HasFailure()) break;
+            // An empty board for the next round.
+            emptyBoard();
+            letGo = false;
+        }
     }
-    if (down) mouse(QEvent::MouseButtonRelease, at);
+    settle();
+    std::cout << rounds << " of " << kSteps / kRound << " rounds checked whole" << std::endl;
     setInkDataUserId("");
 }
