@@ -499,6 +499,180 @@ TEST_F(OverlayModel, APageWordForAnotherWindowNeverTakesThePointer) {
   EXPECT_TRUE(dm().drawWindow()->passThrough());
 }
 
+// The page in front changes while the pen or the eraser is down, in every way it
+// can: the stroke ends on the page it was drawn on, as at a release there, with
+// an undo step of its own (the eraser's marker hides there); the next stroke on
+// that page is a step of its own too.
+TEST_F(OverlayModel, AStrokeUnderWayEndsOnItsPageWhenThePageInFrontChanges) {
+  auto front = [](int id, const char* title, const char* className) {
+    CtrlWndChangedEvent event(id, 0x500000 + id, title, className);
+    QCoreApplication::sendEvent(&WndController::instance(), &event);
+  };
+  auto pageWord = [](int index, const char* key) {
+    auto* event = new BaseEvent(GOTO_PAGE);
+    event->setValue(index);
+    event->setValue2(QString::fromUtf8(key));
+    QCoreApplication::postEvent(&dm(), event);
+    QCoreApplication::sendPostedEvents(&dm());
+  };
+  struct Row {
+    const char* change;
+    std::function<void()> leave;
+    std::function<void()> back;
+  };
+  const Row rows[] = {
+      {"another window in front (the watcher through the hub)",
+       [&] { front(5, "lesson.pptx", "PP12FrameClass"); }, [&] { front(3, "桌面", "desktop"); }},
+      {"another window in front (the overlay alone, the tool kept)",
+       [] { dm().onCtrlWndChanged("lesson.pptx", "PP12FrameClass"); },
+       [] { dm().onCtrlWndChanged("桌面", "desktop"); }},
+      {"a window without pages in front", [] { dm().onCtrlWndChanged("Untitled", "gedit"); },
+       [] { dm().onCtrlWndChanged("桌面", "desktop"); }},
+      {"a page word", [&] { pageWord(2, ""); }, [&] { pageWord(1, ""); }},
+      {"a page word for another window", [&] { pageWord(2, "XLMAIN"); }, [&] { pageWord(1, "desktop"); }},
+      {"the next page", [] { dm().nextPage(); }, [] { dm().prevPage(); }},
+  };
+  for (const Row& row : rows) {
+    for (const char* tool : {"pen", "eraser"}) {
+      SCOPED_TRACE(std::string(row.change) + ", " + tool);
+      const bool pen = std::string(tool) == "pen";
+      front(3, "桌面", "desktop");
+      dm().clear("", true);
+      for (const auto& entry : dm().sceneSets()) entry.second->clearPages();
+      DrawScene* a = page();
+      if (!pen) inkRect(dm().currentSceneSet(), QRectF(20, 95, 560, 10));
+      const int stepsBefore = a->undoStack()->count();
+      dm().setDrawModeByName(tool);
+      input({{1, {100, 100}}, {5, {110, 100}}, {5, {120, 100}}, {5, {130, 100}}, {5, {140, 100}}, {5, {150, 100}}});
+      if (pen) {
+        ASSERT_EQ(a->pendingItems().size(), 6);
+      }
+      const std::size_t fedBefore = fake_.inputs.size();
+
+      row.leave();
+      EXPECT_NE(shown(), a);
+      EXPECT_TRUE(a->pendingItems().isEmpty()) << "ink of the stroke left without a step";
+      EXPECT_EQ(a->undoStack()->count(), stepsBefore + 1) << "the stroke has no step of its own";
+      EXPECT_EQ(a->eraserItem()->opacity(), 0);
+      if (pen) {
+        // Ended as at a release where the pen last was: the engine's outline up to there.
+        ASSERT_EQ(fake_.inputs.size(), fedBefore + 6);
+        EXPECT_EQ(fake_.sampleColumns(fedBefore / 6)[2], "6");
+        EXPECT_EQ(fake_.sampleColumns(fedBefore / 6)[3], "0");
+        EXPECT_EQ(a->inkItems().size(), 7);
+      }
+      const QImage left = render(a);
+
+      // The tool, still down, goes on wherever it now works and is released.
+      input({{5, {160, 100}}, {3, {170, 100}}});
+      for (const auto& entry : dm().sceneSets())
+        for (DrawScene* p : entry.second->pages()) {
+          EXPECT_TRUE(p->pendingItems().isEmpty()) << entry.first << " keeps ink without a step";
+          EXPECT_EQ(p->eraserItem()->opacity(), 0) << entry.first;
+        }
+
+      row.back();
+      dm().setDrawModeByName(tool);
+      ASSERT_EQ(page(), a);
+      const int steps = a->undoStack()->count();
+      const QImage now = render(a);
+      if (pen) stroke({{300, 300}, {310, 300}, {320, 300}});
+      else stroke({{300, 100}, {340, 100}});
+      EXPECT_EQ(a->undoStack()->count(), steps + 1);
+      dm().undo();  // the new stroke only
+      EXPECT_TRUE(render(a) == now);
+      while (a->undoStack()->index() > stepsBefore + 1) dm().undo();
+      EXPECT_TRUE(render(a) == left);
+      dm().undo();  // the stroke across the change, whole
+      EXPECT_EQ(a->undoStack()->index(), stepsBefore);
+      EXPECT_EQ(a->inkItems().size(), pen ? 0 : 1);
+      EXPECT_TRUE(pen ? !inkAt(render(a), 120, 100) : inkAt(render(a), 120, 100));
+      dm().setDrawModeByName("select");
+    }
+  }
+}
+
+// An undo or a redo while the pen or the eraser is down first ends what it has
+// under way with a step of its own, then acts on the steps as they then are.
+TEST_F(OverlayModel, AnUndoOrRedoInMidGestureEndsTheGestureWithItsOwnStepFirst) {
+  DrawSceneSet* set = dm().currentSceneSet();
+  DrawScene* p = page();
+  const QImage empty = render(p);
+
+  // The pen: the undo takes the stroke under way, never the one before it.
+  dm().setDrawModeByName("pen");
+  stroke({{100, 100}, {140, 100}, {180, 100}});
+  const QImage one = render(p);
+  input({{1, {100, 300}}, {5, {140, 300}}, {5, {180, 300}}});
+  dm().undo();
+  EXPECT_TRUE(p->pendingItems().isEmpty());
+  EXPECT_TRUE(render(p) == one) << "the undo took another step than the stroke under way";
+  dm().redo();
+  const QImage two = render(p);
+  EXPECT_FALSE(two == one);
+  // Going on, the pen draws a stroke of its own; a release alone draws nothing.
+  input({{5, {220, 300}}, {5, {260, 300}}, {3, {260, 300}}});
+  EXPECT_EQ(p->undoStack()->count(), 3);
+  dm().undo();
+  EXPECT_TRUE(render(p) == two);
+  input({{1, {400, 400}}, {5, {440, 400}}});
+  dm().redo();  // the new stroke's step has dropped the redo, as any new step does
+  input({{3, {440, 400}}});
+  EXPECT_EQ(p->undoStack()->count(), 3);
+  dm().undo();
+  EXPECT_TRUE(render(p) == two);
+
+  // The eraser: an undo takes the cut under way, not the ink under it nor an
+  // earlier cut; a redo brings that cut back. (The marker stays at the eraser.)
+  const auto inkOf = [](DrawScene* page) {
+    DrawEraserItem* marker = page->eraserItem();
+    const qreal shown = marker->opacity();
+    marker->setOpacity(0);
+    const QImage image = render(page);
+    marker->setOpacity(shown);
+    return image;
+  };
+  dm().clear("", true);
+  inkRect(set, QRectF(20, 95, 560, 10));
+  const QImage whole = inkOf(p);
+  dm().setDrawModeByName("eraser");
+  input({{1, {100, 100}}, {3, {140, 100}}});
+  const QImage firstCut = inkOf(p);
+  input({{1, {300, 100}}, {5, {340, 100}}});
+  dm().undo();
+  EXPECT_TRUE(inkOf(p) == firstCut) << "the undo took another step than the cut under way";
+  EXPECT_EQ(p->eraserItem()->opacity(), 1);
+  dm().undo();
+  EXPECT_TRUE(inkOf(p) == whole);
+  dm().redo();
+  dm().redo();
+  const QImage twoCuts = inkOf(p);
+  input({{5, {380, 100}}, {3, {420, 100}}});  // going on: a cut of its own
+  EXPECT_EQ(p->eraserItem()->opacity(), 0);
+  EXPECT_EQ(p->undoStack()->count(), 4);
+  dm().undo();
+  EXPECT_TRUE(inkOf(p) == twoCuts);
+  dm().undo();
+  dm().undo();
+  EXPECT_TRUE(inkOf(p) == whole);
+  dm().undo();
+  EXPECT_TRUE(inkOf(p) == empty);
+  for (int i = 0; i < 4; ++i) dm().redo();
+  EXPECT_FALSE(inkAt(inkOf(p), 400, 100));
+  EXPECT_TRUE(inkAt(inkOf(p), 500, 100));
+
+  // A clear for good takes the stroke under way with the ink: an undo and a redo
+  // after it bring none of it back.
+  dm().setDrawModeByName("pen");
+  input({{1, {100, 500}}, {5, {140, 500}}});
+  dm().clear("", true);
+  dm().undo();
+  dm().redo();
+  input({{3, {140, 500}}});
+  EXPECT_TRUE(p->inkItems().isEmpty());
+  EXPECT_EQ(p->undoStack()->count(), 0);
+}
+
 TEST(OverlaySweep, TheBandBetweenTwoEraserPositionsInEveryDirection) {
   const QSizeF eraser(10, 20);
   const QPointF from(100, 100);

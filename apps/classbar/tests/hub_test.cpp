@@ -112,6 +112,25 @@ TEST_F(HubTest, ControlWindowChanges) {
   EXPECT_EQ(root.callsOf("destroyChildDlg").size(), 1u);
 }
 
+// A window that comes in front of the whiteboard is a scene (the tools work over
+// it) however short the board's own turn in front was: also when no full-screen
+// check ran in it, as on a busy machine.
+TEST_F(HubTest, AWindowInFrontOfTheWhiteboardIsASceneHoweverShortTheBoardsTurn) {
+  const auto board = desktop.add("FolioBoard", "SolvantaVexa-白板");
+  changeTo(0, static_cast<int>(board));
+  const auto activity = desktop.add("ActivityCard", "SolvantaVexa-课堂活动");
+  changeTo(14, static_cast<int>(activity));
+  EXPECT_TRUE(hub.isScene());
+  EXPECT_EQ(root.callsOf("updateSceneType").back()[0], "eboard");
+  auto* e = new BaseEvent(SWITCH_TOOLS);
+  e->setValue(QString("pen"));
+  e->setValue2(3);
+  post(e);
+  EXPECT_EQ(root.callsOf("switchTools").back()[0], "pen");
+  EXPECT_EQ(DrawManager::instance().currentDrawMode(), 1);
+  DrawManager::instance().setDrawMode(0);
+}
+
 // The root window kept by setRootOwner goes on top while no scene is up; during a
 // scene, or before any root window was kept, nothing changes.
 TEST_F(HubTest, RootWindowIsRaisedOnlyWithoutAScene) {

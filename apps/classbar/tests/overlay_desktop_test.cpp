@@ -97,10 +97,20 @@ bool screenNear(int x, int y, std::uint32_t rgb, int timeoutMs = 3000) {
   return testsupport::waitUntil([&] { return testsupport::grabScreen().near(x, y, rgb); }, timeoutMs);
 }
 
+// The pen's ink crosses column x within 4 pixels of row y. A stroke drawn along row y
+// lies a pixel or two off it (the ink engine's outline) and is as wide as the pen's
+// speed makes it, so row y itself may show no more than the stroke's faint edge.
+bool inkAcross(const ScreenImage& s, int x, int y) { return s.count(kBlue, {x, y - 4, 1, 9}, 40) > 0; }
+
+// Waits up to 3 s until the ink crosses there, or with `shown` false until none does.
+bool screenInk(int x, int y, bool shown = true) {
+  return testsupport::waitUntil([&] { return inkAcross(testsupport::grabScreen(), x, y) == shown; }, 3000);
+}
+
 // How many of the points 100 px apart from x 750 to 1150 on row y show the pen's ink.
 int inkAlong(const ScreenImage& s, int y) {
   int ink = 0;
-  for (int x = 750; x <= 1150; x += 100) ink += s.near(x, y, kBlue);
+  for (int x = 750; x <= 1150; x += 100) ink += inkAcross(s, x, y);
   return ink;
 }
 
@@ -142,9 +152,10 @@ class OverlayOnDesktopTest : public BrokerTest {
     ASSERT_NE(board.start("FolioBoard", "SolvantaVexa-白板"), 0u);
     platform::bring_window_to_front(board.id());
     // The first board view costs the toolbar one to two seconds on a loaded two-core
-    // machine (later views a few hundred milliseconds).
+    // machine (later views a few hundred milliseconds). The window the test brings in
+    // front next comes at once: the toolbar knows the board behind it as a full-screen
+    // scene from the board's first moment in front.
     ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}", 8000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // its full-screen check
   }
 
   void TearDown() override {
@@ -211,7 +222,7 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   ASSERT_NO_FATAL_FAILURE(tool("pen"));
   const ScreenImage before = testsupport::grabScreen();
   drag(700, 400, 1200, 400);
-  EXPECT_TRUE(screenNear(950, 400, kBlue)) << "no ink";
+  EXPECT_TRUE(screenInk(950, 400)) << "no ink";
   const ScreenImage after = testsupport::grabScreen();
   int changed = 0;
   for (int y = 300; y <= 500; y += 4)
@@ -224,22 +235,21 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   ASSERT_NO_FATAL_FAILURE(tool("select"));
   click(960, 600);
   EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 2; }));
-  EXPECT_TRUE(testsupport::grabScreen().near(950, 400, kBlue));
+  EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 950, 400));
 
   // The eraser cuts the stroke where it passes.
   ASSERT_NO_FATAL_FAILURE(tool("eraser"));
   drag(950, 340, 950, 460);
-  EXPECT_TRUE(x11test::waitFor([&] { return !testsupport::grabScreen().near(950, 400, kBlue); }))
-      << "not erased";
-  EXPECT_TRUE(testsupport::grabScreen().near(750, 400, kBlue));
+  EXPECT_TRUE(screenInk(950, 400, false)) << "not erased";
+  EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 750, 400));
 
   // The drawing board keeps pages of its own; the activity's come back with it.
   x11test::ChildWindow netpad;
   ASSERT_NE(netpad.start("NetPad", "SolvantaVexa-网络画板", "fullscreen"), 0u);
   ASSERT_NO_FATAL_FAILURE(toFront(netpad, "5"));
-  EXPECT_TRUE(screenNear(750, 400, kWhite)) << "the activity's ink over the drawing board";
+  EXPECT_TRUE(screenInk(750, 400, false)) << "the activity's ink over the drawing board";
   ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
-  EXPECT_TRUE(screenNear(750, 400, kBlue)) << "the activity's ink is gone";
+  EXPECT_TRUE(screenInk(750, 400)) << "the activity's ink is gone";
 }
 
 // The whiteboard in front with the pen: a slide show's page word for another
@@ -274,7 +284,7 @@ TEST_F(OverlayOnDesktopTest, PageWordsForOtherWindowsNeverTakeThePointer) {
   ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
   ASSERT_NO_FATAL_FAILURE(tool("pen"));
   drag(700, 400, 1200, 400);
-  EXPECT_TRUE(screenNear(950, 400, kBlue)) << "no ink";
+  EXPECT_TRUE(screenInk(950, 400)) << "no ink";
   ASSERT_NO_FATAL_FAILURE(tool("select"));
   click(960, 600);
   EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
@@ -331,7 +341,7 @@ TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {
   EXPECT_TRUE(x11test::waitFor([&] { return look->shapeRects(draw, XCB_SHAPE_SK_BOUNDING) == 1; }))
       << "the overlay does not show";
   drag(cx - 100, cy, cx + 100, cy);
-  EXPECT_TRUE(screenNear(cx, cy, kBlue)) << "no ink";
+  EXPECT_TRUE(screenInk(cx, cy)) << "no ink";
   ASSERT_EQ(runTool("xdotool", {"windowmove", std::to_string(activity.id()), std::to_string(old.x),
                                 std::to_string(old.y + 60)}),
             0);
@@ -349,7 +359,7 @@ TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {
     const ScreenImage now = testsupport::grabScreen();
     return blockNear(now, cx, below, kWhite) && !blockNear(now, cx, top, kWhite);
   })) << "the live desktop does not show";
-  EXPECT_TRUE(testsupport::grabScreen().near(cx, cy, kBlue)) << "the ink is gone";
+  EXPECT_TRUE(inkAcross(testsupport::grabScreen(), cx, cy)) << "the ink is gone";
   click(cx, below);
   EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
 }

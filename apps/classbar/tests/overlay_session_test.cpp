@@ -6,9 +6,13 @@
 // After every step: every window of the map keeps the set it had (the keys that
 // share one still share it), image windows have sets exactly until the
 // platform's clear, the set in front and the page on the view belong to the map,
-// every page's steps and pending ink name items of that page, and, with the
-// pointer up, an undo and a redo of the page in front leave its pixels as they
-// were.
+// every page's steps and pending ink name items of that page, only the page in
+// front holds a stroke under way (pending ink, a shown eraser marker) and only
+// while the pointer is down, and an undo and a redo of the page in front leave its
+// pixels as they were. With the pointer down that undo first ends the stroke under
+// way, so it is made after a third of those steps only: the others leave strokes
+// under way for the window and page changes that follow. At the end, on every
+// page, undoing every step leaves it empty and redoing them all brings it back.
 //
 // The seed is printed; SESSION_SEED=<seed> runs that session again.
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "apps/classbar/tests/hub_support.h"
 #include "board/canvas/tests/fake_engine.h"
+#include "common/qt/ink_ahead.h"
 
 namespace {
 
@@ -52,11 +57,21 @@ QApplication& app() {
 DrawManager& dm() { return DrawManager::instance(); }
 QGraphicsScene* shown() { return dm().drawWindow()->graphicsView()->scene(); }
 
-QImage render(QGraphicsScene* scene) {
-  QImage image(scene->sceneRect().size().toSize() / 2, QImage::Format_ARGB32_Premultiplied);
+// The page's ink and eraser marker, without its background (the window sets that
+// by the tool); the pen's newest segment, shown ahead of the engine's outline, is
+// no ink of the page.
+QImage render(DrawScene* page) {
+  QImage image(page->sceneRect().size().toSize() / 2, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  InkAheadItem* ahead = page->shownInkAhead();
+  const bool aheadShown = ahead && ahead->isVisible();
+  if (aheadShown) ahead->setVisible(false);
+  const QBrush background = page->backgroundBrush();
+  page->setBackgroundBrush(Qt::NoBrush);
   QPainter painter(&image);
-  scene->render(&painter, QRectF(image.rect()), scene->sceneRect());
+  page->render(&painter, QRectF(image.rect()), page->sceneRect());
+  page->setBackgroundBrush(background);
+  if (aheadShown) ahead->setVisible(true);
   return image;
 }
 
@@ -90,7 +105,7 @@ class OverlaySession : public ::testing::Test {
     WndController::instance().setRootObject(nullptr);
   }
 
-  void check(const std::set<std::string>& images) {
+  void check(const std::set<std::string>& images, bool down) {
     const std::map<std::string, DrawSceneSet*>& sets = dm().sceneSets();
     for (const auto& [key, set] : fixed_) {
       const auto it = sets.find(key);
@@ -111,8 +126,13 @@ class OverlaySession : public ::testing::Test {
     for (const DrawSceneSet* set : live) onView = onView || set->holds(static_cast<DrawScene*>(shown()));
     ASSERT_TRUE(onView) << "the view shows a page of no set";
 
+    const DrawScene* drawn = front && down ? front->currentScene() : nullptr;
     for (const DrawSceneSet* set : live) {
       for (DrawScene* page : set->pages()) {
+        if (page != drawn) {
+          ASSERT_TRUE(page->pendingItems().isEmpty()) << "ink of a stroke without its step on " << set->key();
+          ASSERT_EQ(page->eraserItem()->opacity(), 0) << "the eraser marker shows on " << set->key();
+        }
         const auto inPage = [page](const QGraphicsPathItem* item) {
           return item->scene() == page || item->scene() == nullptr;
         };
@@ -126,15 +146,44 @@ class OverlaySession : public ::testing::Test {
     }
   }
 
-  // The page in front's last step undone and redone: its pixels as they were.
+  // The page in front's last step undone and redone: its pixels as they were
+  // (with the pointer down, the stroke under way ended by the undo is that step).
   void checkUndoRedo() {
     DrawSceneSet* front = dm().currentSceneSet();
-    if (!front || front->currentScene()->undoStack()->index() == 0) return;
+    if (!front) return;
     DrawScene* page = front->currentScene();
     const QImage before = render(page);
+    int moves = 0;  // of the stack's index: an undo that undid nothing moves none
+    const QMetaObject::Connection counting =
+        QObject::connect(page->undoStack(), &QUndoStack::indexChanged, [&moves] { ++moves; });
     dm().undo();
+    QObject::disconnect(counting);
+    if (moves == 0) return;
     dm().redo();
-    EXPECT_EQ(render(page), before) << "the page in front after the undo and redo of its last step";
+    EXPECT_TRUE(render(page) == before) << "the page in front after the undo and redo of its last step";
+  }
+
+  // Every page of every set: undoing every step leaves it empty (unless the
+  // stack is full: its oldest steps may have gone), redoing them all gives it
+  // back as it was.
+  void checkWholeHistories() {
+    std::set<DrawScene*> pages;
+    for (const auto& [key, set] : dm().sceneSets())
+      for (DrawScene* page : set->pages()) pages.insert(page);
+    for (DrawScene* page : pages) {
+      QUndoStack* stack = page->undoStack();
+      const QImage before = render(page);
+      const int steps = stack->index();
+      for (int i = 0; i < steps; ++i) page->undo();
+      if (stack->count() < DrawScene::kUndoLimit) {
+        QImage empty(before.size(), QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        EXPECT_TRUE(render(page) == empty) << "ink left on a page with every step undone";
+        EXPECT_TRUE(page->inkItems().isEmpty());
+      }
+      for (int i = 0; i < steps; ++i) page->redo();
+      EXPECT_TRUE(render(page) == before) << "a page with every step undone and redone";
+    }
   }
 
   FakeEngine fake_;
@@ -232,10 +281,12 @@ TEST_F(OverlaySession, EveryStepLeavesThePageSetsWhole) {
       case Redo: dm().redo(); break;
       default: break;
     }
-    check(images);
+    check(images, down);
     if (HasFatalFailure()) break;
-    if (!down) checkUndoRedo();
+    if (!down || uni(0, 2) == 0) checkUndoRedo();
     if (HasFailure()) break;
   }
   if (down) dm().onMouseInput({3, at});
+  check(images, false);
+  if (!HasFailure()) checkWholeHistories();
 }

@@ -195,18 +195,15 @@ void DrawManager::onMove(const QPointF& pos) { handleInput(pos, false); }
 
 void DrawManager::onRelease(const QPointF& pos) { handleInput(pos, true); }
 
-// Pen: one engine sample, its point id counting from 0 over the stroke and set
-// back after the release. Eraser: one step of the gesture.
+// Pen: one engine sample. Eraser: one step of the gesture.
 void DrawManager::handleInput(const QPointF& pos, bool release) {
   const int mode = currentDrawMode();
   if (mode == 1) {
     StrokeSample sample;
     sample.x = static_cast<float>(pos.x());
     sample.y = static_cast<float>(pos.y());
-    sample.pointId = engine_.nextPointId;
     sample.time = QDateTime::currentMSecsSinceEpoch();
     sample.last = release;
-    engine_.nextPointId = release ? 0 : engine_.nextPointId + 1;
     addStroke(sample);
   } else if (mode == 2) {
     eraseAt(pos, release);
@@ -215,7 +212,15 @@ void DrawManager::handleInput(const QPointF& pos, bool release) {
 
 void DrawManager::eraseAt(const QPointF& point, bool last) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (currentSet_) currentSet_->eraseAt(point, last);
+  DrawScene* page = currentSet_ ? currentSet_->currentScene() : nullptr;
+  if (!page) return;
+  if (last && !page->erasing()) {  // its gesture has ended already
+    page->eraserItem()->setOpacity(0);
+    erasePage_ = nullptr;
+    return;
+  }
+  page->eraseAt(point, last);
+  erasePage_ = last ? nullptr : page;
 }
 
 // ---- page sets ----
@@ -240,6 +245,10 @@ void DrawManager::onCtrlWndChanged(const std::string& title, const std::string& 
 }
 
 void DrawManager::setCurrentSceneSet(DrawSceneSet* set) {
+  if (set != currentSet_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    endStrokeUnderWay(true);
+  }
   currentSet_ = set;
   if (set) {
     showSceneSet(set);
@@ -292,6 +301,7 @@ void DrawManager::removeSceneSet(const std::string& title) {
     for (const auto& entry : *sceneSets_)
       if (entry.second == set) return;
     shown = view() && set->holds(static_cast<DrawScene*>(view()->scene()));
+    if (set->holds(strokePage_)) endPenStroke(false);
     set->clearPages();
   }
   if (set == currentSet_ || shown) setCurrentSceneSet(findSceneSet(frontTitle_, frontClass_));
@@ -307,6 +317,8 @@ int& DrawManager::modeSlot() {
 
 void DrawManager::setDrawMode(int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (mode != 1) endPenStroke();
+  if (mode != 2) endEraseGesture(true);
   setMousePassThrough(!currentSet_ || mode == 0);
   if (mode != 1) withdrawInkAhead();
   modeSlot() = mode;
@@ -370,6 +382,7 @@ void DrawManager::clear(const std::string& key, bool all) {
     clearSceneSet(key);
   } else if (currentSet_) {
     std::lock_guard<std::mutex> lock(mutex_);
+    endStrokeUnderWay(false);  // its step comes back whole with the clear's undo
     currentSet_->clear();
   }
 }
@@ -377,6 +390,7 @@ void DrawManager::clear(const std::string& key, bool all) {
 void DrawManager::clearPagesOf(DrawSceneSet* set) {
   QGraphicsView* v = view();
   const bool shown = v && set->holds(static_cast<DrawScene*>(v->scene()));
+  if (set->holds(strokePage_)) endPenStroke(false);  // it goes with the ink
   set->clearPages();
   if (shown && v->scene() != set->currentScene()) showSceneSet(set);
 }
@@ -407,13 +421,17 @@ void DrawManager::clearAll() {
 void DrawManager::undo() {
   LOGS_INFO << "DrawManager::undo()----" << std::endl;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (currentSet_) currentSet_->currentScene()->undo();
+  if (!currentSet_) return;
+  endStrokeUnderWay(false);
+  currentSet_->currentScene()->undo();
 }
 
 void DrawManager::redo() {
   LOGS_INFO << "DrawManager::redo()----" << std::endl;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (currentSet_) currentSet_->currentScene()->redo();
+  if (!currentSet_) return;
+  endStrokeUnderWay(false);
+  currentSet_->currentScene()->redo();
 }
 
 void DrawManager::gotoPage(int index, const std::string& key) {
@@ -421,6 +439,8 @@ void DrawManager::gotoPage(int index, const std::string& key) {
   DrawSceneSet* set = sceneSet(key);
   if (!set) set = currentSet_;
   if (!set) return;
+  // Another set's page, or another page of the set in front, comes to the view.
+  if (set != currentSet_ || (index > 0 && index != set->currentPage())) endStrokeUnderWay(true);
   set->gotoPage(index);
   // With no pages for the window in front the view keeps showing none of them.
   if (currentSet_) showSceneSet(set);
@@ -429,6 +449,7 @@ void DrawManager::gotoPage(int index, const std::string& key) {
 void DrawManager::nextPage() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!currentSet_) return;
+  endStrokeUnderWay(true);
   currentSet_->nextPage();
   showSceneSet(currentSet_);
 }
@@ -436,6 +457,7 @@ void DrawManager::nextPage() {
 void DrawManager::prevPage() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!currentSet_) return;
+  if (currentSet_->currentPage() > 1) endStrokeUnderWay(true);
   currentSet_->prevPage();
   showSceneSet(currentSet_);
 }

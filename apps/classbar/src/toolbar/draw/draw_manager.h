@@ -7,6 +7,15 @@
 // overlay draws with, and turns the drawing window's mouse input into ink and
 // erasing. It also runs page, clear, undo and redo requests.
 //
+// A pen or eraser stroke is drawn on the page in front. When that page goes from
+// the front or from the view (another window in front, a page word, the next or
+// previous page) while the pen or eraser is down, the stroke ends there as at a
+// release where it last was, with its own undo step; an undo, a redo, the
+// current page's undoable clear and a change of tool end it the same way before
+// they act (a clear for good takes it with the page's ink). The pen or eraser,
+// still down, starts a stroke of its own where it moves on; a release alone then
+// draws and erases nothing.
+//
 // One object for the process, constructed before main() on the main thread. Every
 // operation runs on the GUI thread (the bus reaches it through posted GOTO_PAGE and
 // CLEAR_SCREEN events); the mutex is held by the page, pen and engine operations
@@ -116,7 +125,9 @@ class DrawManager : public QObject, public SceneSetRegistry {
   void nextPage();
   void prevPage();
   void eraseAt(const QPointF& point, bool last);
-  // One pen sample through the engine into one ink item of the current page.
+  // One pen sample (its position, time and whether it is the release) through the
+  // engine into one ink item of the current page; the point id is counted here,
+  // from 0 over each stroke.
   void addStroke(const StrokeSample& sample);
   void setMousePassThrough(bool on);
 
@@ -151,6 +162,18 @@ class DrawManager : public QObject, public SceneSetRegistry {
   // this one, shown on `page` until the outline catches up; the caller holds the lock.
   void showInkAhead(DrawScene* page, const StrokeSample& sample);
   void withdrawInkAhead();
+  // The engine's output for one pen sample as one ink item of `page`; `last` ends
+  // the stroke there (also without output). The caller holds the lock.
+  void addInk(DrawScene* page, const std::vector<StrokeSample>& results, bool last);
+  // Ends the pen's and the eraser's stroke under way, each on its page with its own
+  // undo step (see the head of this file); `leaving`: that page goes from the front,
+  // and its eraser marker hides. The caller holds the lock.
+  void endStrokeUnderWay(bool leaving);
+  // The pen's: the engine is given a release where the pen last was, and its
+  // outline up to there joins the stroke, or, without `keepInk` (a clear for good
+  // takes the stroke with the page's ink), is let go.
+  void endPenStroke(bool keepInk = true);
+  void endEraseGesture(bool leaving);
 
   BeautifyEngine engine_;
   DrawWindow* window_ = nullptr;
@@ -172,4 +195,9 @@ class DrawManager : public QObject, public SceneSetRegistry {
   float eraserWidth_ = 38.0f;
   QPointer<DrawScene> aheadPage_;  // the page showing the pen's newest segment
   QPointF aheadFrom_;
+  // The page of the pen's stroke under way (null while none, or over no page) and
+  // where the pen last was; the page the eraser is down on.
+  QPointer<DrawScene> strokePage_;
+  QPointF penAt_;
+  QPointer<DrawScene> erasePage_;
 };

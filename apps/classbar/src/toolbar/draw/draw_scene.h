@@ -78,6 +78,8 @@ class DrawScene : public QGraphicsScene {
   void eraseAt(const QPointF& point, bool last);
   // Ends the erase gesture in progress as one undo step (none when it cut nothing).
   void commitErase();
+  // An erase gesture is in progress (from its first event to its end).
+  bool erasing() const { return !eraserTrail_.isEmpty(); }
   // Takes every ink item out of the page: as one undo step, or for good with the
   // page's undo history.
   void clearItems(bool undoable);

@@ -1,6 +1,7 @@
 // The overlay's ink: pen samples through the engine into path items, and the
 // geometry of strokes and of the eraser's sweep.
 #include <QColor>
+#include <QDateTime>
 #include <QGraphicsPathItem>
 #include <QPen>
 
@@ -16,23 +17,64 @@
 // Envelope brushes (2 and 4) give closed contours; every other brush gives points
 // with half-widths, drawn as a swept band with round ends (so a pencil shows too).
 // A release whose sample gives no output still closes the stroke.
-void DrawManager::addStroke(const StrokeSample& sample) {
+void DrawManager::addStroke(const StrokeSample& input) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (input.last && engine_.nextPointId == 0) return;  // its stroke has ended already
+  DrawScene* page = currentSet_ ? currentSet_->currentScene() : nullptr;
+  StrokeSample sample = input;
+  sample.pointId = engine_.nextPointId;
+  engine_.nextPointId = sample.last ? 0 : sample.pointId + 1;
+  strokePage_ = sample.last ? nullptr : page;
+  penAt_ = QPointF(sample.x, sample.y);
   std::vector<StrokeSample> results;
   engine_.beautifyStroke(sample, sample.last, results);
-  DrawScene* page = currentSet_ ? currentSet_->currentScene() : nullptr;
   if (!page) return;
   if (sample.last) withdrawInkAhead();
   else showInkAhead(page, sample);
+  addInk(page, results, sample.last);
+}
+
+void DrawManager::addInk(DrawScene* page, const std::vector<StrokeSample>& results, bool last) {
   if (results.empty()) {
-    if (sample.last) page->endStroke();
+    if (last) page->endStroke();
     return;
   }
   const bool envelope = brushType_ == 2 || brushType_ == 4;
   auto* item = new QGraphicsPathItem(envelope ? contourOutline(results) : pointOutline(results));
   item->setBrush(QColor(static_cast<QRgb>(penColor_)));
   item->setPen(Qt::NoPen);
-  currentSet_->addItem(item, sample.last);
+  page->addPathItem(item, last);
+}
+
+void DrawManager::endStrokeUnderWay(bool leaving) {
+  endPenStroke();
+  endEraseGesture(leaving);
+}
+
+void DrawManager::endPenStroke(bool keepInk) {
+  if (engine_.nextPointId == 0) return;
+  StrokeSample sample;
+  sample.x = static_cast<float>(penAt_.x());
+  sample.y = static_cast<float>(penAt_.y());
+  sample.pointId = engine_.nextPointId;
+  sample.time = QDateTime::currentMSecsSinceEpoch();
+  sample.last = true;
+  engine_.nextPointId = 0;
+  DrawScene* page = strokePage_;
+  strokePage_ = nullptr;
+  withdrawInkAhead();
+  std::vector<StrokeSample> results;
+  engine_.beautifyStroke(sample, true, results);
+  if (page && keepInk) addInk(page, results, true);
+}
+
+// Not leaving, the eraser is still down on its page: its marker stays there.
+void DrawManager::endEraseGesture(bool leaving) {
+  if (!erasePage_) return;
+  erasePage_->commitErase();
+  if (!leaving) return;
+  erasePage_->eraserItem()->setOpacity(0);
+  erasePage_ = nullptr;
 }
 
 // The engine answers a sample with the outline up to the sample before it.

@@ -634,6 +634,10 @@ bool WndController::event(QEvent* event) {
         ctrlWndId_ = e->id;
       }
       ctrlWndHandle_ = e->hwnd;
+      // A full-screen window counts as one from its first moment in front, not from
+      // the next full-screen check: a busy toolbar may run none in a short turn, and
+      // the window that comes next in front of it would have no scene.
+      updateFullScreenList();
       handleCtrlWndChanged();
       DrawManager::instance().onCtrlWndChanged(e->title, e->className);
       break;
