@@ -335,7 +335,10 @@ TEST_F(BoardOnDesktop, WrongShapesOfEveryWordChangeNothingAndTheRedPenStillDraws
         EXPECT_TRUE(waitUntil([&] { return refusals({e.first + ": "}) >= e.second || !alive(pid); }, 15000))
             << refusals({e.first + ": "}) << " of " << e.second << " refusals";
     }
-    EXPECT_GE(refusals({"type \"toolbar\"", "not JSON"}), static_cast<int>(testsupport::brokenTexts().size()));
+    // The broken texts came last: wait for their refusals as for the others'.
+    const int broken = static_cast<int>(testsupport::brokenTexts().size());
+    EXPECT_TRUE(waitUntil([&] { return refusals({"type \"toolbar\"", "not JSON"}) >= broken || !alive(pid); }, 15000))
+        << refusals({"type \"toolbar\"", "not JSON"}) << " of " << broken << " refusals of texts that are not JSON";
     EXPECT_GE(refusals({"topic \"toolbar-state-persistent\"", "directive \"eraser\"", "arg.eraser.width: "}), 1);
     ASSERT_TRUE(alive(pid)) << board->stderrText(pid);
     EXPECT_EQ(dumps(), 0);

@@ -102,7 +102,8 @@ TEST_F(FocusWindow, ShowCapturesTheDesktopAndFadesTheShadeIn) {
   EXPECT_EQ(w.geometry(), QRect(0, 0, 1920, 1080));
   EXPECT_TRUE(w.topMost());
   EXPECT_EQ(grabber_.grabs(), 1);
-  const QImage capture(QString::fromStdString(programDir_ + "/focus_full.bmp"));
+  // The file is written beside the show; captureFile() waits for it.
+  const QImage capture(QString::fromStdString(w.captureFile()));
   ASSERT_EQ(capture.size(), QSize(1920, 1080));
   EXPECT_EQ(capture.pixel(300, 20), qRgb(300 % 256, 20, 90));
   EXPECT_EQ(c("bk")->bkImage().toStdString(), programDir_ + "/focus_full.bmp");
@@ -392,7 +393,7 @@ TEST_F(FocusWindow, ExitReportsClearsHidesAndQuitsInOrder) {
   ToolWnd& w = make();
   show();
   drag(QPoint(100, 100), QPoint(300, 200));
-  ASSERT_TRUE(QFile::exists(QString::fromStdString(programDir_ + "/focus_full.bmp")));
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(w.captureFile())));
   bus_.calls.clear();
   const QRect exit = c("btnExitLeft")->pos();
   QTest::mouseClick(&w, Qt::LeftButton, {}, exit.center());
