@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,6 +35,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
+#include <QColor>
 #include <QImage>
 
 extern char** environ;
@@ -58,11 +60,14 @@ class Host {
   bool start(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& extraEnv) {
     int fds[2];
+    int input[2];
     if (pipe(fds) != 0) return false;
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -83,8 +88,15 @@ class Host {
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(input[0]);
     out_ = fds[0];
+    in_ = input[1];
     return rc == 0;
+  }
+  // A line on the host's standard input (a call it makes from a thread of its own).
+  bool command(const std::string& line) {
+    const std::string text = line + "\n";
+    return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
   ~Host() {
     if (pid_ > 0) {
@@ -92,6 +104,7 @@ class Host {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
   }
   // The next line that starts with `prefix`, within `ms`.
   std::string lineStartingWith(const std::string& prefix, int ms = 10000) {
@@ -153,6 +166,7 @@ class Host {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   std::string buffer_;
 };
 
@@ -249,6 +263,12 @@ size_t occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// A private temporary folder for one host; empty when none could be made.
+std::string privateFolder() {
+  char tmpl[] = "/tmp/slidehud-host-XXXXXX";
+  return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
 }
 
 std::string showWord(const std::string& pageSize, int current = 1) {
@@ -454,6 +474,85 @@ TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {
   std::filesystem::remove_all(temp);
 }
 
+// A thumbnail file the host's GUI thread could wait on for good (a FIFO nobody writes
+// to): the windows still hide within 100 ms of hideAllWindows, the FIFO is refused
+// with a line, and a picture named after it shows.
+TEST(Host, AThumbnailThatCouldBlockNeverHoldsUpTheWindows) {
+  // What only has to come at all: a sanitizer build's host is several times slower.
+  constexpr int kWaitMs = 3000 * testsupport::kSanitizerSlowdown;
+  testsupport::XSession session;
+  ASSERT_TRUE(session.start()) << session.error();
+  const std::string temp = privateFolder();
+  ASSERT_FALSE(temp.empty());
+  const int id = 4244;
+  slidehud_test::FakeAddin addin(temp, id);
+  const std::string fifo = temp + "/f.png", picture = temp + "/red.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  QImage red(320, 180, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(picture)));
+
+  Host host;
+  ASSERT_TRUE(host.start(SLIDEHUD_HOST_PATH, {"--library", SLIDEHUD_LIBRARY_PATH, "--process-id", std::to_string(id)},
+                         {"QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software", "TMPDIR=" + temp}));
+  const std::vector<xcb_window_t> windows = host.overlayWindows();
+  for (xcb_window_t w : windows) ASSERT_NE(w, 0u);
+  X x;
+  ASSERT_TRUE(x.ok());
+  enum { Goback, PageCtl, Preview, Exch };
+  addin.send(showWord(R"("5")"));
+  const OverlayLayout layout = computeLayout(0, 1920, 1080, 78, true);
+  ASSERT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[PageCtl]) == layout.pageCtl; }, 2 * kWaitMs));
+  const auto openStrip = [&] {
+    clickCentre(layout.pageCtl, 6 + 72 + 48);
+    EXPECT_EQ(parsed(addin.receive(kWaitMs)), json11::Json(json11::Json::object{{"cmdLine", "preivewShow"}}));
+    return waitUntil([&] { return x.mappedGeometry(windows[Preview]) == layout.preview; }, kWaitMs);
+  };
+  ASSERT_TRUE(openStrip());
+
+  const auto thumbnail = [&](int page, const std::string& path) {
+    addin.send(json11::Json(json11::Json::object{
+                                {"cmdLine", "GenerateBase64Prev"},
+                                {"data", json11::Json::object{{"times", std::to_string(page)}, {"base64", path}}}})
+                   .dump());
+  };
+  thumbnail(1, fifo);
+  const std::string refused = "thumbnail not shown," + fifo + ",not a regular file,";
+  EXPECT_TRUE(waitUntil([&] { return overlayLog(temp).find(refused) != std::string::npos; }, kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the word has reached the page
+
+  const auto mapped = [&] {
+    int n = 0;
+    for (xcb_window_t w : windows) n += x.mappedGeometry(w).has_value();
+    return n;
+  };
+  ASSERT_EQ(mapped(), 4);
+  const auto asked = Clock::now();
+  ASSERT_TRUE(host.command("hide"));
+  ASSERT_TRUE(waitUntil([&] { return mapped() == 0; }, 3000)) << mapped() << " windows still shown";
+  const auto hideMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  EXPECT_LT(hideMs, 100 * testsupport::kSanitizerSlowdown);
+  std::cout << "hidden after " << hideMs << " ms" << std::endl;
+  EXPECT_EQ(parsed(addin.receive(kWaitMs)), json11::Json(json11::Json::object{{"cmdLine", "preivewHide"}}));
+
+  // shown again, the strip shows the picture named after the FIFO
+  ASSERT_TRUE(host.command("show"));
+  ASSERT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[PageCtl]) == layout.pageCtl; }, kWaitMs));
+  ASSERT_TRUE(openStrip());
+  thumbnail(2, picture);
+  const int cx = layout.preview.x + 18 + 28 + (216 - 28) / 2, cy = layout.preview.y + 12 + 122 + 56;
+  uint32_t seen = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const testsupport::ScreenImage screen = testsupport::grabScreen(testsupport::ScreenRect{cx, cy, 1, 1});
+        seen = screen.empty() ? 0 : screen.at(cx, cy);
+        return !screen.empty() && screen.near(cx, cy, 0xff0000);
+      },
+      kWaitMs))
+      << std::hex << seen;
+  EXPECT_EQ(host.terminate(), 0);
+  std::filesystem::remove_all(temp);
+}
 
 TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
   testsupport::XSession session;
