@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include "slidehud/json11.h"
 #include "slidehud/overlay_layout.h"
+#include "slidehud/overlay_log.h"
 #include "slidehud/tests/fake_addin.h"
 #include "testsupport/child_process.h"
 #include "testsupport/sanitizer_build.h"
@@ -271,6 +273,10 @@ std::string privateFolder() {
   return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
 }
 
+std::string pageWord(int page) {
+  return R"({"cmdLine":"activeGoPage","data":{"pageIndex":)" + std::to_string(page) + "}}";
+}
+
 std::string showWord(const std::string& pageSize, int current = 1) {
   return R"({"cmdLine":"presentShow","data":{"loginFinish":true,"slideShowLeft":"0","slideShowTop":"0",)"
          R"("slideShowRight":"800","slideShowBottom":"600","dpix":"96","dpiy":"96","pageSize":)" +
@@ -381,6 +387,54 @@ TEST_F(OffscreenHost, MessagesOverTheCapAreRefusedUnreadAndTheShowGoesOn) {
     page = page % 10 + 1;
     EXPECT_TRUE(sendAndLog(showWord(R"("10")", page), "SlideShowBegin," + std::to_string(page) + ",10,"));
   }
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
+// A flood of long messages of control bytes from anything on the machine: each one's
+// line holds an excerpt and the message's length, and the log grows by its budget a
+// second at most.
+TEST_F(OffscreenHost, AFloodOfLongMessagesGrowsTheLogByItsBudgetOnly) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  const size_t before = overlayLog(temp_).size();
+  const auto start = Clock::now();
+  const std::string flood(65000, '\x01');
+  for (int i = 0; i < 500; ++i) addin_->send(flood);
+  // A word sent behind the flood is read after all of it; its line is written in a
+  // second that has room left.
+  bool read = false;
+  for (int page = 1; !read && Clock::now() - start < std::chrono::seconds(60); ++page)
+    read = sendAndLog(pageWord(page % 10 + 1), "onSideShowNext," + std::to_string(page % 10 + 1) + ",");
+  ASSERT_TRUE(read);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string log = overlayLog(temp_);
+  const size_t grown = log.size() - before;
+  std::cout << "the log grew by " << grown << " bytes in " << seconds << " s" << std::endl;
+  EXPECT_LE(grown, OverlayLog::kBytesPerSecond * static_cast<size_t>(std::ceil(seconds) + 1));
+
+  const size_t at = log.find("收到ZMQ消息", before);
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_LT(line.size(), 1200u);
+  EXPECT_EQ(line.substr(line.size() - std::strlen(",65000 bytes,")), ",65000 bytes,");
+  // Each message wrote its two lines (the receive line and the parser's refusal), or
+  // they are counted in a line that names what was left out, written with the first
+  // line of a later second. (A slower build may read the flood slowly enough to write
+  // it all.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_TRUE(sendAndLog(pageWord(1), "onSideShowNext,1,"));
+  const std::string after = overlayLog(temp_).substr(before);
+  size_t leftOut = 0;
+  const std::string note = "[ppt-slidehud-error],log: ";
+  for (size_t at = after.find(note); at != std::string::npos; at = after.find(note, at + 1)) {
+    const std::string noteLine = after.substr(at, after.find('\n', at) - at);
+    leftOut += std::stoul(noteLine.substr(note.size()));
+    const std::string tail = " bytes) left out, more than 262144 bytes in a second,";
+    EXPECT_TRUE(noteLine.size() > tail.size() && noteLine.compare(noteLine.size() - tail.size(), tail.size(), tail) == 0)
+        << noteLine;
+  }
+  const size_t written = occurrences(after, ",65000 bytes,") + occurrences(after, "JSON解析出错");
+  std::cout << written << " lines of the flood written, " << leftOut << " left out" << std::endl;
+  EXPECT_GE(written + leftOut, 1000u);
   EXPECT_EQ(host_.terminate(), 0);
 }
 
