@@ -1,10 +1,14 @@
 // slidehud-host under a private X desktop (Xvfb with openbox), the test playing the
 // presentation add-in: the overlay's windows read back through xcb, clicked with
 // xdotool.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -273,6 +278,58 @@ std::string privateFolder() {
   return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
 }
 
+// The number of descriptors a process holds, from /proc.
+int descriptors(pid_t pid) {
+  int n = 0;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  if (!std::filesystem::exists(dir)) return -1;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// How a local process's connection to the overlay's port goes quiet: right after
+// connecting, after ZeroMQ's greeting and handshake, or in the middle of a message
+// (60000 bytes announced, half of them sent).
+enum class Stall { AfterConnecting, AfterTheHandshake, InAMessage };
+
+int stalledConnection(int port, Stall how) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  std::string bytes;
+  if (how != Stall::AfterConnecting) {
+    // ZMTP 3.0: signature, version, the NULL mechanism, as a client; then READY
+    // naming a PUSH socket.
+    std::string greeting(64, '\0');
+    greeting[0] = '\xff';
+    greeting[9] = '\x7f';
+    greeting[10] = 3;
+    greeting.replace(12, 4, "NULL");
+    const std::string ready = std::string("\x05READY\x0bSocket-Type\0\0\0\x04PUSH", 26);
+    bytes = greeting + '\x04' + static_cast<char>(ready.size()) + ready;
+  }
+  if (how == Stall::InAMessage)
+    bytes += std::string("\x02\0\0\0\0\0\0\xea\x60", 9) + std::string(30000, 'x');
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return fd;
+}
+
 std::string pageWord(int page) {
   return R"({"cmdLine":"activeGoPage","data":{"pageIndex":)" + std::to_string(page) + "}}";
 }
@@ -387,6 +444,72 @@ TEST_F(OffscreenHost, MessagesOverTheCapAreRefusedUnreadAndTheShowGoesOn) {
     page = page % 10 + 1;
     EXPECT_TRUE(sendAndLog(showWord(R"("10")", page), "SlideShowBegin," + std::to_string(page) + ",10,"));
   }
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
+// Local processes that connect to the overlay's port and go quiet (right after
+// connecting, after the handshake, in the middle of a message): the host drops them
+// within its bound while this process still holds its ends, and gives back their
+// descriptors and memory; the add-in's own link answers throughout.
+TEST_F(OffscreenHost, StalledConnectionsAreDroppedAndGiveBackTheirDescriptorsAndMemory) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int baseFds = descriptors(host_.pid());
+  const long baseRss = memoryKb(host_.pid());
+  ASSERT_GT(baseFds, 0);
+  ASSERT_GT(baseRss, 0);
+  // Room for every connection, at both ends.
+  constexpr int kConnections = 1000;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_EQ(prlimit(host_.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+  ASSERT_GE(limit.rlim_cur, rlim_t(baseFds + 2 * kConnections + 100));
+
+  // More connections at once than ZeroMQ's backlog holds wait for their turn, so the
+  // first ones may be dropped before the last ones are in.
+  std::vector<int> held;
+  int peakFds = 0;
+  long peakRss = 0;
+  const auto opening = Clock::now();
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = stalledConnection(addin_->port3(), static_cast<Stall>(i % 3));
+    ASSERT_GE(fd, 0) << "connection " << i;
+    held.push_back(fd);
+    if (i % 50 == 0) peakFds = std::max(peakFds, descriptors(host_.pid()));
+  }
+  const auto opened = Clock::now();
+  int fds = 0, page = 1;
+  do {
+    fds = descriptors(host_.pid());
+    peakFds = std::max(peakFds, fds);
+    peakRss = std::max(peakRss, memoryKb(host_.pid()));
+    page = page % 10 + 1;
+    EXPECT_TRUE(sendAndLog(pageWord(page), "onSideShowNext," + std::to_string(page) + ",")) << "page " << page;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while ((fds > baseFds || occurrences(overlayLog(temp_), "a connection to the overlay dropped") < size_t(kConnections)) &&
+           Clock::now() - opened < std::chrono::seconds(20));
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened).count();
+  std::cout << "opened in " << std::chrono::duration_cast<std::chrono::milliseconds>(opened - opening).count()
+            << " ms; host: " << baseFds << " descriptors, " << peakFds << " at the peak, " << fds << " "
+            << tookMs << " ms after the last was opened; " << baseRss << " kB resident, " << peakRss
+            << " kB at the peak" << std::endl;
+  EXPECT_GE(peakFds, baseFds + kConnections / 2) << "the host took the connections";
+  EXPECT_LE(fds, baseFds);
+  EXPECT_EQ(occurrences(overlayLog(temp_), "a connection to the overlay dropped"), size_t(kConnections));
+  // 5 s without a greeting, or 1 s to the ping and 5 s without an answer, and the
+  // monitor's round.
+  EXPECT_LT(tookMs, 9000);
+  // A sanitizer's allocator keeps freed memory aside to catch later uses of it (the
+  // address sanitizer's quarantine), so the memory comes back in an ordinary build only.
+  long rss = 0;
+  if (testsupport::kSanitizerSlowdown == 1) {
+    EXPECT_TRUE(waitUntil([&] { return (rss = memoryKb(host_.pid())) < baseRss + baseRss / 10; }, 3000))
+        << rss << " kB resident against " << baseRss << " kB before and " << peakRss << " kB at the peak";
+  }
+  for (int fd : held) ::close(fd);
+  EXPECT_TRUE(sendAndLog(pageWord(page % 10 + 1), "onSideShowNext," + std::to_string(page % 10 + 1) + ","));
   EXPECT_EQ(host_.terminate(), 0);
 }
 
