@@ -113,8 +113,9 @@ class Host {
     if (out_ >= 0) close(out_);
     if (in_ >= 0) close(in_);
   }
-  // The next line that starts with `prefix`, within `ms`.
-  std::string lineStartingWith(const std::string& prefix, int ms = 10000) {
+  // The next line that starts with `prefix`, within `ms` (a sanitized host loads its
+  // Qt Quick scenes several times slower).
+  std::string lineStartingWith(const std::string& prefix, int ms = 10000 * testsupport::kSanitizerSlowdown) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       size_t nl;
