@@ -1,8 +1,11 @@
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +94,64 @@ bool make_dirs(const std::string& raw) {
     if (pos == std::string::npos) break;
   }
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+std::string errno_name(int error) {
+  const char* name = strerrorname_np(error);
+  return name ? name : "errno " + std::to_string(error);
+}
+
+}  // namespace
+
+bool read_regular_file(const std::string& path, size_t maxBytes, std::string* bytes, std::string* fault) {
+  bytes->clear();
+  // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a writer; it
+  // changes nothing for a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *fault = "cannot be opened: " + errno_name(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = false;
+  if (::fstat(fd, &st) != 0) {
+    *fault = "cannot be read: " + errno_name(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *fault = "not a regular file";
+  } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    *fault = "larger than " + std::to_string(maxBytes) + " bytes";
+  } else {
+    // The file may grow while it is read: one byte past the bound tells.
+    bytes->resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    ok = true;
+    while (ok) {
+      if (got == bytes->size()) {
+        if (bytes->size() > maxBytes) break;
+        bytes->resize(std::min(maxBytes + 1, bytes->size() * 2));
+      }
+      const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *fault = "cannot be read: " + errno_name(errno);
+        ok = false;
+      } else if (n == 0) {
+        break;
+      } else {
+        got += static_cast<size_t>(n);
+      }
+    }
+    bytes->resize(got);
+    if (ok && got > maxBytes) {
+      *fault = "larger than " + std::to_string(maxBytes) + " bytes";
+      ok = false;
+    }
+  }
+  ::close(fd);
+  if (!ok) bytes->clear();
+  return ok;
 }
 
 }  // namespace platform

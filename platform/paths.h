@@ -1,6 +1,7 @@
 #pragma once
 // Where things live: the program's folder and the user's folders, and the path
 // separator rule (both "\" and "/" are accepted when splitting; "/" is written).
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -25,5 +26,12 @@ std::string program_data_dir();
 
 // Creates the folder and its parents (0755). True when it exists afterwards.
 bool make_dirs(const std::string& path);
+
+// Reads a whole regular file of at most `maxBytes` bytes into `bytes`. Anything else
+// is refused without waiting on it: the file is opened without blocking, so a FIFO
+// with no writer, a device or a socket is refused at once (only a slow file system
+// can still make the call wait). False with `fault` saying why ("not a regular
+// file", "larger than N bytes", "cannot be opened: ENOENT", ...).
+bool read_regular_file(const std::string& path, size_t maxBytes, std::string* bytes, std::string* fault);
 
 }  // namespace platform

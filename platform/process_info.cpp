@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,5 +27,7 @@ bool debugger_attached() {
   std::fclose(f);
   return attached;
 }
+
+void release_free_memory() { malloc_trim(0); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/json/cm_json.h"
 #include "platform/codepage.h"
 #include "platform/desktop/desktop_windows.h"
 #include "platform/paths.h"
@@ -385,7 +386,7 @@ void MainProgress::onSideShowNext(int pageIndex) {
 }
 
 void MainProgress::onThumbnailGeneration(int page, std::string path) {
-  hudLog().info("onThumbnailGeneration", page, path);
+  hudLog().info("onThumbnailGeneration", page, cmjson::printable(path, 256));
   onGui([page, path = std::move(path)](MainProgress& self) {
     if (!self.m_pageCtl || !self.m_preview) return;
     self.m_preview->setThumbnail(page, path);

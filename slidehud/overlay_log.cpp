@@ -4,13 +4,19 @@
 
 #include <ctime>
 
+namespace {
+// The longest stamp: "2020-03-28 04.51.13.999".
+constexpr std::size_t kStampBytes = 23;
+}  // namespace
+
 OverlayLog& OverlayLog::instance() {
   // Never destroyed: threads of the library may still log while the process ends.
   static OverlayLog* const log = new OverlayLog;
   return *log;
 }
 
-OverlayLog::OverlayLog(WallClock now) : now_(std::move(now)) {}
+OverlayLog::OverlayLog(WallClock now, std::size_t bytesPerSecond)
+    : now_(std::move(now)), bytesPerSecond_(bytesPerSecond) {}
 
 OverlayLog::~OverlayLog() {
   if (file_) std::fclose(file_);
@@ -53,9 +59,37 @@ size_t OverlayLog::writeLine(const std::string& message) {
 }
 
 void OverlayLog::emitLocked(const std::string& message) {
+  // The budget counts what the file gets: the stamp, the message and the newline.
+  if (!takeBudgetLocked((timestamps_ ? kStampBytes : 0) + message.size() + 1)) return;
   platform::debug_output(message);
   writeLineLocked(message);
   if (file_) std::fflush(file_);
+}
+
+bool OverlayLog::takeBudgetLocked(std::size_t bytes) {
+  const auto t = now_();
+  if (t < secondStart_ || t - secondStart_ >= std::chrono::seconds(1)) {
+    secondStart_ = t;
+    secondBytes_ = 0;
+    if (leftOutLines_ > 0) {
+      const std::string note = format("[ppt-slidehud-error]", "log: " + std::to_string(leftOutLines_) + " lines (" +
+                                                                   std::to_string(leftOutBytes_) +
+                                                                   " bytes) left out, more than " +
+                                                                   std::to_string(bytesPerSecond_) + " bytes in a second");
+      leftOutLines_ = 0;
+      leftOutBytes_ = 0;
+      secondBytes_ = kStampBytes + note.size() + 1;
+      platform::debug_output(note);
+      writeLineLocked(note);
+    }
+  }
+  if (secondBytes_ + bytes > bytesPerSecond_) {
+    ++leftOutLines_;
+    leftOutBytes_ += bytes;
+    return false;
+  }
+  secondBytes_ += bytes;
+  return true;
 }
 
 size_t OverlayLog::writeLineLocked(const std::string& message) {

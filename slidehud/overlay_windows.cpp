@@ -1,6 +1,7 @@
 #include "slidehud/overlay_windows.h"
 
 #include "slidehud/overlay_log.h"
+#include "slidehud/thumbnails.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -138,6 +139,9 @@ PageCtlWindow::PageCtlWindow(WId parent, const QString& importPath)
 
 PreivewWindow::PreivewWindow(WId parent, const QString& importPath)
     : OverlayWindow(parent, importPath, QStringLiteral("qrc:/Preview.qml"), QStringLiteral("Preview")) {
+  // The engine owns the provider. The page asks it for thumbnails only once the add-in
+  // has named their files, after this.
+  m_view.engine()->addImageProvider(QLatin1String(ThumbnailProvider::kName), new ThumbnailProvider);
   connect(this, &PreivewWindow::onSetRect, this, &PreivewWindow::_setRect);
   connect(this, &PreivewWindow::onSetPageIndex, this, &PreivewWindow::setPageIndex);
   connect(this, &PreivewWindow::onSetPageSize, this, &PreivewWindow::SetPageSize);
@@ -157,13 +161,8 @@ void PreivewWindow::placeAt(int x, int y, int width, int height) {
   Q_EMIT onSetRect();
 }
 
-QString PreivewWindow::thumbnailUrl(const std::string& path) {
-  const std::string url = (!path.empty() && path[0] == '/') ? "file://" + path : "file:///" + path;
-  return QString::fromStdString(url);
-}
-
 void PreivewWindow::setThumbnail(int index, const std::string& path) {
-  Q_EMIT onPreviewget(index, thumbnailUrl(path));
+  Q_EMIT onPreviewget(index, ThumbnailProvider::source(path));
 }
 
 void PreivewWindow::_setRect() { m_view.setGeometry(m_x, m_y, m_width, m_height); }

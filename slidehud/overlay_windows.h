@@ -142,11 +142,9 @@ class PreivewWindow : public OverlayWindow {
 
   // Stores the geometry, then emits onSetHeight and onSetRect: moves without showing.
   void placeAt(int x, int y, int width, int height);
-  // Hands page `index`'s thumbnail file to the page.
+  // Hands page `index`'s thumbnail file to the page, as an image source of the
+  // thumbnail provider (thumbnails.h): the file is read off the GUI thread.
   void setThumbnail(int index, const std::string& path);
-  // The local URL of a thumbnail file: "file://" + an absolute path, otherwise
-  // "file:///" + the path as it stands.
-  static QString thumbnailUrl(const std::string& path);
 
   boost::signals2::signal<void(int)> sigPage;
   boost::signals2::signal<void()> sigShown;

@@ -2,9 +2,11 @@
 
 #include <zmq.h>
 
+#include "platform/process_info.h"
 #include "slidehud/addin_words.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -14,6 +16,9 @@
 
 namespace {
 constexpr const char* kMonitorAddress = "inproc://monitor.pull";
+constexpr int kHandshakeMs = 5000;
+constexpr int kHeartbeatMs = 1000;
+constexpr int kHeartbeatTimeoutMs = 5000;
 }
 
 ZmqListener::~ZmqListener() { stop(); }
@@ -50,7 +55,20 @@ void ZmqListener::run() {
     const int64_t maxBytes = static_cast<int64_t>(slidehud::kMaxWordBytes);
     if (zmq_setsockopt(socket, ZMQ_MAXMSGSIZE, &maxBytes, sizeof maxBytes) != 0)
       throw std::runtime_error("zmq maxmsgsize error");
-    if (zmq_socket_monitor(socket, kMonitorAddress, ZMQ_EVENT_ALL) != 0) throw std::runtime_error("zmq monitor error");
+    // A connection that does not finish the greeting within kHandshakeMs, or that
+    // leaves a ping unanswered for kHeartbeatTimeoutMs (a peer that went quiet, also in
+    // the middle of a message: only a whole message counts as an answer), is dropped,
+    // so stalled connections hold no descriptors and no memory past that bound. A
+    // ZeroMQ peer such as the add-in's socket answers the pings by itself.
+    if (zmq_setsockopt(socket, ZMQ_HANDSHAKE_IVL, &kHandshakeMs, sizeof kHandshakeMs) != 0 ||
+        zmq_setsockopt(socket, ZMQ_HEARTBEAT_IVL, &kHeartbeatMs, sizeof kHeartbeatMs) != 0 ||
+        zmq_setsockopt(socket, ZMQ_HEARTBEAT_TIMEOUT, &kHeartbeatTimeoutMs, sizeof kHeartbeatTimeoutMs) != 0)
+      throw std::runtime_error("zmq heartbeat error");
+    // Only the drops are watched: ZeroMQ hands events over with blocking sends, and a
+    // burst of connections would otherwise hold up its I/O thread, the add-in's
+    // messages with it, until the monitor has read every event.
+    if (zmq_socket_monitor(socket, kMonitorAddress, ZMQ_EVENT_DISCONNECTED) != 0)
+      throw std::runtime_error("zmq monitor error");
     monitored = true;
     void* context = context_;
     monitorThread_.start([this, context] { ZmqMonitor::run(context, kMonitorAddress); });
@@ -64,6 +82,7 @@ void ZmqListener::run() {
       const int ready = zmq_poll(&item, 1, 0);
       if (ready < 0) throw std::runtime_error("zmq poll error");
       if (ready == 0) {
+        releaseMemoryAfterDrops();
         listenerThread_.wait(200);
         continue;
       }
@@ -96,6 +115,18 @@ void ZmqListener::run() {
     monitorThread_.interrupt();
     std::cout << e.what() << std::endl;
   }
+}
+
+void ZmqListener::releaseMemoryAfterDrops() {
+  // The socket has taken in the drops by now (the poll hands it ZeroMQ's commands),
+  // so what the dropped connections held is free; the system gets it back at most
+  // once a second.
+  const unsigned drops = disconnects();
+  const auto now = std::chrono::steady_clock::now();
+  if (drops == dropsReleased_ || now - lastRelease_ < std::chrono::seconds(1)) return;
+  dropsReleased_ = drops;
+  lastRelease_ = now;
+  platform::release_free_memory();
 }
 
 void ZmqListener::requestStop() {

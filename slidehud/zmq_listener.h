@@ -3,9 +3,13 @@
 // listener thread (every 200 ms while idle), each message reported on `messageSignal`
 // on that thread. A message longer than kMaxWordBytes (addin_words.h) is never taken
 // in: ZeroMQ drops its sender's connection, which the monitor reports as a disconnect.
+// A connection that stalls (no greeting within 5 s, or a ping unanswered for 5 s, the
+// pings going out every second) is dropped too; after drops the listener hands the
+// freed memory back to the system.
 #include "slidehud/zmq_monitor.h"
 
 #include <atomic>
+#include <chrono>
 
 class ZmqListener : public ZmqMonitor {
  public:
@@ -32,7 +36,13 @@ class ZmqListener : public ZmqMonitor {
   bool receiving() const { return receiving_.load(); }
 
  private:
+  // On the listener thread: after new drops, at most once a second, the heap's free
+  // pages go back to the system.
+  void releaseMemoryAfterDrops();
+
   InterruptibleThread listenerThread_;
+  unsigned dropsReleased_ = 0;
+  std::chrono::steady_clock::time_point lastRelease_;
   void* context_ = nullptr;
   unsigned short port_ = 0;
   std::atomic<bool> receiving_{false};

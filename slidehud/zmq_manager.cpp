@@ -11,6 +11,11 @@
 
 #include <thread>
 
+namespace {
+// How much of a received message its log line shows.
+constexpr std::size_t kLoggedExcerptBytes = 256;
+}  // namespace
+
 ZmqManager::ZmqManager() {
   listener_.messageSignal.connect([this](char* data, int length) { onReceive(data, length); });
   listener_.eventSignal.connect([this](unsigned short event) { onListenerEvent(event); });
@@ -65,7 +70,10 @@ void ZmqManager::onReceive(char* data, int length) {
     return;
   }
   const std::string text = platform::utf8_to_ansi(std::string(data, size));
-  log.debug("收到ZMQ消息", std::this_thread::get_id(), cmjson::printable(text, slidehud::kMaxWordBytes));
+  // An excerpt and the length: a flood of long messages must not grow the log by
+  // their whole text (control bytes written out take four characters each).
+  log.debug("收到ZMQ消息", std::this_thread::get_id(), cmjson::printable(text, kLoggedExcerptBytes),
+            std::to_string(size) + " bytes");
 
   // Every member is read and checked before a signal is emitted.
   const std::int64_t screen = screenSize_;

@@ -64,6 +64,7 @@ int ZmqMonitor::readEvent(void* socket) {
   if (!whole) throw std::runtime_error("zmq monitor msg recv error");
 
   lastEvent_ = event;
+  if (event == ZMQ_EVENT_DISCONNECTED) ++disconnects_;
   eventSignal(event);
   return 0;
 }

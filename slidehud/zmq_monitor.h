@@ -19,10 +19,13 @@ class ZmqMonitor {
   int readEvent(void* socket);
 
   unsigned short lastEvent() const { return lastEvent_.load(); }
+  // How many disconnects the monitor has seen.
+  unsigned disconnects() const { return disconnects_.load(); }
 
  protected:
   InterruptibleThread monitorThread_;
 
  private:
   std::atomic<unsigned short> lastEvent_{0};
+  std::atomic<unsigned> disconnects_{0};
 };

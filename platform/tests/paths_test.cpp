@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -69,5 +71,47 @@ TEST(Paths, UserFoldersFollowTheEnvironment) {
   }
   EXPECT_TRUE(make_dirs(root + "\\x\\y/z"));
   EXPECT_FALSE(make_dirs(""));
+  std::system(("rm -rf " + root).c_str());
+}
+
+// Only a regular file within the bound is read; a FIFO without a writer, a device, a
+// folder and a missing file are refused at once.
+TEST(Paths, ReadsOnlyRegularFilesWithinTheBoundAndNeverWaitsOnAFifo) {
+  char tmpl[] = "/tmp/paths_test_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  const std::string small = root + "/small.png", fifo = root + "/fifo.png", empty = root + "/empty";
+  {
+    FILE* f = std::fopen(small.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789", f);
+    std::fclose(f);
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+  }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    size_t maxBytes;
+    const char* bytes;  // null: refused with `fault`
+    const char* fault;
+  } cases[] = {
+      {small, 10, "0123456789", ""},
+      {empty, 10, "", ""},
+      {small, 9, nullptr, "larger than 9 bytes"},
+      {fifo, 1 << 20, nullptr, "not a regular file"},
+      {"/dev/zero", 1 << 20, nullptr, "not a regular file"},
+      {root, 1 << 20, nullptr, "not a regular file"},
+      {root + "/missing.png", 1 << 20, nullptr, "cannot be opened: ENOENT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string bytes = "old", fault;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_regular_file(c.path, c.maxBytes, &bytes, &fault), c.bytes != nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(bytes, c.bytes ? c.bytes : "");
+    if (!c.bytes) {
+      EXPECT_EQ(fault, c.fault);
+    }
+  }
   std::system(("rm -rf " + root).c_str());
 }

@@ -17,6 +17,10 @@
 // It prints the ids of its windows ("show <id>", "window <index> <id>"), what the
 // add-in side sends and receives ("sent <word>", "received <text>") and how long
 // uninit took ("uninit <ms> ms"), for the tests that watch it.
+//
+// Lines on its standard input call the interface from a thread of its own, as the
+// add-in's calls may come: "hide" hideAllWindows, "show" showAllWindows (each answered
+// with "called <line>" once the call returned).
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,10 +41,12 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "platform/paths.h"
 #include "platform/qt/quit_on_signals.h"
+#include "platform/thread.h"
 #include "slidehud/json11.h"
 #include "slidehud/slidehud_loader.h"
 
@@ -281,6 +287,20 @@ int main(int argc, char** argv) {
     std::printf("window %u %llu\n", i, static_cast<unsigned long long>(api.getWindowHWND(i)));
   std::fflush(stdout);
   api.showAllWindows();
+  // Left running at the end: it waits on the standard input.
+  platform::start_thread([api] {
+    for (std::string line; std::getline(std::cin, line);) {
+      if (line == "hide") {
+        api.hideAllWindows();
+      } else if (line == "show") {
+        api.showAllWindows();
+      } else {
+        continue;
+      }
+      std::printf("called %s\n", line.c_str());
+      std::fflush(stdout);
+    }
+  }).detach();
   if (playAddin) {
     addin.play(seconds, [&api] {
       // The add-in hides the overlay when its show ends, then closes.

@@ -137,7 +137,8 @@ Item {
                     anchors.fill: parent
                     anchors.margins: frame.border.width
                     fillMode: Image.PreserveAspectFit
-                    asynchronous: false
+                    // from the thumbnail provider, which reads the file off the GUI thread
+                    asynchronous: true
                     cache: false
                     source: root.sources[entry.num] || ""
                 }

@@ -1,17 +1,24 @@
 // slidehud-host under a private X desktop (Xvfb with openbox), the test playing the
 // presentation add-in: the overlay's windows read back through xcb, clicked with
 // xdotool.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -28,12 +35,14 @@
 
 #include "slidehud/json11.h"
 #include "slidehud/overlay_layout.h"
+#include "slidehud/overlay_log.h"
 #include "slidehud/tests/fake_addin.h"
 #include "testsupport/child_process.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 
+#include <QColor>
 #include <QImage>
 
 extern char** environ;
@@ -58,11 +67,14 @@ class Host {
   bool start(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& extraEnv) {
     int fds[2];
+    int input[2];
     if (pipe(fds) != 0) return false;
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -83,8 +95,15 @@ class Host {
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(input[0]);
     out_ = fds[0];
+    in_ = input[1];
     return rc == 0;
+  }
+  // A line on the host's standard input (a call it makes from a thread of its own).
+  bool command(const std::string& line) {
+    const std::string text = line + "\n";
+    return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
   ~Host() {
     if (pid_ > 0) {
@@ -92,9 +111,11 @@ class Host {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
   }
-  // The next line that starts with `prefix`, within `ms`.
-  std::string lineStartingWith(const std::string& prefix, int ms = 10000) {
+  // The next line that starts with `prefix`, within `ms` (a sanitized host loads its
+  // Qt Quick scenes several times slower).
+  std::string lineStartingWith(const std::string& prefix, int ms = 10000 * testsupport::kSanitizerSlowdown) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       size_t nl;
@@ -153,6 +174,7 @@ class Host {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   std::string buffer_;
 };
 
@@ -249,6 +271,68 @@ size_t occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// A private temporary folder for one host; empty when none could be made.
+std::string privateFolder() {
+  char tmpl[] = "/tmp/slidehud-host-XXXXXX";
+  return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
+}
+
+// The number of descriptors a process holds, from /proc.
+int descriptors(pid_t pid) {
+  int n = 0;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  if (!std::filesystem::exists(dir)) return -1;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// How a local process's connection to the overlay's port goes quiet: right after
+// connecting, after ZeroMQ's greeting and handshake, or in the middle of a message
+// (60000 bytes announced, half of them sent).
+enum class Stall { AfterConnecting, AfterTheHandshake, InAMessage };
+
+int stalledConnection(int port, Stall how) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  std::string bytes;
+  if (how != Stall::AfterConnecting) {
+    // ZMTP 3.0: signature, version, the NULL mechanism, as a client; then READY
+    // naming a PUSH socket.
+    std::string greeting(64, '\0');
+    greeting[0] = '\xff';
+    greeting[9] = '\x7f';
+    greeting[10] = 3;
+    greeting.replace(12, 4, "NULL");
+    const std::string ready = std::string("\x05READY\x0bSocket-Type\0\0\0\x04PUSH", 26);
+    bytes = greeting + '\x04' + static_cast<char>(ready.size()) + ready;
+  }
+  if (how == Stall::InAMessage)
+    bytes += std::string("\x02\0\0\0\0\0\0\xea\x60", 9) + std::string(30000, 'x');
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return fd;
+}
+
+std::string pageWord(int page) {
+  return R"({"cmdLine":"activeGoPage","data":{"pageIndex":)" + std::to_string(page) + "}}";
 }
 
 std::string showWord(const std::string& pageSize, int current = 1) {
@@ -364,6 +448,120 @@ TEST_F(OffscreenHost, MessagesOverTheCapAreRefusedUnreadAndTheShowGoesOn) {
   EXPECT_EQ(host_.terminate(), 0);
 }
 
+// Local processes that connect to the overlay's port and go quiet (right after
+// connecting, after the handshake, in the middle of a message): the host drops them
+// within its bound while this process still holds its ends, and gives back their
+// descriptors and memory; the add-in's own link answers throughout.
+TEST_F(OffscreenHost, StalledConnectionsAreDroppedAndGiveBackTheirDescriptorsAndMemory) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int baseFds = descriptors(host_.pid());
+  const long baseRss = memoryKb(host_.pid());
+  ASSERT_GT(baseFds, 0);
+  ASSERT_GT(baseRss, 0);
+  // Room for every connection, at both ends.
+  constexpr int kConnections = 1000;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_EQ(prlimit(host_.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+  ASSERT_GE(limit.rlim_cur, rlim_t(baseFds + 2 * kConnections + 100));
+
+  // More connections at once than ZeroMQ's backlog holds wait for their turn, so the
+  // first ones may be dropped before the last ones are in.
+  std::vector<int> held;
+  int peakFds = 0;
+  long peakRss = 0;
+  const auto opening = Clock::now();
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = stalledConnection(addin_->port3(), static_cast<Stall>(i % 3));
+    ASSERT_GE(fd, 0) << "connection " << i;
+    held.push_back(fd);
+    if (i % 50 == 0) peakFds = std::max(peakFds, descriptors(host_.pid()));
+  }
+  const auto opened = Clock::now();
+  int fds = 0, page = 1;
+  do {
+    fds = descriptors(host_.pid());
+    peakFds = std::max(peakFds, fds);
+    peakRss = std::max(peakRss, memoryKb(host_.pid()));
+    page = page % 10 + 1;
+    EXPECT_TRUE(sendAndLog(pageWord(page), "onSideShowNext," + std::to_string(page) + ",")) << "page " << page;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while ((fds > baseFds || occurrences(overlayLog(temp_), "a connection to the overlay dropped") < size_t(kConnections)) &&
+           Clock::now() - opened < std::chrono::seconds(20));
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened).count();
+  std::cout << "opened in " << std::chrono::duration_cast<std::chrono::milliseconds>(opened - opening).count()
+            << " ms; host: " << baseFds << " descriptors, " << peakFds << " at the peak, " << fds << " "
+            << tookMs << " ms after the last was opened; " << baseRss << " kB resident, " << peakRss
+            << " kB at the peak" << std::endl;
+  EXPECT_GE(peakFds, baseFds + kConnections / 2) << "the host took the connections";
+  EXPECT_LE(fds, baseFds);
+  EXPECT_EQ(occurrences(overlayLog(temp_), "a connection to the overlay dropped"), size_t(kConnections));
+  // 5 s without a greeting, or 1 s to the ping and 5 s without an answer, and the
+  // monitor's round.
+  EXPECT_LT(tookMs, 9000);
+  // A sanitizer's allocator keeps freed memory aside to catch later uses of it (the
+  // address sanitizer's quarantine), so the memory comes back in an ordinary build only.
+  long rss = 0;
+  if (testsupport::kSanitizerSlowdown == 1) {
+    EXPECT_TRUE(waitUntil([&] { return (rss = memoryKb(host_.pid())) < baseRss + baseRss / 10; }, 3000))
+        << rss << " kB resident against " << baseRss << " kB before and " << peakRss << " kB at the peak";
+  }
+  for (int fd : held) ::close(fd);
+  EXPECT_TRUE(sendAndLog(pageWord(page % 10 + 1), "onSideShowNext," + std::to_string(page % 10 + 1) + ","));
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
+// A flood of long messages of control bytes from anything on the machine: each one's
+// line holds an excerpt and the message's length, and the log grows by its budget a
+// second at most.
+TEST_F(OffscreenHost, AFloodOfLongMessagesGrowsTheLogByItsBudgetOnly) {
+  ASSERT_TRUE(sendAndLog(showWord(R"("10")"), "SlideShowBegin,1,10,"));
+  const size_t before = overlayLog(temp_).size();
+  const auto start = Clock::now();
+  const std::string flood(65000, '\x01');
+  for (int i = 0; i < 500; ++i) addin_->send(flood);
+  // A word sent behind the flood is read after all of it; its line is written in a
+  // second that has room left.
+  bool read = false;
+  for (int page = 1; !read && Clock::now() - start < std::chrono::seconds(60); ++page)
+    read = sendAndLog(pageWord(page % 10 + 1), "onSideShowNext," + std::to_string(page % 10 + 1) + ",");
+  ASSERT_TRUE(read);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string log = overlayLog(temp_);
+  const size_t grown = log.size() - before;
+  std::cout << "the log grew by " << grown << " bytes in " << seconds << " s" << std::endl;
+  EXPECT_LE(grown, OverlayLog::kBytesPerSecond * static_cast<size_t>(std::ceil(seconds) + 1));
+
+  const size_t at = log.find("收到ZMQ消息", before);
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_LT(line.size(), 1200u);
+  EXPECT_EQ(line.substr(line.size() - std::strlen(",65000 bytes,")), ",65000 bytes,");
+  // Each message wrote its two lines (the receive line and the parser's refusal), or
+  // they are counted in a line that names what was left out, written with the first
+  // line of a later second. (A slower build may read the flood slowly enough to write
+  // it all.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_TRUE(sendAndLog(pageWord(1), "onSideShowNext,1,"));
+  const std::string after = overlayLog(temp_).substr(before);
+  size_t leftOut = 0;
+  const std::string note = "[ppt-slidehud-error],log: ";
+  for (size_t at = after.find(note); at != std::string::npos; at = after.find(note, at + 1)) {
+    const std::string noteLine = after.substr(at, after.find('\n', at) - at);
+    leftOut += std::stoul(noteLine.substr(note.size()));
+    const std::string tail = " bytes) left out, more than 262144 bytes in a second,";
+    EXPECT_TRUE(noteLine.size() > tail.size() && noteLine.compare(noteLine.size() - tail.size(), tail.size(), tail) == 0)
+        << noteLine;
+  }
+  const size_t written = occurrences(after, ",65000 bytes,") + occurrences(after, "JSON解析出错");
+  std::cout << written << " lines of the flood written, " << leftOut << " left out" << std::endl;
+  EXPECT_GE(written + leftOut, 1000u);
+  EXPECT_EQ(host_.terminate(), 0);
+}
+
 TEST_F(OffscreenHost, TerminationDuringTheLargestShowEndsTheHostWithinHalfASecond) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under the address sanitizer the leak checker runs when the host ends: it scans the
@@ -454,6 +652,85 @@ TEST(Host, DrivesTheOverlayOverAShowOnARealDesktop) {
   std::filesystem::remove_all(temp);
 }
 
+// A thumbnail file the host's GUI thread could wait on for good (a FIFO nobody writes
+// to): the windows still hide within 100 ms of hideAllWindows, the FIFO is refused
+// with a line, and a picture named after it shows.
+TEST(Host, AThumbnailThatCouldBlockNeverHoldsUpTheWindows) {
+  // What only has to come at all: a sanitizer build's host is several times slower.
+  constexpr int kWaitMs = 3000 * testsupport::kSanitizerSlowdown;
+  testsupport::XSession session;
+  ASSERT_TRUE(session.start()) << session.error();
+  const std::string temp = privateFolder();
+  ASSERT_FALSE(temp.empty());
+  const int id = 4244;
+  slidehud_test::FakeAddin addin(temp, id);
+  const std::string fifo = temp + "/f.png", picture = temp + "/red.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  QImage red(320, 180, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(picture)));
+
+  Host host;
+  ASSERT_TRUE(host.start(SLIDEHUD_HOST_PATH, {"--library", SLIDEHUD_LIBRARY_PATH, "--process-id", std::to_string(id)},
+                         {"QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software", "TMPDIR=" + temp}));
+  const std::vector<xcb_window_t> windows = host.overlayWindows();
+  for (xcb_window_t w : windows) ASSERT_NE(w, 0u);
+  X x;
+  ASSERT_TRUE(x.ok());
+  enum { Goback, PageCtl, Preview, Exch };
+  addin.send(showWord(R"("5")"));
+  const OverlayLayout layout = computeLayout(0, 1920, 1080, 78, true);
+  ASSERT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[PageCtl]) == layout.pageCtl; }, 2 * kWaitMs));
+  const auto openStrip = [&] {
+    clickCentre(layout.pageCtl, 6 + 72 + 48);
+    EXPECT_EQ(parsed(addin.receive(kWaitMs)), json11::Json(json11::Json::object{{"cmdLine", "preivewShow"}}));
+    return waitUntil([&] { return x.mappedGeometry(windows[Preview]) == layout.preview; }, kWaitMs);
+  };
+  ASSERT_TRUE(openStrip());
+
+  const auto thumbnail = [&](int page, const std::string& path) {
+    addin.send(json11::Json(json11::Json::object{
+                                {"cmdLine", "GenerateBase64Prev"},
+                                {"data", json11::Json::object{{"times", std::to_string(page)}, {"base64", path}}}})
+                   .dump());
+  };
+  thumbnail(1, fifo);
+  const std::string refused = "thumbnail not shown," + fifo + ",not a regular file,";
+  EXPECT_TRUE(waitUntil([&] { return overlayLog(temp).find(refused) != std::string::npos; }, kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the word has reached the page
+
+  const auto mapped = [&] {
+    int n = 0;
+    for (xcb_window_t w : windows) n += x.mappedGeometry(w).has_value();
+    return n;
+  };
+  ASSERT_EQ(mapped(), 4);
+  const auto asked = Clock::now();
+  ASSERT_TRUE(host.command("hide"));
+  ASSERT_TRUE(waitUntil([&] { return mapped() == 0; }, 3000)) << mapped() << " windows still shown";
+  const auto hideMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  EXPECT_LT(hideMs, 100 * testsupport::kSanitizerSlowdown);
+  std::cout << "hidden after " << hideMs << " ms" << std::endl;
+  EXPECT_EQ(parsed(addin.receive(kWaitMs)), json11::Json(json11::Json::object{{"cmdLine", "preivewHide"}}));
+
+  // shown again, the strip shows the picture named after the FIFO
+  ASSERT_TRUE(host.command("show"));
+  ASSERT_TRUE(waitUntil([&] { return x.mappedGeometry(windows[PageCtl]) == layout.pageCtl; }, kWaitMs));
+  ASSERT_TRUE(openStrip());
+  thumbnail(2, picture);
+  const int cx = layout.preview.x + 18 + 28 + (216 - 28) / 2, cy = layout.preview.y + 12 + 122 + 56;
+  uint32_t seen = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const testsupport::ScreenImage screen = testsupport::grabScreen(testsupport::ScreenRect{cx, cy, 1, 1});
+        seen = screen.empty() ? 0 : screen.at(cx, cy);
+        return !screen.empty() && screen.near(cx, cy, 0xff0000);
+      },
+      kWaitMs))
+      << std::hex << seen;
+  EXPECT_EQ(host.terminate(), 0);
+  std::filesystem::remove_all(temp);
+}
 
 TEST(Host, PlaysTheAddinsSideOfAShortShowByHand) {
   testsupport::XSession session;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -112,6 +113,40 @@ TEST_F(OverlayLogTest, BeforeOpenOrWhenOpenFailsLinesReachOnlyTheDebugOutput) {
   EXPECT_EQ(debug_.back(), "[ppt-slidehud-error],still,debug only,");
 }
 
+// Past its budget of bytes a second the log leaves lines out, of the file and the
+// debug output alike, and the first line of a later second says how many.
+TEST_F(OverlayLogTest, AFloodKeepsToTheBudgetAndTheNextSecondNamesWhatWasLeftOut) {
+  OverlayLog log(clock_, 1000);
+  log.setPath(dir_ + "/flood.log");
+  setNow(at(k20200328_045113, 0));
+  ASSERT_TRUE(log.open());
+  const std::string word(40, 'w');
+  for (int i = 0; i < 100; ++i) {
+    setNow(at(k20200328_045113, i * 9));  // all within the first second
+    log.debug("收到ZMQ消息", word, i);
+  }
+  const std::string first = readFile(log.path());
+  EXPECT_LE(first.size(), 1000u);
+  EXPECT_GE(first.size(), 900u);  // the budget is used, not more
+  const std::vector<std::string> written = lines(first);
+  ASSERT_GE(written.size(), 2u);
+  const size_t kept = written.size() - 1;  // besides the header
+  EXPECT_EQ(written.back(), "2020-03-28 04.51.13." + std::to_string((kept - 1) * 9) + "[ppt-slidehud-debug],收到ZMQ消息," +
+                                word + "," + std::to_string(kept - 1) + ",");
+  EXPECT_EQ(debug_.size(), written.size());
+
+  setNow(at(k20200328_045113 + 1, 0));
+  log.info("after");
+  const std::vector<std::string> now = lines(readFile(log.path()));
+  ASSERT_EQ(now.size(), written.size() + 2);
+  const size_t leftOut = 100 - kept;
+  EXPECT_TRUE(std::regex_match(now[now.size() - 2], std::regex(R"(2020-03-28 04\.51\.14\.0\[ppt-slidehud-error\],log: )" +
+                                                                   std::to_string(leftOut) + R"( lines \(\d+ bytes\) left out, )"
+                                                                   R"(more than 1000 bytes in a second,)")))
+      << now[now.size() - 2];
+  EXPECT_EQ(now.back(), "2020-03-28 04.51.14.0[ppt-slidehud-info],after,");
+}
+
 int openDescriptorsOn(const std::string& path) {
   int count = 0;
   DIR* fds = opendir("/proc/self/fd");
@@ -149,7 +184,7 @@ TEST_F(OverlayLogTest, OpeningAnotherFileClosesTheFirst) {
 
 TEST_F(OverlayLogTest, ConcurrentCallersWriteWholeLines) {
   platform::set_debug_sink(nullptr);
-  OverlayLog log;
+  OverlayLog log(&std::chrono::system_clock::now, SIZE_MAX);  // more than a second's budget
   log.setPath(dir_ + "/busy.log");
   ASSERT_TRUE(log.open());
   constexpr int kThreads = 8, kLines = 300;

@@ -1,17 +1,23 @@
 // The four overlay windows with their pages, offscreen with the software renderer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "slidehud/overlay_windows.h"
+#include "slidehud/thumbnails.h"
 #include "slidehud/tests/qt_test_support.h"
 
 namespace slidehud {
@@ -166,17 +172,98 @@ TEST_F(Pages, APlaceOnlyShowMovesWithoutShowingAndTheNextShowShows) {
   EXPECT_EQ(hidden, 2);
 }
 
-TEST_F(Pages, ThumbnailUrlsAreLocalUrls) {
+// The file a thumbnail entry shows, as its image source names it.
+std::string fileShown(QQuickItem* thumbnail) {
+  const QString source = thumbnail->property("source").toUrl().toString();
+  const QString prefix = QStringLiteral("image://thumbnail/");
+  return source.startsWith(prefix) ? ThumbnailProvider::fileOf(source.mid(prefix.size())) : std::string();
+}
+
+TEST_F(Pages, ThumbnailSourcesNameTheFileAsItStandsWithANewSerialEachTime) {
   const struct {
     const char* path;
-    const char* url;
+    const char* file;
   } cases[] = {
-      {"/tmp/PPTAddin/3.png", "file:///tmp/PPTAddin/3.png"},
-      {"C:\\Temp\\3.png", "file:///C:\\Temp\\3.png"},  // kept as it stands
-      {"relative/3.png", "file:///relative/3.png"},
+      {"/tmp/PPTAddin/3.png", "/tmp/PPTAddin/3.png"},
+      {"relative/3.png", "/relative/3.png"},  // from the root, as its file URL was
+      {"/tmp/缩略图 #2 %41?.png", "/tmp/缩略图 #2 %41?.png"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PreivewWindow::thumbnailUrl(c.path), QString(c.url)) << c.path;
-  EXPECT_TRUE(QUrl(PreivewWindow::thumbnailUrl("/tmp/a b/3.png")).isLocalFile());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const QString first = ThumbnailProvider::source(c.path), second = ThumbnailProvider::source(c.path);
+    EXPECT_NE(first, second);
+    for (const QString& source : {first, second}) {
+      const QUrl url(source);
+      ASSERT_TRUE(url.isValid()) << source.toStdString();
+      EXPECT_EQ(url.scheme(), "image");
+      EXPECT_EQ(url.host(), "thumbnail");
+      EXPECT_EQ(ThumbnailProvider::fileOf(url.path().mid(1)), c.file);
+    }
+  }
+  for (const char* id : {"", "12", "x/2f", "1/2", "1/2F", "1/zz", "/2f"}) EXPECT_EQ(ThumbnailProvider::fileOf(id), "") << id;
+}
+
+// What the provider hands Qt Quick for a file: a picture within the bounds (scaled
+// down into the box), or the fault, at once for anything that is not a regular file.
+TEST_F(Pages, TheThumbnailProviderReadsOnlyBoundedPicturesInRegularFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto path = [&dir](const char* name) { return dir.filePath(name).toStdString(); };
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  ASSERT_TRUE(small.save(dir.filePath("small.png")));
+  QImage wide(2000, 1000, QImage::Format_RGB32);
+  wide.fill(Qt::blue);
+  ASSERT_TRUE(wide.save(dir.filePath("wide.png")));
+  ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0600), 0);
+  {
+    std::ofstream(path("text.png")) << "not a picture";
+    std::ofstream huge(path("huge.png"));
+    huge.seekp(kMaxThumbnailBytes);
+    huge.put('x');
+    // a bitmap header that claims 16000 x 16000 pixels (1 GB decoded)
+    unsigned char bmp[54] = {'B', 'M'};
+    const auto put32 = [&bmp](int at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 16000);
+    put32(22, 16000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    std::ofstream(path("giant.bmp"), std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  }
+  const struct {
+    std::string file;
+    QSize size;  // empty: refused with `fault`
+    const char* fault;
+  } cases[] = {
+      {path("small.png"), QSize(40, 30), ""},
+      {path("wide.png"), QSize(640, 320), ""},
+      {path("fifo.png"), QSize(), "not a regular file"},
+      {"/dev/zero", QSize(), "not a regular file"},
+      {dir.path().toStdString(), QSize(), "not a regular file"},
+      {path("missing.png"), QSize(), "cannot be opened: ENOENT"},
+      {path("huge.png"), QSize(), "larger than 16777216 bytes"},
+      {path("text.png"), QSize(), "not a picture"},
+      {path("giant.bmp"), QSize(), "a picture of 16000x16000 pixels, more than 4096 on a side"},
+  };
+  ThumbnailProvider provider;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString source = ThumbnailProvider::source(c.file);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(source.mid(QStringLiteral("image://thumbnail/").size()), QSize()));
+    EXPECT_LT(clock.elapsed(), 50) << "the file is read on another thread";
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    ASSERT_TRUE(finished.wait(3000));
+    EXPECT_EQ(response->errorString().toStdString(), c.fault);
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    EXPECT_EQ(texture ? texture->image().size() : QSize(), c.size);
+  }
 }
 
 TEST_F(Pages, AnEarlyThumbnailIsShownOnceThePageCountIsSetAndAnUnchangedPathReloads) {
@@ -201,7 +288,7 @@ TEST_F(Pages, AnEarlyThumbnailIsShownOnceThePageCountIsSetAndAnUnchangedPathRelo
     thumbnail = findItem(findItem(preview.page(), "page3"), "thumbnail");
     return thumbnail && thumbnail->property("status").toInt() == 1;  // Image.Ready
   }));
-  EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl::fromLocalFile(file));
+  EXPECT_EQ(fileShown(thumbnail), file.toStdString());
   EXPECT_EQ(thumbnail->property("sourceSize").toSize(), QSize(40, 30));
 
   // the add-in rewrites the same file: the same path loads the new picture

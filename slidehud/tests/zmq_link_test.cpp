@@ -150,7 +150,13 @@ class ZmqLinkTest : public ::testing::Test {
     link_.stop();
     platform::set_debug_sink(nullptr);
   }
-  static std::string received(const std::string& text) { return "[ppt-slidehud-debug],收到ZMQ消息,T," + text + ","; }
+  // The receive line: the text, or its first 256 bytes and how many were left out,
+  // then its length.
+  static std::string received(const std::string& text) {
+    const std::string shown =
+        text.size() <= 256 ? text : text.substr(0, 256) + "...(+" + std::to_string(text.size() - 256) + " bytes)";
+    return "[ppt-slidehud-debug],收到ZMQ消息,T," + shown + "," + std::to_string(text.size()) + " bytes,";
+  }
 
   const std::pair<int, int> ports_ = slidehud_test::freePorts();
   const unsigned short port1_ = static_cast<unsigned short>(ports_.first);
