@@ -40,7 +40,10 @@ class ChildWindow {
   std::string said_;
 };
 
-// Polls `ready` every 20 ms until it holds or `timeout_ms` passes.
-bool waitFor(const std::function<bool()>& ready, int timeout_ms = 3000);
+// Polls `ready` every 20 ms until it holds or `timeout_ms` passes. The default bounds
+// what the window manager does for a test (manage, map, iconify, activate): it says
+// nothing about the code under test, and on a loaded machine openbox once left map and
+// activate requests alone for about 9 s before it went on as usual.
+bool waitFor(const std::function<bool()>& ready, int timeout_ms = 10000);
 
 }  // namespace x11test
