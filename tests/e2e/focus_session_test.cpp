@@ -19,6 +19,7 @@
 #include "platform/process/process.h"
 #include "testsupport/busy_load.h"
 #include "testsupport/child_process.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/suite_layout.h"
 #include "testsupport/toolbar_strip.h"
@@ -33,6 +34,9 @@ using testsupport::ScreenWindow;
 
 constexpr std::uint32_t kMoreFocus = 0x2f7cf6;  // the blue dot of the more dialog's 聚焦
 const char kFocusTopic[] = "spotlight-bussiness0";
+// The bounds a teacher is promised hold for the ordinary build; a sanitized build runs
+// every program several times slower and gets that much more.
+constexpr long kSlow = testsupport::kSanitizerSlowdown;
 
 long msSince(Clock::time_point t) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
@@ -211,7 +215,7 @@ TEST_F(FocusSession, TheStripComesBackWithinASecondWhenNoFocusWindowAnswers) {
     std::printf("round %d: the strip %s, back after %ld ms\n", round, hid ? "hid" : "did not hide", back);
     EXPECT_TRUE(hid) << "round " << round << ": the strip did not hide for the focus tool";
     EXPECT_GE(back, 0) << "round " << round << ": the strip did not come back";
-    EXPECT_LE(back, 1000) << "round " << round;
+    EXPECT_LE(back, 1000 * kSlow) << "round " << round;
     EXPECT_EQ(testsupport::frontWindow(isFocusWindow).id, 0u);
   }
 }
@@ -235,7 +239,7 @@ TEST_F(FocusSession, FromAColdStartTheFocusWindowIsOnTopAndAgainWithinASecondWit
     const long cold = focusWindowAtTheCentre(tapped, 10000);
     std::printf("%s: cold start, focus window on top at the centre %ld ms after the tap\n", what.c_str(), cold);
     ASSERT_GE(cold, 0) << what << ": a click at the centre reaches " << testsupport::windowAt(960, 540).title;
-    EXPECT_LE(cold, 1500) << what;
+    EXPECT_LE(cold, 1500 * kSlow) << what;
     expectNothingOfTheSuiteAboveThePicture(strip, what + "-cold");
 
     // The focus tool hides (as after an insert) and the strip comes back; then 聚焦
@@ -250,7 +254,7 @@ TEST_F(FocusSession, FromAColdStartTheFocusWindowIsOnTopAndAgainWithinASecondWit
     const long warm = focusWindowAtTheCentre(again, 10000);
     std::printf("%s: shown again, on top at the centre %ld ms after the tap\n", what.c_str(), warm);
     ASSERT_GE(warm, 0) << what;
-    EXPECT_LE(warm, 1000) << what;
+    EXPECT_LE(warm, 1000 * kSlow) << what;
     expectNothingOfTheSuiteAboveThePicture(strip, what + "-again");
 
     ASSERT_EQ(room->say(kFocusTopic, "ebook", "{\"directives\":\"FocusExit\"}"), "");
