@@ -37,6 +37,10 @@ bool wordPixels(const xcb_setup_t* setup, const xcb_screen_t* screen) {
 
 bool read_root_pixels(const std::function<std::uint8_t*(int width, int height, int* stride)>& into) {
   x11::Connection x;
+  return read_root_pixels(x, into);
+}
+
+bool read_root_pixels(x11::Connection& x, const std::function<std::uint8_t*(int width, int height, int* stride)>& into) {
   if (!x.ok()) return false;
   const xcb_setup_t* setup = xcb_get_setup(x.get());
   const xcb_screen_t* screen = nullptr;

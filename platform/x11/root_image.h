@@ -14,4 +14,13 @@ namespace platform {
 // 24-bit colour in this machine's byte order, or when a stripe could not be read.
 bool read_root_pixels(const std::function<std::uint8_t*(int width, int height, int* stride)>& into);
 
+namespace x11 {
+class Connection;
+}
+// The same through a connection opened already. Opening one is not safe beside another
+// thread opening one (the X authority's file name is built in a buffer libXau shares),
+// so a thread that reads the screen beside the start of a GUI takes a connection
+// opened before that start.
+bool read_root_pixels(x11::Connection& x, const std::function<std::uint8_t*(int width, int height, int* stride)>& into);
+
 }  // namespace platform
