@@ -61,6 +61,23 @@ bool mapped(std::uint32_t window) {
   return ok;
 }
 
+// Whether the window manager has taken the window in (it set WM_STATE).
+bool managed(std::uint32_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+  bool ok = false;
+  if (atom) {
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom->atom, atom->atom, 0, 2), nullptr);
+    ok = p && xcb_get_property_value_length(p) > 0;
+    free(p);
+  }
+  free(atom);
+  xcb_disconnect(c);
+  return ok;
+}
+
 // The debug output of this process (its keep-on-top watcher's) while it lives.
 class DebugCapture {
  public:
@@ -204,8 +221,7 @@ TEST_F(XDesktopTest, DocksAreUnlistedAndHiddenAndShown) {
   EXPECT_FALSE(desktop_->showDocks(false));  // none yet
   ChildWindow dock;
   ASSERT_NE(dock.start("PanelClass", "panel", "dock"), 0u);
-  ASSERT_TRUE(waitFor([&] { return mapped(dock.id()); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // managed by now
+  ASSERT_TRUE(waitFor([&] { return mapped(dock.id()) && managed(dock.id()); }));
   EXPECT_FALSE(find(desktop_->topLevelWindows(), dock.id()));
   EXPECT_TRUE(desktop_->showDocks(false));
   EXPECT_TRUE(waitFor([&] { return !mapped(dock.id()); }));
