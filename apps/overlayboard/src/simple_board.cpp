@@ -21,6 +21,7 @@
 #include "board/scene/tool_state.h"
 #include "logging/clog.h"
 #include "platform/qt/keep_on_top.h"
+#include "platform/x11/input_shape.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/window_position.h"
 
@@ -209,6 +210,7 @@ void simpleBoard::toggleCollapse() {
         animation_->setStartValue(QPoint(cx, placement_.restoreRect.y()));
         animation_->setEndValue(placement_.restoreRect.topLeft());
     }
+    applyInputRegion();
     animation_->start();
     sideTab_->setOn(!collapsed_);
     MQManager::instance()->setToolbarState(collapsed_);
@@ -238,6 +240,18 @@ void simpleBoard::onTabMoved(QPoint target, QPoint offset) {
             sideTab_->move(target.x(), b.height() - t.height());
     }
     move(p);
+}
+
+// Collapsed, the window lies mostly off the screen and only its side tab shows: the
+// tab alone takes the pointer, and a press anywhere else in the window's rectangle
+// reaches what lies beneath. Expanded, the whole window takes it.
+void simpleBoard::applyInputRegion() {
+    if (!collapsed_) {
+        platform::set_input_pass_through(winId(), false);
+        return;
+    }
+    const QRect t = sideTab_->geometry();
+    platform::set_input_region(winId(), {{t.x(), t.y(), t.width(), t.height()}});
 }
 
 // ---- strip drag and keys ------------------------------------------------------
@@ -302,6 +316,9 @@ bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
     if (object == windowHandle() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !isActiveWindow())
         activateWindow();
+    // The tab dragged along the edge moves within the window: its input region goes along.
+    if (object == sideTab_ && collapsed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        applyInputRegion();
     if (ToolState::instance()->isBusy() && filteredWidgets_.contains(object) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         return true;
