@@ -151,8 +151,18 @@ void simpleBoard::applyFullHeight(int height) {
         return;
     const QRect& a = placement_.availableRect;
     const int floor = a.bottom() - placement_.reservedHeight;
+    if (!collapsed_) {
+        if (y() + this->height() > floor)
+            moveInside(QPoint(x(), floor - this->height()));
+        return;
+    }
+    // Collapsed, the board stays at the screen's edge behind its tab: it is only
+    // lifted, and its home with it, so that it expands above the reserved height.
+    QRect& home = placement_.restoreRect;
+    if (home.y() + home.height() > floor)
+        home.moveTop(std::max(a.top(), floor - home.height()));
     if (y() + this->height() > floor)
-        moveInside(QPoint(x(), floor - this->height()));
+        move(x(), std::max(a.top(), floor - this->height()));
 }
 
 // ---- geometry ----------------------------------------------------------------
