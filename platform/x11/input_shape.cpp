@@ -8,6 +8,18 @@ namespace {
 std::mutex g_recorder_mutex;
 RecordingInputShape* g_recorder = nullptr;
 
+// Sets the input region: the rectangles, or the whole window when `rects` is null.
+bool setInput(std::uint64_t window_id, const std::vector<ShapeRect>* rects) {
+  {
+    std::lock_guard<std::mutex> lock(g_recorder_mutex);
+    if (g_recorder) {
+      g_recorder->record({window_id, rects != nullptr, rects ? *rects : std::vector<ShapeRect>()});
+      return true;
+    }
+  }
+  return x11::set_shape(window_id, XCB_SHAPE_SK_INPUT, rects);
+}
+
 }  // namespace
 
 RecordingInputShape::RecordingInputShape() {
@@ -20,9 +32,9 @@ RecordingInputShape::~RecordingInputShape() {
   if (g_recorder == this) g_recorder = nullptr;
 }
 
-void RecordingInputShape::record(std::uint64_t window, bool pass_through) {
+void RecordingInputShape::record(Call call) {
   std::lock_guard<std::mutex> lock(mutex_);
-  calls_.push_back({window, pass_through});
+  calls_.push_back(std::move(call));
 }
 
 std::vector<RecordingInputShape::Call> RecordingInputShape::calls() const {
@@ -43,16 +55,12 @@ void RecordingInputShape::clear() {
 }
 
 bool set_input_pass_through(std::uint64_t window_id, bool pass_through) {
-  {
-    std::lock_guard<std::mutex> lock(g_recorder_mutex);
-    if (g_recorder) {
-      g_recorder->record(window_id, pass_through);
-      return true;
-    }
-  }
-  static const std::vector<xcb_rectangle_t> none;  // an empty input region
-  // The whole window (no mask) takes input again.
-  return x11::set_shape(window_id, XCB_SHAPE_SK_INPUT, pass_through ? &none : nullptr);
+  static const std::vector<ShapeRect> none;  // an empty input region
+  return setInput(window_id, pass_through ? &none : nullptr);
+}
+
+bool set_input_region(std::uint64_t window_id, const std::vector<ShapeRect>& rects) {
+  return setInput(window_id, &rects);
 }
 
 }  // namespace platform

@@ -17,14 +17,7 @@ bool setBounding(std::uint64_t window_id, const std::vector<ShapeRect>* rects) {
       return true;
     }
   }
-  if (!rects) return x11::set_shape(window_id, XCB_SHAPE_SK_BOUNDING, nullptr);
-  std::vector<xcb_rectangle_t> list;
-  list.reserve(rects->size());
-  for (const ShapeRect& r : *rects)
-    if (r.width > 0 && r.height > 0)
-      list.push_back({static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<uint16_t>(r.width),
-                      static_cast<uint16_t>(r.height)});
-  return x11::set_shape(window_id, XCB_SHAPE_SK_BOUNDING, &list);
+  return x11::set_shape(window_id, XCB_SHAPE_SK_BOUNDING, rects);
 }
 
 }  // namespace

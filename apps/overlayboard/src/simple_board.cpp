@@ -21,6 +21,7 @@
 #include "board/scene/tool_state.h"
 #include "logging/clog.h"
 #include "platform/qt/keep_on_top.h"
+#include "platform/x11/input_shape.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/window_position.h"
 
@@ -150,8 +151,18 @@ void simpleBoard::applyFullHeight(int height) {
         return;
     const QRect& a = placement_.availableRect;
     const int floor = a.bottom() - placement_.reservedHeight;
+    if (!collapsed_) {
+        if (y() + this->height() > floor)
+            moveInside(QPoint(x(), floor - this->height()));
+        return;
+    }
+    // Collapsed, the board stays at the screen's edge behind its tab: it is only
+    // lifted, and its home with it, so that it expands above the reserved height.
+    QRect& home = placement_.restoreRect;
+    if (home.y() + home.height() > floor)
+        home.moveTop(std::max(a.top(), floor - home.height()));
     if (y() + this->height() > floor)
-        moveInside(QPoint(x(), floor - this->height()));
+        move(x(), std::max(a.top(), floor - this->height()));
 }
 
 // ---- geometry ----------------------------------------------------------------
@@ -209,6 +220,7 @@ void simpleBoard::toggleCollapse() {
         animation_->setStartValue(QPoint(cx, placement_.restoreRect.y()));
         animation_->setEndValue(placement_.restoreRect.topLeft());
     }
+    applyInputRegion();
     animation_->start();
     sideTab_->setOn(!collapsed_);
     MQManager::instance()->setToolbarState(collapsed_);
@@ -238,6 +250,18 @@ void simpleBoard::onTabMoved(QPoint target, QPoint offset) {
             sideTab_->move(target.x(), b.height() - t.height());
     }
     move(p);
+}
+
+// Collapsed, the window lies mostly off the screen and only its side tab shows: the
+// tab alone takes the pointer, and a press anywhere else in the window's rectangle
+// reaches what lies beneath. Expanded, the whole window takes it.
+void simpleBoard::applyInputRegion() {
+    if (!collapsed_) {
+        platform::set_input_pass_through(winId(), false);
+        return;
+    }
+    const QRect t = sideTab_->geometry();
+    platform::set_input_region(winId(), {{t.x(), t.y(), t.width(), t.height()}});
 }
 
 // ---- strip drag and keys ------------------------------------------------------
@@ -302,6 +326,9 @@ bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
     if (object == windowHandle() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !isActiveWindow())
         activateWindow();
+    // The tab dragged along the edge moves within the window: its input region goes along.
+    if (object == sideTab_ && collapsed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        applyInputRegion();
     if (ToolState::instance()->isBusy() && filteredWidgets_.contains(object) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         return true;

@@ -102,6 +102,7 @@ class simpleBoard : public QMainWindow {
     void applyVisible(int visible);
     void applyFullHeight(int height);
     void syncPositionWithServer();
+    void applyInputRegion();
 
     QWidget* central_ = nullptr;
     QVBoxLayout* verticalLayout_ = nullptr;

@@ -175,6 +175,24 @@ TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
     EXPECT_EQ(b.board->geometry(), full);  // a full-height board waits for its next docking
 }
 
+// Collapsed, the board stays at the screen's edge behind its tab when the toolbar's
+// height grows: it is only lifted, and its home with it, so that it expands above the
+// room kept for the toolbar.
+TEST(BoardMessages, FullHeightLiftsACollapsedBoardAtTheEdgeAndItsHome) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    const QRect home = b.board->geometry();
+    deliver(messages, "toolbar", word("SetBoardVisible", R"({"visible":0})"));
+    ASSERT_TRUE(b.board->isCollapsed());
+    const int edgeX = b.board->x();
+    ASSERT_GT(edgeX, home.x());
+    deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"fullHeight","fullHeight":120})"));
+    EXPECT_EQ(b.board->pos(), QPoint(edgeX, 1039 - 120 - 518));
+    deliver(messages, "toolbar", word("SetBoardVisible", R"({"visible":1})"));
+    EXPECT_EQ(b.board->geometry(), QRect(home.x(), 1039 - 120 - 518, home.width(), home.height()));
+}
+
 TEST(BoardMessages, WordsBeforeTheWindowAreHandedOverWithIt) {
     {
         Board b;

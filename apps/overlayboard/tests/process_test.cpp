@@ -13,6 +13,7 @@
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -543,6 +544,92 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardsTabDragsItAlongTheEdgeAndItExpands
     // One collapse and one expand reached the toolbar; the drags reported nothing.
     ASSERT_TRUE(waitUntil([&] { return busLines({"setToolbarState", "\"state\":false"}) == 1; }));
     EXPECT_EQ(busLines({"setToolbarState", "\"state\":true"}), 1u);
+}
+
+// Collapsed, the board takes the pointer only where its side tab shows: every other
+// point of its rectangle reaches the window beneath (a full-screen window, as the
+// whiteboard is), also once the tab was dragged to the top of the screen, and a press
+// there lands on that window. Expanded, the whole board takes the pointer again.
+TEST_F(OverlayBoardProcess, TheCollapsedBoardTakesThePointerOnlyAtItsTab) {
+    ASSERT_TRUE(x.startCompositor()) << x.error();  // the board's clear pixels show what lies beneath
+    x11test::ChildWindow beneath;
+    ASSERT_NE(beneath.start("FullClass", "whiteboard", "fullscreen"), 0u);
+    ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == beneath.id(); }));
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {ownerArg()}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const platform::WindowId id = shownBoard();
+    const ScreenRect home = atRest(id);
+
+    // The window a click reaches at each point of a grid over `area`: `expected(x, y)`
+    // names it, or 0 for a point left out. The points that reached another, listed.
+    auto reached = [&](const Box& area, int step, const std::function<platform::WindowId(int, int)>& expected) {
+        std::string wrong;
+        for (int y = area.top + 1; y <= area.bottom; y += step)
+            for (int x = area.left + 1; x <= area.right; x += step / 2) {
+                const platform::WindowId want = expected(x, y);
+                const std::uint64_t got = testsupport::windowAt(x, y).id;
+                if (want != 0 && got != want)
+                    wrong += " " + std::to_string(x) + "," + std::to_string(y) + (got == id ? ":board" : ":other");
+            }
+        return wrong;
+    };
+    // Collapsed at rest: the tab, as the screen shows it (all that is not the white
+    // window beneath, the same in two grabs in a row), takes the pointer; the rest of
+    // the board's part of the screen passes it on. Points near the tab's edge are left out: within two pixels, and
+    // beyond it within a ninth of its size (once pressed, the tab paints itself at nine
+    // tenths of its size).
+    auto onlyTheTabTakesThePointer = [&](const char* where) -> Box {
+        const ScreenRect r = atRest(id);
+        const Box band{r.x, r.y, 1919, r.y + r.height - 1};
+        Box tab, before;
+        EXPECT_TRUE(waitUntil([&] {
+            before = tab;
+            tab = leftOnScreen(grab(), band, [](int, int, std::uint32_t p) { return isWhite(p); });
+            return onlyATab(screen, band, tab) && tab.left == before.left && tab.top == before.top &&
+                   tab.right == before.right && tab.bottom == before.bottom;
+        }, 5000)) << where << ": what shows is not a tab alone";
+        const Box inner = tab.grown(-2);
+        const Box outer{tab.left - tab.width() / 9 - 2, tab.top - tab.height() / 9 - 2,
+                        tab.right + tab.width() / 9 + 2, tab.bottom + tab.height() / 9 + 2};
+        const std::string wrong = reached(band, 12, [&](int x, int y) -> platform::WindowId {
+            if (x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom)
+                return id;
+            const bool nearTab = x >= outer.left && x <= outer.right && y >= outer.top && y <= outer.bottom;
+            return nearTab ? 0 : beneath.id();
+        });
+        EXPECT_EQ(wrong, "") << where << ", the tab at " << tab.left << "," << tab.top << " " << tab.width() << "x"
+                             << tab.height();
+        return tab;
+    };
+
+    ASSERT_TRUE(say("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":0}})"));
+    ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x > 1920 - home.width / 8; }, 5000)) << "collapsed";
+    const Box tab = onlyTheTabTakesThePointer("collapsed");
+
+    // Dragged by its tab to the top of the screen (the tab moves within the board,
+    // then the board moves), the tab still takes the pointer where it went.
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    input.drag(tab.cx(), tab.cy(), tab.cx(), 0, 30, 20);
+    ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).y == 0; }, 3000)) << "at the top";
+    const Box top = onlyTheTabTakesThePointer("at the top");
+    // A press below the tab lands on the window beneath; one on the tab expands the board.
+    input.click(top.cx(), top.bottom + 100);
+    EXPECT_TRUE(waitUntil([&] { return beneath.clicks() == 1; }, 5000)) << "the press below the tab was lost";
+    input.click(top.cx(), top.cy());
+    EXPECT_TRUE(waitUntil([&] {
+        const ScreenRect now = testsupport::windowRect(id);
+        return now.x == home.x && now.y == home.y;
+    }, 5000)) << "expanded by its tab";
+
+    // Expanded, every point of the board reaches it.
+    atRest(id);
+    const std::string wrong = reached(boxOf(home), 40, [&](int, int) { return id; });
+    EXPECT_EQ(wrong, "") << "expanded";
+    EXPECT_EQ(beneath.clicks(), 1);
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
 
 // The board among the windows kept on top, on a desktop with a compositor. Its owner

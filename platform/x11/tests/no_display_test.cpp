@@ -23,6 +23,7 @@ TEST(NoDisplay, EveryX11FunctionFailsQuietly) {
   shortcut->stop();
   EXPECT_FALSE(platform::keep_window_on_top(0x400001));
   EXPECT_FALSE(platform::set_input_pass_through(0x400001, true));
+  EXPECT_FALSE(platform::set_input_region(0x400001, {{0, 0, 5, 5}}));
   EXPECT_FALSE(platform::set_visible_region(0x400001, {}));
   EXPECT_FALSE(platform::set_whole_window_visible(0x400001));
   EXPECT_FALSE(platform::compositing_manager_running());
@@ -40,7 +41,10 @@ TEST(RecordingInputShape, TakesTheCallsWhileItLives) {
     EXPECT_TRUE(platform::set_input_pass_through(7, false));
     EXPECT_EQ(recorder.state(7), 0);
     EXPECT_EQ(recorder.state(8), 1);
-    EXPECT_EQ(recorder.calls().size(), 3u);
+    EXPECT_TRUE(platform::set_input_region(8, {{1, 2, 3, 4}}));
+    EXPECT_EQ(recorder.state(8), 1);
+    ASSERT_EQ(recorder.calls().size(), 4u);
+    EXPECT_EQ(recorder.calls().back(), (platform::RecordingInputShape::Call{8, true, {{1, 2, 3, 4}}}));
   }
   unsetenv("DISPLAY");
   EXPECT_FALSE(platform::set_input_pass_through(7, true));  // X again, and none here

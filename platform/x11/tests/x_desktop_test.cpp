@@ -21,6 +21,7 @@
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/screen_probe.h"
 #include "testsupport/stacking_watch.h"
 #include "testsupport/x_session.h"
 
@@ -453,7 +454,7 @@ TEST_F(XDesktopTest, KeptWindowWithAnOwnerLiesAboveItWhicheverCameUpLast) {
   xcb_disconnect(c);
 }
 
-TEST_F(XDesktopTest, EmptyInputRegionLetsClicksThrough) {
+TEST_F(XDesktopTest, InputRegionLetsClicksThroughWhereItHasNoPart) {
   ChildWindow below;
   ASSERT_NE(below.start("BelowClass", "below", "popup"), 0u);
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -473,6 +474,12 @@ TEST_F(XDesktopTest, EmptyInputRegionLetsClicksThrough) {
   ASSERT_EQ(click(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(below.clicks(), 1);
+
+  // Only its top left corner takes input: the corner keeps the pointer, elsewhere it passes.
+  ASSERT_TRUE(platform::set_input_region(cover, {{0, 0, 50, 50}}));
+  EXPECT_EQ(testsupport::windowAt(120, 120).id, cover);
+  ASSERT_EQ(click(), 0);
+  EXPECT_TRUE(waitFor([&] { return below.clicks() == 2; }));
   xcb_disconnect(c);
   EXPECT_FALSE(platform::set_input_pass_through(cover, true));  // gone
 }
