@@ -1,5 +1,5 @@
-// The writing board's controls while a stroke is under way, over a vector model
-// whose ink engine is scripted.
+// The writing board's controls and its fold while a stroke is under way, over a
+// vector model whose ink engine is scripted.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +84,33 @@ TEST_F(BoardGesture, TheSlideToClearMidStrokeGivesThePenAtTheRelease) {
     mouse(QEvent::MouseMove, {200, 300});
     mouse(QEvent::MouseButtonRelease, {200, 300});
     EXPECT_EQ(page()->groups().size(), 1) << "the pen draws";
+}
+
+// Folded to its side tab mid-stroke, the board ends the stroke there with its
+// own step; its controls answer again, and expanded, a press starts a stroke
+// of its own.
+TEST_F(BoardGesture, FoldedMidStrokeTheBoardEndsTheStroke) {
+    mouse(QEvent::MouseButtonPress, {100, 100});
+    mouse(QEvent::MouseMove, {200, 100});
+    board->setBoardVisible(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->isCollapsed(); }, 1000));
+    EXPECT_FALSE(ToolState::instance()->isBusy());
+    EXPECT_EQ(page()->groups().size(), 1);
+    EXPECT_EQ(UndoManager::instance()->undoCount(), 1);
+    mouse(QEvent::MouseMove, {300, 200});
+    mouse(QEvent::MouseButtonRelease, {300, 200});
+    EXPECT_EQ(page()->groups().size(), 1) << "the pen drew on after the fold";
+
+    press(board->redButton());
+    EXPECT_TRUE(board->redButton()->isChecked()) << "a control swallowed the press";
+    board->setBoardVisible(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !board->isCollapsed(); }, 1000));
+    mouse(QEvent::MouseButtonPress, {100, 300});
+    mouse(QEvent::MouseMove, {200, 300});
+    mouse(QEvent::MouseButtonRelease, {200, 300});
+    ASSERT_EQ(page()->groups().size(), 2);
+    EXPECT_FALSE(page()->groups()[1]->sceneBoundingRect().intersects(page()->groups()[0]->sceneBoundingRect()))
+        << "the new stroke goes on from the old one";
 }
 
 }  // namespace

@@ -167,8 +167,8 @@ TEST_F(PenStroke, BusyBoardDropsPresses) {
 
 // A tool chosen while a stroke is under way waits for the stroke's end: the
 // stroke keeps its own tool to the end, however it ends (its release, a second
-// finger's cancel), and the tool chosen last meanwhile is the board's from then
-// on.
+// finger's cancel, the view losing the pointer), and the tool chosen last
+// meanwhile is the board's from then on.
 TEST_F(PenStroke, AToolChosenMidStrokeTakesOverAtTheStrokesEnd) {
     struct Case {
         const char* name;
@@ -187,6 +187,11 @@ TEST_F(PenStroke, AToolChosenMidStrokeTakesOverAtTheStrokesEnd) {
          [this] { mouse(QEvent::MouseButtonRelease, {200, 100}); }},
         {"pen, select chosen, cancelled by a second finger", ToolMode::Pen, {ToolMode::Select},
          [this] { scene()->cancelStroke(); }},
+        {"pen, eraser chosen, the view hidden", ToolMode::Pen, {ToolMode::Eraser},
+         [this] {
+             view->hide();
+             view->show();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
