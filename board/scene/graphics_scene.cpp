@@ -266,7 +266,8 @@ void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
             showInkAhead(point);
             break;
         case ToolMode::Select:
-            sceneTools_->selectItem()->dragTo(point);
+            // (A band ends with its page: moves on the page shown next draw none.)
+            if (sceneTools_->selectItem()->isActive()) sceneTools_->selectItem()->dragTo(point);
             lastPoint_ = point;
             break;
         case ToolMode::Eraser: {
@@ -297,6 +298,7 @@ void GraphicsScene::releaseAt(const QPointF& point, int /*touchId*/) {
             break;
         case ToolMode::Select: {
             GraphicsSelectItem* band = sceneTools_->selectItem();
+            if (!band->isActive()) break;  // no band under way on this page
             band->dragTo(point);
             QList<GraphicsStrokeItem*> hit;
             for (GraphicsStrokeItem* g : groups_) {
@@ -345,6 +347,8 @@ void GraphicsScene::endUnderWay() {
     endEraserStroke();
     endPinch(pinchCentre_);
     endPan();
+    // A rubber band ends hidden, selecting nothing.
+    if (sceneTools_->selectItem()->isActive()) sceneTools_->selectItem()->deactivate();
     // (A stroke group takes its children's events: the child pressed holds the pointer.)
     QGraphicsItem* grabber = mouseGrabberItem();
     ItemTransformController* frame = sceneTools_->transformController();

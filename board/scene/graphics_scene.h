@@ -55,15 +55,16 @@ class GraphicsScene : public QGraphicsScene {
     // page (the view calls it for a page it stops showing).
     void withdrawInkAhead();
     // What is under way on the page ends here and now, maybe while the pen or
-    // the eraser is down or a gesture runs: the view leaves the page, or an
-    // undo or a redo comes. A stroke under way ends where the pen last was, as
-    // at a release (a stroke group, or the eraser's cut, with its undo step), a
-    // pinch or pan under way ends with its undo step, a drag with the select
-    // tool ends where the strokes are (a move of the selection with its step),
+    // the eraser is down or a gesture runs: the view leaves the page or loses
+    // the pointer, or an undo or a redo comes. A stroke under way ends where
+    // the pen last was, as at a release (a stroke group, or the eraser's cut,
+    // with its undo step), a pinch or pan under way ends with its undo step, a
+    // drag with the select tool ends where the strokes are (a move of the
+    // selection with its step), a rubber band ends hidden, selecting nothing,
     // and nothing provisional stays. The view calls it while the vector model
     // still draws on this page. The pen, eraser or fingers, still down, start a
     // stroke or gesture of their own wherever they go on (on this page: where
-    // they next move); a drag drags nothing more.
+    // they next move); a drag drags nothing more, a band selects nothing more.
     void endUnderWay();
     // The view shows this page again, after another: the tool taken meanwhile
     // applies to it, and it keeps no selection from the earlier visit.

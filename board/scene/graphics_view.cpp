@@ -525,9 +525,31 @@ void GraphicsView::drawInStackingOrder(QPainter* painter, int numItems, QGraphic
 
 // ---- mouse ---------------------------------------------------------------
 
+void GraphicsView::endGesture() {
+    ToolState* ts = ToolState::instance();
+    if (!mouseDown_ && !touchDrawing_ && idle_ && !ts->isBusy()) return;
+    mouseDown_ = false;
+    touchDrawing_ = false;
+    if (!idle_) {
+        idle_ = true;
+        recognizer_.reset();
+        viewport()->setCursor(savedCursor_);
+    }
+    if (GraphicsScene* s = graphicsScene()) s->endUnderWay();
+    ts->setBusy(false);
+}
+
+void GraphicsView::hideEvent(QHideEvent* event) {
+    // No release reaches a view that is not shown.
+    endGesture();
+    QGraphicsView::hideEvent(event);
+}
+
 void GraphicsView::mousePressEvent(QMouseEvent* event) {
     emit triggered(this);
     if (realMouse(event)) {
+        // Down already with no other button held: the last press's release never came.
+        if (mouseDown_ && !(event->buttons() & ~event->button())) endGesture();
         mouseDown_ = true;
         if (GraphicsScene* s = graphicsScene()) s->pressAt(mapToScene(event->pos()), 0);
     }
@@ -535,6 +557,8 @@ void GraphicsView::mousePressEvent(QMouseEvent* event) {
 }
 
 void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
+    // The button went up where the view did not see it.
+    if (realMouse(event) && mouseDown_ && event->buttons() == Qt::NoButton) endGesture();
     if (realMouse(event) && mouseDown_) {
         viewport()->setCursor(savedCursor_);
         const QPointF p = clampToLimit(event->localPos());
@@ -625,6 +649,8 @@ void GraphicsView::handleTouch(QTouchEvent* event) {
     }
     const bool allReleased = released == points.size();
     const bool someMoving = moved > released;
+    // A new sequence while the last one is still under way: that one's end never came.
+    if (event->type() == QEvent::TouchBegin && (!idle_ || touchDrawing_)) endGesture();
 
     if (idle_) {
         startInput_ = in;

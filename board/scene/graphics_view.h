@@ -69,6 +69,11 @@ class GraphicsView : public QGraphicsView {
     // A piece of the pen's stroke left the page.
     void penInkLeft();
 
+    // The view lost the pointer in mid-gesture (hidden, folded away, or a
+    // release that never came): what is under way on the page shown ends as
+    // its release would, with its undo step, and the next press starts afresh.
+    void endGesture();
+
     bool isMouseDown() const { return mouseDown_; }
     bool isTouchDrawing() const { return touchDrawing_; }
     const gesture::Recognizer& recognizer() const { return recognizer_; }
@@ -84,6 +89,7 @@ class GraphicsView : public QGraphicsView {
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void drawItems(QPainter* painter, int numItems, QGraphicsItem* items[],
                    const QStyleOptionGraphicsItem options[]) override;

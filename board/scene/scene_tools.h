@@ -48,6 +48,8 @@ class GraphicsSelectItem : public QGraphicsRectItem, public ItemTool {
     int type() const override { return Type; }
     void activate() override { setOpacity(0.15); }
     void deactivate() override;
+    // Shown: a band is under way (from the press that started it to its end).
+    bool isActive() const { return opacity() > 0; }
 
  private:
     QPointF startPoint_;

@@ -43,13 +43,24 @@ int canvasModeOf(ToolMode tool) {
 }
 
 void ToolState::setTool(ToolMode tool) {
-    if (busy_) return;  // a stroke always ends with the tool it started with
+    if (busy_) {
+        // A stroke always ends with the tool it started with.
+        toolWaiting_ = true;
+        waitingTool_ = tool;
+        return;
+    }
+    toolWaiting_ = false;
     tool_ = tool;
     int mode = canvasModeOf(tool);
     sendCanvasMessage(SetMode, &mode);
     if (view_) {
         if (GraphicsScene* scene = view_->graphicsScene()) scene->applyTool();
     }
+}
+
+void ToolState::setBusy(bool busy) {
+    busy_ = busy;
+    if (!busy_ && toolWaiting_) setTool(waitingTool_);
 }
 
 void ToolState::setPenWidth(float width) {

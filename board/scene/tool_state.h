@@ -44,11 +44,13 @@ class ToolState {
     // The process-wide record, created on first use.
     static ToolState* instance();
 
-    // Dropped while a stroke is in progress; otherwise stores the tool, sends
-    // the matching canvas mode and applies the tool to the shown scene.
+    // Stores the tool, sends the matching canvas mode and applies the tool to
+    // the shown scene. While a stroke is in progress the stroke keeps its tool:
+    // the tool chosen last meanwhile takes over when the stroke ends (when busy
+    // is cleared).
     void setTool(ToolMode tool);
     ToolMode tool() const { return tool_; }
-    void setBusy(bool busy) { busy_ = busy; }
+    void setBusy(bool busy);
     bool isBusy() const { return busy_; }
 
     void setPenWidth(float width);
@@ -91,6 +93,8 @@ class ToolState {
     ToolMode tool_ = ToolMode::None;
     GraphicsView* view_ = nullptr;
     bool busy_ = false;
+    bool toolWaiting_ = false;  // a tool chosen during the stroke, for its end
+    ToolMode waitingTool_ = ToolMode::None;
     int brushType_ = 0;
     bool backgroundVariant_ = false;
     QString text_;

@@ -499,6 +499,33 @@ TEST_F(OverlayModel, APageWordForAnotherWindowNeverTakesThePointer) {
   EXPECT_TRUE(dm().drawWindow()->passThrough());
 }
 
+// A tool word while the pen is down (the bus's switchTools; a tap on the strip
+// sets the mode the same way): the stroke ends there with its own step, and
+// the overlay has the tool the strip shows through the release and after it.
+TEST_F(OverlayModel, AToolWordMidStrokeLeavesTheOverlayWithTheToolTheStripShows) {
+  CtrlWndChangedEvent desktop(3, 0x500001, "桌面", "desktop");
+  QCoreApplication::sendEvent(&WndController::instance(), &desktop);
+  struct Row {
+    const char* word;
+    int mode;
+  };
+  for (const Row& row : {Row{"eraser", 2}, Row{"select", 0}}) {
+    SCOPED_TRACE(row.word);
+    dm().clear("", true);
+    dm().setDrawModeByName("pen");
+    input({{1, {100, 100}}, {5, {140, 100}}});
+    WndController::instance().switchTools(row.word);
+    EXPECT_EQ(page()->undoStack()->count(), 1) << "the stroke ends at the word";
+    input({{5, {200, 100}}, {3, {200, 100}}});
+    EXPECT_EQ(page()->undoStack()->count(), 1);
+    ASSERT_FALSE(root_.callsOf("switchTools").empty());
+    EXPECT_EQ(root_.callsOf("switchTools").back().front().toString(), row.word);
+    EXPECT_EQ(dm().currentDrawMode(), row.mode);
+    EXPECT_EQ(dm().drawWindow()->passThrough(), row.mode == 0);
+    dm().setDrawModeByName("select");
+  }
+}
+
 // The page in front changes while the pen or the eraser is down, in every way it
 // can: the stroke ends on the page it was drawn on, as at a release there, with
 // an undo step of its own (the eraser's marker hides there); the next stroke on

@@ -214,6 +214,47 @@ TEST_F(BoardBarsTest, StrokeAfterDeletingTheShownPageLandsOnThePageNowShown) {
     EXPECT_TRUE(shown->groups().isEmpty());
 }
 
+// A toolbar word that comes while the pen is down: the stroke is drawn with the
+// pen to its end, and from its end on the board has the tool chosen last, which
+// the window's own record names; the same word again, and any other, still work.
+TEST_F(BoardBarsTest, AToolWordMidStrokeIsTheBoardsToolFromTheStrokesEnd) {
+    const auto word = [this](FolioEnum::EnumAction a) { window->onToolSignals(FolioEnum::SourceBus, a, Json::Value()); };
+    const auto board = [] { return ToolState::instance()->tool(); };
+    GraphicsScene* scene = view->graphicsScene();
+    ASSERT_EQ(board(), ToolMode::Pen);
+    scene->pressAt(QPointF(100, 100));
+    scene->moveAt(QPointF(150, 100));
+    word(FolioEnum::ActionEraser);
+    scene->moveAt(QPointF(200, 100));
+    EXPECT_EQ(board(), ToolMode::Pen) << "the stroke keeps its tool";
+    scene->releaseAt(QPointF(200, 100));
+    EXPECT_EQ(scene->groups().size(), 1);
+    EXPECT_EQ(board(), ToolMode::Eraser);
+    EXPECT_EQ(window->toolMode(), 4);
+
+    struct Row {
+        FolioEnum::EnumAction word;
+        ToolMode tool;
+        int mode;
+    };
+    for (const Row& r : {Row{FolioEnum::ActionEraser, ToolMode::Eraser, 4}, Row{FolioEnum::ActionPen, ToolMode::Pen, 2},
+                         Row{FolioEnum::ActionSelect, ToolMode::Select, 1}, Row{FolioEnum::ActionPen, ToolMode::Pen, 2}}) {
+        word(r.word);
+        EXPECT_EQ(board(), r.tool) << r.word;
+        EXPECT_EQ(window->toolMode(), r.mode) << r.word;
+    }
+
+    // Two words in one stroke: the last one counts.
+    scene->pressAt(QPointF(100, 300));
+    word(FolioEnum::ActionSelect);
+    word(FolioEnum::ActionEraser);
+    scene->moveAt(QPointF(200, 300));
+    scene->releaseAt(QPointF(200, 300));
+    EXPECT_EQ(scene->groups().size(), 2);
+    EXPECT_EQ(board(), ToolMode::Eraser);
+    EXPECT_EQ(window->toolMode(), 4);
+}
+
 // Waits (at most a second) until the list's slide has ended at x.
 bool slidTo(QWidget* list, int x) {
     for (int i = 0; i < 100 && list->x() != x; ++i)

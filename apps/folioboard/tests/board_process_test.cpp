@@ -278,6 +278,64 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     EXPECT_EQ(board->waitExit(pid), 0);
 }
 
+// The board hidden while the pen is down (the desktop word) ends the stroke
+// there: brought back, a press starts a stroke of its own, and no line joins
+// the old stroke's end to it (screenshot kept).
+TEST_F(BoardOnDesktop, HiddenMidStrokeTheBoardEndsTheStrokeAndTheNextPressStartsAnother) {
+    const pid_t pid = startBoard();
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    // The board's green, and the pen's ink on it (white at start).
+    const auto green = [](const QImage& screen, QPoint p) {
+        const QColor c = screen.pixelColor(p);
+        return c.red() == 0x12 && c.green() == 0x2c && c.blue() == 0x2a;
+    };
+    // (A stroke drawn fast is thin: any of the pixels 3 above and below will do.)
+    const auto inked = [](const QImage& screen, QPoint p) {
+        for (int dy = -3; dy <= 3; ++dy)
+            if (screen.pixelColor(p + QPoint(0, dy)).lightness() > 160)
+                return true;
+        return false;
+    };
+    const auto strokeUnderWay = [&](int y) {
+        input.move(400, y);
+        input.press();
+        for (int x = 420; x <= 800; x += 20)
+            input.move(x, y);
+        input.sync();
+        return waitUntil([&] { return inked(grabScreen(), {780, y}); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return green(grabScreen(), {960, 300}); })) << "the board does not show";
+    ASSERT_TRUE(strokeUnderWay(300)) << "no ink under the pen";
+    ASSERT_TRUE(rig.say("shared-bussiness-0", "GotoDesktop", "{}"));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() == 0; })) << "GotoDesktop did not hide the board";
+    input.move(600, 500);
+    input.release();
+    input.sync();
+
+    const pid_t second = board->start({"QT_QPA_PLATFORM=xcb"}, {"--from", "home"});
+    EXPECT_EQ(board->waitExit(second, 5000), 0);
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0 && green(grabScreen(), {960, 300}); }))
+        << "the board did not come back";
+    EXPECT_TRUE(strokeUnderWay(700)) << "no ink under the pen after the board came back";
+    input.release();
+    input.sync();
+
+    const QImage screen = grabScreen();
+    screen.save(QString::fromStdString(testsupport::outputDir() + "/hidden_mid_stroke.png"));
+    EXPECT_TRUE(inked(screen, {600, 300})) << "the stroke ended by the hide is gone";
+    EXPECT_TRUE(inked(screen, {420, 700})) << "the new stroke does not start at its press";
+    // A line from the old stroke's end to the new one would cross every row between them.
+    for (int y = 400; y <= 600; y += 100) {
+        int ink = 0;
+        for (int x = 0; x < screen.width(); ++x)
+            ink += !green(screen, {x, y});
+        EXPECT_EQ(ink, 0) << "ink between the strokes on the row " << y;
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
 // Every word the board dispatches on, with each wrong shape in each member it
 // reads, from a client of our own: the board stays up, writes no dump, names
 // each refused message in its log, and still draws in the pen colour after.

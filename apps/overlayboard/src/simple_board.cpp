@@ -198,6 +198,9 @@ void simpleBoard::toggleSide() {
 }
 
 void simpleBoard::toggleCollapse() {
+    // Folded behind its tab the board takes no more ink: a stroke under way ends there.
+    if (!collapsed_)
+        view_->endGesture();
     const QSize tab = style_->sideTabSize();
     const int m = style_->margin();
     collapsed_ = !collapsed_;

@@ -544,6 +544,61 @@ TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
     }
 }
 
+// A rubber band under way when another page comes to the front ends on its
+// own page, hidden and selecting nothing; its release on the page now shown
+// does nothing, and a band drawn there afterwards selects as ever.
+TEST_F(Pages, ARubberBandEndsWithItsPage) {
+    struct Change {
+        const char* name;
+        bool undone;  // the newest stroke of page 1 undone before page 2 is shown
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"the page bar's previous", false, [this] { pages()->previousPage(); }},
+        {"the page list", false, [this] { pages()->setCurrentIndex(0); }},
+        {"an undo of a step on page 1", false, [this] { history()->undo(); }},
+        {"a redo of a step on page 1", true, [this] { history()->redo(); }},
+        {"the page deleted", false, [this] { pages()->deletePage(1, 0); }},
+    };
+    const auto band = [](GraphicsScene* page) { return page->sceneTools()->selectItem(); };
+    const auto selected = [](GraphicsScene* page) {
+        return page->sceneTools()->transformController()->selectedGroups().size();
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        emptyBoard();
+        tools()->setTool(ToolMode::Pen);
+        drawPieces(3, QPointF(100, 100));
+        drawPieces(3, QPointF(100, 200));
+        if (c.undone) history()->undo();
+        makePages(2, 1);
+        GraphicsScene* first = view->sceneAt(0);
+        GraphicsScene* second = scene();
+        tools()->setTool(ToolMode::Select);
+        mouse(QEvent::MouseButtonPress, {50, 50});
+        mouse(QEvent::MouseMove, {400, 300});
+        ASSERT_GT(band(second)->opacity(), 0);
+
+        c.run();
+        ASSERT_EQ(scene(), first);
+        if (view->indexOfScene(second) >= 0) {
+            EXPECT_EQ(band(second)->opacity(), 0) << "the band left on page 2";
+            EXPECT_EQ(selected(second), 0);
+        }
+        mouse(QEvent::MouseMove, {500, 400});
+        mouse(QEvent::MouseButtonRelease, {500, 400});
+        EXPECT_EQ(selected(first), 0) << "page 1's strokes selected by a band never drawn there";
+        EXPECT_EQ(band(first)->opacity(), 0);
+        EXPECT_EQ(tools()->tool(), ToolMode::Select);
+
+        mouse(QEvent::MouseButtonPress, {50, 50});
+        mouse(QEvent::MouseMove, {400, 300});
+        mouse(QEvent::MouseButtonRelease, {400, 300});
+        EXPECT_EQ(selected(first), first->groups().size());
+        EXPECT_EQ(tools()->tool(), ToolMode::Transform);
+    }
+}
+
 TEST_F(Pages, DeletedPageTakesItsCommandsAlong) {
     makePages(2, 0);
     drawPieces(2, QPointF(10, 10));

@@ -3,6 +3,9 @@
 // the busy board and the usage report.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,7 +150,7 @@ TEST_F(PenStroke, HoldingStillResendsTheLastPointOnce) {
     EXPECT_EQ(engine.inputs.size(), after) << "nothing pending after the release";
 }
 
-TEST_F(PenStroke, BusyBoardDropsPressesAndToolChanges) {
+TEST_F(PenStroke, BusyBoardDropsPresses) {
     GraphicsScene* s = scene();
     s->pressAt({10, 10});
     ASSERT_TRUE(tools()->isBusy());
@@ -156,17 +159,66 @@ TEST_F(PenStroke, BusyBoardDropsPressesAndToolChanges) {
     s->pressAt({300, 300});
     EXPECT_EQ(s->lastPoint(), QPointF(10, 10));
     EXPECT_EQ(engine.inputs.size(), inputs);
-    tools()->setTool(ToolMode::Eraser);
-    EXPECT_EQ(tools()->tool(), ToolMode::Pen);
-    EXPECT_EQ(modelPage()->mode(), 1);
-
     s->releaseAt({20, 20});
     EXPECT_FALSE(tools()->isBusy());
-    tools()->setTool(ToolMode::Eraser);
-    EXPECT_EQ(tools()->tool(), ToolMode::Eraser);
-    EXPECT_EQ(modelPage()->mode(), 2);
     tools()->setTool(ToolMode::MoveGroup);
     EXPECT_EQ(modelPage()->mode(), 0);
+}
+
+// A tool chosen while a stroke is under way waits for the stroke's end: the
+// stroke keeps its own tool to the end, however it ends (its release, a second
+// finger's cancel, the view losing the pointer), and the tool chosen last
+// meanwhile is the board's from then on.
+TEST_F(PenStroke, AToolChosenMidStrokeTakesOverAtTheStrokesEnd) {
+    struct Case {
+        const char* name;
+        ToolMode stroke;
+        std::vector<ToolMode> chosen;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"pen, eraser chosen, released", ToolMode::Pen, {ToolMode::Eraser},
+         [this] { mouse(QEvent::MouseButtonRelease, {200, 100}); }},
+        {"pen, eraser then select chosen, released", ToolMode::Pen, {ToolMode::Eraser, ToolMode::Select},
+         [this] { mouse(QEvent::MouseButtonRelease, {200, 100}); }},
+        {"pen, pen chosen again, released", ToolMode::Pen, {ToolMode::Pen},
+         [this] { mouse(QEvent::MouseButtonRelease, {200, 100}); }},
+        {"eraser, pen chosen, released", ToolMode::Eraser, {ToolMode::Pen},
+         [this] { mouse(QEvent::MouseButtonRelease, {200, 100}); }},
+        {"pen, select chosen, cancelled by a second finger", ToolMode::Pen, {ToolMode::Select},
+         [this] { scene()->cancelStroke(); }},
+        {"pen, eraser chosen, the view hidden", ToolMode::Pen, {ToolMode::Eraser},
+         [this] {
+             view->hide();
+             view->show();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyBoard();
+        tools()->setTool(c.stroke);
+        mouse(QEvent::MouseButtonPress, {100, 100});
+        mouse(QEvent::MouseMove, {150, 100});
+        for (ToolMode t : c.chosen) tools()->setTool(t);
+        EXPECT_EQ(tools()->tool(), c.stroke) << "the stroke keeps its tool";
+        EXPECT_EQ(modelPage()->mode(), canvasModeOf(c.stroke));
+        mouse(QEvent::MouseMove, {200, 100});
+        if (c.stroke == ToolMode::Pen) {
+            EXPECT_TRUE(inkAt(scene(), {200, 100})) << "the pen draws on after the choice";
+        }
+        c.end();
+        EXPECT_FALSE(tools()->isBusy());
+        EXPECT_EQ(tools()->tool(), c.chosen.back()) << "the tool chosen last is the board's";
+        EXPECT_EQ(modelPage()->mode(), canvasModeOf(c.chosen.back()));
+
+        // The next stroke is drawn with it.
+        const int groups = scene()->groups().size();
+        mouse(QEvent::MouseButtonPress, {100, 300});
+        mouse(QEvent::MouseMove, {200, 300});
+        mouse(QEvent::MouseButtonRelease, {200, 300});
+        EXPECT_EQ(scene()->groups().size(), groups + (c.chosen.back() == ToolMode::Pen ? 1 : 0));
+        EXPECT_EQ(inkAt(scene(), {200, 300}), c.chosen.back() == ToolMode::Pen);
+    }
 }
 
 // A point the engine fails on (an error code, or a fault inside the engine

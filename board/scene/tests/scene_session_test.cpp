@@ -1,7 +1,7 @@
 // A seeded random session on the board: pen, eraser, rubber band, drags of a
 // stroke or of the selection with the select tool, pinch and pan and the second
-// finger's cancel, undo and redo, page changes, page deletion and both clears,
-// many of them while a stroke, a gesture or a drag is under way. After every
+// finger's cancel, undo and redo, page changes, page deletion, both clears and
+// the view hidden, many of them while a stroke, a gesture or a drag is under way. After every
 // step the board is checked whole: every stroke group's spirit is in its page's
 // vector page once and no two groups share one; nothing a page or the history
 // holds names a stroke that is gone; no page but the one shown holds anything
@@ -225,9 +225,9 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
     QPoint at;
     QPointF centre;
     enum Move { Tool, Press, Scribble, Grab, Drag, Release, Cancel, Pinch, PinchEnd, Pan, PanEnd, Next, Previous,
-                Pick, Delete, Undo, Redo, Clear, ClearNow, kMoves };
+                Pick, Delete, Undo, Redo, Clear, ClearNow, Hide, kMoves };
     // How often each move is drawn.
-    const int weights[kMoves] = {6, 10, 8, 8, 24, 8, 1, 5, 3, 3, 2, 4, 3, 3, 2, 5, 4, 2, 1};
+    const int weights[kMoves] = {6, 10, 8, 8, 24, 8, 1, 5, 3, 3, 2, 4, 3, 3, 2, 5, 4, 2, 1, 2};
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
     const ToolMode toolsDrawn[] = {ToolMode::Pen, ToolMode::Pen, ToolMode::Eraser, ToolMode::Select, ToolMode::None};
     const auto gestureStep = [](int state) {
@@ -334,6 +334,11 @@ TEST_F(Session, EveryStepLeavesTheBoardWhole) {
             case Redo: history()->redo(); break;
             case Clear: scene()->clearItems(); break;
             case ClearNow: scene()->clearPage(); break;
+            case Hide:  // the view loses the pointer: its release never comes
+                view->hide();
+                view->show();
+                down = false;
+                break;
             default: break;
         }
         for (int i = 0; i < view->sceneCount(); ++i) {

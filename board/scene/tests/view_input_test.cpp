@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -101,6 +102,73 @@ TEST_F(ViewInput, CancelledTouchReleasesTheStrokeWhereTheFingerWas) {
     EXPECT_DOUBLE_EQ(lastSampleX(), 130);
     EXPECT_DOUBLE_EQ(lastSampleY(), 140);
     EXPECT_EQ(engine.sampleColumns(engine.inputs.size() / 6 - 1)[3], "0") << "sent as the last point";
+}
+
+// When the view loses the pointer in mid-stroke (hidden, or its release never
+// came: a press, or a move without the button, while it holds the button down;
+// a touch sequence that never ended), the stroke ends where the pen last was,
+// with its own undo step, and the next press starts a stroke of its own: no
+// line joins the old stroke's end to the new one.
+TEST_F(ViewInput, APointerLostMidStrokeEndsTheStrokeAndTheNextPressStartsAnother) {
+    TouchScript touch(view);
+    uint32_t time = 1000;
+    const auto hideAndShow = [this] {
+        view->hide();
+        view->show();
+    };
+    struct Way {
+        const char* name;
+        bool touch;
+        std::function<void()> lose;
+    };
+    const Way ways[] = {
+        {"the view hidden and shown again", false, hideAndShow},
+        {"the release lost", false, [] {}},
+        {"the release lost, then a move without the button", false,
+         [this] {
+             QMouseEvent e(QEvent::MouseMove, QPointF(150, 500), view->viewport()->mapToGlobal(QPoint(150, 500)),
+                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(view->viewport(), &e);
+         }},
+        {"a touch stroke, the view hidden and shown again", true, hideAndShow},
+        {"a touch sequence that never ended", true, [] {}},
+    };
+    // A stroke along y from x = 100 to 300; `release`: lifted at its end.
+    const auto stroke = [&](const Way& w, int y, bool release) {
+        if (w.touch) {
+            const int id = y;
+            touch.send(QEvent::TouchBegin, time += 10, {TouchScript::point(id, {100, double(y)}, Qt::TouchPointPressed)});
+            for (int x = 150; x <= 300; x += 50)
+                touch.send(QEvent::TouchUpdate, time += 10, {TouchScript::point(id, {double(x), double(y)}, Qt::TouchPointMoved)});
+            if (release)
+                touch.send(QEvent::TouchEnd, time += 10, {TouchScript::point(id, {300, double(y)}, Qt::TouchPointReleased)});
+            return;
+        }
+        mouse(QEvent::MouseButtonPress, {100, y});
+        for (int x = 150; x <= 300; x += 50) mouse(QEvent::MouseMove, {x, y});
+        if (release) mouse(QEvent::MouseButtonRelease, {300, y});
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        emptyBoard();
+        stroke(w, 100, false);
+        ASSERT_TRUE(tools()->isBusy());
+        w.lose();
+        stroke(w, 400, true);
+
+        EXPECT_FALSE(tools()->isBusy());
+        EXPECT_FALSE(view->isMouseDown());
+        EXPECT_FALSE(view->isTouchDrawing());
+        ASSERT_EQ(scene()->groups().size(), 2);
+        EXPECT_EQ(UndoManager::instance()->undoCount(), 2) << "a step each";
+        EXPECT_TRUE(scene()->groups()[0]->shape().contains(QPointF(300, 100))) << "the old stroke reaches its end";
+        EXPECT_TRUE(scene()->groups()[1]->shape().contains(QPointF(100, 400))) << "the new one begins at its press";
+        for (double t = 0.1; t < 0.95; t += 0.1) {
+            const QPointF between = QPointF(300, 100) * (1 - t) + QPointF(100, 400) * t;
+            EXPECT_FALSE(inkAt(scene(), between.toPoint())) << "ink between the strokes at " << t;
+        }
+        EXPECT_TRUE(scene()->penPieces().empty());
+    }
 }
 
 TEST_F(ViewInput, TwoFingerGestureScalesLiveAndEndsWithOneResizeAndOnePageMove) {
