@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -32,13 +35,37 @@ std::string read_comm(const std::string& dir) {
   return line;
 }
 
-// A process that has ended but was not yet reaped no longer runs.
-bool is_zombie(const std::string& dir) {
+// The fields of /proc/<pid>/stat after the name, from the state (field 3) on; empty
+// when the process is gone.
+std::vector<std::string> stat_fields(const std::string& dir) {
   std::ifstream in(dir + "/stat");
   std::string stat;
   std::getline(in, stat);
+  std::vector<std::string> fields;
   const auto paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+  if (paren == std::string::npos) return fields;
+  std::istringstream words(stat.substr(paren + 1));
+  for (std::string word; words >> word;) fields.push_back(word);
+  return fields;
+}
+
+// A process that has ended but was not yet reaped no longer runs.
+bool is_zombie(const std::string& dir) {
+  const std::vector<std::string> fields = stat_fields(dir);
+  return !fields.empty() && fields[0] == "Z";
+}
+
+// While exec loads a program, the process's executable is already the new one (its name
+// matches) and its start has returned to whoever started it, but its arguments and
+// environment are not yet laid out: /proc/<pid>/environ reads empty and the end of the
+// environment (field 51 of stat) is 0, for some microseconds, longer on a loaded
+// machine. A kernel thread (flag 0x00200000, field 9), a process that is ending (flag
+// 0x4) and an ended one have no environment at all.
+bool exec_under_way(const std::string& dir) {
+  const std::vector<std::string> fields = stat_fields(dir);
+  if (fields.size() < 49 || fields[0] == "Z" || fields[0] == "X") return false;
+  const unsigned long flags = std::strtoul(fields[9 - 3].c_str(), nullptr, 10);
+  return (flags & (0x00200000ul | 0x4ul)) == 0 && fields[51 - 3] == "0";
 }
 
 std::string exe_base_name(const std::string& dir) {
@@ -123,11 +150,24 @@ std::string own_session_text() {
   });
 }
 
+// How long a lookup waits for a program's exec to lay out its environment.
+constexpr std::chrono::milliseconds kExecLayoutBound{250};
+
 bool in_this_session(int pid, const std::string& own) {
   const std::string dir = "/proc/" + std::to_string(pid);
   const long uid = process_uid(dir);
   if (uid < 0 || static_cast<unsigned long>(uid) != static_cast<unsigned long>(getuid())) return false;
-  const std::map<std::string, std::string> env = process_environment(dir);
+  // A program started a moment ago may still be in exec: its environment follows
+  // within moments. Asked before each read, so that an empty environment read after
+  // the answer "no" is the process's whole one.
+  const auto deadline = std::chrono::steady_clock::now() + kExecLayoutBound;
+  std::map<std::string, std::string> env;
+  for (;;) {
+    const bool underWay = exec_under_way(dir);
+    env = process_environment(dir);
+    if (!env.empty() || !underWay || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   if (env.empty()) return false;
   return session_text(static_cast<unsigned long>(uid), [&env](const char* name) -> const char* {
            const auto it = env.find(name);

@@ -220,6 +220,25 @@ TEST(FindProcesses, ASessionsLookupSkipsProgramsOfAnotherDisplayOrBus) {
   EXPECT_TRUE(find_session_processes(name).empty());
 }
 
+// The moment its start returns, a program's executable is already the new one while
+// the kernel is still laying out its arguments and environment: the session's lookup
+// finds it then too (the toolbar asks whether its focus tool runs right after a start).
+TEST(FindProcesses, ASessionsLookupFindsAProgramTheMomentItsStartReturns) {
+  TempDir dir;
+  const std::string name = "fresh_probe_" + std::to_string(getpid());
+  LaunchRequest req;
+  req.program = copy_sleep(dir, name);
+  req.args = {"30"};
+  for (int start = 1; start <= 20; ++start) {
+    const int pid = spawn_process(req);
+    ASSERT_GT(pid, 0);
+    const std::vector<int> found = find_session_processes(name);
+    kill(pid, SIGKILL);
+    wait_exit_code(pid);
+    ASSERT_TRUE(contains(found, pid)) << "start " << start;
+  }
+}
+
 TEST(ProcessLookup, InstalledTableHidesTheMachinesProgramsUntilRestored) {
   const std::string self = "platform_process_tests";  // this test program
   ASSERT_TRUE(is_program_running(self));
