@@ -314,6 +314,49 @@ TEST_F(HubTest, TheStripHiddenForTheFocusToolStaysUnderItsPictureOrComesBackWith
   changeTo(0, 500);
 }
 
+// The focus tool gives the strip back as its window goes (it ends or hides), laid out
+// for the window behind it; the watcher finds that window in front only at its next
+// pass, a fifth of a second later or more on a busy machine. A dialog the teacher
+// opened in between belongs to that window and stays; a change to a window of another
+// scene closes it, and so does every change from the focus window while the strip was
+// not given back.
+TEST_F(HubTest, ADialogOpenedOnceTheFocusToolGaveTheStripBackStaysWhenTheWindowBehindComesInFront) {
+  const int board = static_cast<int>(desktop.add("FolioBoard", "SolvantaVexa-白板"));
+  struct Case {
+    const char* what;
+    bool stripGivenBack;
+    int next, nextWindow;
+    size_t closes;
+  };
+  const Case cases[] = {
+      {"the whiteboard behind comes in front", true, 0, board, 0},
+      {"the classroom home comes in front", true, 33, 900, 1},
+      {"the strip was not given back", false, 0, board, 1},
+  };
+  for (const Case& c : cases) {
+    changeTo(0, board);
+    changeTo(WndController::kFocusWindowId, 700, "SolvantaVexa-聚焦", "SpotlightWnd");
+    if (c.stripGivenBack) {
+      postValueEvent(&hub, SET_TOOLBAR_VISIBLE, 1);
+      QCoreApplication::sendPostedEvents();
+      ASSERT_EQ(root.callsOf("updateSceneType").back()[0], "eboard") << c.what;
+    }
+    root.calls.clear();
+    changeTo(c.next, c.nextWindow);
+    EXPECT_EQ(root.callsOf("destroyChildDlg").size(), c.closes) << c.what;
+  }
+  // Once the window behind came in front, later changes close the dialog as ever: also
+  // one to a window over the whiteboard, whose scene is the whiteboard's still.
+  changeTo(WndController::kFocusWindowId, 700, "SolvantaVexa-聚焦", "SpotlightWnd");
+  postValueEvent(&hub, SET_TOOLBAR_VISIBLE, 1);
+  QCoreApplication::sendPostedEvents();
+  changeTo(0, board);
+  root.calls.clear();
+  changeTo(14, static_cast<int>(desktop.add("ActivityCard", "SolvantaVexa-课堂活动")));
+  ASSERT_EQ(root.callsOf("updateSceneType").back()[0], "eboard");
+  EXPECT_EQ(root.callsOf("destroyChildDlg").size(), 1u);
+}
+
 // The login, class-list, navigation and outside words: what the page is told, root
 // functions and data-model signals in one record, in order.
 TEST_F(HubTest, LoginClassNavigationAndOutsideWordsReachThePageInOrder) {

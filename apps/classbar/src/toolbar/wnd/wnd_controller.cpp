@@ -113,6 +113,7 @@ void WndController::resetState() {
   fullScreenTimer_.stop();
   focusAnswerTimer_.stop();
   stripHiddenForFocus_ = false;
+  sceneOfStripBackOverFocus_.reset();
   sceneWord_.clear();
   {
     std::lock_guard<std::recursive_mutex> lock(stateMutex_);
@@ -488,6 +489,8 @@ bool WndController::isFullScreenId(int id) {
 void WndController::handleCtrlWndChanged() {
   const int id = ctrlWndId();
   LOGS_INFO << "WndController::handleCtrlWndChanged()----检测到窗口切换：ctrlWnd=" << id << std::endl;
+  const std::optional<QString> sceneOfStripBackOverFocus = sceneOfStripBackOverFocus_;
+  sceneOfStripBackOverFocus_.reset();
   updateSceneType(id, true);
   updatePenState();
   if (id == kFocusWindowId && stripHiddenForFocus_) {
@@ -518,7 +521,10 @@ void WndController::handleCtrlWndChanged() {
     folds = fullScreenById_[id] == 1;
   }
   if (folds) callRoot("setToolbarState", {false, QString()});
-  callRoot("destroyChildDlg");
+  // The focus tool gives the strip back as its window goes, laid out for the window
+  // behind; this watcher finds that window in front up to a pass later. A dialog the
+  // teacher opened meanwhile was opened for it and stays.
+  if (sceneOfStripBackOverFocus != sceneWord_) callRoot("destroyChildDlg");
   // The guide points at the strip: it goes when the strip hides or folds. Without a
   // watch (no display to watch) every change counts as the teacher's.
   if (id == 13 || folds || !guidePresses_ || guidePresses_->pressedSince()) closeGuide();
@@ -658,6 +664,7 @@ bool WndController::event(QEvent* event) {
     case SET_TOOLBAR_VISIBLE:
       if (v1.toInt() && ctrlWndId() == kFocusWindowId) {
         stripHiddenForFocus_ = false;
+        sceneOfStripBackOverFocus_ = sceneWord_;
         callRoot("updateSceneType", {sceneWord_});  // kept from the page while the focus window lay in front
       }
       callRoot("setToolbarVisible", {v1.toInt()});

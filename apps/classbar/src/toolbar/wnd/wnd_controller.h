@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,9 @@ class WndController : public QObject {
 
   QString sceneWord_;              // the last scene word, told to the page or kept from it
   bool stripHiddenForFocus_ = false;  // by 聚焦, until the focus window comes in front
+  // The scene the page was told when the focus tool gave the strip back while its window
+  // still counted as in front (the scene of the window behind it), until the next change.
+  std::optional<QString> sceneOfStripBackOverFocus_;
   // The teacher's presses since the first-use guide was asked for; null while no
   // guide is up (or without a display to watch).
   std::unique_ptr<platform::UserPresses> guidePresses_;
