@@ -249,7 +249,6 @@ TEST_F(FocusSession, FromAColdStartTheFocusWindowIsOnTopAndAgainWithinASecondWit
     ASSERT_EQ(room->say(kFocusTopic, "toolbar",
                         "{\"directives\":\"setToolbarVisible\",\"arg\":{\"visible\":1}}"), "");
     ASSERT_TRUE(testsupport::waitUntil([] { return testsupport::toolbarStrip().id != 0; }, 5000)) << what;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto again = tapFocus();
     const long warm = focusWindowAtTheCentre(again, 10000);
     std::printf("%s: shown again, on top at the centre %ld ms after the tap\n", what.c_str(), warm);
