@@ -123,8 +123,8 @@ inline void settle() {
 }
 
 // What a page test starts from, whatever the cases before it did: the page loaded at
-// `dpi`, no dialog open, the pens as at start, nothing watched in front (id 32), the
-// stores as in a fresh process.
+// `dpi`, no dialog open, the pens as at start, nothing watched in front (id 32) and the
+// strip placed for that, the stores as in a fresh process.
 class FreshPage {
  public:
   explicit FreshPage(qreal dpi = 96.0) : root(loadPage(dpi)) {
@@ -134,6 +134,9 @@ class FreshPage {
     if (WndController::instance().ctrlWndId() != 32)
       QCoreApplication::postEvent(&WndController::instance(), new CtrlWndChangedEvent(32, 0, "", ""));
     settle();
+    // The hub places the strip for a full-screen window in front (or none) at its next
+    // 200 ms check: a case before may have left one in front, so the check runs now.
+    WndController::instance().checkFullScreenState();
   }
   FreshStores stores;  // before the page's state, which reads them
   QQuickWindow* root;
