@@ -23,6 +23,11 @@ class TextButtonTest : public ::testing::Test {
  protected:
     static void SetUpTestSuite() { ensureApplication(); }
     void SetUp() override {
+        // A case before may have ended the moment an animation finished, before Qt's
+        // queued stop of its animation clock ran: a spring-back started then is credited
+        // with the time since that clock's last tick, up to 50 ms, and ends early. An
+        // event loop delivers the stop before the next press; so does this.
+        QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(dir.isValid());
         button.resize(60, 80);
         button.setSvgPath(writeGradientIcon(dir));
