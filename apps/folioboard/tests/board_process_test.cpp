@@ -379,7 +379,12 @@ TEST_F(BoardOnDesktop, WrongShapesOfEveryWordChangeNothingAndTheRedPenStillDraws
             }
             expected[row.path] += row.taken.count(shape.name) == 0;
         }
-    // The crashing eraser word also on the retained topic and as a plain message.
+    // The crashing eraser word also on the retained topic and as a plain message. The
+    // board subscribes that topic once its bars are built, on a busy machine after this
+    // word, and the broker drops a word of a topic nobody has subscribed: a keeper makes
+    // the topic kept, so the word reaches the board at its subscription if not before.
+    Subscriber keeper(rig.home.path(), rig.home.path() + "/kept.txt", {"toolbar-state-persistent"}, true);
+    ASSERT_TRUE(keeper.ready());
     const std::string wide = R"({"directives":"eraser","arg":{"eraser":{"width":"wide","height":150}}})";
     ASSERT_TRUE(peer.publish("toolbar-state-persistent", testsupport::businessBody("toolbar", wide)));
     ASSERT_TRUE(peer.send(KBUS::kbus_requestMsg(100, "shared-bussiness-0",
