@@ -97,9 +97,14 @@ TEST(BoardProcess, LogoutExitAndTerminationEndWithStatusZero) {
     for (const std::string directive : {"homeUserLogoutSuccess", "homeUserExitSuccess", "SIGTERM", "SIGINT"}) {
         const pid_t pid = board.start({"QT_QPA_PLATFORM=offscreen"});
         ASSERT_GT(pid, 0);
-        // Connected once its user-info request is out.
-        const size_t before = rig.watcher->lines().size();
-        ASSERT_TRUE(waitUntil([&] { return rig.watcher->lines().size() > before; })) << directive;
+        // Connected once its user-info request is out. The watcher also hears the words
+        // this test says, the last one maybe only now: the request itself is counted.
+        const auto requests = [&] {
+            const auto lines = rig.watcher->lines();
+            return std::count(lines.begin(), lines.end(), kUserInfo);
+        };
+        const auto before = requests();
+        ASSERT_TRUE(waitUntil([&] { return requests() > before; })) << directive;
         if (directive == "SIGTERM")
             ::kill(pid, SIGTERM);
         else if (directive == "SIGINT")
