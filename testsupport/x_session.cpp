@@ -130,8 +130,12 @@ bool compositorReady(xcb_connection_t* c, xcb_screen_t*) {
 
 // The system's openbox configuration without its Super+D binding ("show desktop"):
 // the programs under test grab that chord themselves, and the X server refuses a key
-// another client holds. Written once per user (same bytes each time, renamed into
-// place); empty when there is no system configuration to start from.
+// another client holds. Nor does openbox take its key bindings up anew when the
+// keyboard map is announced changed: the first key a test sends through XTEST after
+// openbox started announces it, and a chord of that very send (Alt+F4) could come
+// while openbox had let its keys go to take them again. Written once per user (same
+// bytes each time, renamed into place); empty when there is no system configuration
+// to start from.
 std::string openboxConfig() {
   std::ifstream in("/etc/xdg/openbox/rc.xml");
   if (!in) return "";
@@ -143,6 +147,9 @@ std::string openboxConfig() {
     const std::size_t end = rc.find("</keybind>", start);
     if (end != std::string::npos) rc.erase(start, end + std::strlen("</keybind>") - start);
   }
+  const std::size_t keyboard = rc.find("<keyboard>");
+  if (keyboard != std::string::npos)
+    rc.insert(keyboard + std::strlen("<keyboard>"), "<rebindOnMappingNotify>no</rebindOnMappingNotify>");
   const char* tmp = getenv("TMPDIR");
   const std::string dir = tmp && *tmp ? tmp : "/tmp";
   const std::string path = dir + "/xsession-openbox-" + std::to_string(getuid()) + ".xml";
