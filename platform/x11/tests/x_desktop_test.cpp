@@ -184,6 +184,14 @@ TEST_F(XDesktopTest, ExistsUntilDestroyed) {
   const std::uint32_t id = a.start("GoneClass", "gone");
   ASSERT_NE(id, 0u);
   EXPECT_TRUE(desktop_->exists(id));
+  // Gone only once openbox has taken it on: a window that goes while openbox takes it
+  // on stays on openbox's list for good, and the next program to connect gets the gone
+  // one's ids from the X server, so openbox would leave its first window unmapped.
+  ASSERT_TRUE(waitFor([&] {
+    const auto l = desktop_->topLevelWindows();
+    const DesktopWindow* w = find(l, id);
+    return w && w->visible;
+  }));
   a.stop();
   EXPECT_TRUE(waitFor([&] { return !desktop_->exists(id); }));
   EXPECT_FALSE(desktop_->restoreAndActivate(id));
