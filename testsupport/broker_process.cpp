@@ -26,11 +26,11 @@ std::string brokerConfigXml(const BrokerOptions& o) {
   std::ostringstream x;
   x << "<acceptor><port>" << o.port << "</port><use>" << (o.fixedPort ? 1 : 0)
     << "</use></acceptor>\n"
-    << "<port><ini>" << kIniFolder << "</ini></port>\n"
+    << "<port><ini>" << o.iniFolder << "</ini></port>\n"
     << "<login><username>" << kUser << "</username><password>" << kPassword
     << "</password></login>\n"
     << "<mutex><name>" << o.mutexName << "</name></mutex>\n"
-    << "<registry><path1>" << kRegistryPath1 << "</path1><path2>" << kRegistryPath2
+    << "<registry><path1>" << o.registryPath1 << "</path1><path2>" << o.registryPath2
     << "</path2></registry>\n"
     << "<log><print>" << o.logPrint << "</print><report>0</report></log>\n"
     << o.limitsXml << "\n";
@@ -77,7 +77,7 @@ bool BrokerProcess::start(const BrokerOptions& options) {
   if (!spawn()) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    int port = publishedRegistryPort(kRegistryPath2);
+    int port = publishedRegistryPort(options.registryPath2);
     if (port > 0) {
       port_ = port;
       return true;

@@ -22,6 +22,11 @@ struct BrokerOptions {
   std::string mutexName = "_test";
   int logPrint = 8;
   std::string limitsXml;  // e.g. "<limits><sendQueue>50</sendQueue></limits>"
+  // Where it publishes its port: the two registry paths and the INI folder (a client
+  // configured with the defaults finds it only here).
+  std::string registryPath1 = kRegistryPath1;
+  std::string registryPath2 = kRegistryPath2;
+  std::string iniFolder = kIniFolder;
 };
 
 // The configuration text for the options.
@@ -38,7 +43,7 @@ class BrokerProcess {
   // Starts the program; returns false when it could not be started.
   bool spawn();
   // spawn() after writing the options' configuration, then waits until the port is
-  // published in the registry. False when the broker exited or timed out instead.
+  // published in the options' registry. False when the broker exited or timed out instead.
   bool start(const BrokerOptions& options = BrokerOptions());
   // Waits for the process to end on its own; its exit code, or -1 on time-out.
   int waitExit(int timeoutMs = 10000);

@@ -48,7 +48,10 @@ struct Config {
   long utc_offset;
 };
 
-Config g_config;
+// An install fills the copy the handler does not read and then hands it over, so a
+// crash on one thread while another installs reads one whole configuration.
+Config g_configs[2];
+std::atomic<Config*> g_config{&g_configs[0]};
 std::mutex g_install_mutex;
 bool g_installed = false;
 struct sigaction g_previous[kSignalCount];
@@ -169,34 +172,34 @@ bool traced_now() {
   return false;
 }
 
-CrashTime now_local() {
+CrashTime now_local(const Config& config) {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return crash_time_from_epoch(ts.tv_sec, g_config.utc_offset);
+  return crash_time_from_epoch(ts.tv_sec, config.utc_offset);
 }
 
-void build_dump_path(const CrashTime& t) {
+void build_dump_path(const Config& config, const CrashTime& t) {
   char name[kNameSize];
   name[0] = '\0';
-  if (g_config.file_name)
-    g_config.file_name(name, sizeof(name), t, g_config.user);
+  if (config.file_name)
+    config.file_name(name, sizeof(name), t, config.user);
   else
-    crash_format_name(name, sizeof(name), g_config.program_name, '_', t);
+    crash_format_name(name, sizeof(name), config.program_name, '_', t);
   size_t pos = 0;
   g_dump_path[0] = '\0';
-  if (g_config.folder[0]) {
-    pos = safe_copy(g_dump_path, sizeof(g_dump_path), pos, g_config.folder);
+  if (config.folder[0]) {
+    pos = safe_copy(g_dump_path, sizeof(g_dump_path), pos, config.folder);
     pos = safe_copy(g_dump_path, sizeof(g_dump_path), pos, "/");
   }
   safe_copy(g_dump_path, sizeof(g_dump_path), pos, name);
 }
 
-void write_dump(int sig, const siginfo_t* info, const CrashTime& t) {
+void write_dump(const Config& config, int sig, const siginfo_t* info, const CrashTime& t) {
   int fd = ::open(g_dump_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   {
     Out out(fd);
-    out.str("crash dump\nprogram: ").str(g_config.program_name).str("\n");
+    out.str("crash dump\nprogram: ").str(config.program_name).str("\n");
     out.str("pid: ").dec(getpid()).str("\n");
     out.str("thread id: ").dec(current_tid_raw()).str("\n");
     out.str("signal: ").dec(sig).str(" (").str(signal_name(sig)).str(")\n");
@@ -228,10 +231,10 @@ int64_t monotonic_ms_raw() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void run_uploader() {
-  if (g_config.uploader_argc == 0) return;
-  g_config.uploader_argv[g_config.uploader_argc] = g_dump_path;
-  g_config.uploader_argv[g_config.uploader_argc + 1] = nullptr;
+void run_uploader(Config& config) {
+  if (config.uploader_argc == 0) return;
+  config.uploader_argv[config.uploader_argc] = g_dump_path;
+  config.uploader_argv[config.uploader_argc + 1] = nullptr;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   pid_t pid = _Fork();  // no atfork handlers: safe inside a signal handler
 #else
@@ -242,10 +245,10 @@ void run_uploader() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(g_config.uploader_argv[0], g_config.uploader_argv, environ);
+    execve(config.uploader_argv[0], config.uploader_argv, environ);
     _exit(127);
   }
-  const int64_t deadline = monotonic_ms_raw() + g_config.uploader_timeout_ms;
+  const int64_t deadline = monotonic_ms_raw() + config.uploader_timeout_ms;
   for (;;) {
     int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
@@ -287,10 +290,11 @@ void on_signal(int sig, siginfo_t* info, void*) {
     for (;;) pause();
   }
   if (!traced_now()) {
-    CrashTime t = now_local();
-    build_dump_path(t);
-    write_dump(sig, info, t);
-    run_uploader();
+    Config& config = *g_config.load(std::memory_order_acquire);
+    CrashTime t = now_local(config);
+    build_dump_path(config, t);
+    write_dump(config, sig, info, t);
+    run_uploader(config);
   }
   reraise(sig);
 }
@@ -314,7 +318,8 @@ void on_terminate() {
 }
 
 bool copy_config(const CrashHandlerOptions& options) {
-  Config& c = g_config;
+  Config* const shown = g_config.load(std::memory_order_relaxed);
+  Config& c = shown == &g_configs[0] ? g_configs[1] : g_configs[0];
   safe_copy(c.folder, sizeof(c.folder), 0, options.folder.c_str());
   safe_copy(c.program_name, sizeof(c.program_name), 0, program_name().c_str());
   c.file_name = options.file_name;
@@ -329,10 +334,12 @@ bool copy_config(const CrashHandlerOptions& options) {
     c.uploader_argv[c.uploader_argc++] = c.arg_storage + pos;
     pos += arg.size() + 1;
   }
+  // The zone as the C library set it up at its first use: tzset() would read it anew
+  // and free the text it keeps while Qt's thread may be doing the same.
   time_t now = time(nullptr);
   struct tm local;
-  tzset();
   c.utc_offset = localtime_r(&now, &local) ? local.tm_gmtoff : 0;
+  g_config.store(&c, std::memory_order_release);
   return true;
 }
 

@@ -40,6 +40,8 @@ struct CompositorWatch::State {
   std::thread thread;
   std::unique_ptr<x11::Connection> x;
 
+  // A lost connection (the X server gone) ends the asking, not the thread: it ends
+  // when the watch goes, which joins it.
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     while (!wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping; })) {
@@ -47,7 +49,7 @@ struct CompositorWatch::State {
       const bool now = ownerPresent(*x);
       if (now != running.exchange(now) && changed) changed(now);
       lock.lock();
-      if (xcb_connection_has_error(x->get())) return;
+      if (xcb_connection_has_error(x->get())) wake.wait(lock, [this] { return stopping; });
     }
   }
 };

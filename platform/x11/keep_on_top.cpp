@@ -46,15 +46,21 @@ class TopKeeper {
 
   void remove(xcb_window_t w) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = std::find(kept_.begin(), kept_.end(), w);
-    if (it == kept_.end()) return;
-    kept_.erase(it);
-    owners_.erase(w);
-    shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+    if (!forgetLocked(w)) return;
     // A window gone meanwhile answers with an error, which the watcher drops.
     xcb_delete_property(x_->get(), w, mark_);
     lowerBelowKept(w);
     xcb_flush(x_->get());
+  }
+
+  // False when it was not kept.
+  bool forgetLocked(xcb_window_t w) {
+    const auto it = std::find(kept_.begin(), kept_.end(), w);
+    if (it == kept_.end()) return false;
+    kept_.erase(it);
+    owners_.erase(w);
+    shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+    return true;
   }
 
   ~TopKeeper() {
@@ -222,10 +228,9 @@ class TopKeeper {
     };
     for (xcb_window_t w : kept) {
       if (!x_->exists(w)) {
-        // Destroyed: forget it before its id is handed to another window.
+        // Destroyed before its notice came.
         std::lock_guard<std::mutex> lock(mutex_);
-        kept_.erase(std::remove(kept_.begin(), kept_.end(), w), kept_.end());
-        owners_.erase(w);
+        forgetLocked(w);
         continue;
       }
       if (!viewable(w)) continue;
@@ -307,6 +312,14 @@ class TopKeeper {
             std::lock_guard<std::mutex> lock(mutex_);
             if (std::find(kept_.begin(), kept_.end(), w) != kept_.end()) shown_.push_back(w);
             check = true;
+            break;
+          }
+          case XCB_DESTROY_NOTIFY: {
+            // Forgotten now: the server hands the id on to the next window made, maybe
+            // another program's, before anything else would show this one gone.
+            const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
+            std::lock_guard<std::mutex> lock(mutex_);
+            forgetLocked(w);
             break;
           }
           case XCB_CONFIGURE_NOTIFY:

@@ -569,6 +569,11 @@ TEST_F(OffscreenHost, TerminationDuringTheLargestShowEndsTheHostWithinHalfASecon
   // textures), about a second on its own on a loaded machine, besides the host's own
   // stop (0.3-0.4 s sanitized with the check off, 0.1 s in an ordinary build).
   constexpr int kBoundMs = 3000;
+#elif defined(__SANITIZE_THREAD__)
+  // The thread sanitizer holds every ending process for a second (its atexit_sleep_ms),
+  // so that threads still running meet the end's teardown, besides the host's own
+  // slower stop.
+  constexpr int kBoundMs = 1000 + 500 * testsupport::kSanitizerSlowdown;
 #else
   constexpr int kBoundMs = 500;
 #endif

@@ -19,6 +19,7 @@
 #include "slidehud/overlay_windows.h"
 #include "slidehud/thumbnails.h"
 #include "slidehud/tests/qt_test_support.h"
+#include "testsupport/sanitizer_build.h"
 
 namespace slidehud {
 namespace {
@@ -257,7 +258,7 @@ TEST_F(Pages, TheThumbnailProviderReadsOnlyBoundedPicturesInRegularFiles) {
     clock.start();
     std::unique_ptr<QQuickImageResponse> response(
         provider.requestImageResponse(source.mid(QStringLiteral("image://thumbnail/").size()), QSize()));
-    EXPECT_LT(clock.elapsed(), 50) << "the file is read on another thread";
+    EXPECT_LT(clock.elapsed(), 50 * testsupport::kSanitizerSlowdown) << "the file is read on another thread";
     QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_EQ(response->errorString().toStdString(), c.fault);

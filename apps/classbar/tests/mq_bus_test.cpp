@@ -217,13 +217,19 @@ TEST_F(ToolbarBusTest, AfterABrokerRestartItSubscribesAndAsksAgain) {
   ASSERT_TRUE(waitUntil([] { return LogLines::count("MsgCallback::onConnectBroken()") == 1; }));
   EXPECT_FALSE(mq.isConnected());
   mq.sendBusinessMsg("toolbar", "{\"while\":\"down\"}", kSharedTopic, 1);
-  // Let the client's reconnect attempts space out, so that the new peer is
-  // subscribed before the toolbar is back.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  // The new broker publishes its port where the toolbar does not look, and the port
+  // is handed to the toolbar once the peer is subscribed: the toolbar comes back after
+  // it, however soon it tries.
   forgetPublishedPort();
-  ASSERT_TRUE(broker.start()) << broker.logText();
+  BrokerOptions unseen;
+  unseen.registryPath1 = "HKEY_CURRENT_USER\\Software\\FolioTest\\unseen";
+  unseen.registryPath2 = "HKEY_LOCAL_MACHINE\\Software\\FolioTest\\unseen";
+  unseen.iniFolder = "foliotest-unseen";
+  ASSERT_TRUE(broker.start(unseen)) << broker.logText();
   RawClient peer;
   peerOn(peer, {kSharedTopic, "pptaddin-bussiness-1"});
+  auto key = platform::RegistryKey::open(platform::RootKey::CurrentUser, "Software\\FolioTest\\kbus", true);
+  ASSERT_TRUE(key && key->set_dword("mq_listen_port", static_cast<uint32_t>(port())));
 
   Business b;
   ASSERT_TRUE(readBusiness(peer, b, 10000));

@@ -23,6 +23,7 @@
 #include "testsupport/broker_fixture.h"
 #include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
@@ -114,8 +115,12 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(classbar.start(folder + "/classbar", {}, out + "/classbar-" + test + ".log", home.path()));
   }
   void TearDown() override {
+    // SIGTERM is an orderly end: status 0, and under the address sanitizer no leak
+    // report (which would end it with another status).
     classbar.signal(SIGTERM);
-    if (classbar.waitExit(5000) < 0) classbar.kill();
+    const int status = classbar.waitExit(5000 * testsupport::kSanitizerSlowdown);
+    EXPECT_EQ(status, 0) << "the toolbar's end on SIGTERM, see " << classbar.outFile();
+    if (status < 0) classbar.kill();
     BrokerTest::TearDown();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

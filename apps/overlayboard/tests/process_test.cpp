@@ -184,13 +184,18 @@ void click(int x, int y) {
     ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
 }
 
+// A step every 10 ms (a sanitized board's four times as long), so that the board, which
+// times each sample when it handles it, has handled one before the next comes: steps
+// that wait to be handled together read as a fast motion, whose ink the engine thins.
 void drag(int x0, int y0, int x1, int y1) {
     ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}), 0);
     const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 30);
-    for (int i = 1; i <= steps; ++i)
+    for (int i = 1; i <= steps; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * testsupport::kSanitizerSlowdown));
         ASSERT_EQ(runTool("xdotool", {"mousemove", std::to_string(x0 + (x1 - x0) * i / steps),
                                       std::to_string(y0 + (y1 - y0) * i / steps)}),
                   0);
+    }
     ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}), 0);
 }
 

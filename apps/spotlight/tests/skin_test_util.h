@@ -25,8 +25,9 @@ inline QApplication& app() {
   return *instance;
 }
 
-// Processes events until `done` or the time is up; `done`'s last answer.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+// Processes events until `done` or the time is up; `done`'s last answer. The default
+// bounds what the machine does (a fade's ticks on a loaded or sanitized build).
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {

@@ -71,7 +71,7 @@ class FocusWindow : public ::testing::Test {
   // Shows the window as the toolbar does and lets the fade run.
   void show(platform::WParam fromEbook = 0) {
     window_->SendMessage(spotlight::kMsgShow, fromEbook);
-    pumpUntil([&] { return !window_->timerRunning(1); }, 2000);
+    pumpUntil([&] { return !window_->timerRunning(1); });
   }
   // Places a rectangle by a press, moves and a release.
   void drag(QPoint from, QPoint to) {

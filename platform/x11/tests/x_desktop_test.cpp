@@ -324,6 +324,61 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
   xcb_disconnect(c);
 }
 
+// A kept window that ends without being let go (its connection closed) is forgotten
+// at once: the X server hands its id on to the next window of a new connection, here
+// another program's kept window, which this program's watcher leaves where it is (under
+// a window nobody keeps that it lifts its strip over).
+TEST_F(XDesktopTest, AKeptWindowThatEndsIsForgottenBeforeItsIdIsHandedOn) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.mapped = false;
+  xcb_connection_t* first = xcb_connect(nullptr, nullptr);
+  const std::uint32_t base = xcb_get_setup(first)->resource_id_base;
+  const xcb_window_t ended = x11test::createWindow(first, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(ended));
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+  xcb_map_window(c, strip);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return at(strip) >= 0; }));
+  // Shown last, the window kept first goes back under the strip: the watcher saw it.
+  xcb_map_window(first, ended);
+  xcb_flush(first);
+  ASSERT_TRUE(waitFor([&] { return at(ended) >= 0 && at(strip) > at(ended); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its own raise reports back
+  xcb_disconnect(first);
+  ASSERT_TRUE(waitFor([&] { return at(ended) < 0; }));
+
+  // The server gives a new connection the lowest free slot: lower ones are held open
+  // until it gives the one that ended, whose first window has the same id.
+  std::vector<xcb_connection_t*> held;
+  xcb_connection_t* next = xcb_connect(nullptr, nullptr);
+  while (xcb_get_setup(next)->resource_id_base != base && held.size() < 16) {
+    held.push_back(next);
+    next = xcb_connect(nullptr, nullptr);
+  }
+  ASSERT_EQ(xcb_get_setup(next)->resource_id_base, base);
+  spec.popup = true;
+  const xcb_window_t other = x11test::createWindow(next, spec);
+  ASSERT_EQ(other, ended);
+  const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
+  xcb_change_property(next, XCB_PROP_MODE_REPLACE, other, x11test::atom(next, "_FOLIO_KEPT_ON_TOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &otherPid);
+  xcb_map_window(next, other);
+  xcb_flush(next);
+  ASSERT_TRUE(waitFor([&] { return at(other) >= 0; }));
+  const xcb_window_t cover = x11test::createWindow(c, spec);
+  xcb_map_window(c, cover);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return at(cover) >= 0 && at(strip) > at(cover); }));
+  EXPECT_LT(at(other), at(cover));
+  platform::release_window_from_top(strip);
+  for (xcb_connection_t* h : held) xcb_disconnect(h);
+  xcb_disconnect(next);
+  xcb_disconnect(c);
+}
+
 // The suite's programs keep their windows on top side by side. Another program's kept
 // window shown later (a notice over the toolbar's drawing layer and strip) lies above
 // this program's, and the two settle at once: neither lifts its windows back over the
