@@ -322,9 +322,13 @@ void GraphicsScene::releaseAt(const QPointF& point, int /*touchId*/) {
 
 void GraphicsScene::onTimeout() {
     if (pending_) {
-        sendStrokePoint(pendingPoint_, false, PenPoint, kHoldState);
+        const bool reached = sendStrokePoint(pendingPoint_, false, PenPoint, kHoldState);
         holdTimer_->stop();
-        withdrawInkAhead();  // the outline now reaches the pen
+        // The outline now reaches the pen, as a rule. Not on a stroke's first
+        // curve (the press and one point far off: the motions of a fast stroke
+        // came as one), which ends halfway, nor when the engine answered
+        // nothing: there the segment stays under the pen until the next point.
+        if (reached) withdrawInkAhead();
     }
 }
 
@@ -381,7 +385,7 @@ const QList<GraphicsPathItem*>& GraphicsScene::tailItems() const { return pen_->
 
 // ---- pen -----------------------------------------------------------------
 
-void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int messageType, float state) {
+bool GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int messageType, float state) {
     ToolState* ts = ToolState::instance();
     if (!penStroke_) {
         // The stroke's first sample here, whether at a press or after a page
@@ -405,10 +409,11 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
     auto* spirit = static_cast<CStrokeSpirit*>(sendCanvasMessage(messageType, &p, &lastFlag, &spiritId_));
     if (!spirit) {
         if (GraphicsView* view = ts->view()) view->reportEngineError(boardFacade().lastError());
-        return;
+        return false;
     }
     if (spiritId_.empty()) spiritId_ = spirit->id();
 
+    bool reached = false;
     const VirtualCanvas::CGraphList& graphs = spirit->graphs();
     for (std::size_t i = 0; i < graphs.size(); ++i) {
         const int kind = graphs.kindAt(i);
@@ -417,11 +422,15 @@ void GraphicsScene::sendStrokePoint(const QPointF& point, bool last, int message
         // the stroke while drawing; the others are shown until it ends.
         const bool tail = kind == VirtualCanvas::Curve && ts->brushType() == kFountainPen && i != 0 &&
                           !last && state != kHoldState && pointCounter_ >= 4;
-        pen_->addPiece(graphPath(graphs, i), tail);
+        const QPainterPath path = graphPath(graphs, i);
+        // (Looked at for a hold only: a nib's answer runs to thousands of points.)
+        if (state == kHoldState && !reached) reached = path.contains(point);
+        pen_->addPiece(path, tail);
     }
     // A returned id equal to the one sent marks a spirit made for this point
     // alone; any other is the page's stored stroke.
     if (!remembered.empty() && remembered == spirit->id()) delete spirit;
+    return reached;
 }
 
 void GraphicsScene::finishStroke(const QPointF& point) {

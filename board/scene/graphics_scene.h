@@ -157,7 +157,9 @@ class GraphicsScene : public QGraphicsScene {
 
  private:
     void setUp();
-    void sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
+    // Sends a pen point to the vector page and adds its answer to the stroke;
+    // for a hold (`state` 2), whether the answer's outline covers the point.
+    bool sendStrokePoint(const QPointF& point, bool last, int messageType, float state);
     void finishStroke(const QPointF& point);
     // The eraser goes down here at `point` (a press, or the first move on a page
     // it came to while down).

@@ -191,6 +191,30 @@ TEST_F(InkAhead, APageAppendedOrShownWhileThePenIsDownGetsOnlyTheInkOfThePenOnIt
     while (UndoManager::instance()->undoCount() > 0) UndoManager::instance()->undo();
 }
 
+// A fast stroke whose motions came as one: the press, one point far off (no
+// outline yet) and the hold. The engine's first curve of a stroke ends halfway
+// along it, hold or not: the segment stays under the resting pen.
+TEST_F(InkAhead, AHoldWhoseOutlineStopsShortOfThePenLeavesTheSegmentShown) {
+    engine.queuedResults = {{100, 100, 3, 1}, {}, {100, 100, 3, 1, 140, 100, 3, 1, 180, 100, 3, 1}};
+    GraphicsScene* s = scene();
+    s->pressAt({100, 100});
+    s->moveAt({260, 100});
+    s->onTimeout();
+    ASSERT_EQ(engine.inputs.size(), 3u * 6) << "the hold resent the point";
+    const QImage shown = onScreen();
+    for (int x : {220, 258}) EXPECT_EQ(shown.pixel(x, 100), kRed) << "no ink between the outline and the pen at " << x;
+    EXPECT_NE(s->inkAhead(), nullptr);
+
+    // The next point moves it on as after any hold; the release takes it.
+    s->moveAt({300, 100});
+    s->holdTimer()->stop();
+    EXPECT_EQ(onScreen().pixel(290, 100), kRed);
+    s->releaseAt({300, 100});
+    EXPECT_EQ(s->inkAhead(), nullptr);
+    expectScreenIsThePage("the release");
+    UndoManager::instance()->undo();
+}
+
 TEST_F(InkAhead, AfterAHoldTheNextPointShowsWithoutWaitingForTheNextHold) {
     engine.emptyResults = true;
     GraphicsScene* s = scene();
