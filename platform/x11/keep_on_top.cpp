@@ -33,9 +33,11 @@ class TopKeeper {
     if (!startLocked()) return false;
     // Marked before it is shown again: the other programs' watchers know it at its map.
     const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
-    xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, w, mark_, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const std::uint32_t request =
+        xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, w, mark_, XCB_ATOM_CARDINAL, 32, 1, &pid).sequence;
     if (!bypassManager(w)) return false;
     if (std::find(kept_.begin(), kept_.end(), w) == kept_.end()) kept_.push_back(w);
+    keptBy_[w] = request;
     if (owner && owner != w)
       owners_[w] = owner;
     else
@@ -58,6 +60,7 @@ class TopKeeper {
     const auto it = std::find(kept_.begin(), kept_.end(), w);
     if (it == kept_.end()) return false;
     kept_.erase(it);
+    keptBy_.erase(w);
     owners_.erase(w);
     shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
     return true;
@@ -316,10 +319,15 @@ class TopKeeper {
           }
           case XCB_DESTROY_NOTIFY: {
             // Forgotten now: the server hands the id on to the next window made, maybe
-            // another program's, before anything else would show this one gone.
+            // another program's, before anything else would show this one gone. That
+            // next window may be kept here already: a window destroyed before the
+            // server had the request that kept it (the event carries the number of
+            // the last request it had from this connection) was an earlier one.
             const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
             std::lock_guard<std::mutex> lock(mutex_);
-            forgetLocked(w);
+            const auto kept = keptBy_.find(w);
+            if (kept != keptBy_.end() && static_cast<std::int32_t>(ev->full_sequence - kept->second) >= 0)
+              forgetLocked(w);
             break;
           }
           case XCB_CONFIGURE_NOTIFY:
@@ -352,6 +360,7 @@ class TopKeeper {
   std::unique_ptr<x11::Connection> x_;
   xcb_atom_t mark_ = XCB_ATOM_NONE;
   std::vector<xcb_window_t> kept_;
+  std::map<xcb_window_t, std::uint32_t> keptBy_;  // kept window, the request that kept it last
   std::map<xcb_window_t, xcb_window_t> owners_;  // kept window, its owner
   std::vector<xcb_window_t> shown_;  // kept windows mapped since the last look
   std::thread thread_;

@@ -379,6 +379,47 @@ TEST_F(XDesktopTest, AKeptWindowThatEndsIsForgottenBeforeItsIdIsHandedOn) {
   xcb_disconnect(c);
 }
 
+// A window this process keeps under the id of one it kept before, ended meanwhile and
+// not yet reported gone, stays kept when the report comes: it is lifted over a window
+// nobody keeps shown after it. Each round makes and ends a kept window and keeps a new
+// one of that id at once.
+TEST_F(XDesktopTest, AWindowKeptUnderTheIdOfOneThatEndedStaysKept) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  spec.mapped = false;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    xcb_connection_t* first = xcb_connect(nullptr, nullptr);
+    const std::uint32_t base = xcb_get_setup(first)->resource_id_base;
+    const xcb_window_t ended = x11test::createWindow(first, spec);
+    ASSERT_TRUE(platform::keep_window_on_top(ended));
+    xcb_disconnect(first);
+    std::vector<xcb_connection_t*> held;
+    xcb_connection_t* next = xcb_connect(nullptr, nullptr);
+    while (xcb_get_setup(next)->resource_id_base != base && held.size() < 64) {
+      held.push_back(next);
+      next = xcb_connect(nullptr, nullptr);
+    }
+    ASSERT_EQ(xcb_get_setup(next)->resource_id_base, base);
+    const xcb_window_t kept = x11test::createWindow(next, spec);
+    ASSERT_EQ(kept, ended);
+    ASSERT_TRUE(platform::keep_window_on_top(kept));
+    xcb_map_window(next, kept);
+    xcb_flush(next);
+    const xcb_window_t cover = x11test::createWindow(c, spec);
+    xcb_map_window(c, cover);
+    xcb_flush(c);
+    EXPECT_TRUE(waitFor([&] { return at(cover) >= 0 && at(kept) > at(cover); }));
+    platform::release_window_from_top(kept);
+    xcb_destroy_window(c, cover);
+    for (xcb_connection_t* h : held) xcb_disconnect(h);
+    xcb_disconnect(next);
+  }
+  xcb_disconnect(c);
+}
+
 // The suite's programs keep their windows on top side by side. Another program's kept
 // window shown later (a notice over the toolbar's drawing layer and strip) lies above
 // this program's, and the two settle at once: neither lifts its windows back over the
