@@ -114,6 +114,7 @@ class XDesktopTest : public ::testing::Test {
     desktop_ = platform::make_x11_desktop_windows();
     ASSERT_TRUE(desktop_);
   }
+  void TearDown() override { EXPECT_TRUE(x11test::managerCaughtUp()) << "openbox did not catch up"; }
 
   static testsupport::XSession* session_;
   std::unique_ptr<DesktopWindows> desktop_;
