@@ -66,6 +66,14 @@ class TopKeeper {
     return true;
   }
 
+  // Forgets `w`, found gone by the server at request `sequence` of this connection, when
+  // that came after the request that kept it last: the server hands a destroyed window's
+  // id on to the next window made, which may be kept here by then.
+  void goneLocked(xcb_window_t w, std::uint32_t sequence) {
+    const auto kept = keptBy_.find(w);
+    if (kept != keptBy_.end() && static_cast<std::int32_t>(sequence - kept->second) >= 0) forgetLocked(w);
+  }
+
   ~TopKeeper() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -230,13 +238,18 @@ class TopKeeper {
       return std::any_of(frames.begin(), frames.end(), [f](const Frame& k) { return k.frame == f; });
     };
     for (xcb_window_t w : kept) {
-      if (!x_->exists(w)) {
-        // Destroyed before its notice came.
+      const xcb_get_window_attributes_cookie_t asked = xcb_get_window_attributes(x_->get(), w);
+      xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x_->get(), asked, nullptr);
+      if (!a) {
+        // Destroyed before its notice came, or not a child of the root, whose end the
+        // root does not report.
         std::lock_guard<std::mutex> lock(mutex_);
-        forgetLocked(w);
+        goneLocked(w, asked.sequence);
         continue;
       }
-      if (!viewable(w)) continue;
+      const bool shownNow = a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+      if (!shownNow) continue;
       const xcb_window_t f = topLevelOf(w);
       if (!f || listed(f)) continue;
       const auto owner = owners.find(w);
@@ -319,15 +332,10 @@ class TopKeeper {
           }
           case XCB_DESTROY_NOTIFY: {
             // Forgotten now: the server hands the id on to the next window made, maybe
-            // another program's, before anything else would show this one gone. That
-            // next window may be kept here already: a window destroyed before the
-            // server had the request that kept it (the event carries the number of
-            // the last request it had from this connection) was an earlier one.
-            const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
+            // another program's, before anything else would show this one gone. The
+            // event carries the number of the last request the server had from here.
             std::lock_guard<std::mutex> lock(mutex_);
-            const auto kept = keptBy_.find(w);
-            if (kept != keptBy_.end() && static_cast<std::int32_t>(ev->full_sequence - kept->second) >= 0)
-              forgetLocked(w);
+            goneLocked(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window, ev->full_sequence);
             break;
           }
           case XCB_CONFIGURE_NOTIFY:
