@@ -501,6 +501,36 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   xcb_disconnect(c);
 }
 
+// A window kept here shown just before another program's kept window lies under it
+// however late the watcher hears of the two maps: the one shown last stays on top. A
+// window kept here shown after both comes above both.
+TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  spec.mapped = false;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  const xcb_window_t dialog = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+  ASSERT_TRUE(platform::keep_window_on_top(dialog));
+  // Another program's kept window, made last and so above the others from the start.
+  const xcb_window_t notice = x11test::createWindow(c, spec);
+  const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, notice, x11test::atom(c, "_FOLIO_KEPT_ON_TOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &otherPid);
+  // One flush: the watcher hears of the three maps together.
+  xcb_map_window(c, strip);
+  xcb_map_window(c, notice);
+  xcb_map_window(c, dialog);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return at(notice) >= 0 && at(dialog) > at(notice); }));
+  EXPECT_LT(at(strip), at(notice));
+  platform::release_window_from_top(strip);
+  platform::release_window_from_top(dialog);
+  xcb_disconnect(c);
+}
+
 // A kept window with an owner that another program keeps (a writing board over the
 // toolbar's drawing layer) lies above it whichever came up last: the owner shown again
 // comes to the top and the window goes back just over it, and the two settle at once;
