@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/debug_sink.h"
@@ -62,8 +63,21 @@ class TopKeeper {
     kept_.erase(it);
     keptBy_.erase(w);
     owners_.erase(w);
-    shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+    dropShownLocked(w);
     return true;
+  }
+
+  void dropShownLocked(xcb_window_t w) {
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [w](const Shown& s) { return s.window == w; }),
+                 shown_.end());
+  }
+
+  // Forgets `w`, found gone by the server at request `sequence` of this connection, when
+  // that came after the request that kept it last: the server hands a destroyed window's
+  // id on to the next window made, which may be kept here by then.
+  void goneLocked(xcb_window_t w, std::uint32_t sequence) {
+    const auto kept = keptBy_.find(w);
+    if (kept != keptBy_.end() && static_cast<std::int32_t>(sequence - kept->second) >= 0) forgetLocked(w);
   }
 
   ~TopKeeper() {
@@ -206,13 +220,22 @@ class TopKeeper {
   // The suite's kept windows share the top the way top-most windows do: the one shown
   // or raised last lies above the others, and none is lifted over another program's
   // kept window (which would lift itself back: two programs fighting for the top)
-  // but its own owner. So a window kept here comes to the top when it is shown, and
-  // is lifted only over windows that are not kept by the suite (just over the highest
-  // of them, keeping its place among the suite's others) and over its owner; the
-  // windows kept here stay in the order they were kept in (a full-screen drawing
-  // layer kept before its strip stays below it).
+  // but its own owner. So a window kept here comes to the top when it is shown (just
+  // under another program's kept window shown after it), and is lifted only over
+  // windows that are not kept by the suite (just over the highest of them, keeping its
+  // place among the suite's others) and over its owner; the windows kept here stay in
+  // the order they were kept in (a full-screen drawing layer kept before its strip
+  // stays below it).
   void restack() {
-    std::vector<xcb_window_t> kept, shown;
+    std::vector<xcb_window_t> order = stackingOrder();
+    // Every event the server sent before that answer is read by now: the maps in that
+    // order are all known, in the server's order, however late they are read here.
+    while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(x_->get())) {
+      handle(ev);
+      std::free(ev);
+    }
+    std::vector<xcb_window_t> kept;
+    std::vector<Shown> shown;
     std::map<xcb_window_t, xcb_window_t> owners;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -225,43 +248,54 @@ class TopKeeper {
       xcb_window_t owner;  // the owner's frame, 0 when none is shown
     };
     std::vector<Frame> frames;
-    std::vector<xcb_window_t> raised;
+    std::vector<Shown> raised;  // frames shown since the last look
     auto listed = [&frames](xcb_window_t f) {
       return std::any_of(frames.begin(), frames.end(), [f](const Frame& k) { return k.frame == f; });
     };
     for (xcb_window_t w : kept) {
-      if (!x_->exists(w)) {
-        // Destroyed before its notice came.
+      const xcb_get_window_attributes_cookie_t asked = xcb_get_window_attributes(x_->get(), w);
+      xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x_->get(), asked, nullptr);
+      if (!a) {
+        // Destroyed before its notice came, or not a child of the root, whose end the
+        // root does not report.
         std::lock_guard<std::mutex> lock(mutex_);
-        forgetLocked(w);
+        goneLocked(w, asked.sequence);
         continue;
       }
-      if (!viewable(w)) continue;
+      const bool shownNow = a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+      if (!shownNow) continue;
       const xcb_window_t f = topLevelOf(w);
       if (!f || listed(f)) continue;
       const auto owner = owners.find(w);
       const xcb_window_t of = owner != owners.end() && viewable(owner->second) ? topLevelOf(owner->second) : 0;
       frames.push_back({f, of != f ? of : 0});
-      if (std::find(shown.begin(), shown.end(), w) != shown.end()) raised.push_back(f);
+      for (const Shown& s : shown)
+        if (s.window == w) raised.push_back({f, s.under});
     }
     if (frames.empty()) return;
-    std::vector<xcb_window_t> order = stackingOrder();
     auto at = [&order](xcb_window_t w) {
       return static_cast<std::size_t>(std::find(order.begin(), order.end(), w) - order.begin());
     };
     auto gone = [&](xcb_window_t f) { return at(f) == order.size(); };
     frames.erase(std::remove_if(frames.begin(), frames.end(), [&](const Frame& k) { return gone(k.frame); }),
                  frames.end());
-    raised.erase(std::remove_if(raised.begin(), raised.end(), gone), raised.end());
     if (frames.empty()) return;
-    std::vector<std::pair<xcb_window_t, xcb_window_t>> moves;  // frame, above which (0: the top)
-    auto move = [&](xcb_window_t f, xcb_window_t above) {
+    std::vector<std::tuple<xcb_window_t, xcb_window_t, std::uint32_t>> moves;  // frame, sibling (0: none), mode
+    auto move = [&](xcb_window_t f, xcb_window_t sibling, std::uint32_t mode) {
       order.erase(order.begin() + static_cast<std::ptrdiff_t>(at(f)));
-      order.insert(above ? order.begin() + static_cast<std::ptrdiff_t>(at(above)) + 1 : order.end(), f);
-      moves.emplace_back(f, above);
+      const std::size_t to = !sibling ? order.size() : at(sibling) + (mode == XCB_STACK_MODE_ABOVE ? 1 : 0);
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), f);
+      moves.emplace_back(f, sibling, mode);
     };
-    for (xcb_window_t f : raised)
-      if (at(f) + 1 < order.size()) move(f, 0);
+    for (const Shown& r : raised) {
+      if (gone(r.window)) continue;
+      if (!gone(r.under)) {
+        if (at(r.window) + 1 != at(r.under)) move(r.window, r.under, XCB_STACK_MODE_BELOW);
+      } else if (at(r.window) + 1 < order.size()) {
+        move(r.window, 0, XCB_STACK_MODE_ABOVE);
+      }
+    }
     std::size_t lowest = order.size();
     for (const Frame& k : frames) lowest = std::min(lowest, at(k.frame));
     // The highest shown window above them that the suite does not keep.
@@ -272,18 +306,19 @@ class TopKeeper {
     }
     for (const Frame& k : frames) {
       if (k.owner && !gone(k.owner) && (!anchor || at(k.owner) > at(anchor))) anchor = k.owner;
-      if (anchor && at(k.frame) < at(anchor)) move(k.frame, anchor);
+      if (anchor && at(k.frame) < at(anchor)) move(k.frame, anchor, XCB_STACK_MODE_ABOVE);
       anchor = k.frame;
     }
     if (moves.empty() || !allowRaise()) return;
     std::lock_guard<std::mutex> lock(mutex_);  // none let go meanwhile
-    for (const auto& [f, above] : moves) {
+    for (const auto& [f, sibling, mode] : moves) {
       if (std::find(kept_.begin(), kept_.end(), f) == kept_.end()) continue;
-      const std::uint32_t values[] = {above, XCB_STACK_MODE_ABOVE};
-      if (above)
+      const std::uint32_t values[] = {sibling, mode};
+      if (sibling)
         xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
       else
-        xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_STACK_MODE, values + 1);
+        toTop_.emplace_back(f, xcb_configure_window(x_->get(), f, XCB_CONFIG_WINDOW_STACK_MODE, values + 1)
+                                   .sequence);
     }
     xcb_flush(x_->get());
   }
@@ -300,57 +335,75 @@ class TopKeeper {
     return raises_ <= kMaxRaisesPerSecond;
   }
 
+  void handle(xcb_generic_event_t* ev) {
+    // An event carries the number of the last request the server had from here: the
+    // lifts up to that one were done before it.
+    const auto done = [ev](const std::pair<xcb_window_t, std::uint32_t>& lift) {
+      return static_cast<std::int32_t>(lift.second - ev->full_sequence) <= 0;
+    };
+    toTop_.erase(std::remove_if(toTop_.begin(), toTop_.end(), done), toTop_.end());
+    switch (ev->response_type & 0x7f) {
+      case XCB_MAP_NOTIFY: {
+        const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(ev)->window;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::find(kept_.begin(), kept_.end(), w) != kept_.end()) {
+          dropShownLocked(w);  // shown again: only the last time counts
+          shown_.push_back({w, 0});
+        } else if ((!toTop_.empty() ||
+                    std::any_of(shown_.begin(), shown_.end(), [](const Shown& s) { return !s.under; })) &&
+                   marked(w)) {
+          // Another program's kept window shown after those, or before the server lifted
+          // one of these to the top: it stays above them.
+          for (const auto& r : toTop_)
+            if (std::none_of(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.window == r.first; }))
+              shown_.push_back({r.first, 0});
+          for (Shown& s : shown_) {
+            const auto owner = owners_.find(s.window);
+            if (!s.under && (owner == owners_.end() || owner->second != w)) s.under = w;  // never under its owner
+          }
+        }
+        check_ = true;
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        // Forgotten now: the server hands the id on to the next window made, maybe
+        // another program's, before anything else would show this one gone.
+        std::lock_guard<std::mutex> lock(mutex_);
+        goneLocked(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window, ev->full_sequence);
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY:
+      case XCB_REPARENT_NOTIFY:
+      case XCB_CIRCULATE_NOTIFY:
+        check_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
   void run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(x_->get()), POLLIN, 0}, {wake_, POLLIN, 0}};
-    bool check = true;
     for (;;) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
       }
       while (xcb_generic_event_t* ev = xcb_poll_for_event(x_->get())) {
-        switch (ev->response_type & 0x7f) {
-          case XCB_MAP_NOTIFY: {
-            const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(ev)->window;
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (std::find(kept_.begin(), kept_.end(), w) != kept_.end()) shown_.push_back(w);
-            check = true;
-            break;
-          }
-          case XCB_DESTROY_NOTIFY: {
-            // Forgotten now: the server hands the id on to the next window made, maybe
-            // another program's, before anything else would show this one gone. That
-            // next window may be kept here already: a window destroyed before the
-            // server had the request that kept it (the event carries the number of
-            // the last request it had from this connection) was an earlier one.
-            const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto kept = keptBy_.find(w);
-            if (kept != keptBy_.end() && static_cast<std::int32_t>(ev->full_sequence - kept->second) >= 0)
-              forgetLocked(w);
-            break;
-          }
-          case XCB_CONFIGURE_NOTIFY:
-          case XCB_REPARENT_NOTIFY:
-          case XCB_CIRCULATE_NOTIFY:
-            check = true;
-            break;
-          default:
-            break;
-        }
+        handle(ev);
         std::free(ev);
       }
       if (xcb_connection_has_error(x_->get())) return;
-      if (check) {
+      if (check_) {
+        check_ = false;
         restack();
-        check = false;
         continue;  // our own raise reports back; look once more before sleeping
       }
       if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
         std::uint64_t v;
         if (read(wake_, &v, sizeof v) < 0) {
         }
-        check = true;
+        check_ = true;
       }
     }
   }
@@ -362,8 +415,16 @@ class TopKeeper {
   std::vector<xcb_window_t> kept_;
   std::map<xcb_window_t, std::uint32_t> keptBy_;  // kept window, the request that kept it last
   std::map<xcb_window_t, xcb_window_t> owners_;  // kept window, its owner
-  std::vector<xcb_window_t> shown_;  // kept windows mapped since the last look
+  struct Shown {
+    xcb_window_t window;
+    xcb_window_t under;  // another program's kept window shown after it, 0: none
+  };
+  std::vector<Shown> shown_;  // kept windows mapped since the last look
   std::thread thread_;
+  bool check_ = true;  // the watcher's: the stacking may have changed since its last look
+  // The watcher's: kept windows it lifted to the top as shown, each with the request
+  // that lifted them, until an event shows the server had that request.
+  std::vector<std::pair<xcb_window_t, std::uint32_t>> toTop_;
   int wake_ = -1;
   bool stopping_ = false;
   std::chrono::steady_clock::time_point window_start_;

@@ -46,4 +46,12 @@ class ChildWindow {
 // activate requests alone for about 9 s before it went on as usual.
 bool waitFor(const std::function<bool()>& ready, int timeout_ms = 10000);
 
+// Waits (within waitFor's bound) until the window manager has handled every event the
+// X server sent it so far: it answers a request for a window's frame extents in turn.
+// An X test ends with it. The server hands a connection that ended its ids for the
+// next one's windows, and openbox, behind on a loaded machine, would otherwise let go
+// of a window of the test that ended (unmap it, take it out of its frame) under the id
+// of the next test's window. False when it did not answer.
+bool managerCaughtUp();
+
 }  // namespace x11test

@@ -114,6 +114,7 @@ class XDesktopTest : public ::testing::Test {
     desktop_ = platform::make_x11_desktop_windows();
     ASSERT_TRUE(desktop_);
   }
+  void TearDown() override { EXPECT_TRUE(x11test::managerCaughtUp()) << "openbox did not catch up"; }
 
   static testsupport::XSession* session_;
   std::unique_ptr<DesktopWindows> desktop_;
@@ -497,6 +498,36 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   platform::release_window_from_top(layer);
   EXPECT_EQ(debug.text().find("pausing"), std::string::npos) << debug.text();
   EXPECT_EQ(notice.said().find("pausing"), std::string::npos) << notice.said();
+  xcb_disconnect(c);
+}
+
+// A window kept here shown just before another program's kept window lies under it
+// however late the watcher hears of the two maps: the one shown last stays on top. A
+// window kept here shown after both comes above both.
+TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  spec.mapped = false;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  const xcb_window_t dialog = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(strip));
+  ASSERT_TRUE(platform::keep_window_on_top(dialog));
+  // Another program's kept window, made last and so above the others from the start.
+  const xcb_window_t notice = x11test::createWindow(c, spec);
+  const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, notice, x11test::atom(c, "_FOLIO_KEPT_ON_TOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &otherPid);
+  // One flush: the watcher hears of the three maps together.
+  xcb_map_window(c, strip);
+  xcb_map_window(c, notice);
+  xcb_map_window(c, dialog);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return at(notice) >= 0 && at(dialog) > at(notice); }));
+  EXPECT_LT(at(strip), at(notice));
+  platform::release_window_from_top(strip);
+  platform::release_window_from_top(dialog);
   xcb_disconnect(c);
 }
 
