@@ -325,6 +325,18 @@ TEST_F(XDesktopTest, KeptWindowsHoldTheOrderTheyWereKeptIn) {
   xcb_disconnect(c);
 }
 
+// A new connection whose windows get ids from `base`, the slot of a connection that
+// ended: the server gives a new connection the lowest free slot, so the lower ones are
+// taken by connections held open in `held` (closed by the caller) until that one comes.
+xcb_connection_t* connectionWithIdBase(std::uint32_t base, std::vector<xcb_connection_t*>& held) {
+  xcb_connection_t* next = xcb_connect(nullptr, nullptr);
+  while (xcb_get_setup(next)->resource_id_base != base && held.size() < 64) {
+    held.push_back(next);
+    next = xcb_connect(nullptr, nullptr);
+  }
+  return next;
+}
+
 // A kept window that ends without being let go (its connection closed) is forgotten
 // at once: the X server hands its id on to the next window of a new connection, here
 // another program's kept window, which this program's watcher leaves where it is (under
@@ -351,14 +363,8 @@ TEST_F(XDesktopTest, AKeptWindowThatEndsIsForgottenBeforeItsIdIsHandedOn) {
   xcb_disconnect(first);
   ASSERT_TRUE(waitFor([&] { return at(ended) < 0; }));
 
-  // The server gives a new connection the lowest free slot: lower ones are held open
-  // until it gives the one that ended, whose first window has the same id.
   std::vector<xcb_connection_t*> held;
-  xcb_connection_t* next = xcb_connect(nullptr, nullptr);
-  while (xcb_get_setup(next)->resource_id_base != base && held.size() < 16) {
-    held.push_back(next);
-    next = xcb_connect(nullptr, nullptr);
-  }
+  xcb_connection_t* next = connectionWithIdBase(base, held);
   ASSERT_EQ(xcb_get_setup(next)->resource_id_base, base);
   spec.popup = true;
   const xcb_window_t other = x11test::createWindow(next, spec);
@@ -398,11 +404,7 @@ TEST_F(XDesktopTest, AWindowKeptUnderTheIdOfOneThatEndedStaysKept) {
     ASSERT_TRUE(platform::keep_window_on_top(ended));
     xcb_disconnect(first);
     std::vector<xcb_connection_t*> held;
-    xcb_connection_t* next = xcb_connect(nullptr, nullptr);
-    while (xcb_get_setup(next)->resource_id_base != base && held.size() < 64) {
-      held.push_back(next);
-      next = xcb_connect(nullptr, nullptr);
-    }
+    xcb_connection_t* next = connectionWithIdBase(base, held);
     ASSERT_EQ(xcb_get_setup(next)->resource_id_base, base);
     const xcb_window_t kept = x11test::createWindow(next, spec);
     ASSERT_EQ(kept, ended);
