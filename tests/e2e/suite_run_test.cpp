@@ -57,19 +57,22 @@ class SuiteOnDesktop : public ::testing::Test {
     testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, suite);
     desktop = platform::make_x11_desktop_windows();
     ASSERT_TRUE(desktop);
+    // Each case's logs in a folder of its own: a whole run's later cases keep them.
+    caseDir = testsupport::outputDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(caseDir);
   }
-  // The programs' own logs (in the private home, which goes) stay in the output folder.
+  // The programs' own logs (in the private home, which goes) stay in the case's folder.
   void TearDown() override {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(suite, ec); it != fs::recursive_directory_iterator();
          it.increment(ec))
       if (it->is_regular_file() && it->path().extension() == ".log")
-        fs::copy_file(it->path(), testsupport::outputDir() + "/" + it->path().filename().string(),
+        fs::copy_file(it->path(), caseDir + "/" + it->path().filename().string(),
                       fs::copy_options::overwrite_existing, ec);
   }
 
-  std::string log(const std::string& name) const { return testsupport::outputDir() + "/" + name + ".log"; }
+  std::string log(const std::string& name) const { return caseDir + "/" + name + ".log"; }
   std::string config() const { return suite + "/folioboard/bin/config/folio_config.xml"; }
 
   // As `./suite run` starts them: the broker, the home application's stand-in once
@@ -106,14 +109,15 @@ class SuiteOnDesktop : public ::testing::Test {
     }, kBoundMs)) << "the whiteboard did not come to the front";
     ASSERT_TRUE(observer->waitFor({"{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}"}, kBoundMs))
         << "the toolbar did not find the whiteboard in front";
-    ASSERT_TRUE(waitUntil([&] { return guideOnTop(); }, kBoundMs)) << "no first-use guide shows above the board";
+    ASSERT_TRUE(waitUntil([&] { return guideOnTop(); }, kBoundMs))
+        << "no first-use guide shows above the board\n" << screenAsSeen("no-guide-over-the-board");
     // It stays: nothing the teacher did closes it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
       ASSERT_TRUE(guideOnTop()) << "the first-use guide went without the teacher";
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    testsupport::grabScreen().savePpm(testsupport::outputDir() + "/guide-over-the-board.ppm");
+    testsupport::grabScreen().savePpm(caseDir + "/guide-over-the-board.ppm");
 
     testsupport::XTestInput input;
     ASSERT_TRUE(input.ok());
@@ -124,6 +128,18 @@ class SuiteOnDesktop : public ::testing::Test {
         << "the guide stayed after the teacher changed the window in front";
   }
 
+  // What the screen shows, for a failure: a grab in the case's folder, and the shown
+  // windows from the bottom up.
+  std::string screenAsSeen(const std::string& name) const {
+    testsupport::grabScreen().savePpm(caseDir + "/" + name + ".ppm");
+    std::string text = "windows from the bottom up (" + caseDir + "/" + name + ".ppm):";
+    for (const auto& w : testsupport::screenWindows())
+      if (w.viewable)
+        text += "\n  " + std::to_string(w.id) + " " + w.className + " \"" + w.title + "\" at " +
+                std::to_string(w.rect.x) + "," + std::to_string(w.rect.y) + " " + std::to_string(w.rect.width) +
+                "x" + std::to_string(w.rect.height);
+    return text;
+  }
   testsupport::ScreenWindow boardWindow() const {
     return testsupport::frontWindow([](const auto& w) { return w.title == kBoardTitle; });
   }
@@ -146,6 +162,7 @@ class SuiteOnDesktop : public ::testing::Test {
   testsupport::XSession x;
   kbusd_test::TempHome home;
   std::string suite;
+  std::string caseDir;
   std::unique_ptr<platform::DesktopWindows> desktop;
   ChildProcess kbusd, standin, classbar, board;
   std::unique_ptr<testsupport::BusObserver> observer;
