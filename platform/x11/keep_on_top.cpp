@@ -54,6 +54,9 @@ class TopKeeper {
     xcb_delete_property(x_->get(), w, mark_);
     lowerBelowKept(w);
     xcb_flush(x_->get());
+    // Events that came while this thread read its replies wait in the connection's queue,
+    // where the watcher, waiting on the socket, would not see them until the next one.
+    wakeLocked();
   }
 
   // False when it was not kept.
