@@ -123,13 +123,15 @@ inline void settle() {
 }
 
 // What a page test starts from, whatever the cases before it did: the page loaded at
-// `dpi`, no dialog open, the pens as at start, nothing watched in front (id 32) and the
-// strip placed for that, the stores as in a fresh process.
+// `dpi`, the strip unfolded, no dialog open, the pens as at start, nothing watched in
+// front (id 32) and the strip placed for that, the stores as in a fresh process.
 class FreshPage {
  public:
   explicit FreshPage(qreal dpi = 96.0) : root(loadPage(dpi)) {
     if (!root) return;
     QMetaObject::invokeMethod(root, "destroyChildDlg");
+    // A case before may have left the strip folded behind its tab.
+    QMetaObject::invokeMethod(root, "setToolbarFoldState", Q_ARG(QVariant, true));
     WndController::instance().resetPenStates();
     if (WndController::instance().ctrlWndId() != 32)
       QCoreApplication::postEvent(&WndController::instance(), new CtrlWndChangedEvent(32, 0, "", ""));
