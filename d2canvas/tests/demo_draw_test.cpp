@@ -22,10 +22,8 @@ namespace {
 
 const std::string kWindow = "d2canvas-demo draw";
 
-// xdotool: find the demo's window, then the commands on it.
-int OnWindow(std::vector<std::string> commands) {
-  std::vector<std::string> args = {"search", "--sync", "--limit", "1", "--name", kWindow};
-  args.insert(args.end(), commands.begin(), commands.end());
+// xdotool with these arguments; its exit status, -1 when it did not end in 10 s.
+int Xdotool(std::vector<std::string> args) {
   std::vector<char*> argv;
   std::string program = "xdotool";
   argv.push_back(program.data());
@@ -41,6 +39,13 @@ int OnWindow(std::vector<std::string> commands) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -1;
+}
+
+// xdotool: find the demo's window, then the commands on it.
+int OnWindow(const std::vector<std::string>& commands) {
+  std::vector<std::string> args = {"search", "--sync", "--limit", "1", "--name", kWindow};
+  args.insert(args.end(), commands.begin(), commands.end());
+  return Xdotool(args);
 }
 
 // A drag along y = const from x0 to x1 (or along x when vertical), in small steps.
@@ -99,7 +104,10 @@ TEST(D2DemoDrawTest, DrawsErasesAndUndoesWithTheMouse) {
   ASSERT_EQ(OnWindow(Keys("e")), 0);
   ASSERT_EQ(OnWindow(Drag(360, 20, 360, 390)), 0);  // an erase run across all three
   ASSERT_EQ(OnWindow(Keys("p")), 0);                // draw-2.png
-  ASSERT_EQ(OnWindow(Keys("rus")), 0);              // undo the run, then the brush; save
+  ASSERT_EQ(OnWindow(Keys("ru")), 0);               // undo the run, then the brush
+  // Save and quit, typed as a person types it: the demo ends at the press, and a
+  // release sent to its window by name would find the window gone.
+  ASSERT_EQ(Xdotool({"key", "s"}), 0);
 
   int status = -1;
   bool ended = false;
