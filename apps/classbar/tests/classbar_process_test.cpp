@@ -298,7 +298,9 @@ TEST_F(ClassbarProcessTest, WrongShapesOfEveryWordChangeNothingAndTheToolbarStil
   for (const auto& e : expected)
     EXPECT_TRUE(waitFor([&] { return refusals(e.first) >= e.second || waitChild(pid, 0) != -1; }))
         << e.first << " " << refusals(e.first) << " of " << e.second;
-  EXPECT_GE(refusals("not JSON"), 2 * static_cast<int>(testsupport::brokenTexts().size()));
+  const int broken = 2 * static_cast<int>(testsupport::brokenTexts().size());
+  EXPECT_TRUE(waitFor([&] { return refusals("not JSON") >= broken || waitChild(pid, 0) != -1; }))
+      << "not JSON: " << refusals("not JSON") << " of " << broken;
   ASSERT_EQ(waitChild(pid, 0), -1) << "the toolbar ended";
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
