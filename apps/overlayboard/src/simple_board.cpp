@@ -173,6 +173,7 @@ void simpleBoard::applyLayout(int side, const QRect& r) {
     placement_.side = side;
     const QPointF p0 = view_->mapToScene(0, 0);
     const QRect g = layoutGeometry(r);
+    laidOut_ = g.size();
     setGeometry(g);
     const int w = g.width(), h = g.height();
     const int m = style_->margin(), strip = style_->dragHeight(), gap = style_->bottomGap();
@@ -459,15 +460,20 @@ void simpleBoard::onSlideClear() {
 // ---- drawing set-up --------------------------------------------------------------
 
 void simpleBoard::createScene() {
+    // The size the board was laid out at: the window system may still report the
+    // size its window was made with (a restack by another program, answered with
+    // that size before the docked one on a busy desktop), and a page made at that
+    // size would stop the pen a third of the way across.
     const int m = style_->margin(), d = style_->dragHeight();
-    auto* scene = new GraphicsScene(0, 0, width() - 2 * m, height() - m - d);
+    const int w = laidOut_.width(), h = laidOut_.height();
+    auto* scene = new GraphicsScene(0, 0, w - 2 * m, h - m - d);
     view_->addScene(scene);
     view_->centerOn(0, 0);
     ToolState::instance()->setView(view_);
     PageManager::instance()->setView(view_);
     GraphicsScene* current = view_->currentScene();
-    current->setCanvasRect(0, 0, width() - 2 * m, height() - 2 * m - d, true);
-    view_->setLimitRect(QRectF(0, 0, width() - 2 * m, height() - m - d));
+    current->setCanvasRect(0, 0, w - 2 * m, h - 2 * m - d, true);
+    view_->setLimitRect(QRectF(0, 0, w - 2 * m, h - m - d));
     current->syncCanvasPage();
 }
 

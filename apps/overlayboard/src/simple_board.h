@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QSize>
 #include <QWindow>
 
 #include "apps/overlayboard/src/board_geometry.h"
@@ -111,6 +112,7 @@ class simpleBoard : public QMainWindow {
     QList<QObject*> filteredWidgets_;
     bool dragging_ = false;
     bool collapsed_ = false;
+    QSize laidOut_;  // the size applyLayout gave the board
     QPoint pressGlobalPos_;
     QPoint pressTopLeft_;
     BoardPlacement placement_;

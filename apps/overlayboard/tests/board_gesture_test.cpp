@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QMouseEvent>
 #include <QTest>
@@ -111,6 +113,34 @@ TEST_F(BoardGesture, FoldedMidStrokeTheBoardEndsTheStroke) {
     ASSERT_EQ(page()->groups().size(), 2);
     EXPECT_FALSE(page()->groups()[1]->sceneBoundingRect().intersects(page()->groups()[0]->sceneBoundingRect()))
         << "the new stroke goes on from the old one";
+}
+
+// The window system may report the board at the size its window was made with
+// after the size it was docked at was asked for (another program's restack on a
+// busy desktop). A page made in between still spans the board as docked: the pen
+// draws to its far corner, not to the corner of that first size.
+TEST_F(BoardGesture, APageMadeWhileTheFirstSizeIsStillReportedSpansTheDockedBoard) {
+    board.reset();
+    BoardPlacement placement;
+    placement.availableRect = QRect(0, 0, 1920, 1040);
+    board = std::make_unique<simpleBoard>(placement);
+    const QRect docked = board->geometry();
+    board->show();
+    board->resize(383, 229);  // the first size, reported late
+    board->createScene();
+    board->initPen();
+    board->setGeometry(docked);  // then the docked size
+
+    const QPoint farCorner(docked.width() - 60, docked.height() - 80);
+    mouse(QEvent::MouseButtonPress, {100, 100});
+    mouse(QEvent::MouseMove, farCorner);
+    const std::vector<std::string> last = engine.sampleColumns(engine.inputs.size() / 6 - 1);
+    const QPointF want = board->view()->mapToScene(farCorner);
+    EXPECT_NEAR(std::stod(last[0]), want.x(), 1.0);
+    EXPECT_NEAR(std::stod(last[1]), want.y(), 1.0);
+    mouse(QEvent::MouseButtonRelease, farCorner);
+    const QRectF shown = page()->sceneRect();
+    EXPECT_TRUE(shown.contains(want)) << "the page ends at " << shown.right() << ", " << shown.bottom();
 }
 
 }  // namespace

@@ -227,6 +227,15 @@ class OverlayBoardProcess : public ::testing::Test {
             screen.savePpm(shot);
             std::printf("the last screen grab: %s\n", shot.c_str());
         }
+        // What the boards printed and logged goes with it (their folder is the temporary home's).
+        if (HasFailure()) {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(folder, ec)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind("out-", 0) == 0 || name.rfind("log_", 0) == 0)
+                    fs::copy_file(e.path(), fs::absolute("board-" + name), fs::copy_options::overwrite_existing, ec);
+            }
+        }
     }
 
     bool start(ChildProcess& board, const std::vector<std::string>& args) {
