@@ -461,9 +461,9 @@ void simpleBoard::onSlideClear() {
 
 void simpleBoard::createScene() {
     // The size the board was laid out at: the window system may still report the
-    // size its window was made with (a restack by another program, answered with
-    // that size before the docked one on a busy desktop), and a page made at that
-    // size would stop the pen a third of the way across.
+    // size its window was made with (a restack from another connection, answered
+    // with that size before the docked one on a busy desktop), and a page made at
+    // that size would stop the pen a third of the way across.
     const int m = style_->margin(), d = style_->dragHeight();
     const int w = laidOut_.width(), h = laidOut_.height();
     auto* scene = new GraphicsScene(0, 0, w - 2 * m, h - m - d);
