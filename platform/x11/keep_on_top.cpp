@@ -75,6 +75,12 @@ class TopKeeper {
                  shown_.end());
   }
 
+  // `w` hidden or gone: the windows put under it stop waiting for it.
+  void stopWaitingOnLocked(xcb_window_t w) {
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [w](const Shown& s) { return s.waiting && s.under == w; }),
+                 shown_.end());
+  }
+
   // Forgets `w`, found gone by the server at request `sequence` of this connection, when
   // that came after the request that kept it last: the server hands a destroyed window's
   // id on to the next window made, which may be kept here by then.
@@ -165,11 +171,13 @@ class TopKeeper {
     return 0;
   }
 
-  // The root's children, bottom to top (empty when the server does not answer).
-  std::vector<xcb_window_t> stackingOrder() {
+  // The root's children, bottom to top (empty when the server does not answer), as
+  // the server had them at request `*asked` of this connection.
+  std::vector<xcb_window_t> stackingOrder(std::uint32_t* asked = nullptr) {
     std::vector<xcb_window_t> order;
-    xcb_query_tree_reply_t* r =
-        xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr);
+    const xcb_query_tree_cookie_t cookie = xcb_query_tree(x_->get(), x_->root());
+    if (asked) *asked = cookie.sequence;
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(x_->get(), cookie, nullptr);
     if (r) {
       const xcb_window_t* children = xcb_query_tree_children(r);
       order.assign(children, children + xcb_query_tree_children_length(r));
@@ -224,15 +232,19 @@ class TopKeeper {
   // or raised last lies above the others, and none is lifted over another program's
   // kept window (which would lift itself back: two programs fighting for the top)
   // but its own owner. So a window kept here comes to the top when it is shown (just
-  // under another program's kept window shown after it), and is lifted only over
-  // windows that are not kept by the suite (just over the highest of them, keeping its
-  // place among the suite's others) and over its owner; the windows kept here stay in
-  // the order they were kept in (a full-screen drawing layer kept before its strip
-  // stays below it).
+  // under another program's kept window shown after it, and again once that program's
+  // watcher has placed that one), and is lifted only over windows that are not kept by
+  // the suite (just over the highest of them, keeping its place among the suite's
+  // others) and over its owner; the windows kept here stay in the order they were kept
+  // in (a full-screen drawing layer kept before its strip stays below it).
   void restack() {
-    std::vector<xcb_window_t> order = stackingOrder();
+    std::uint32_t orderAt = 0;
+    std::vector<xcb_window_t> order = stackingOrder(&orderAt);
     // Every event the server sent before that answer is read by now: the maps in that
     // order are all known, in the server's order, however late they are read here.
+    // Those it sent after it, read with them, wait for the next look: this order does not
+    // show them yet (a window shown there may lie under one lifted after the answer).
+    // A window put under another program's one waits until that one is placed.
     while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(x_->get())) {
       handle(ev);
       std::free(ev);
@@ -244,14 +256,21 @@ class TopKeeper {
       std::lock_guard<std::mutex> lock(mutex_);
       kept = kept_;
       owners = owners_;
-      shown.swap(shown_);
+      std::vector<Shown> later;
+      for (const Shown& s : shown_)
+        (!s.waiting && static_cast<std::int32_t>(s.seen - orderAt) < 0 ? shown : later).push_back(s);
+      shown_.swap(later);
     }
     struct Frame {
       xcb_window_t frame;
       xcb_window_t owner;  // the owner's frame, 0 when none is shown
     };
     std::vector<Frame> frames;
-    std::vector<Shown> raised;  // frames shown since the last look
+    struct Raise {
+      xcb_window_t frame;
+      xcb_window_t under;  // as Shown::under
+    };
+    std::vector<Raise> raised;  // frames shown since the last look
     auto listed = [&frames](xcb_window_t f) {
       return std::any_of(frames.begin(), frames.end(), [f](const Frame& k) { return k.frame == f; });
     };
@@ -275,6 +294,12 @@ class TopKeeper {
       frames.push_back({f, of != f ? of : 0});
       for (const Shown& s : shown)
         if (s.window == w) raised.push_back({f, s.under});
+      // Put under another program's kept window that its watcher has not placed yet (it
+      // may lie under windows shown before this one until that watcher lifts it): it goes
+      // under that window again once it has.
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Shown& s : shown)
+        if (s.window == w && s.under && !s.underPlaced) shown_.push_back({s.window, s.under, false, true, s.seen});
     }
     if (frames.empty()) return;
     auto at = [&order](xcb_window_t w) {
@@ -291,12 +316,12 @@ class TopKeeper {
       order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), f);
       moves.emplace_back(f, sibling, mode);
     };
-    for (const Shown& r : raised) {
-      if (gone(r.window)) continue;
+    for (const Raise& r : raised) {
+      if (gone(r.frame)) continue;
       if (!gone(r.under)) {
-        if (at(r.window) + 1 != at(r.under)) move(r.window, r.under, XCB_STACK_MODE_BELOW);
-      } else if (at(r.window) + 1 < order.size()) {
-        move(r.window, 0, XCB_STACK_MODE_ABOVE);
+        if (at(r.frame) + 1 != at(r.under)) move(r.frame, r.under, XCB_STACK_MODE_BELOW);
+      } else if (at(r.frame) + 1 < order.size()) {
+        move(r.frame, 0, XCB_STACK_MODE_ABOVE);
       }
     }
     std::size_t lowest = order.size();
@@ -351,7 +376,7 @@ class TopKeeper {
         std::lock_guard<std::mutex> lock(mutex_);
         if (std::find(kept_.begin(), kept_.end(), w) != kept_.end()) {
           dropShownLocked(w);  // shown again: only the last time counts
-          shown_.push_back({w, 0});
+          shown_.push_back({w, 0, false, false, ev->full_sequence});
         } else if ((!toTop_.empty() ||
                     std::any_of(shown_.begin(), shown_.end(), [](const Shown& s) { return !s.under; })) &&
                    marked(w)) {
@@ -359,10 +384,13 @@ class TopKeeper {
           // one of these to the top: it stays above them.
           for (const auto& r : toTop_)
             if (std::none_of(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.window == r.first; }))
-              shown_.push_back({r.first, 0});
+              shown_.push_back({r.first, 0, false, false, ev->full_sequence});
           for (Shown& s : shown_) {
             const auto owner = owners_.find(s.window);
-            if (!s.under && (owner == owners_.end() || owner->second != w)) s.under = w;  // never under its owner
+            if (!s.under && (owner == owners_.end() || owner->second != w)) {  // never under its owner
+              s.under = w;
+              s.seen = ev->full_sequence;
+            }
           }
         }
         check_ = true;
@@ -371,11 +399,30 @@ class TopKeeper {
       case XCB_DESTROY_NOTIFY: {
         // Forgotten now: the server hands the id on to the next window made, maybe
         // another program's, before anything else would show this one gone.
+        const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
         std::lock_guard<std::mutex> lock(mutex_);
-        goneLocked(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window, ev->full_sequence);
+        goneLocked(w, ev->full_sequence);
+        stopWaitingOnLocked(w);
         break;
       }
-      case XCB_CONFIGURE_NOTIFY:
+      case XCB_UNMAP_NOTIFY: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopWaitingOnLocked(reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window);
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        // Placed, maybe by its watcher: the windows shown here before it go under it (again).
+        const xcb_window_t w = reinterpret_cast<xcb_configure_notify_event_t*>(ev)->window;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Shown& s : shown_)
+          if (s.under == w) {
+            s.underPlaced = true;
+            s.waiting = false;
+            s.seen = ev->full_sequence;
+          }
+        check_ = true;
+        break;
+      }
       case XCB_REPARENT_NOTIFY:
       case XCB_CIRCULATE_NOTIFY:
         check_ = true;
@@ -421,8 +468,15 @@ class TopKeeper {
   struct Shown {
     xcb_window_t window;
     xcb_window_t under;  // another program's kept window shown after it, 0: none
+    bool underPlaced;    // that one restacked since: placed by its watcher
+    bool waiting;        // put under that one already, waits for it to be placed
+    // The last request from here the server had when it sent the newest of the events
+    // above: a stacking order asked for before it does not show them.
+    std::uint32_t seen;
   };
-  std::vector<Shown> shown_;  // kept windows mapped since the last look
+  // Kept windows mapped since the last look, and those put under another program's
+  // kept window that waits for its watcher to place it.
+  std::vector<Shown> shown_;
   std::thread thread_;
   bool check_ = true;  // the watcher's: the stacking may have changed since its last look
   // The watcher's: kept windows it lifted to the top as shown, each with the request

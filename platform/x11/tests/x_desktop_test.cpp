@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -503,6 +504,15 @@ TEST_F(XDesktopTest, KeptWindowsOfTwoProgramsShareTheTopWithoutAFight) {
   xcb_disconnect(c);
 }
 
+// Maps the windows in one go: the server serves no other connection between two of the
+// maps (on a busy machine it would), so every watcher hears of them together.
+void mapTogether(xcb_connection_t* c, std::initializer_list<xcb_window_t> windows) {
+  xcb_grab_server(c);
+  for (const xcb_window_t w : windows) xcb_map_window(c, w);
+  xcb_ungrab_server(c);
+  xcb_flush(c);
+}
+
 // A window kept here shown just before another program's kept window lies under it
 // however late the watcher hears of the two maps: the one shown last stays on top. A
 // window kept here shown after both comes above both.
@@ -530,6 +540,37 @@ TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
   EXPECT_LT(at(strip), at(notice));
   platform::release_window_from_top(strip);
   platform::release_window_from_top(dialog);
+  xcb_disconnect(c);
+}
+
+// A window kept here shown just before another program's kept window goes under it once
+// that program's watcher has lifted it, wherever that one lay when this watcher read the
+// two maps: here under a window of that program shown before both and lifted already
+// (a notice of this program shown between another's strip and its dialog). The test
+// stands in for the other program's watcher, late.
+TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsGoesUnderItOnceItIsLifted) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  spec.mapped = false;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  const xcb_window_t dialog = x11test::createWindow(c, spec);
+  const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
+  for (const xcb_window_t w : {strip, dialog})
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x11test::atom(c, "_FOLIO_KEPT_ON_TOP"), XCB_ATOM_CARDINAL, 32,
+                        1, &otherPid);
+  const xcb_window_t notice = x11test::createWindow(c, spec);
+  ASSERT_TRUE(platform::keep_window_on_top(notice));
+  const std::uint32_t top = XCB_STACK_MODE_ABOVE;
+  xcb_map_window(c, strip);
+  xcb_configure_window(c, strip, XCB_CONFIG_WINDOW_STACK_MODE, &top);
+  mapTogether(c, {notice, dialog});
+  ASSERT_TRUE(waitFor([&] { return at(notice) < at(dialog); }));  // this watcher has placed it
+  xcb_configure_window(c, dialog, XCB_CONFIG_WINDOW_STACK_MODE, &top);
+  xcb_flush(c);
+  EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice) && at(notice) < at(dialog); }));
+  platform::release_window_from_top(notice);
   xcb_disconnect(c);
 }
 
