@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testsupport {
@@ -18,7 +19,12 @@ StackingWatch::StackingWatch() : c_(xcb_connect(nullptr, nullptr)) {
       while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
         // An event carries the sequence number of the last request the server had
         // handled from this connection when it made the event.
-        if ((ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && ev->sequence == from_) ++count_;
+        if ((ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && ev->sequence == from_) {
+          const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+          std::lock_guard<std::mutex> lock(mutex_);
+          placed_.emplace_back(configure->window, configure->above_sibling);
+          ++count_;
+        }
         std::free(ev);
       }
       if (xcb_connection_has_error(c_)) return;
@@ -37,9 +43,18 @@ void StackingWatch::start() {
   if (xcb_connection_has_error(c_)) return;
   // The events made after this request carry its number: only those count.
   const xcb_get_input_focus_cookie_t mark = xcb_get_input_focus(c_);
-  count_ = 0;
   from_ = static_cast<std::uint16_t>(mark.sequence);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    placed_.clear();
+    count_ = 0;
+  }
   std::free(xcb_get_input_focus_reply(c_, mark, nullptr));
+}
+
+bool StackingWatch::putAbove(std::uint32_t window, std::uint32_t sibling) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::find(placed_.begin(), placed_.end(), std::make_pair(window, sibling)) != placed_.end();
 }
 
 }  // namespace testsupport

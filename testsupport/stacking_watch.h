@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,6 +24,8 @@ class StackingWatch {
   // Counts from 0 again, from events the server generates after this call.
   void start();
   int count() const { return count_; }
+  // Whether one of those changes put `window` just above `sibling`.
+  bool putAbove(std::uint32_t window, std::uint32_t sibling) const;
 
  private:
   xcb_connection_t* c_ = nullptr;
@@ -28,6 +33,8 @@ class StackingWatch {
   std::atomic<bool> stop_{false};
   std::atomic<std::uint16_t> from_{0};  // the sequence number of start()'s request
   std::atomic<int> count_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placed_;  // window, the sibling just under it
 };
 
 }  // namespace testsupport

@@ -1,11 +1,12 @@
 // A window of another process for the X11 tests:
 //   x11_test_window CLASS TITLE [dock|fullscreen|popup|kept|kept-layer]
 // prints the window id (decimal) and a line feed, then reads commands from standard
-// input: "title TEXT", "hide", "show", "quit" (also at end of input). Each button press
-// on the window prints "click". "kept" is kept on top as the suite's programs keep
-// their windows (platform/x11/keep_on_top.h), "kept-layer" likewise and covering the
-// screen (as the toolbar's drawing window); their watcher's debugger output comes as
-// lines "debug: TEXT".
+// input: "title TEXT", "hide", "show", "keep ID", "quit" (also at end of input). Each
+// button press on the window prints "click". "kept" is kept on top as the suite's
+// programs keep their windows (platform/x11/keep_on_top.h), "kept-layer" likewise and
+// covering the screen (as the toolbar's drawing window); "keep ID" keeps a window that
+// another connection made the same way, as this program's, and prints "kept ID". The
+// watcher's debugger output comes as lines "debug: TEXT".
 #include <poll.h>
 #include <unistd.h>
 
@@ -48,11 +49,11 @@ int main(int argc, char** argv) {
   }
   spec.mapped = !kept;
   const xcb_window_t w = x11test::createWindow(c, spec);
+  platform::set_debug_sink([](const std::string& text) {
+    std::printf("debug: %s\n", text.c_str());
+    std::fflush(stdout);
+  });
   if (kept) {
-    platform::set_debug_sink([](const std::string& text) {
-      std::printf("debug: %s\n", text.c_str());
-      std::fflush(stdout);
-    });
     if (!platform::keep_window_on_top(w)) return 1;
     xcb_map_window(c, w);
     xcb_flush(c);
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
         if (line.rfind("title ", 0) == 0) x11test::setTitle(c, w, line.substr(6));
         if (line == "hide") xcb_unmap_window(c, w);
         if (line == "show") xcb_map_window(c, w);
+        if (line.rfind("keep ", 0) == 0 && platform::keep_window_on_top(std::strtoul(line.c_str() + 5, nullptr, 10))) {
+          std::printf("kept %s\n", line.c_str() + 5);
+          std::fflush(stdout);
+        }
         xcb_flush(c);
       }
     }

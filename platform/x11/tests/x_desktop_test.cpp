@@ -356,11 +356,13 @@ TEST_F(XDesktopTest, AKeptWindowThatEndsIsForgottenBeforeItsIdIsHandedOn) {
   xcb_map_window(c, strip);
   xcb_flush(c);
   ASSERT_TRUE(waitFor([&] { return at(strip) >= 0; }));
-  // Shown last, the window kept first goes back under the strip: the watcher saw it.
+  // Shown last, the window kept first comes to the top and the strip goes back over
+  // it: the watcher saw it, and ends its raise before the window ends.
+  testsupport::StackingWatch restacks;
+  restacks.start();
   xcb_map_window(first, ended);
   xcb_flush(first);
-  ASSERT_TRUE(waitFor([&] { return at(ended) >= 0 && at(strip) > at(ended); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its own raise reports back
+  ASSERT_TRUE(waitFor([&] { return restacks.putAbove(strip, ended); }));
   xcb_disconnect(first);
   ASSERT_TRUE(waitFor([&] { return at(ended) < 0; }));
 
@@ -513,34 +515,41 @@ void mapTogether(xcb_connection_t* c, std::initializer_list<xcb_window_t> window
   xcb_flush(c);
 }
 
-// A window kept here shown just before another program's kept window lies under it
-// however late the watcher hears of the two maps: the one shown last stays on top. A
-// window kept here shown after both comes above both.
+// A window kept here shown just before another program's kept window lies under it,
+// however late this watcher hears of the two maps and however early it lifts the
+// window: the server may carry out that lift before the other map, which the other
+// program's watcher then answers by lifting its own window. The one shown last stays on
+// top; a window kept here shown after both comes above both.
 TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
-  x11test::WindowSpec spec;
-  spec.popup = true;
-  spec.mapped = false;
-  const xcb_window_t strip = x11test::createWindow(c, spec);
-  const xcb_window_t dialog = x11test::createWindow(c, spec);
-  ASSERT_TRUE(platform::keep_window_on_top(strip));
-  ASSERT_TRUE(platform::keep_window_on_top(dialog));
-  // Another program's kept window, made last and so above the others from the start.
-  const xcb_window_t notice = x11test::createWindow(c, spec);
-  const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, notice, x11test::atom(c, "_FOLIO_KEPT_ON_TOP"),
-                      XCB_ATOM_CARDINAL, 32, 1, &otherPid);
-  // One flush: the watcher hears of the three maps together.
-  xcb_map_window(c, strip);
-  xcb_map_window(c, notice);
-  xcb_map_window(c, dialog);
-  xcb_flush(c);
-  ASSERT_TRUE(waitFor([&] { return at(notice) >= 0 && at(dialog) > at(notice); }));
-  EXPECT_LT(at(strip), at(notice));
-  platform::release_window_from_top(strip);
-  platform::release_window_from_top(dialog);
-  xcb_disconnect(c);
+  for (const bool liftedFirst : {false, true}) {
+    SCOPED_TRACE(liftedFirst ? "the strip lifted before the other maps" : "the three maps at once");
+    ChildWindow other;  // the other program: its watcher keeps the notice
+    ASSERT_NE(other.start("OtherClass", "other", "popup"), 0u);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
+    x11test::WindowSpec spec;
+    spec.popup = true;
+    spec.mapped = false;
+    const xcb_window_t strip = x11test::createWindow(c, spec);
+    const xcb_window_t dialog = x11test::createWindow(c, spec);
+    ASSERT_TRUE(platform::keep_window_on_top(strip));
+    ASSERT_TRUE(platform::keep_window_on_top(dialog));
+    const xcb_window_t notice = x11test::createWindow(c, spec);  // made last: above the others
+    other.command("keep " + std::to_string(notice));
+    ASSERT_TRUE(waitFor([&] { return other.said().find("kept " + std::to_string(notice)) != std::string::npos; }));
+    if (liftedFirst) {
+      mapTogether(c, {strip});
+      // Over the notice made after it: only this watcher's lift puts it there.
+      ASSERT_TRUE(waitFor([&] { return at(strip) > at(notice); }));
+      mapTogether(c, {notice, dialog});
+    } else {
+      mapTogether(c, {strip, notice, dialog});
+    }
+    EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice) && at(notice) < at(dialog); }));
+    platform::release_window_from_top(strip);
+    platform::release_window_from_top(dialog);
+    xcb_disconnect(c);
+  }
 }
 
 // A window kept here shown just before another program's kept window goes under it once
