@@ -515,6 +515,20 @@ void mapTogether(xcb_connection_t* c, std::initializer_list<xcb_window_t> window
   xcb_flush(c);
 }
 
+// Three hidden windows that bypass the window manager, each made over the ones before it
+// (the notice above the others from the start).
+struct StripDialogNotice {
+  xcb_window_t strip, dialog, notice;
+};
+StripDialogNotice stripDialogNotice(xcb_connection_t* c) {
+  x11test::WindowSpec spec;
+  spec.popup = true;
+  spec.mapped = false;
+  const xcb_window_t strip = x11test::createWindow(c, spec);
+  const xcb_window_t dialog = x11test::createWindow(c, spec);
+  return {strip, dialog, x11test::createWindow(c, spec)};
+}
+
 // A window kept here shown just before another program's kept window lies under it,
 // however late this watcher hears of the two maps and however early it lifts the
 // window: the server may carry out that lift before the other map, which the other
@@ -527,14 +541,10 @@ TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
     ASSERT_NE(other.start("OtherClass", "other", "popup"), 0u);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
-    x11test::WindowSpec spec;
-    spec.popup = true;
-    spec.mapped = false;
-    const xcb_window_t strip = x11test::createWindow(c, spec);
-    const xcb_window_t dialog = x11test::createWindow(c, spec);
+    const StripDialogNotice made = stripDialogNotice(c);
+    const xcb_window_t strip = made.strip, dialog = made.dialog, notice = made.notice;
     ASSERT_TRUE(platform::keep_window_on_top(strip));
     ASSERT_TRUE(platform::keep_window_on_top(dialog));
-    const xcb_window_t notice = x11test::createWindow(c, spec);  // made last: above the others
     other.command("keep " + std::to_string(notice));
     ASSERT_TRUE(waitFor([&] { return other.said().find("kept " + std::to_string(notice)) != std::string::npos; }));
     if (liftedFirst) {
@@ -560,16 +570,12 @@ TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
 TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsGoesUnderItOnceItIsLifted) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const auto at = [&](std::uint32_t w) { return serverStackIndex(c, w); };
-  x11test::WindowSpec spec;
-  spec.popup = true;
-  spec.mapped = false;
-  const xcb_window_t strip = x11test::createWindow(c, spec);
-  const xcb_window_t dialog = x11test::createWindow(c, spec);
+  const StripDialogNotice made = stripDialogNotice(c);
+  const xcb_window_t strip = made.strip, dialog = made.dialog, notice = made.notice;
   const std::uint32_t otherPid = static_cast<std::uint32_t>(getpid()) + 1;
   for (const xcb_window_t w : {strip, dialog})
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x11test::atom(c, "_FOLIO_KEPT_ON_TOP"), XCB_ATOM_CARDINAL, 32,
                         1, &otherPid);
-  const xcb_window_t notice = x11test::createWindow(c, spec);
   ASSERT_TRUE(platform::keep_window_on_top(notice));
   const std::uint32_t top = XCB_STACK_MODE_ABOVE;
   xcb_map_window(c, strip);
