@@ -403,8 +403,8 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
 
 // A signal in the middle of the classroom: the program ends every program of the run
 // (the X server, window manager and compositor, the broker, the stand-in, the
-// toolbar, the whiteboard, the bus observers, and the focus tool the toolbar started)
-// and removes its private home.
+// toolbar, the whiteboard, the bus observers, and the focus tool the toolbar started),
+// the whiteboard as the user leaving ends it, and removes its private home.
 TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
   struct Moment {
     const char* what;
@@ -439,6 +439,10 @@ TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
 
     ASSERT_TRUE(run.signal(moment.signal));
     EXPECT_EQ(run.waitExit(3 * kBoundMs), 128 + moment.signal) << run.output();
+    // The whiteboard went as at a logout: the home application said the user left
+    // while the bus was still there.
+    EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
+        << "the whiteboard was not ended as the user leaving";
     const std::vector<std::string> left = processesWith("TMPDIR=" + tmp);
     EXPECT_TRUE(left.empty()) << "left running:" << listed(left);
     for (const auto& p : left) ::kill(std::atoi(p.c_str()), SIGKILL);
