@@ -1,7 +1,8 @@
 // `./suite run` as a teacher meets it: on a display, its programs started in its
 // order from a copy of the installed layout on a private X desktop (Xvfb 1920x1080,
-// openbox, xcompmgr); without one, the scripted classroom program, its options and
-// how it ends on a signal.
+// openbox, xcompmgr), and how the run ends (tools/run-suite, what it runs after its
+// build); without one, the scripted classroom program, its options and how it ends on
+// a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
