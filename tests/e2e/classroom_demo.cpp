@@ -13,19 +13,23 @@
 // private home goes) is a folder of the run's own. This process only waits: it is
 // the subreaper of everything the run starts, so on a signal it finds each program
 // of the run among its children, whichever session or process group the program
-// went to, ends them, and removes that folder.
+// went to (the focus tool and the writing board the toolbar started too), ends them
+// in a logout's order (the whiteboard as the home application ends it, then the
+// programs, then the broker and the X desktop), and removes that folder.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -96,22 +100,55 @@ bool reapAll(pid_t run = 0, int* runStatus = nullptr) {
   return runEnded;
 }
 
-// Ends every process left of the run: each is this process's child by now (or
-// becomes one when its parent ends). SIGTERM first, so the X server takes its lock
-// files along and the programs end as they do at a logout; what is still there
-// after a bound gets SIGKILL.
-void endTheRun() {
+// The name of process `pid` ("" once it is gone).
+std::string nameOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// Ends the processes of the run that `which` picks by name, each this process's child
+// by now (or one when its parent ends: what the toolbar started comes once the toolbar
+// has gone). SIGTERM first, so the X server takes its lock files along and the
+// programs end as they do at a logout; what is still there after 5 s gets SIGKILL.
+void endChildren(const std::function<bool(const std::string&)>& which) {
   using Clock = std::chrono::steady_clock;
   const auto killAt = Clock::now() + std::chrono::seconds(5);
   const auto giveUpAt = killAt + std::chrono::seconds(5);
   for (;;) {
     reapAll();
-    const std::vector<pid_t> left = children();
+    std::vector<pid_t> left;
+    for (pid_t pid : children())
+      if (which(nameOf(pid))) left.push_back(pid);
     if (left.empty() || Clock::now() > giveUpAt) return;
     const int sig = Clock::now() < killAt ? SIGTERM : SIGKILL;
     for (pid_t pid : left) kill(pid, sig);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// Ends every process left of the run, as a person's logout would: the home
+// application's stand-in says the user left, and the whiteboard quits (at most 5 s);
+// then the programs, what the toolbar started among them, while the X desktop and
+// the broker are still there; then those.
+void endTheRun() {
+  const auto named = [](const std::string& name) {
+    for (pid_t pid : children())
+      if (nameOf(pid) == name) return pid;
+    return pid_t(0);
+  };
+  if (const pid_t standin = named("home-standin"); standin && named("folioboard") && kill(standin, SIGUSR1) == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (named("folioboard") && std::chrono::steady_clock::now() < until) {
+      reapAll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  endChildren([](const std::string& name) {
+    return name != "Xvfb" && name != "openbox" && name != "xcompmgr" && name != "kbusd";
+  });
+  endChildren([](const std::string&) { return true; });
 }
 
 }  // namespace
@@ -176,7 +213,10 @@ int main(int argc, char** argv) {
       continue;
     }
     ended = sig;
+    // Once it has gone, what it started is this process's.
     kill(run, SIGKILL);
+    while (waitpid(run, nullptr, 0) < 0 && errno == EINTR) {
+    }
     break;
   }
   endTheRun();
