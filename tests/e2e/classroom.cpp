@@ -1434,9 +1434,10 @@ class Classroom {
 };
 
 
-std::string startDesktop(testsupport::XSession& x) {
+std::string startDesktop(testsupport::XSession& x, int dpi) {
   testsupport::XSessionOptions options;
   options.compositor = true;
+  options.dpi = dpi;
   return x.start(options) ? "" : x.error();
 }
 

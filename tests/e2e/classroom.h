@@ -27,7 +27,7 @@ struct StepReport {
 
 // Starts `x` as the classroom's desktop: 1920x1080 with openbox and xcompmgr; sets
 // DISPLAY. "" or why it did not come up.
-std::string startDesktop(testsupport::XSession& x);
+std::string startDesktop(testsupport::XSession& x, int dpi = 96);
 
 // Plays every step in order on a 1920x1080 desktop with a window manager (and a
 // compositor), each bounded at 10 s; stops after the first failed step. Logs,

@@ -45,7 +45,8 @@ const char kUsage[] =
 
 int play(const std::string& out) {
   testsupport::XSession x;
-  if (const std::string e = e2e::startDesktop(x); !e.empty()) {
+  const char* dpi = std::getenv("CLASSROOM_DPI");
+  if (const std::string e = e2e::startDesktop(x, dpi ? std::atoi(dpi) : 96); !e.empty()) {
     std::cerr << "the X desktop did not come up: " << e << "\n";
     return 2;
   }

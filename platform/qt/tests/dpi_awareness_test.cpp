@@ -65,7 +65,8 @@ void expectUnscaledAt(int dpi) {
     const size_t line = output.find("aware=");
     const std::string said =
         line == std::string::npos ? output : output.substr(line, output.find('\n', line) - line);
-    EXPECT_EQ(said, "aware=1 dpr=1 dpi=" + std::to_string(dpi) + " screen=1920x1080 window=100,100,300x200" +
+    EXPECT_EQ(said, "aware=1 dpr=1 dpi=" + std::to_string(dpi) + "x" + std::to_string(dpi) +
+                        " screen=1920x1080 window=100,100,300x200" +
                         handedOn)
         << describe(vars);
   }

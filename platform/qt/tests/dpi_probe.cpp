@@ -2,10 +2,11 @@
 // suite's programs do, then shows a frameless 300x200 window at (100, 100) that the
 // window manager leaves alone. Once the window is shown it prints one line and ends:
 //
-//   aware=1 dpr=1 dpi=192 screen=1920x1080 window=100,100,300x200 QT_SCALE_FACTOR=2 ...
+//   aware=1 dpr=1 dpi=192x192 screen=1920x1080 window=100,100,300x200 QT_SCALE_FACTOR=2 ...
 //
-// dpr and dpi are the primary screen's device pixel ratio and horizontal logical DPI
-// as Qt gives them, screen its size in Qt's pixels, window the window's place and
+// dpr is the primary screen's device pixel ratio as Qt gives it, dpi its horizontal
+// and vertical logical DPI as the programs read them (platform::DisplayInfo), screen
+// its size in Qt's pixels, window the window's place and
 // size as the X server has them, and each global scaling variable is shown as this
 // process holds it once its application object exists ("-" when unset): what the
 // programs it starts inherit. Exit status 1 when the window did not show within 5 s.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/display_info.h"
 #include "platform/qt/dpi_awareness.h"
 
 namespace {
@@ -50,8 +52,10 @@ int main(int argc, char** argv) {
                : nullptr;
   if (!place) return 1;
   const QScreen* screen = QGuiApplication::primaryScreen();
-  std::printf("aware=%d dpr=%g dpi=%g screen=%dx%d window=%d,%d,%dx%d QT_SCALE_FACTOR=%s QT_DEVICE_PIXEL_RATIO=%s\n",
-              aware ? 1 : 0, screen->devicePixelRatio(), screen->logicalDotsPerInchX(), screen->geometry().width(),
+  const platform::DisplayInfo* display = platform::DisplayInfo::instance();
+  std::printf("aware=%d dpr=%g dpi=%gx%g screen=%dx%d window=%d,%d,%dx%d QT_SCALE_FACTOR=%s QT_DEVICE_PIXEL_RATIO=%s\n",
+              aware ? 1 : 0, screen->devicePixelRatio(), display->logicalDpiX(), display->logicalDpiY(),
+              screen->geometry().width(),
               screen->geometry().height(), place->dst_x, place->dst_y, geometry->width, geometry->height,
               env("QT_SCALE_FACTOR"), env("QT_DEVICE_PIXEL_RATIO"));
   std::free(place);
