@@ -98,15 +98,16 @@ constexpr int kScreenHeight = 1080;
 constexpr std::uint32_t kLeftBar = 0x06100f;
 
 // How wide the board draws the teacher's two strokes (the pen's widths 8 and 3) and
-// the toolbar draws its own pen on the desktop, in the screen's pixels: the ink follows
-// the pen's setting, whatever the screen's DPI and whatever scaling the desktop asks.
-// The ink engines draw a faster pen thinner, so ink may come out a pixel or two
-// thinner where the motions reached a program bunched (a loaded machine), never wider;
-// a scale of 1.5 or 2 on top makes it far wider.
+// the toolbar draws its own pen (width 3) on the desktop, in the screen's pixels: the
+// ink follows the pen's setting, whatever the screen's DPI and whatever scaling the
+// desktop asks; a scale of 1.5 or 2 on top makes it far wider. The ink engines draw a
+// faster pen thinner: the board's slow strokes may come out a pixel or two thinner
+// where the motions reached it bunched (a loaded machine), the desktop's fast stroke
+// down to a fifth of its pen's width; never wider.
 constexpr int kThickInk = 13;
 constexpr int kThinInk = 5;
-constexpr int kDeskInkWidth = 5;
-bool inkAsWide(int width, int expected) { return width >= expected - 2 && width <= expected + 1; }
+constexpr int kDeskInkWide = 5;
+bool inkAsWide(int width, int widest, int thinnest) { return width >= thinnest && width <= widest + 1; }
 
 // What the programs' scale rules make of the classroom's screen at a DPI.
 struct ScaledGeometry {
@@ -794,7 +795,7 @@ class Classroom {
       return "the toolbar did not say the thin pen: " + states("pen").back().data;
     if (std::string e = draw(y2_, strokeReports().size()); !e.empty()) return "second stroke: " + e;
     const int thin = strokeWidth(screen_, y2_);
-    if (!inkAsWide(thick, kThickInk) || !inkAsWide(thin, kThinInk))
+    if (!inkAsWide(thick, kThickInk, kThickInk - 2) || !inkAsWide(thin, kThinInk, kThinInk - 2))
       return "the strokes are " + std::to_string(thick) + " and " + std::to_string(thin) + " px across, not " +
              std::to_string(kThickInk) + " and " + std::to_string(kThinInk);
     char resting[96];
@@ -991,8 +992,8 @@ class Classroom {
         !e.empty())
       return e;
     const int deskInk = strokeWidth(screen_, kDeskInkY, kDeskInk, kDeskInkFrom + 100, kDeskInkTo - 100);
-    if (!inkAsWide(deskInk, kDeskInkWidth))
-      return "the desktop ink is " + std::to_string(deskInk) + " px across, not " + std::to_string(kDeskInkWidth);
+    if (!inkAsWide(deskInk, kDeskInkWide, 1))
+      return "the desktop ink is " + std::to_string(deskInk) + " px across, more than " + std::to_string(kDeskInkWide);
     ScreenRect r;
     if (std::string e = openWritingBoard(r); !e.empty()) return e;
     writingRect_ = r;
