@@ -44,9 +44,12 @@ std::string describe(const Variables& vars) {
   return text.empty() ? "no scaling variable" : text;
 }
 
-// The probe's line under each desktop's variables: the screen's pixels, its DPI, and
-// the global factors handed on as they were set.
-void expectUnscaledAt(int dpi) {
+// On a private desktop set up by `options`, the probe's line under each desktop's
+// variables: the screen's pixels, the DPI `dpi`, and the global factors handed on as
+// they were set.
+void expectUnscaledAt(const testsupport::XSessionOptions& options, int dpi) {
+  testsupport::XSession x;
+  ASSERT_TRUE(x.start(options)) << x.error();
   for (const Variables& vars : kDesktops) {
     for (const char* name : kScalingVariables) ::unsetenv(name);
     for (const auto& [name, value] : vars) ::setenv(name.c_str(), value.c_str(), 1);
@@ -66,27 +69,22 @@ void expectUnscaledAt(int dpi) {
     const std::string said =
         line == std::string::npos ? output : output.substr(line, output.find('\n', line) - line);
     EXPECT_EQ(said, "aware=1 dpr=1 dpi=" + std::to_string(dpi) + "x" + std::to_string(dpi) +
-                        " screen=1920x1080 window=100,100,300x200" +
-                        handedOn)
+                        " screen=1920x1080 window=100,100,300x200" + handedOn)
         << describe(vars);
   }
   for (const char* name : kScalingVariables) ::unsetenv(name);
 }
 
 TEST(DpiAwareProgram, TheScreensOwnDpiAndPixelsWhateverTheDesktopExports) {
-  testsupport::XSession x;
   testsupport::XSessionOptions options;
   options.dpi = 192;
-  ASSERT_TRUE(x.start(options)) << x.error();
-  expectUnscaledAt(192);
+  expectUnscaledAt(options, 192);
 }
 
 TEST(DpiAwareProgram, TheDesktopsXftDpiBeforeTheScreensOwn) {
-  testsupport::XSession x;
   testsupport::XSessionOptions options;
   options.xftDpi = 144;
-  ASSERT_TRUE(x.start(options)) << x.error();
-  expectUnscaledAt(144);
+  expectUnscaledAt(options, 144);
 }
 
 }  // namespace
