@@ -536,6 +536,23 @@ class Classroom {
     return found;
   }
 
+  // The whiteboard took a toolbar word holding `part` (its output past `said`): its bus
+  // thread prints each word right before it hands it to the window, so a press sent
+  // after finds the tool set. The bus observer's copy of a word can come well before
+  // the board's on a loaded machine.
+  bool boardTook(size_t said, const std::string& part) {
+    return wait([&] {
+      const std::string out = board_.output();
+      for (size_t at = out.find("msgType = toolbar ", said); at != std::string::npos;
+           at = out.find("msgType = toolbar ", at + 1)) {
+        const size_t end = out.find('\n', at);
+        if (out.substr(at, end == std::string::npos ? std::string::npos : end - at).find(part) != std::string::npos)
+          return true;
+      }
+      return false;
+    });
+  }
+
   // ---- the screen ----
 
   testsupport::ScreenWindow board() const {
@@ -790,9 +807,11 @@ class Classroom {
     if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen over the active board: " + e;
     ScreenRect dlg;
     if (std::string e = penDialog(dlg); !e.empty()) return e;
+    const size_t boardSaid = board_.output().size();
     if (std::string e = pickWidth(dlg, 1); !e.empty()) return e;
     if (!wait([&] { return !states("pen").empty() && states("pen").back().data == expectedPen(1, "3.000000"); }))
       return "the toolbar did not say the thin pen: " + states("pen").back().data;
+    if (!boardTook(boardSaid, "\"thickness\":3.0,\"thicknessIndex\":1")) return "the whiteboard did not take the thin pen";
     if (std::string e = draw(y2_, strokeReports().size()); !e.empty()) return "second stroke: " + e;
     const int thin = strokeWidth(screen_, y2_);
     if (!inkAsWide(thick, kThickInk, kThickInk - 2) || !inkAsWide(thin, kThinInk, kThinInk - 2))
@@ -1177,9 +1196,10 @@ class Classroom {
   std::string eraser() {
     StripButtons b;
     if (std::string e = stripButtons(b); !e.empty()) return e;
-    const size_t before = states("eraser").size();
+    const size_t before = states("eraser").size(), boardSaid = board_.output().size();
     input_.click(b.eraser.centreX(), b.eraser.centreY());
     if (!wait([&] { return states("eraser").size() > before; })) return "the toolbar said no eraser";
+    if (!boardTook(boardSaid, "\"directives\":\"eraser\"")) return "the whiteboard did not take the eraser";
     input_.drag(750, y1_ - 80, 750, y1_ + 80, 40, 4);
     return untilScreen([&](const ScreenImage& screen) {
       const int swept = inkAlong(screen, y1_, 740, 760);
