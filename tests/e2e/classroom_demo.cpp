@@ -2,7 +2,10 @@
 // 1920x1080 with openbox and xcompmgr), so it needs no display. One line per step
 // with its result; the screenshots, logs and bus record stay in the output folder.
 //
-//   classroom-demo [--help] OUTPUT_FOLDER
+//   classroom-demo [--help] [--dpi N] OUTPUT_FOLDER
+//
+// --dpi gives the desktop's screen that resolution (96 unless given): the programs
+// scale themselves to it, and the steps check them against the scale rules.
 //
 // Exit status 0 when every step passed, 1 when one failed, 2 when the desktop did
 // not come up or the command line is wrong. SIGINT or SIGTERM (SIGHUP too) ends
@@ -40,27 +43,30 @@
 namespace {
 
 const char kUsage[] =
-    "usage: classroom-demo [--help] OUTPUT_FOLDER\n"
+    "usage: classroom-demo [--help] [--dpi N] OUTPUT_FOLDER\n"
     "Plays the scripted classroom on an X desktop of its own (no display needed): one\n"
     "line per step with its result; screenshots, logs and the bus record go to\n"
-    "OUTPUT_FOLDER. Exit status 0 when every step passed, 1 when one failed, 2 when the\n"
+    "OUTPUT_FOLDER. --dpi N gives the desktop's screen N dots per inch (72 to 384,\n"
+    "96 unless given); the programs scale themselves to it. Exit status 0 when every step passed, 1 when one failed, 2 when the\n"
     "desktop did not come up or the command line is wrong. SIGINT or SIGTERM ends the\n"
     "run's programs and removes its private home (status 128 + the signal's number).\n";
 
-int play(const std::string& out) {
+int play(const std::string& out, int dpi) {
   testsupport::XSession x;
-  if (const std::string e = e2e::startDesktop(x); !e.empty()) {
+  if (const std::string e = e2e::startDesktop(x, dpi); !e.empty()) {
     std::cerr << "the X desktop did not come up: " << e << "\n";
     return 2;
   }
   std::cout << "output folder: " << out << std::endl;
+  e2e::ClassroomOptions options;
+  options.dpi = dpi;
   const bool passed = e2e::runClassroom(out, [](const e2e::StepReport& r) {
     const std::string shot = r.screenshot.substr(r.screenshot.rfind('/') + 1);
     const std::string& said = r.error.empty() ? r.detail : r.error;
     std::printf("%02d %-9s %-6s %4.1f s  %s%s%s\n", r.number, r.name.c_str(), r.error.empty() ? "ok" : "FAILED",
                 r.seconds, shot.c_str(), said.empty() ? "" : "  ", said.c_str());
     std::fflush(stdout);
-  });
+  }, options);
   std::cout << (passed ? "every step passed" : "a step failed") << std::endl;
   return passed ? 0 : 1;
 }
@@ -156,13 +162,23 @@ void endTheRun() {
 int main(int argc, char** argv) {
   std::vector<std::string> operands;
   bool optionsEnded = false;
+  int dpi = 96;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && (arg == "--help" || arg == "-h")) {
       std::cout << kUsage;
       return 0;
     }
-    if (!optionsEnded && arg == "--") {
+    if (!optionsEnded && arg == "--dpi") {
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 72 || n > 384) {
+        std::cerr << "classroom-demo: --dpi takes a whole number from 72 to 384, not \"" << value << "\"\n";
+        return 2;
+      }
+      dpi = static_cast<int>(n);
+    } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       std::cerr << "classroom-demo: unknown option " << arg << " (--help shows the usage)\n";
@@ -199,7 +215,7 @@ int main(int argc, char** argv) {
   if (run == 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     ::setenv("TMPDIR", runFolder.c_str(), 1);
-    std::exit(play(operands[0]));
+    std::exit(play(operands[0], dpi));
   }
 
   // Children that end are reaped as they go (a program of the run whose parent went

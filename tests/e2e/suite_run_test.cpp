@@ -381,9 +381,12 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
     int lines;  // 0: any number
   };
   const std::vector<Row> rows = {
-      {{"--help"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
-      {{"-h"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
+      {{"--help"}, 0, "usage: classroom-demo [--help] [--dpi N] OUTPUT_FOLDER", 0},
+      {{"-h"}, 0, "usage: classroom-demo [--help] [--dpi N] OUTPUT_FOLDER", 0},
       {{"--colour", "out"}, 2, "classroom-demo: unknown option --colour", 1},
+      {{"--dpi", "1.5", "out"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"1.5\"", 1},
+      {{"--dpi", "400", "out"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"400\"", 1},
+      {{"out", "--dpi"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"\"", 1},
       {{"out", "-x"}, 2, "classroom-demo: unknown option -x", 1},
       {{}, 2, "usage: classroom-demo", 0},
       {{"out", "more"}, 2, "usage: classroom-demo", 0},
