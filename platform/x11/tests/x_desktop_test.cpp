@@ -555,7 +555,8 @@ TEST_F(XDesktopTest, AKeptWindowShownJustBeforeAnotherProgramsStaysUnderIt) {
     } else {
       mapTogether(c, {strip, notice, dialog});
     }
-    EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice) && at(notice) < at(dialog); }));
+    EXPECT_TRUE(waitFor([&] { return at(strip) < at(notice) && at(notice) < at(dialog); }))
+        << "strip " << at(strip) << ", notice " << at(notice) << ", dialog " << at(dialog) << "\n" << other.said();
     platform::release_window_from_top(strip);
     platform::release_window_from_top(dialog);
     xcb_disconnect(c);
