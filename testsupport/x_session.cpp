@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -163,6 +164,24 @@ std::string openboxConfig() {
   return path;
 }
 
+// Writes the root's resource database (RESOURCE_MANAGER, as xrdb does) holding Xft.dpi.
+bool setXftDpi(const std::string& display, int dpi) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  bool ok = !xcb_connection_has_error(c);
+  if (ok) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    const xcb_void_cookie_t set = xcb_change_property_checked(
+        c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+        static_cast<std::uint32_t>(resources.size()), resources.data());
+    xcb_generic_error_t* error = xcb_request_check(c, set);
+    ok = error == nullptr;
+    free(error);
+  }
+  xcb_disconnect(c);
+  return ok;
+}
+
 }  // namespace
 
 bool XSession::fail(const std::string& what) {
@@ -178,6 +197,7 @@ bool XSession::start(const XSessionOptions& options) {
   if (pipe2(fds, O_CLOEXEC) != 0) return fail("pipe: " + std::string(strerror(errno)));
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+  const std::string dpi = std::to_string(options.dpi);
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -192,7 +212,7 @@ bool XSession::start(const XSessionOptions& options) {
       dup2(devnull, 1);
       dup2(devnull, 2);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-dpi", "96",
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-dpi", dpi.c_str(),
            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -215,6 +235,9 @@ bool XSession::start(const XSessionOptions& options) {
   // sanitizer that child can wait for ever on an allocator lock held at the fork.
   // An address of no known kind makes every connection fail at once instead.
   setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+  // The server keeps the root's properties (-noreset) when this connection goes.
+  if (options.xftDpi > 0 && !setXftDpi(display_, options.xftDpi))
+    return fail("Xft.dpi could not be written on the root window");
 
   if (options.windowManager) {
     const std::string config = openboxConfig();

@@ -1,6 +1,6 @@
 #pragma once
-// A private X desktop for the tests of one program: Xvfb (96 DPI) on a display number
-// it picks itself, with the openbox window manager and, where translucency matters,
+// A private X desktop for the tests of one program: Xvfb (96 DPI unless asked
+// otherwise) on a display number it picks itself, with the openbox window manager and, where translucency matters,
 // the xcompmgr compositor. Each helper is waited for until it works (at most 10 s);
 // a tool that is missing or does not come up makes start() fail with a reason, and
 // the test fails: GUI tests never skip.
@@ -19,6 +19,12 @@ struct XSessionOptions {
   int height = 1080;
   bool windowManager = true;  // openbox
   bool compositor = false;    // xcompmgr
+  // The screen's own resolution (Xvfb -dpi: the size in millimetres it reports).
+  int dpi = 96;
+  // Above 0: the desktop's font resolution, Xft.dpi in the root window's resource
+  // database (what a desktop set to scale writes there); it counts before the
+  // screen's own.
+  int xftDpi = 0;
 };
 
 class XSession {

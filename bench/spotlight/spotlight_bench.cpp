@@ -27,6 +27,7 @@
 #include "common/desktop/cm_bitmap.h"
 #include "common/qt/cm_qimage.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/screen_grabber.h"
 
 namespace {
@@ -72,7 +73,7 @@ class NullBus : public spotlight::BusSender {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  platform::make_dpi_aware();
   QApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
   QTemporaryDir dir;

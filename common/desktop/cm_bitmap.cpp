@@ -1,6 +1,7 @@
 #include "common/desktop/cm_bitmap.h"
 
 #include "platform/paths.h"
+#include "platform/qt/dpi_awareness.h"
 
 #include <cstdio>
 
@@ -70,6 +71,7 @@ bool cm_save_bitmap_file(const CCmImage& image, const std::string& path) {
   return ok;
 }
 
-bool cm_set_dpi_awareness() { return true; }
+bool cm_set_dpi_awareness() { return platform::make_dpi_aware(); }
 
-bool cm_set_dpi_aware() { return true; }
+// There is no older, coarser way to fall back to: the same call.
+bool cm_set_dpi_aware() { return platform::make_dpi_aware(); }

@@ -26,6 +26,8 @@ uint32_t cm_bitmap_row_bytes(int width);
 // malformed, the file cannot be created, or any write fails.
 bool cm_save_bitmap_file(const CCmImage& image, const std::string& path);
 
-// Qt does the scaling on this platform; both succeed and change nothing.
+// Declares the process aware of the screen's DPI, so that Qt does not scale its
+// windows: the program scales itself (platform::make_dpi_aware). Call before the
+// application object is made; true when Qt's scaling is off for the process.
 bool cm_set_dpi_awareness();
 bool cm_set_dpi_aware();

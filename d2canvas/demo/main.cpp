@@ -26,6 +26,7 @@
 
 #include "d2canvas/canvas.h"
 #include "d2canvas/stroke_draw.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -295,6 +296,7 @@ int RunDrawing(QGuiApplication& app, const QString& screenshot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::make_dpi_aware();  // strokes in the screen's pixels, whatever the desktop scales
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addHelpOption();

@@ -28,13 +28,17 @@ class ScreenDisplayInfo : public DisplayInfo {
     const QScreen* s = screen();
     return s ? s->availableGeometry() : geometry();
   }
+  // Whole dots per inch, as a desktop sets them: without Xft.dpi Qt takes the screen's
+  // own from its size in whole millimetres, which puts the two axes a fraction apart
+  // (1080 pixels at 192 DPI read as 191.83), and the programs take equal axes for one
+  // resolution.
   qreal logicalDpiX() const override {
     const QScreen* s = screen();
-    return s ? s->logicalDotsPerInchX() : 96.0;
+    return s ? qRound(s->logicalDotsPerInchX()) : 96.0;
   }
   qreal logicalDpiY() const override {
     const QScreen* s = screen();
-    return s ? s->logicalDotsPerInchY() : 96.0;
+    return s ? qRound(s->logicalDotsPerInchY()) : 96.0;
   }
   QSizeF physicalSizeMm() const override {
     const QScreen* s = screen();

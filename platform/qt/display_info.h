@@ -1,8 +1,9 @@
 #pragma once
 // The primary screen as the programs measure it: size and work area in device
-// pixels, logical DPI and physical size. Programs ask DisplayInfo::instance(); tests
-// install a FakeDisplayInfo. Qt's high-DPI scaling is off in our programs, so the
-// sizes Qt reports are device pixels.
+// pixels, logical DPI (whole dots per inch: Xft.dpi where the desktop sets it, else
+// the screen's own) and physical size. Programs ask DisplayInfo::instance(); tests
+// install a FakeDisplayInfo. Qt's high-DPI scaling is off in our programs
+// (make_dpi_aware), so the sizes Qt reports are the X server's pixels.
 #include <QObject>
 #include <QRect>
 #include <QSizeF>

@@ -45,6 +45,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/quit_on_signals.h"
 #include "platform/thread.h"
 #include "slidehud/json11.h"
@@ -237,6 +238,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The add-in's host is aware of the screen's DPI: the overlay's windows lie in the
+  // screen's pixels, over a slide show in the same pixels.
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);  // takes Qt's own options out of argv
   platform::quit_on_termination_signals();
 

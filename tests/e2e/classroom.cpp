@@ -11,7 +11,9 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/http/tests/loopback_http_server.h"
@@ -82,10 +85,69 @@ constexpr int kDeskInkTo = 1750;
 constexpr std::uint32_t kWritingInk = 0xffffff;
 constexpr std::uint32_t kWritingPage = 0x003a36;
 
-// Where the whiteboard's minimise button is: the first button of its bar in the
-// board's bottom left corner.
-constexpr int kMinimiseX = 40;
-constexpr int kMinimiseFromBottom = 40;
+// A line a pixel or two thick, drawn at a scale between whole pixels, shows only
+// blended with what lies beside it: how far its colour may be off.
+constexpr int kThinLine = 12;
+
+// The classroom's screen.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+// The whiteboard's left bar in the board's bottom left corner: its panel, and its
+// first button, minimise, in the bar's left half.
+constexpr std::uint32_t kLeftBar = 0x06100f;
+
+// How wide the board draws the teacher's two strokes (the pen's widths 8 and 3) and
+// the toolbar draws its own pen (width 3) on the desktop, in the screen's pixels: the
+// ink follows the pen's setting, whatever the screen's DPI and whatever scaling the
+// desktop asks; a scale of 1.5 or 2 on top makes it far wider. The ink engines draw a
+// faster pen thinner: the board's slow strokes may come out a pixel or two thinner
+// where the motions reached it bunched (a loaded machine), the desktop's fast stroke
+// down to a fifth of its pen's width; never wider.
+constexpr int kThickInk = 13;
+constexpr int kThinInk = 5;
+constexpr int kDeskInkWide = 5;
+bool inkAsWide(int width, int widest, int thinnest) { return width >= thinnest && width <= widest + 1; }
+
+// What the programs' scale rules make of the classroom's screen at a DPI.
+struct ScaledGeometry {
+  int strip = 0;       // the toolbar's height (its strip window has an 8 px shadow above)
+  int fullHeight = 0;  // the toolbar's full height, kept free under the writing board
+  int leftBarWidth = 0, leftBarHeight = 0;  // the whiteboard's left bar
+  ScreenRect writingBoard;                  // where the writing board docks at its start
+  int foldedWidth = 0;                      // what the folded writing board leaves on the screen
+};
+
+ScaledGeometry scaledGeometry(int dpi) {
+  ScaledGeometry g;
+  const float k = static_cast<float>(dpi / 96.0);
+  // The toolbar: a base height by the screen's width in 96-dpi units, times the scale.
+  const int width = static_cast<int>(kScreenWidth / k);
+  g.strip = static_cast<int>((width >= 1500 ? 64 : width > 1024 ? 56 : 48) * k);
+  g.fullHeight = static_cast<int>(g.strip * 1.25);
+  // The whiteboard's bar: its size in the density class of that width, times the scale.
+  const float logical = kScreenWidth / k;
+  const bool lower = logical <= 1024, middle = !lower && logical < 1500;
+  g.leftBarWidth = static_cast<int>(k * (lower ? 102 : middle ? 120 : 170));
+  g.leftBarHeight = static_cast<int>(k * (lower ? 48 : middle ? 56 : 78));
+  // The writing board: half the screen's width and height (less a pixel each way) on
+  // the right, its bottom raised above the toolbar's full height, which the board
+  // learns once it is up.
+  const int halfWidth = (kScreenWidth - 1) / 2, halfHeight = (kScreenHeight - 1) / 2;
+  g.writingBoard = {halfWidth, kScreenHeight - 1 - g.fullHeight - (halfHeight - 1), halfWidth - 1, halfHeight - 1};
+  // Its style scale: the DPI scale, less on a narrow screen, to two decimals; folded,
+  // its side tab and margin stay on the screen.
+  const double c = lower ? k * 48.0 / 78 : middle ? k * 56.0 / 78 : k;
+  const float s = static_cast<float>(std::trunc((c + 0.005) * 100)) / 100.0f;
+  const auto sized = [s](int n) { return static_cast<int>(n * s * 100) / 100; };
+  g.foldedWidth = sized(43) + sized(12);
+  return g;
+}
+
+std::string rectText(const ScreenRect& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+         std::to_string(r.y);
+}
 
 // A sanitizer build's steps get more time: what a person feels is measured on an
 // ordinary build.
@@ -170,7 +232,7 @@ std::vector<ScreenRect> rowGroups(const ScreenImage& image, std::uint32_t rgb, c
 // The processes of one classroom and the steps played on them.
 class Classroom {
  public:
-  explicit Classroom(const std::string& out) : out_(out) {
+  explicit Classroom(const std::string& out, int dpi = 96) : out_(out), dpi_(dpi), scaled_(scaledGeometry(dpi)) {
     // Whatever a program leaves behind when it ends is handed to this process,
     // so a child left running shows.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -181,8 +243,9 @@ class Classroom {
     desktop_ = platform::make_x11_desktop_windows();
   }
 
-  bool run(const std::function<void(const StepReport&)>& report) {
-    const std::vector<std::pair<std::string, std::string (Classroom::*)()>> steps = {
+  using Step = std::pair<std::string, std::string (Classroom::*)()>;
+  static std::vector<Step> script() {
+    return {
         {"started", &Classroom::started}, {"pen", &Classroom::pen},         {"strokes", &Classroom::strokes},
         {"undo", &Classroom::undo},       {"redo", &Classroom::redo},       {"eraser", &Classroom::eraser},
         {"clear", &Classroom::clear},     {"focus", &Classroom::focus},     {"interaction", &Classroom::interaction},
@@ -193,6 +256,11 @@ class Classroom {
         {"end", &Classroom::end}, {"killed", &Classroom::killed},
         {"up-again", &Classroom::upAgain},
         {"end-again", &Classroom::endAgain}};
+  }
+
+  // The steps named in `only` (all when it is empty), numbered as in the script.
+  bool run(const std::function<void(const StepReport&)>& report, const std::vector<std::string>& only = {}) {
+    const std::vector<Step> steps = script();
     if (!desktop_ || !input_.ok()) {
       StepReport r;
       r.number = 1;
@@ -202,6 +270,7 @@ class Classroom {
       return false;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
+      if (!only.empty() && std::find(only.begin(), only.end(), steps[i].first) == only.end()) continue;
       StepReport r;
       r.number = static_cast<int>(i) + 1;
       r.name = steps[i].first;
@@ -468,6 +537,23 @@ class Classroom {
     return found;
   }
 
+  // The whiteboard took a toolbar word holding `part` (its output past `said`): its bus
+  // thread prints each word right before it hands it to the window, so a press sent
+  // after finds the tool set. The bus observer's copy of a word can come well before
+  // the board's on a loaded machine.
+  bool boardTook(size_t said, const std::string& part) {
+    return wait([&] {
+      const std::string out = board_.output();
+      for (size_t at = out.find("msgType = toolbar ", said); at != std::string::npos;
+           at = out.find("msgType = toolbar ", at + 1)) {
+        const size_t end = out.find('\n', at);
+        if (out.substr(at, end == std::string::npos ? std::string::npos : end - at).find(part) != std::string::npos)
+          return true;
+      }
+      return false;
+    });
+  }
+
   // ---- the screen ----
 
   testsupport::ScreenWindow board() const {
@@ -510,7 +596,8 @@ class Classroom {
       const ScreenRect ppt = screen.bounds(testsupport::kStripPpt, b.strip, 4);
       const int pitch = b.eraser.centreX() - b.pen.centreX();
       return !ppt.empty() &&
-             !screen.bounds(testsupport::kWhiteboardLine, {ppt.centreX() + pitch / 2, b.strip.y, pitch, b.strip.height}, 4)
+             !screen.bounds(testsupport::kWhiteboardLine, {ppt.centreX() + pitch / 2, b.strip.y, pitch, b.strip.height},
+                            kThinLine)
                   .empty();
     });
     return shows ? "" : "the strip shows no whiteboard button beside the presentation button";
@@ -541,10 +628,10 @@ class Classroom {
   }
 
   // The ink's thickness: the median run of ink across a horizontal stroke at y.
-  int strokeWidth(const ScreenImage& screen, int y) const {
+  int strokeWidth(const ScreenImage& screen, int y, std::uint32_t colour = kInk, int from = 500, int to = 1000) const {
     std::vector<int> runs;
-    for (int x = 500; x <= 1000; x += 50) {
-      const ScreenRect r = screen.bounds(kInk, {x, y - 30, 1, 61}, 40);
+    for (int x = from; x <= to; x += 50) {
+      const ScreenRect r = screen.bounds(colour, {x, y - 30, 1, 61}, 40);
       runs.push_back(r.height);
     }
     std::sort(runs.begin(), runs.end());
@@ -598,8 +685,27 @@ class Classroom {
     if (!wait([&] { return !states("pen").empty(); })) return "the toolbar said no pen state for the board";
     firstPen_ = states("pen").front().data;
     if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen: " + e;
+    if (std::string e = scaledToTheScreen(); !e.empty()) return e;
     if (std::string e = guideDismissed(); !e.empty()) return e;
     boardColour_ = testsupport::grabScreen().at(960, 200);
+    return "";
+  }
+
+  // The strip's window (as the server has it) and the whiteboard's left bar (as the
+  // screen shows it) are as large as the scale rules make them at the screen's DPI.
+  std::string scaledToTheScreen() {
+    const ScreenRect s = strip().rect;
+    const int height = scaled_.strip + 8;
+    if (s.height != height || s.y + s.height != kScreenHeight || std::abs(s.centreX() - kScreenWidth / 2) > 1)
+      return "the toolbar's strip window is " + rectText(s) + ", not " + std::to_string(height) +
+             " px high in the middle of the screen's bottom";
+    const ScreenRect corner{0, kScreenHeight - 300, 420, 300};
+    leftBar_ = testsupport::grabScreen(corner).bounds(kLeftBar, corner, 4);
+    if (leftBar_.x != 0 || leftBar_.y + leftBar_.height != kScreenHeight || leftBar_.width != scaled_.leftBarWidth ||
+        leftBar_.height != scaled_.leftBarHeight)
+      return "the whiteboard's left bar shows " + rectText(leftBar_) + ", not " + std::to_string(scaled_.leftBarWidth) +
+             "x" + std::to_string(scaled_.leftBarHeight) + " in the bottom left corner";
+    detail_ = "strip " + rectText(s) + ", the whiteboard's left bar " + rectText(leftBar_);
     return "";
   }
 
@@ -702,13 +808,16 @@ class Classroom {
     if (std::string e = stripOnScreen(); !e.empty()) return "the toolbar is not on screen over the active board: " + e;
     ScreenRect dlg;
     if (std::string e = penDialog(dlg); !e.empty()) return e;
+    const size_t boardSaid = board_.output().size();
     if (std::string e = pickWidth(dlg, 1); !e.empty()) return e;
     if (!wait([&] { return !states("pen").empty() && states("pen").back().data == expectedPen(1, "3.000000"); }))
       return "the toolbar did not say the thin pen: " + states("pen").back().data;
+    if (!boardTook(boardSaid, "\"thickness\":3.0,\"thicknessIndex\":1")) return "the whiteboard did not take the thin pen";
     if (std::string e = draw(y2_, strokeReports().size()); !e.empty()) return "second stroke: " + e;
     const int thin = strokeWidth(screen_, y2_);
-    if (thin + 2 > thick)
-      return "the second stroke is " + std::to_string(thin) + " px across, the first " + std::to_string(thick);
+    if (!inkAsWide(thick, kThickInk, kThickInk - 2) || !inkAsWide(thin, kThinInk, kThinInk - 2))
+      return "the strokes are " + std::to_string(thick) + " and " + std::to_string(thin) + " px across, not " +
+             std::to_string(kThickInk) + " and " + std::to_string(kThinInk);
     char resting[96];
     std::snprintf(resting, sizeof resting, "; ink under the resting pen after %.1f and %.1f ms", restingMs_[0],
                   restingMs_[1]);
@@ -816,7 +925,7 @@ class Classroom {
       return board.id ? "the writing board is not owned by the drawing window" : "no writing board window";
     r = settled(board.id);
     if (r.width <= 200) return "the writing board does not settle";
-    detail_ = "writing board " + std::to_string(r.width) + "x" + std::to_string(r.height);
+    detail_ = "writing board " + rectText(r);
     return "";
   }
 
@@ -902,9 +1011,16 @@ class Classroom {
         });
         !e.empty())
       return e;
+    const int deskInk = strokeWidth(screen_, kDeskInkY, kDeskInk, kDeskInkFrom + 100, kDeskInkTo - 100);
+    if (!inkAsWide(deskInk, kDeskInkWide, 1))
+      return "the desktop ink is " + std::to_string(deskInk) + " px across, more than " + std::to_string(kDeskInkWide);
     ScreenRect r;
     if (std::string e = openWritingBoard(r); !e.empty()) return e;
     writingRect_ = r;
+    const ScreenRect& docked = scaled_.writingBoard;
+    if (r.x != docked.x || r.y != docked.y || r.width != docked.width || r.height != docked.height)
+      return "the writing board docked at " + rectText(r) + ", not " + rectText(docked);
+    detail_ = "desktop ink " + std::to_string(deskInk) + " px across; writing board " + rectText(r);
     if (kDeskInkY < r.y + 40 || kDeskInkY > r.y + r.height - 80 || r.x < kDeskInkFrom + 200)
       return "the desktop ink does not cross the writing board";
     if (std::string e = boardAbove(drawingWindow_, "the toolbar's drawing window"); !e.empty()) return e;
@@ -960,6 +1076,23 @@ class Classroom {
         !e.empty())
       return e;
     collapsedTab_ = screen_.bounds(kWritingInk, {r.x, r.y, 1920 - r.x, r.height}, 30);
+    if (r.x != kScreenWidth - scaled_.foldedWidth)
+      return "the folded writing board leaves " + std::to_string(kScreenWidth - r.x) + " px on the screen, not " +
+             std::to_string(scaled_.foldedWidth);
+    // Its tab takes a tap, and nothing else of its band does: left of the tab, above
+    // and below it the whiteboard gets the tap.
+    const std::uint64_t whiteboard = board().id;
+    const testsupport::ScreenWindow onTab = testsupport::windowAt(collapsedTab_.centreX(), collapsedTab_.centreY());
+    if (onTab.id != id) return "a tap on the folded writing board's tab reaches \"" + onTab.title + "\"";
+    const std::pair<int, int> band[] = {{r.x + 2, collapsedTab_.centreY()},
+                                        {collapsedTab_.centreX(), r.y + 4},
+                                        {collapsedTab_.centreX(), r.y + r.height - 4}};
+    for (const auto& [x, y] : band) {
+      const testsupport::ScreenWindow reached = testsupport::windowAt(x, y);
+      if (reached.id != whiteboard)
+        return "a tap at " + std::to_string(x) + "," + std::to_string(y) + " beside the folded writing board's tab reaches \"" +
+               reached.title + "\", not the whiteboard";
+    }
     detail_ = "collapsed at x " + std::to_string(r.x) + ", " + std::to_string(1920 - r.x) + " px on the screen";
     return "";
   }
@@ -1029,7 +1162,7 @@ class Classroom {
     const ScreenImage screen = testsupport::grabScreen();
     const ScreenRect desktopIcon = screen.bounds(kLogoDesktop, dlg, 4);
     const ScreenRect icon = screen.bounds(testsupport::kWhiteboardLine,
-                                          {dlg.x, desktopIcon.y, desktopIcon.x - dlg.x, desktopIcon.height}, 4);
+                                          {dlg.x, desktopIcon.y, desktopIcon.x - dlg.x, desktopIcon.height}, kThinLine);
     if (icon.empty()) return "no whiteboard entry shows in the logo menu";
     before = frames(kShared).size();
     said = standin_.output().size();
@@ -1049,13 +1182,12 @@ class Classroom {
       return "the toolbar did not see the board in front";
     return "";
   }
-  // The board's own minimise button, in its bar at the bottom left. Done once the
+  // The board's own minimise button, the first of its left bar. Done once the
   // toolbar has seen the desktop in front (a change of the window in front closes
   // the toolbar's dialogs) and its strip shows the desktop's buttons.
   std::string minimiseBoard() {
-    const ScreenRect r = board().rect;
     const size_t before = frames(kShared).size();
-    input_.click(r.x + kMinimiseX, r.y + r.height - kMinimiseFromBottom);
+    input_.click(leftBar_.x + leftBar_.width / 4, leftBar_.centreY());
     if (!wait([&] { return board().id == 0; })) return "the board's minimise button did not hide it";
     if (!seen(kShared, "\"directives\":\"ctrlWndChanged\"", "\"id\":\"32\"", before))
       return "the toolbar did not see the board go";
@@ -1065,9 +1197,10 @@ class Classroom {
   std::string eraser() {
     StripButtons b;
     if (std::string e = stripButtons(b); !e.empty()) return e;
-    const size_t before = states("eraser").size();
+    const size_t before = states("eraser").size(), boardSaid = board_.output().size();
     input_.click(b.eraser.centreX(), b.eraser.centreY());
     if (!wait([&] { return states("eraser").size() > before; })) return "the toolbar said no eraser";
+    if (!boardTook(boardSaid, "\"directives\":\"eraser\"")) return "the whiteboard did not take the eraser";
     input_.drag(750, y1_ - 80, 750, y1_ + 80, 40, 4);
     return untilScreen([&](const ScreenImage& screen) {
       const int swept = inkAlong(screen, y1_, 740, 760);
@@ -1263,6 +1396,7 @@ class Classroom {
     savePng(screen_, out_ + "/focus-bar.png");
     input_.click(bar.x + 2 * 56 + 28, bar.y + 20);
     if (!seen(kBoardPage, "insertImgToWB", "focus_cut_", pageBefore)) return "no picture went to the whiteboard";
+    if (std::string e = insertedInTheMiddle(pageBefore); !e.empty()) return e;
     if (!wait([&] { return !testsupport::frontWindow([](const auto& w) {
                               return w.className == "SpotlightWnd" && w.viewable; }).id; }))
       return "the focus window stayed after the insert";
@@ -1298,6 +1432,25 @@ class Classroom {
     if (!wait([&] { return stripOnScreen().empty(); })) return "the toolbar is not on screen after focus mode: " + stripOnScreen();
     detail_ = "focus window " + std::to_string(focus.id) + " covered the screen, gave the board its picture, showed again and ended";
     return "";
+  }
+
+  // The picture goes to the middle of the whiteboard's page: its size in the screen's
+  // pixels, its place in 96-dpi units.
+  std::string insertedInTheMiddle(size_t pageBefore) const {
+    const auto list = frames(kBoardPage);
+    static const std::regex place(R"(left\W+(\d+)\W+top\W+(\d+)\W+width\W+(\d+)\W+height\W+(\d+))");
+    for (size_t i = pageBefore; i < list.size(); ++i) {
+      std::smatch m;
+      if (list[i].data.find("insertImgToWB") == std::string::npos || !std::regex_search(list[i].data, m, place))
+        continue;
+      const int left = std::stoi(m[1]), top = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+      const float k = static_cast<float>(dpi_ / 96.0);
+      const int x = static_cast<int>((kScreenWidth / 2 - w / 2) / k), y = static_cast<int>((kScreenHeight / 2 - h / 2) / k);
+      if (left == x && top == y) return "";
+      return "the picture of " + std::to_string(w) + "x" + std::to_string(h) + " goes to " + std::to_string(left) + "," +
+             std::to_string(top) + ", not " + std::to_string(x) + "," + std::to_string(y);
+    }
+    return "the picture's place is not in the whiteboard's order";
   }
 
   // Lines that say something went wrong.
@@ -1412,6 +1565,9 @@ class Classroom {
 
   kbusd_test::TempHome home_;
   std::string out_, suite_;
+  const int dpi_;
+  const ScaledGeometry scaled_;  // what the scale rules make of the screen at dpi_
+  ScreenRect leftBar_;           // the whiteboard's left bar as the screen shows it
   // Outlives the programs, which may be posting when they are ended.
   testhttp::Server inkUpload_{inkUploadAnswer};
   ChildProcess kbusd_, standin_, classbar_, board_;
@@ -1435,16 +1591,24 @@ class Classroom {
 };
 
 
-std::string startDesktop(testsupport::XSession& x) {
+std::string startDesktop(testsupport::XSession& x, int dpi) {
   testsupport::XSessionOptions options;
   options.compositor = true;
+  options.dpi = dpi;
   return x.start(options) ? "" : x.error();
 }
 
-bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report) {
+std::vector<std::string> classroomSteps() {
+  std::vector<std::string> names;
+  for (const auto& step : Classroom::script()) names.push_back(step.first);
+  return names;
+}
+
+bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report,
+                  const ClassroomOptions& options) {
   fs::create_directories(outDir);
-  Classroom room(outDir);
-  return room.run(report);
+  Classroom room(outDir, options.dpi);
+  return room.run(report, options.steps);
 }
 
 RunningClassroom::RunningClassroom(const std::string& outDir) {

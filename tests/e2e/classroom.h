@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
@@ -25,15 +26,27 @@ struct StepReport {
   std::string screenshot; // PNG of the screen after the step
 };
 
-// Starts `x` as the classroom's desktop: 1920x1080 with openbox and xcompmgr; sets
-// DISPLAY. "" or why it did not come up.
-std::string startDesktop(testsupport::XSession& x);
+// Starts `x` as the classroom's desktop: 1920x1080 at `dpi` (the screen's own) with
+// openbox and xcompmgr; sets DISPLAY. "" or why it did not come up.
+std::string startDesktop(testsupport::XSession& x, int dpi = 96);
 
-// Plays every step in order on a 1920x1080 desktop with a window manager (and a
+struct ClassroomOptions {
+  // The screen's DPI, as startDesktop set it: the programs scale their windows and
+  // bars to it, and the steps check them against the scale rules at that DPI.
+  int dpi = 96;
+  // The steps to play (by name, in the script's order); empty: all of them.
+  std::vector<std::string> steps;
+};
+
+// The steps' names in the script's order.
+std::vector<std::string> classroomSteps();
+
+// Plays the steps in order on a 1920x1080 desktop with a window manager (and a
 // compositor), each bounded at 10 s; stops after the first failed step. Logs,
 // the bus record and one screenshot per step go to `outDir`. `report` is called
 // after each step. True when every step passed.
-bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report);
+bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report,
+                  const ClassroomOptions& options = ClassroomOptions());
 
 class Classroom;
 

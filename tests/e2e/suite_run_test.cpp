@@ -1,7 +1,8 @@
 // `./suite run` as a teacher meets it: on a display, its programs started in its
 // order from a copy of the installed layout on a private X desktop (Xvfb 1920x1080,
-// openbox, xcompmgr); without one, the scripted classroom program, its options and
-// how it ends on a signal.
+// openbox, xcompmgr), and how the run ends (tools/run-suite, what it runs after its
+// build); without one, the scripted classroom program, its options and how it ends on
+// a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -36,6 +38,7 @@ using testsupport::waitUntil;
 
 const char kBoardTitle[] = "SolvantaVexa-白板";
 const char kShared[] = "shared-bussiness-0";
+const char kFocusTopic[] = "spotlight-bussiness0";
 // The first-use guide: a blue note above the strip.
 constexpr std::uint32_t kGuideBlue = 0x2f7cf6;
 // Where the whiteboard's minimise button is: its bar's first button, bottom left.
@@ -43,6 +46,41 @@ constexpr int kMinimiseX = 40;
 constexpr int kMinimiseFromBottom = 40;
 
 constexpr int kBoundMs = 10000 * testsupport::kSanitizerSlowdown;
+
+// The processes (as "pid name") whose environment has a variable starting with
+// `prefix` ("NAME=value"), this one aside: every program a run starts inherits it,
+// whichever session or parent it ends up with.
+std::vector<std::string> processesWith(const std::string& prefix) {
+  std::vector<std::string> found;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::ifstream in(entry.path() / "environ");
+    for (std::string var; std::getline(in, var, '\0');)
+      if (var.rfind(prefix, 0) == 0) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(pid + " " + name);
+        break;
+      }
+  }
+  return found;
+}
+
+// The pid of a process named `name` in such a list; 0 when none is.
+pid_t pidOf(const std::vector<std::string>& processes, const std::string& name) {
+  for (const auto& p : processes)
+    if (p.substr(p.find(' ') + 1) == name) return static_cast<pid_t>(std::atoi(p.c_str()));
+  return 0;
+}
+
+std::string listed(const std::vector<std::string>& processes) {
+  std::string text;
+  for (const auto& p : processes) text += "\n  " + p;
+  return text;
+}
 
 // The programs of `./suite run` on a private desktop, from a copy of the layout in
 // a private home; the bus is recorded by an observer of the shared topic.
@@ -53,8 +91,13 @@ class SuiteOnDesktop : public ::testing::Test {
     options.compositor = true;
     ASSERT_TRUE(x.start(options)) << x.error();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    suite = home.path() + "/suite";
+    // As a build folder holds them: the layout, and the stand-in beside the tests'
+    // programs (tools/run-suite starts both from there).
+    build = home.path() + "/build";
+    suite = build + "/suite";
     testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, suite);
+    fs::create_directories(build + "/bin");
+    fs::create_symlink(HOME_STANDIN_PATH, build + "/bin/home-standin");
     desktop = platform::make_x11_desktop_windows();
     ASSERT_TRUE(desktop);
     // Each case's logs in a folder of its own: a whole run's later cases keep them.
@@ -140,6 +183,14 @@ class SuiteOnDesktop : public ::testing::Test {
                 "x" + std::to_string(w.rect.height);
     return text;
   }
+  // A dialog of the toolbar above its strip.
+  static testsupport::ScreenWindow toolbarDialog() {
+    const auto strip = testsupport::toolbarStrip();
+    return testsupport::frontWindow([&](const auto& w) {
+      return w.viewable && w.className == strip.className && w.title != testsupport::kStripTitle &&
+             w.rect.height > 60 && w.rect.width < 1000 && w.rect.y + w.rect.height <= strip.rect.y + 4;
+    });
+  }
   testsupport::ScreenWindow boardWindow() const {
     return testsupport::frontWindow([](const auto& w) { return w.title == kBoardTitle; });
   }
@@ -161,7 +212,7 @@ class SuiteOnDesktop : public ::testing::Test {
 
   testsupport::XSession x;
   kbusd_test::TempHome home;
-  std::string suite;
+  std::string build, suite;
   std::string caseDir;
   std::unique_ptr<platform::DesktopWindows> desktop;
   ChildProcess kbusd, standin, classbar, board;
@@ -173,6 +224,138 @@ TEST_F(SuiteOnDesktop, ANewTeachersGuideStaysUpWhileTheBoardComesUpAndGoesWithTh
 }
 
 TEST_F(SuiteOnDesktop, AGuideUpBeforeTheBoardComesStaysUpToo) { guideStaysUntilTheTeachersChange(true); }
+
+// ---- how `./suite run` ends on a desktop ----
+
+// What the teacher left open when the run ends, and how it ends: Ctrl-C (SIGINT),
+// SIGTERM, or the toolbar ending by itself (0: it is killed, as a crash ends it).
+enum class LeftOpen { FocusShown, FocusHidden, WritingBoard };
+struct Ending {
+  const char* what;
+  LeftOpen open;
+  int signal;
+};
+
+// `./suite run` on a desktop is tools/run-suite once the build is done: here on a
+// build folder of the private home. Whatever was open and however the run ends, it
+// ends every program of the run, also those the toolbar started (the focus tool, the
+// writing board), names each with how it ended, and leaves nothing running: the next
+// run starts clean (the cases run one after another on the same desktop and home).
+TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAlsoThoseTheToolbarStarted) {
+  const std::vector<Ending> endings = {
+      {"Ctrl-C with the focus tool shown", LeftOpen::FocusShown, SIGINT},
+      {"SIGTERM with the focus tool hidden", LeftOpen::FocusHidden, SIGTERM},
+      {"Ctrl-C with the writing board open", LeftOpen::WritingBoard, SIGINT},
+      {"the toolbar ending by itself with the focus tool shown", LeftOpen::FocusShown, 0},
+  };
+  const auto focusWindow = [] {
+    return testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd" && w.viewable; });
+  };
+  const auto say = [&](const std::string& topic, const std::string& type, const std::string& data) {
+    ChildProcess cli;
+    return cli.start(suite + "/kbusd/kbus-cli",
+                     {"--config", config(), "--addr", "127.0.0.1", "--port", "0", "--user", "kbus", "--password",
+                      "kbus@folio", "--id", "ebook-viewer", "publish", topic, type, data},
+                     log("kbus-cli")) &&
+           cli.waitExit(kBoundMs) == 0;
+  };
+  for (size_t i = 0; i < endings.size(); ++i) {
+    const Ending& ending = endings[i];
+    SCOPED_TRACE(ending.what);
+    // Every process of this run, and none of another, carries the mark.
+    const std::string value = std::to_string(::getpid()) + "-" + std::to_string(i);
+    const auto ofTheRun = [&] { return processesWith("SUITE_RUN_TEST_MARK=" + value); };
+    // Afterwards, also after a failure: what the run left is killed (the next case
+    // starts clean), and its logs stay in the case's folder.
+    struct AtTheEnd {
+      std::function<void()> act;
+      ~AtTheEnd() { act(); }
+    } atTheEnd{[&] {
+      for (const auto& p : ofTheRun()) ::kill(std::atoi(p.c_str()), SIGKILL);
+      std::error_code ec;
+      fs::rename(build + "/run-logs", caseDir + "/run-logs-" + std::to_string(i), ec);
+    }};
+    ::setenv("SUITE_RUN_TEST_MARK", value.c_str(), 1);
+    ChildProcess run;
+    const bool started = run.start(RUN_SUITE_PATH, {build}, caseDir + "/run-" + std::to_string(i) + ".out");
+    ::unsetenv("SUITE_RUN_TEST_MARK");
+    ASSERT_TRUE(started);
+    // The broker listens once the stand-in starts; the toolbar comes after the
+    // stand-in's login.
+    ASSERT_TRUE(waitUntil([&] { return run.output().find("started home-standin") != std::string::npos; },
+                          2 * kBoundMs)) << run.output();
+    observer = std::make_unique<testsupport::BusObserver>(suite + "/kbusd/kbus-cli", config(), "kbus", "kbus@folio",
+                                                          "observer", std::vector<std::string>{kShared},
+                                                          log("bus-record-" + std::to_string(i)));
+    ASSERT_TRUE(observer->ready(kBoundMs));
+    ASSERT_TRUE(waitUntil([&] { return run.output().find("Ctrl-C ends all") != std::string::npos; }, kBoundMs))
+        << run.output();
+    // The toolbar is on the bus and has found the whiteboard in front.
+    ASSERT_TRUE(observer->waitFor({"{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}"}, 2 * kBoundMs))
+        << run.output();
+
+    std::string opened = "spotlight";
+    if (ending.open == LeftOpen::WritingBoard) {
+      opened = "overlayboard";
+      // The more dialog offers the writing board while the desktop is in front.
+      ASSERT_TRUE(say(kShared, "GotoDesktop", "{}"));
+      ASSERT_TRUE(observer->waitFor({"{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"32\"}}"}, kBoundMs));
+      // The strip lays itself out again for the desktop: a tap on "more" while it does
+      // can go astray, so one is tapped again while no dialog shows.
+      testsupport::XTestInput input;
+      ASSERT_TRUE(input.ok());
+      ScreenRect icon;
+      auto tapped = std::chrono::steady_clock::time_point();
+      ASSERT_TRUE(waitUntil([&] {
+        icon = testsupport::grabScreen().bounds(testsupport::kMoreSlideBoard, {0, 0, 1920, 1080}, 4);
+        if (icon.width > 10 && icon.height > 10) return true;
+        testsupport::StripButtons b;
+        if (!toolbarDialog().id && std::chrono::steady_clock::now() - tapped > std::chrono::seconds(1) &&
+            testsupport::findStripButtons(b, 0)) {
+          input.click(b.moreX, b.moreY);
+          tapped = std::chrono::steady_clock::now();
+        }
+        return false;
+      }, kBoundMs)) << screenAsSeen("no-more-dialog-" + std::to_string(i));
+      input.click(icon.centreX(), icon.centreY());
+      ASSERT_TRUE(waitUntil([&] {
+        return testsupport::frontWindow([](const auto& w) { return w.title == "simpleBoard" && w.viewable; }).id != 0;
+      }, kBoundMs)) << screenAsSeen("no-writing-board-" + std::to_string(i));
+    } else {
+      // The e-book viewer's word: the toolbar starts the focus tool.
+      ASSERT_TRUE(say(kShared, "ebook", "{\"directives\":\"focusReady\"}"));
+      ASSERT_TRUE(waitUntil([&] { return focusWindow().id != 0; }, kBoundMs)) << screenAsSeen("no-focus-window");
+      if (ending.open == LeftOpen::FocusHidden) {
+        // As after its insert: hidden, still running.
+        ASSERT_TRUE(say(kFocusTopic, "toolbar", "{\"order\":\"hideSpotlightWnd\"}"));
+        ASSERT_TRUE(waitUntil([&] { return focusWindow().id == 0; }, kBoundMs));
+      }
+    }
+    const std::vector<std::string> running = ofTheRun();
+    std::cout << ending.what << ", the run's processes:" << listed(running) << std::endl;
+    for (const char* name : {"kbusd", "home-standin", "classbar", "folioboard"})
+      EXPECT_NE(pidOf(running, name), 0) << name << " is not among the run's processes:" << listed(running);
+    ASSERT_NE(pidOf(running, opened), 0) << opened << " is not among the run's processes:" << listed(running);
+
+    if (ending.signal) {
+      ASSERT_TRUE(run.signal(ending.signal));
+    } else {
+      const pid_t toolbar = pidOf(running, "classbar");
+      ASSERT_GT(toolbar, 0);
+      ASSERT_EQ(::kill(toolbar, SIGKILL), 0);
+    }
+    EXPECT_EQ(run.waitExit(4 * kBoundMs), 0) << run.output();
+    // Each program is named with how it ended.
+    const std::string said = run.output();
+    for (const std::string name : {"kbusd", "home-standin", "classbar", "folioboard", opened.c_str()})
+      EXPECT_NE(said.find("\n" + name + " "), std::string::npos) << name << " is not named at the end:\n" << said;
+    EXPECT_NE(said.find("\nclassbar ended with status " + std::string(ending.signal ? "0" : "137")),
+              std::string::npos) << said;
+    const std::vector<std::string> after = ofTheRun();
+    EXPECT_TRUE(after.empty()) << "left running:" << listed(after) << "\n" << run.output();
+    observer.reset();
+  }
+}
 
 // ---- the scripted classroom program (`./suite run` without a display) ----
 
@@ -198,9 +381,12 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
     int lines;  // 0: any number
   };
   const std::vector<Row> rows = {
-      {{"--help"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
-      {{"-h"}, 0, "usage: classroom-demo [--help] OUTPUT_FOLDER", 0},
+      {{"--help"}, 0, "usage: classroom-demo [--help] [--dpi N] OUTPUT_FOLDER", 0},
+      {{"-h"}, 0, "usage: classroom-demo [--help] [--dpi N] OUTPUT_FOLDER", 0},
       {{"--colour", "out"}, 2, "classroom-demo: unknown option --colour", 1},
+      {{"--dpi", "1.5", "out"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"1.5\"", 1},
+      {{"--dpi", "400", "out"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"400\"", 1},
+      {{"out", "--dpi"}, 2, "classroom-demo: --dpi takes a whole number from 72 to 384, not \"\"", 1},
       {{"out", "-x"}, 2, "classroom-demo: unknown option -x", 1},
       {{}, 2, "usage: classroom-demo", 0},
       {{"out", "more"}, 2, "usage: classroom-demo", 0},
@@ -219,56 +405,53 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
   }
 }
 
-// The processes whose environment names a temporary folder under `tmp`: every
-// program of a run inherits it (the private home's programs one inside it).
-std::vector<std::string> processesUnder(const std::string& tmp) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "environ");
-    for (std::string var; std::getline(in, var, '\0');)
-      if (var.rfind("TMPDIR=" + tmp, 0) == 0) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        found.push_back(pid + " " + name);
-        break;
-      }
-  }
-  return found;
-}
-
-// SIGTERM in the middle of the classroom: the program ends every program of the run
+// A signal in the middle of the classroom: the program ends every program of the run
 // (the X server, window manager and compositor, the broker, the stand-in, the
-// toolbar, the whiteboard and the bus observers) and removes its private home.
-TEST(ClassroomDemo, ASigtermMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
-  const std::string tmp = testsupport::outputDir() + "/tmp";
-  fs::remove_all(tmp);
-  fs::create_directories(tmp);
-  const char* was = std::getenv("TMPDIR");
-  const std::string before = was ? was : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
-  ChildProcess run;
-  const bool started = run.start(CLASSROOM_DEMO_PATH, {testsupport::outputDir() + "/classroom"},
-                                 testsupport::outputDir() + "/classroom-demo.out");
-  was ? ::setenv("TMPDIR", before.c_str(), 1) : ::unsetenv("TMPDIR");
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(waitUntil([&] { return run.output().find("\n01 started") != std::string::npos; }, 6 * kBoundMs))
-      << run.output();
-  const std::vector<std::string> running = processesUnder(tmp);
-  std::string names;
-  for (const auto& p : running) names += "\n  " + p;
-  std::cout << "the run's processes:" << names << std::endl;
-  EXPECT_GE(running.size(), 10u) << names;  // itself, the classroom and nine programs at least
+// toolbar, the whiteboard, the bus observers, and the focus tool the toolbar started),
+// the whiteboard as the user leaving ends it, and removes its private home.
+TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
+  struct Moment {
+    const char* what;
+    int signal;
+    std::string running;  // the program whose start the signal waits for ("": the first step's line)
+  };
+  const std::vector<Moment> moments = {
+      {"SIGTERM at the first step", SIGTERM, ""},
+      {"SIGINT with the focus tool running", SIGINT, "spotlight"},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.what);
+    const std::string tmp = testsupport::outputDir() + "/tmp";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string before = was ? was : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ChildProcess run;
+    const std::string out = testsupport::outputDir() + "/classroom-" + std::to_string(&moment - &moments[0]);
+    const bool started = run.start(CLASSROOM_DEMO_PATH, {out}, out + ".out");
+    was ? ::setenv("TMPDIR", before.c_str(), 1) : ::unsetenv("TMPDIR");
+    ASSERT_TRUE(started);
+    std::vector<std::string> running;
+    ASSERT_TRUE(waitUntil([&] {
+      running = processesWith("TMPDIR=" + tmp);
+      if (moment.running.empty()) return run.output().find("\n01 started") != std::string::npos;
+      return pidOf(running, moment.running) != 0;
+    }, 12 * kBoundMs)) << run.output();
+    std::cout << moment.what << ", the run's processes:" << listed(running) << std::endl;
+    EXPECT_GE(running.size(), 10u) << listed(running);  // itself, the classroom and nine programs at least
 
-  ASSERT_TRUE(run.signal(SIGTERM));
-  EXPECT_EQ(run.waitExit(3 * kBoundMs), 128 + SIGTERM) << run.output();
-  std::vector<std::string> left = processesUnder(tmp);
-  names.clear();
-  for (const auto& p : left) names += "\n  " + p;
-  EXPECT_TRUE(left.empty()) << "left running:" << names;
-  EXPECT_TRUE(fs::is_empty(tmp)) << "the run left files in its temporary folder";
+    ASSERT_TRUE(run.signal(moment.signal));
+    EXPECT_EQ(run.waitExit(3 * kBoundMs), 128 + moment.signal) << run.output();
+    // The whiteboard went as at a logout: the home application said the user left
+    // while the bus was still there.
+    EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
+        << "the whiteboard was not ended as the user leaving";
+    const std::vector<std::string> left = processesWith("TMPDIR=" + tmp);
+    EXPECT_TRUE(left.empty()) << "left running:" << listed(left);
+    for (const auto& p : left) ::kill(std::atoi(p.c_str()), SIGKILL);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the run left files in its temporary folder";
+  }
 }
 
 }  // namespace

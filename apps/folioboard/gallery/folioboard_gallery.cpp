@@ -64,6 +64,7 @@
 #include "board/scene/tool_state.h"
 #include "common/qt/qr_utils.h"
 #include "services/http_request_tool.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -188,6 +189,7 @@ void printControls(FolioBoard& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     platform::substitute_cjk_fonts();

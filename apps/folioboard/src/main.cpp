@@ -24,6 +24,7 @@
 #include "logging/clog.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/large_image.h"
 #include "platform/qt/prompt_paint.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     if (SingleApplication::handOverToRunningInstance(argc, argv))
         return 0;
     platform::paint_promptly();
+    platform::make_dpi_aware();  // the board scales itself from the screen's DPI
     platform::keep_large_blocks();
     SingleApplication app(argc, argv);
     SingleApplication::registerMetaTypes();

@@ -19,6 +19,7 @@
 #include "board/canvas/ink_engine.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/prompt_paint.h"
 #include "platform/qt/quit_on_signals.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     if (SingleApplication::handOverToRunningInstance(argc, argv))
         return 0;
     platform::paint_promptly();
+    // The board scales itself from the screen's DPI, also when the toolbar that
+    // started it passed on a desktop's Qt scaling.
+    platform::make_dpi_aware();
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;

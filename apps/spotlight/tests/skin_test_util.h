@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "apps/spotlight/skinwin/paint_manager.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace spotlight_test {
 
@@ -19,7 +20,7 @@ inline QApplication& app() {
   static char name[] = "spotlight_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* instance = [] {
-    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    platform::make_dpi_aware();
     return new QApplication(argc, argv);
   }();
   return *instance;

@@ -16,6 +16,7 @@
 #include "apps/spotlight/skinwin/skin_window.h"
 #include "apps/spotlight/src/spotlight/msg_box.h"
 #include "apps/spotlight/src/spotlight/toast.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/screen_grabber.h"
 
@@ -41,7 +42,7 @@ void waitMs(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  platform::make_dpi_aware();
   QApplication app(argc, argv);
   QString skinDir, outDir;
   int hold = 800;

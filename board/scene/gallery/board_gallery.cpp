@@ -29,6 +29,7 @@
 #include "board/scene/tool_state.h"
 #include "board/scene/undo_manager.h"
 #include "platform/clock.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ class Gallery : public QMainWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     bool demo = false;
     QString screenshot;

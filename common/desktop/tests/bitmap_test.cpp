@@ -1,6 +1,7 @@
 #include "common/desktop/cm_bitmap.h"
 #include "common/tests/temp_dir.h"
 
+#include <QCoreApplication>
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -95,7 +96,10 @@ TEST(BitmapFile, FailuresAreReported) {
   EXPECT_FALSE(cm_save_bitmap_file(negative, folder.path() + "/bad.bmp"));
 }
 
-TEST(DpiAwareness, Succeeds) {
+// Before the application object exists both turn Qt's scaling off (what that does to
+// a program's pixels: platform/qt/tests/dpi_awareness_test.cpp).
+TEST(DpiAwareness, TurnsQtsScalingOffBeforeTheApplication) {
   EXPECT_TRUE(cm_set_dpi_awareness());
   EXPECT_TRUE(cm_set_dpi_aware());
+  EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling));
 }

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: overlay_user PROCESS_ID\n");
     return 2;
   }
+  // A presentation add-in's host is aware of the screen's DPI: Qt scales nothing.
+  QGuiApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QGuiApplication app(argc, argv);
   std::signal(SIGTERM, [](int) { g_terminate = 1; });
   QTimer watch;

@@ -9,6 +9,7 @@
 #include "apps/spotlight/skinwin/paint_manager.h"
 #include "apps/spotlight/src/spotlight/mq/ipc_msg_handler.h"
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
+#include "common/desktop/cm_bitmap.h"
 #include "logging/log_front.h"
 #include "logging/log_stream.h"
 #include "logging/log_writers.h"
@@ -59,6 +60,16 @@ int spotlightMain(int argc, char** argv) {
   if (instanceLock->already_exists()) return 0;
   if (!instanceLock->held()) return -1;
 
+  const std::string folder = platform::program_dir();
+  if (::chdir(folder.c_str()) != 0) {
+    // Relative files then land in the starting folder; the log still opens.
+  }
+  install_crash_handler_named(true, "spotlight");
+  // The window, its bars and pictures scale themselves from the screen's DPI, also
+  // when the toolbar that started it passed on a desktop's Qt scaling.
+  cm_set_dpi_aware();
+  setHighDpiCompatFlag();
+
   // Started to show at once (the toolbar's start): the screen is read now, beside the
   // start-up, for the window's first picture.
   const std::string commandLine = joinCommandLine(argc, argv);
@@ -69,12 +80,6 @@ int spotlightMain(int argc, char** argv) {
     grabAhead = std::make_unique<platform::ScreenGrabAhead>(kGrabAheadFreshMs);
     platform::ScreenGrabber::install(grabAhead.get());
   }
-  const std::string folder = platform::program_dir();
-  if (::chdir(folder.c_str()) != 0) {
-    // Relative files then land in the starting folder; the log still opens.
-  }
-  install_crash_handler_named(true, "spotlight");
-  setHighDpiCompatFlag();
 
   Log_Cfg_T config("./log/Orvo_VEXA_Spotlight.log", "Brimdal Logging File!", 0);
   config.set_level(15);
@@ -85,7 +90,6 @@ int spotlightMain(int argc, char** argv) {
   // Widgets only: loading the GL driver (Mesa's software GL on a machine without a
   // GPU) would cost the start a few hundred milliseconds.
   platform::draw_without_gl();
-  QApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the window hides between uses
   platform::substitute_cjk_fonts();

@@ -24,6 +24,7 @@
 #include "logging/log_stream.h"
 #include "platform/named_lock.h"
 #include "platform/paths.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/draw_without_gl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/prompt_paint.h"
@@ -64,6 +65,8 @@ static void keepGlDriversLoaded() {
 int classbarMain(int argc, char** argv) {
   qputenv("QSG_INFO", "1");
   platform::paint_promptly();
+  // The strip, its dialogs and the overlay scale themselves from the screen's DPI.
+  platform::make_dpi_aware();
   // The page draws with Qt Quick's software renderer (QmlController) and the overlay
   // with QPainter: nothing needs GL unless the environment asks the page for it.
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || qgetenv("QT_QUICK_BACKEND") == "software")
