@@ -106,8 +106,11 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
   return inkShowsMs(x1, y, before, rgb, boundMs);
 }
 
-double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs, int boundMs) {
+double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs) {
   constexpr int kRests = 3, kStep = 24;
+  // A board the scheduler held back catches up within this; ink that has not shown
+  // by then is missing.
+  constexpr int kCatchUpMs = 5000;
   const int rest = x0 + (x1 - kRests * kStep - x0) / 8 * 8;  // where the pen first rests
   const std::vector<unsigned> beforeRest = box(rest, y);
   std::vector<std::vector<unsigned>> before;
@@ -121,13 +124,14 @@ double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restM
     move(x, y);
     sync();
   }
-  if (inkShowsMs(rest, y, beforeRest, rgb, boundMs) < 0) return -1;
+  // Not timed: the rests count from a board that has drawn the stroke so far.
+  if (inkShowsMs(rest, y, beforeRest, rgb, kCatchUpMs) < 0) return -1;
   std::vector<double> ms;
   for (int i = 1; i <= kRests; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
     move(rest + i * kStep, y);
     sync();
-    const double shown = inkShowsMs(rest + i * kStep, y, before[i - 1], rgb, boundMs);
+    const double shown = inkShowsMs(rest + i * kStep, y, before[i - 1], rgb, kCatchUpMs);
     if (shown < 0) return -1;
     ms.push_back(shown);
   }

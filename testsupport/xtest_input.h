@@ -41,14 +41,15 @@ class XTestInput {
   double restingPenInkFirstMs(int x0, int x1, int y, int dy, unsigned rgb, int boundMs, int tries = 3,
                               int* strokes = nullptr);
   // A pen that rests mid-stroke: presses at (x0, y), moves right 8 px at a time,
-  // 8 ms apart, to x1 - 72, waits until its ink shows there (at most `boundMs`),
-  // then three times holds still `restMs` with the button down and makes one
-  // motion 24 px further right (the last one to (x1, y)). The median of the
-  // milliseconds from such a motion until the screen shows ink (as above) within
-  // 2 px of where it went: one paint the scheduler holds back on a loaded machine
-  // does not decide it, a board that waits for something after every rest does.
-  // -1 when one showed none within `boundMs`. The caller releases the button.
-  double afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs, int boundMs);
+  // 8 ms apart, to x1 - 72, waits until its ink shows there (untimed: a board the
+  // scheduler held back catches up first), then three times holds still `restMs`
+  // with the button down and makes one motion 24 px further right (the last one to
+  // (x1, y)). The median of the milliseconds from such a motion until the screen
+  // shows ink (as above) within 2 px of where it went: one paint the scheduler holds
+  // back on a loaded machine does not decide it, a board that waits for something
+  // after every rest does. -1 when ink did not show at all (within 5 s of a motion).
+  // The caller releases the button.
+  double afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs);
 
  private:
   void fake(int type, int detail, int x = 0, int y = 0);

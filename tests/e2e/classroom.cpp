@@ -320,6 +320,7 @@ class Classroom {
     return penDialog(dlg);
   }
   size_t strokeCount() const { return strokeReports().size(); }
+  void keepLogs() const { keepProgramLogs(); }
   // The writing board is offered on the desktop: opened there, then the whiteboard is
   // brought back by a second start (the toolbar then folds the writing board to its
   // tab) and the writing board is expanded over it again.
@@ -1614,7 +1615,9 @@ RunningClassroom::RunningClassroom(const std::string& outDir) {
   fs::create_directories(outDir);
   room_ = std::make_unique<Classroom>(outDir);
 }
-RunningClassroom::~RunningClassroom() = default;
+// The programs' logs stay with the measurement's output, also when a wait on the
+// programs failed.
+RunningClassroom::~RunningClassroom() { room_->keepLogs(); }
 std::string RunningClassroom::start() { return room_->startOnly(); }
 std::string RunningClassroom::end() { return room_->endOnly(); }
 std::string RunningClassroom::overlayPen(int x, int y) { return room_->overlayPen(x, y); }

@@ -52,7 +52,8 @@ class Classroom;
 
 // The suite as the first step leaves it (logged in, the whiteboard in front, the
 // toolbar on screen), for measurements on the running programs; they are killed
-// when the object goes unless end() ended them. Each call is bounded at 10 s and
+// when the object goes unless end() ended them, and their own logs are kept under
+// `outDir`/program-logs/. Each call is bounded at 10 s and
 // returns "" or what went wrong.
 class RunningClassroom {
  public:

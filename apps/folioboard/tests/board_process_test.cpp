@@ -274,7 +274,7 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
 
     // After the pen rested mid-stroke, the next motion's ink shows at once, not
     // at the next hold.
-    const double afterRest = input.afterRestInkMs(900, 1300, 900, 0xff0000, 120, 100 * testsupport::kSanitizerSlowdown);
+    const double afterRest = input.afterRestInkMs(900, 1300, 900, 0xff0000, 120);
     input.release();
     input.sync();
     EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";

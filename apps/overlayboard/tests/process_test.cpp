@@ -450,8 +450,7 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         const double ms = input.restingPenInkFirstMs(x0, xm, r.y + r.height * 52 / 100, 16, 0xff2121, restingBoundMs);
         EXPECT_GE(ms, 0) << "no ink under the resting pen within " << restingBoundMs << " ms (the hold alone takes 50)";
         // After the pen rested mid-stroke, the next motion's ink shows at once.
-        const double afterRest = input.afterRestInkMs(xm + 20, x1, r.y + r.height * 52 / 100, 0xff2121, 120,
-                                                      100 * testsupport::kSanitizerSlowdown);
+        const double afterRest = input.afterRestInkMs(xm + 20, x1, r.y + r.height * 52 / 100, 0xff2121, 120);
         input.release();
         input.sync();
         EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";

@@ -8,6 +8,7 @@
 
 #include "logging/log_stream.h"
 #include "platform/paths.h"
+#include "platform/qt/picture_read.h"
 #include "platform/thread.h"
 
 namespace skinwin {
@@ -41,7 +42,13 @@ PaintManager::PaintManager(std::function<void(const QRect&)> invalidate)
     : invalidate_(std::move(invalidate)) {}
 
 PaintManager::~PaintManager() {
-  for (std::thread& reader : readers_) reader.join();
+  stopReaders(QString());
+  for (Reader& reader : readers_) reader.thread.join();
+}
+
+void PaintManager::stopReaders(const QString& file) {
+  for (Reader& reader : readers_)
+    if (file.isEmpty() || reader.file == file) reader.stop->store(true);
 }
 
 QString PaintManager::resourcePath() {
@@ -145,8 +152,8 @@ Control* PaintManager::findControl(const QString& name) const {
 
 namespace {
 
-QImage readPicture(const QString& path) {
-  QImage loaded(path);
+// The form the pictures are painted from.
+QImage forPainting(QImage loaded) {
   if (!loaded.isNull() && loaded.format() != QImage::Format_ARGB32_Premultiplied)
     loaded = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return loaded;
@@ -159,7 +166,7 @@ const QImage* PaintManager::image(const QString& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return &it.value();
   const QString path = QFileInfo(file).isAbsolute() ? file : resourcePath() + file;
-  QImage loaded = readPicture(path);
+  QImage loaded = forPainting(QImage(path));
   if (loaded.isNull()) {
     if (!missingReported_.contains(file)) {
       missingReported_.insert(file);
@@ -175,15 +182,19 @@ void PaintManager::preload(const QString& file) {
   if (file.isEmpty() || preloading_.contains(file) || images_.contains(file)) return;
   preloading_.insert(file);
   const QString path = QFileInfo(file).isAbsolute() ? file : resourcePath() + file;
-  readers_.push_back(platform::start_thread([this, file, path] {
-    const QImage loaded = readPicture(path);
-    QMetaObject::invokeMethod(&context_, [this, file, loaded] {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread = platform::start_thread([this, file, path, stop] {
+    QImage loaded = platform::read_picture(path, *stop);
+    if (stop->load()) return;
+    loaded = forPainting(std::move(loaded));
+    QMetaObject::invokeMethod(&context_, [this, file, loaded, stop] {
       // Let go meanwhile (removeImage): the read is of no use.
-      if (!preloading_.remove(file)) return;
+      if (stop->load() || !preloading_.remove(file)) return;
       if (!loaded.isNull()) images_.insert(file, loaded);
       if (invalidate_) invalidate_(QRect());  // an unreadable one is reported at the next paint
     }, Qt::QueuedConnection);
-  }));
+  });
+  readers_.push_back({file, std::move(stop), std::move(thread)});
 }
 
 void PaintManager::setImage(const QString& file, const QImage& picture) {
@@ -196,13 +207,14 @@ void PaintManager::setImage(const QString& file, const QImage& picture) {
 
 void PaintManager::removeImage(const QString& file) {
   images_.remove(file);
-  preloading_.remove(file);
+  if (preloading_.remove(file)) stopReaders(file);
   missingReported_.remove(file);
 }
 
 void PaintManager::removeAllImages() {
   images_.clear();
   preloading_.clear();
+  stopReaders(QString());
   missingReported_.clear();
 }
 

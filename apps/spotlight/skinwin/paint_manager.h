@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,8 +59,9 @@ class PaintManager {
   // once per name) and while it is being read in the background.
   const QImage* image(const QString& file);
   // Reads the picture on a thread of its own (a large one takes seconds on a busy
-  // machine), then paints again; meanwhile its controls paint without it. A manager
-  // going away first waits for the read.
+  // machine), then paints again; meanwhile its controls paint without it. Removing
+  // the picture (removeImage, removeAllImages) stops the read, and a manager going
+  // away stops the reads and waits the few milliseconds they take to give up.
   void preload(const QString& file);
   // Holds `picture` as the picture of that name, in place of reading its file.
   void setImage(const QString& file, const QImage& picture);
@@ -92,7 +94,13 @@ class PaintManager {
   QSet<QString> missingReported_;
   QSet<QString> preloading_;
   QObject context_;  // the background reads' way back to this thread
-  std::vector<std::thread> readers_;
+  struct Reader {
+    QString file;
+    std::shared_ptr<std::atomic<bool>> stop;  // set on this thread: the picture is not wanted
+    std::thread thread;
+  };
+  void stopReaders(const QString& file);  // all of them for an empty name
+  std::vector<Reader> readers_;
   bool layoutPending_ = true;
 };
 

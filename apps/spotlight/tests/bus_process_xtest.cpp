@@ -2,7 +2,10 @@
 // 1920x1080, openbox): a raw peer plays the toolbar, the voting-device service and
 // the e-book viewer. Shows come from the bus; the pictures land where the messages
 // say; every way out leaves the toolbar cleared and shown.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,18 +70,21 @@ class SpotlightBusProcess : public BrokerTest {
     BrokerTest::TearDown();
   }
 
-  // Starts the program (no switches) with a teacher logged in, kept by the broker.
-  void start() {
+  // Starts the program (with `args`, by default none) with a teacher logged in, kept
+  // by the broker.
+  void start(const std::vector<std::string>& args = {}) {
     ASSERT_TRUE(peerSubscribe(peer, "toolbar", "spotlight-bussiness-persistent", true));
     ASSERT_TRUE(peer.publish("spotlight-bussiness-persistent",
                              testsupport::businessBody("toolbar", R"({"order":"setLoginState","isLogin":1})")));
-    ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), {}, shots + "/spotlight.out", bin.string()));
     // The program subscribes once connected; a word on its topic that reaches the
     // broker before the subscription is never delivered. The client logs the
-    // broker's answer, which comes after the subscription is in place.
+    // broker's answer, which comes after the subscription is in place (in the log an
+    // earlier start of the test wrote to, after what that one wrote).
     const std::string busLog = (bin / "log/spotlight.log").string();
+    const size_t logged = testsupport::readFile(busLog).size();
+    ASSERT_TRUE(spotlight.start((bin / "spotlight").string(), args, shots + "/spotlight.out", bin.string()));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-      return testsupport::readFile(busLog).find("订阅主题'spotlight-bussiness0'成功") != std::string::npos;
+      return testsupport::readFile(busLog).find("订阅主题'spotlight-bussiness0'成功", logged) != std::string::npos;
     })) << spotlight.output() << testsupport::readFile(busLog);
   }
   // The toolbar's show order, then the window on the screen.
@@ -293,6 +299,57 @@ TEST_F(SpotlightBusProcess, TheSharingEntranceShowsItsButtonAndTheViewersExitEnd
   ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("ebook", R"({"directives":"FocusExit"})")));
   EXPECT_EQ(spotlight.waitExit(5000), 0) << spotlight.output();
   expectToolbarLeftClearedAndShown();
+}
+
+// At the first use a guide plays over the picture, its frames cut from one large
+// sheet that takes a second and more to read on a slow machine. The viewer's exit
+// hides the focus window at once all the same, and the program ends: with the guide
+// shown, and while the sheet is still being read (here a sheet that never comes, a
+// pipe nobody writes to). The teacher waits for neither, and a tap on the toolbar
+// right after starts a focus tool anew.
+TEST_F(SpotlightBusProcess, TheViewersExitEndsTheFirstUseAtOnceWhateverTheGuidesSheetDoes) {
+  const fs::path sheet = bin / "skin/focus/guide.png";
+  for (const bool sheetComes : {true, false}) {
+    const std::string what = sheetComes ? "with the guide shown" : "while the guide's sheet is read";
+    int pipe = -1;
+    if (!sheetComes) {
+      fs::remove(sheet);
+      ASSERT_EQ(::mkfifo(sheet.c_str(), 0600), 0);
+      pipe = ::open(sheet.c_str(), O_RDWR | O_CLOEXEC);  // a writer that never writes
+      ASSERT_GE(pipe, 0);
+    }
+    start({"--firstUse=1"});
+    show();
+    // Painted: its red exit button in the lower left corner.
+    const testsupport::ScreenRect exitButton{0, 1000, 40, 80};
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return testsupport::grabScreen(exitButton).count(0xE5484D, exitButton, 16) > 500;
+    }, 10000)) << what << ": no exit button";
+    if (sheetComes) {
+      // Every frame of the guide (720 x 540 at the screen's centre) has its white
+      // caption near its lower edge.
+      const testsupport::ScreenRect caption{600 + 230, 270 + 440, 260, 45};
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::grabScreen(caption).count(0xFFFFFF, caption, 40) > 500;
+      }, 30000)) << "no guide";
+    }
+    const auto said = std::chrono::steady_clock::now();
+    const auto msSinceSaid = [&] {
+      return static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - said).count());
+    };
+    ASSERT_TRUE(peer.publish("spotlight-bussiness0", testsupport::businessBody("ebook", R"({"directives":"FocusExit"})")));
+    const bool gone = testsupport::waitUntil([] { return focusWindow().id == 0; }, 2000 * testsupport::kSanitizerSlowdown);
+    const long goneMs = msSinceSaid();
+    const int status = spotlight.waitExit(2000 * testsupport::kSanitizerSlowdown);
+    const long endedMs = msSinceSaid();
+    if (pipe >= 0) ::close(pipe);
+    std::printf("%s: the focus window went %ld ms and the program ended %ld ms after the viewer's exit\n",
+                what.c_str(), goneMs, endedMs);
+    ASSERT_TRUE(gone) << what << ": the focus window stays";
+    EXPECT_LE(goneMs, 500 * testsupport::kSanitizerSlowdown) << what;
+    EXPECT_EQ(status, 0) << what << ": the program did not end\n" << spotlight.output();
+  }
 }
 
 }  // namespace

@@ -328,6 +328,10 @@ void ToolWnd::exitFocus() {
 }
 
 void ToolWnd::resetAndHide() {
+  // A reset view has no first-use guide (one still showing goes with focus mode). Left
+  // visible, the paint below would read its large sheet again, the cache emptied, and
+  // the window would stay a second and more on a slow machine before it hides.
+  removeGuide();
   paintManager().removeAllImages();
   if (skinwin::Control* bk = control("bk")) bk->setBkImage(QStringLiteral("focus/trans.png"));
   shadeAlpha_ = 0;
