@@ -34,6 +34,7 @@ using testsupport::ScreenWindow;
 
 constexpr std::uint32_t kMoreFocus = 0x2f7cf6;  // the blue dot of the more dialog's 聚焦
 const char kFocusTopic[] = "spotlight-bussiness0";
+constexpr std::uint32_t kExitButtonRed = 0xE5484D;  // the focus window's exit buttons
 // The bounds a teacher is promised hold for the ordinary build; a sanitized build runs
 // every program several times slower and gets that much more.
 constexpr long kSlow = testsupport::kSanitizerSlowdown;
@@ -128,9 +129,13 @@ class FocusSession : public ::testing::Test {
     const auto stripArea = [&] {
       return testsupport::ScreenRect{strip.x + 8, strip.y + 8, std::max(1, strip.width - 16), std::max(1, strip.height - 16)};
     };
-    // The shade fades in over some 150 ms.
+    // The shade fades in over some 150 ms. Waited for on a painted frame (the red exit
+    // button in the lower left corner shows), not on a window mapped but not yet painted.
+    const testsupport::ScreenRect exitButton{0, 1000, 40, 80};
     const bool shaded = testsupport::waitUntil([&] {
-      return testsupport::grabScreen(stripArea()).count(testsupport::kStripPanel, stripArea(), 16) == 0;
+      const testsupport::ScreenImage shot = testsupport::grabScreen();
+      return shot.count(kExitButtonRed, exitButton, 16) > 500 &&
+             shot.count(testsupport::kStripPanel, stripArea(), 16) == 0;
     }, 3000);
     // Settled: a strip that comes back late would come now.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
