@@ -1016,9 +1016,15 @@ class Classroom {
       return "the desktop ink is " + std::to_string(deskInk) + " px across, more than " + std::to_string(kDeskInkWide);
     ScreenRect r;
     if (std::string e = openWritingBoard(r); !e.empty()) return e;
-    writingRect_ = r;
     const ScreenRect& docked = scaled_.writingBoard;
-    if (r.x != docked.x || r.y != docked.y || r.width != docked.width || r.height != docked.height)
+    const auto isDocked = [&docked](const ScreenRect& at) {
+      return at.x == docked.x && at.y == docked.y && at.width == docked.width && at.height == docked.height;
+    };
+    // A loaded machine may hold the board's last move (to its full height) back longer
+    // than a settled look waits: it is judged where it ends up.
+    if (!isDocked(r)) wait([&] { return isDocked(r = testsupport::windowRect(writingBoardWindow().id)); });
+    writingRect_ = r;
+    if (!isDocked(r))
       return "the writing board docked at " + rectText(r) + ", not " + rectText(docked);
     detail_ = "desktop ink " + std::to_string(deskInk) + " px across; writing board " + rectText(r);
     if (kDeskInkY < r.y + 40 || kDeskInkY > r.y + r.height - 80 || r.x < kDeskInkFrom + 200)
