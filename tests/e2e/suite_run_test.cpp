@@ -434,10 +434,12 @@ TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
     ASSERT_TRUE(started);
     std::vector<std::string> running;
     ASSERT_TRUE(waitUntil([&] {
+      if (!run.running()) return true;  // a step failed: said below, not waited out
       running = processesWith("TMPDIR=" + tmp);
       if (moment.running.empty()) return run.output().find("\n01 started") != std::string::npos;
       return pidOf(running, moment.running) != 0;
     }, 12 * kBoundMs)) << run.output();
+    ASSERT_TRUE(run.running()) << "the classroom ended before the signal:\n" << run.output();
     std::cout << moment.what << ", the run's processes:" << listed(running) << std::endl;
     EXPECT_GE(running.size(), 10u) << listed(running);  // itself, the classroom and nine programs at least
 
