@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QTest>
+#include <QScrollBar>
 
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
@@ -150,7 +151,8 @@ TEST_F(DrawWindowTest, ADisplayChangeReachesTheController) {
   window->setPassThrough(false);
   const QTransform transform = window->graphicsView()->transform();
   int changes = 0;
-  QObject::connect(&WndController::instance(), &WndController::displayChanged,
+  QObject counting;  // the count goes with this case
+  QObject::connect(&WndController::instance(), &WndController::displayChanged, &counting,
                    [&] { ++changes; });
 
   display.setGeometry(QRect(0, 0, 1600, 900));
@@ -159,6 +161,21 @@ TEST_F(DrawWindowTest, ADisplayChangeReachesTheController) {
   EXPECT_FALSE(window->passThrough());
   display.setDpi(120);
   EXPECT_EQ(changes, 2);
+}
+
+// The window lies above every program: a page larger than it (made for a larger
+// screen, or before the window had its size) scrolls nowhere, and no scroll bar
+// shows across the bottom of the screen.
+TEST_F(DrawWindowTest, APageLargerThanTheWindowShowsNoScrollBar) {
+  page.setSceneRect(0, 0, 2560, 1440);
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(true);
+  display.setGeometry(QRect(0, 0, 1024, 768));
+  QCoreApplication::processEvents();
+  const QGraphicsView* view = window->graphicsView();
+  ASSERT_LT(view->width(), 2560);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view->verticalScrollBar()->isVisible());
 }
 
 TEST_F(DrawWindowTest, WithoutACompositorItShowsTheInkOrAFrozenDesktop) {

@@ -54,6 +54,9 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   platform::DisplayInfo* display = platform::DisplayInfo::instance();
   view_->fitInView(QRectF(display->availableGeometry()), Qt::IgnoreAspectRatio);
   view_->viewport()->installEventFilter(this);
+  // A page larger than the window (a larger screen's, or one made before the window
+  // had its size) never puts a scroll bar above the programs below.
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::IndirectPainting);
   view_->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
