@@ -12,6 +12,12 @@
 
 namespace testsupport {
 
+namespace {
+// A board the scheduler held back catches up within this; ink that has not shown by
+// then is missing.
+constexpr int kCatchUpMs = 5000;
+}  // namespace
+
 XTestInput::XTestInput() {
   c_ = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c_)) return;
@@ -90,16 +96,20 @@ double XTestInput::inkShowsMs(int x, int y, const std::vector<unsigned>& before,
 }
 
 double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
+  const int last = x0 + (x1 - 24 - x0) / 8 * 8;  // the last motion before the rest
+  const std::vector<unsigned> beforeLast = box(last, y);
   const std::vector<unsigned> before = box(x1, y);
   move(x0, y);
   sync();
   press();
   sync();
-  for (int x = x0 + 8; x <= x1 - 24; x += 8) {
+  for (int x = x0 + 8; x <= last; x += 8) {
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
     move(x, y);
     sync();
   }
+  // Not timed: the rest counts from a board that has drawn the stroke so far.
+  if (inkShowsMs(last, y, beforeLast, rgb, kCatchUpMs) < 0) return -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   move(x1, y);
   sync();
@@ -108,9 +118,6 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
 
 double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs) {
   constexpr int kRests = 3, kStep = 24;
-  // A board the scheduler held back catches up within this; ink that has not shown
-  // by then is missing.
-  constexpr int kCatchUpMs = 5000;
   const int rest = x0 + (x1 - kRests * kStep - x0) / 8 * 8;  // where the pen first rests
   const std::vector<unsigned> beforeRest = box(rest, y);
   std::vector<std::vector<unsigned>> before;

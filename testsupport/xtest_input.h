@@ -29,10 +29,11 @@ class XTestInput {
   // Returns once the server has handled every event sent so far.
   void sync();
   // A pen that comes to rest: presses at (x0, y), moves right 8 px at a time, 8 ms
-  // apart, to x1 - 24, then one motion to (x1, y) and holds still there, the button
-  // down. The milliseconds until the screen shows a pixel near `rgb` (within 60 per
-  // channel) within 2 px of (x1, y), or -1 when none did within `boundMs`. The
-  // caller releases the button.
+  // apart, to x1 - 24, waits until its ink shows there (untimed: a board the
+  // scheduler held back catches up first; -1 when it does not within 5 s), then one
+  // motion to (x1, y) and holds still there, the button down. The milliseconds until
+  // the screen shows a pixel near `rgb` (within 60 per channel) within 2 px of
+  // (x1, y), or -1 when none did within `boundMs`. The caller releases the button.
   double restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs);
   // The first of up to `tries` such strokes, each `dy` below the one before (the
   // button released after each), whose ink shows within `boundMs`; -1 when none
