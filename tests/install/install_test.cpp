@@ -27,6 +27,7 @@
 
 #include "slidehud/tests/fake_addin.h"
 #include "testsupport/child_process.h"
+#include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/x_session.h"
@@ -34,6 +35,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the overlay library gets to make, show and draw its windows.
+constexpr int kOverlayBoundMs = 10000 * testsupport::kSanitizerSlowdown;
 using testsupport::readFile;
 using testsupport::waitUntil;
 
@@ -344,7 +348,8 @@ TEST_F(InstalledSuite, AnOutsideProgramShowsTheOverlayThroughTheInstalledLibrary
 
   testsupport::ChildProcess user;
   ASSERT_TRUE(user.start(program, {std::to_string(id)}, home.path() + "/overlay_user.out"));
-  ASSERT_TRUE(waitUntil([&] { return user.output().find("window 3 ") != std::string::npos; }, 10000)) << user.output();
+  ASSERT_TRUE(waitUntil([&] { return user.output().find("window 3 ") != std::string::npos; }, kOverlayBoundMs))
+      << user.output();
   for (unsigned i = 0; i < 4; ++i)
     EXPECT_EQ(user.output().find("window " + std::to_string(i) + " 0\n"), std::string::npos) << user.output();
 
@@ -357,7 +362,7 @@ TEST_F(InstalledSuite, AnOutsideProgramShowsTheOverlayThroughTheInstalledLibrary
     for (const testsupport::ScreenWindow& w : testsupport::screenWindows())
       if (w.viewable && (w.title == "Goback" || w.title == "Exch" || w.title == "PageCtl")) shown[w.title] = w.rect;
     return shown.size() == 3;
-  }, 10000);
+  }, kOverlayBoundMs);
   ASSERT_TRUE(allShown) << user.output();
   for (const auto& [title, rect] : shown) {
     SCOPED_TRACE(title);
@@ -369,13 +374,13 @@ TEST_F(InstalledSuite, AnOutsideProgramShowsTheOverlayThroughTheInstalledLibrary
       const testsupport::ScreenImage image = testsupport::grabScreen(rect);
       colours = std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
       return colours > 10;
-    }, 5000)) << colours << " colours";
+    }, kOverlayBoundMs)) << colours << " colours";
   }
   const testsupport::ScreenRect goback = shown["Goback"];
   ASSERT_EQ(testsupport::runTool("xdotool", {"mousemove", std::to_string(goback.centreX()),
                                              std::to_string(goback.centreY()), "click", "1"}),
             0);
-  EXPECT_EQ(addin.receive(5000), std::optional<std::string>(R"({"cmdLine": "goBack"})"));
+  EXPECT_EQ(addin.receive(kOverlayBoundMs), std::optional<std::string>(R"({"cmdLine": "goBack"})"));
 
   ASSERT_TRUE(user.signal(SIGTERM));
   EXPECT_EQ(user.waitExit(), 0) << user.output();
