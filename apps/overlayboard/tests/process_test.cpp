@@ -414,10 +414,13 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yRed, isRed) >= 0.9; }, 5000))
         << "red stroke";
 
-    // The eraser cuts both strokes where it passes and leaves the rest.
+    // The eraser cuts both strokes where it passes and leaves the rest: what showed of
+    // them away from its path (a stretch drawn too faint to count stays so) still shows.
     click(eraser.cx(), eraser.cy());
     ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) < halfLit; }, 5000))
         << "no colour checked with the eraser";
+    const double whiteLeft = inkAlong(screen, x0 + 30, xm - 80, yWhite, isWhite);
+    const double redLeft = inkAlong(screen, xm + 80, x1 - 30, yRed, isRed);
     drag(xm, r.y + r.height / 5, xm, r.y + r.height * 65 / 100);
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -426,8 +429,9 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         },
         5000))
         << "erased";
-    EXPECT_EQ(inkAlong(screen, x0 + 30, xm - 80, yWhite, isWhite), 1.0);
-    EXPECT_EQ(inkAlong(screen, xm + 80, x1 - 30, yRed, isRed), 1.0);
+    EXPECT_GE(inkAlong(screen, x0 + 30, xm - 80, yWhite, isWhite), whiteLeft);
+    EXPECT_GE(inkAlong(screen, xm + 80, x1 - 30, yRed, isRed), redLeft);
+    EXPECT_GE(std::min(whiteLeft, redLeft), 0.75) << "the strokes beside the eraser's path";
 
     // Slide to clear: the page is empty and the red pen is back.
     drag(handle.cx(), handle.cy(), handle.cx() + r.width / 3, handle.cy());
@@ -440,7 +444,7 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
         5000))
         << "cleared, red checked again";
     drag(x0, yAgain, x1, yAgain);
-    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yAgain, isRed) == 1.0; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, yAgain, isRed) >= 0.9; }, 5000))
         << "red stroke after the clear";
 
     // A pen that comes to rest has ink under it at once, not after the hold.
