@@ -35,11 +35,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::waitUntil;
 
 // How long the overlay library gets to make, show and draw its windows.
 constexpr int kOverlayBoundMs = 10000 * testsupport::kSanitizerSlowdown;
-using testsupport::readFile;
-using testsupport::waitUntil;
 
 // Output of a shell command line (stderr with it); its exit status in `status`.
 std::string shell(const std::string& command, int* status = nullptr) {

@@ -7,8 +7,8 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
