@@ -95,21 +95,25 @@ double XTestInput::inkShowsMs(int x, int y, const std::vector<unsigned>& before,
   }
 }
 
-double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
-  const int last = x0 + (x1 - 24 - x0) / 8 * 8;  // the last motion before the rest
-  const std::vector<unsigned> beforeLast = box(last, y);
-  const std::vector<unsigned> before = box(x1, y);
+bool XTestInput::strokeCaughtUp(int x0, int to, int y, unsigned rgb) {
+  const std::vector<unsigned> before = box(to, y);
   move(x0, y);
   sync();
   press();
   sync();
-  for (int x = x0 + 8; x <= last; x += 8) {
+  for (int x = x0 + 8; x <= to; x += 8) {
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
     move(x, y);
     sync();
   }
-  // Not timed: the rest counts from a board that has drawn the stroke so far.
-  if (inkShowsMs(last, y, beforeLast, rgb, kCatchUpMs) < 0) return -1;
+  // Not timed: what follows counts from a board that has drawn the stroke so far.
+  return inkShowsMs(to, y, before, rgb, kCatchUpMs) >= 0;
+}
+
+double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
+  const int last = x0 + (x1 - 24 - x0) / 8 * 8;  // the last motion before the rest
+  const std::vector<unsigned> before = box(x1, y);
+  if (!strokeCaughtUp(x0, last, y, rgb)) return -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   move(x1, y);
   sync();
@@ -119,20 +123,9 @@ double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boun
 double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs) {
   constexpr int kRests = 3, kStep = 24;
   const int rest = x0 + (x1 - kRests * kStep - x0) / 8 * 8;  // where the pen first rests
-  const std::vector<unsigned> beforeRest = box(rest, y);
   std::vector<std::vector<unsigned>> before;
   for (int i = 1; i <= kRests; ++i) before.push_back(box(rest + i * kStep, y));
-  move(x0, y);
-  sync();
-  press();
-  sync();
-  for (int x = x0 + 8; x <= rest; x += 8) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(8));
-    move(x, y);
-    sync();
-  }
-  // Not timed: the rests count from a board that has drawn the stroke so far.
-  if (inkShowsMs(rest, y, beforeRest, rgb, kCatchUpMs) < 0) return -1;
+  if (!strokeCaughtUp(x0, rest, y, rgb)) return -1;
   std::vector<double> ms;
   for (int i = 1; i <= kRests; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(restMs));

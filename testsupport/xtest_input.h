@@ -59,6 +59,9 @@ class XTestInput {
   // The milliseconds from now until the 5 x 5 pixels around (x, y) show ink of
   // `rgb` (or came much closer to it than `before`), or -1 after `boundMs`.
   double inkShowsMs(int x, int y, const std::vector<unsigned>& before, unsigned rgb, int boundMs);
+  // Presses at (x0, y) and moves right 8 px at a time, 8 ms apart, to (to, y) (on
+  // the 8 px steps from x0); true once its ink shows there, within 5 s.
+  bool strokeCaughtUp(int x0, int to, int y, unsigned rgb);
   xcb_connection_t* c_ = nullptr;
   unsigned root_ = 0;
   bool ok_ = false;
