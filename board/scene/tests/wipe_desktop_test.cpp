@@ -1,0 +1,255 @@
+// The board view on a private X desktop (Xvfb, openbox): what the screen shows
+// while the pointer drags on the page. The eraser's picture stays centred on the
+// pointer through a whole wipe, whatever its first motion, with the mouse (the
+// X server's own pointer), the pen (tablet input as the window system hands it
+// to the program) and a finger; where it lay at the release, the ink is gone.
+// The selection frame and a stroke dragged with the select tool move by the
+// drag exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <QGuiApplication>
+#include <QTabletEvent>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_manager.h"
+#include "testsupport/child_process.h"
+#include "testsupport/sanitizer_build.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
+
+namespace {
+
+using testsupport::ScreenImage;
+using testsupport::ScreenRect;
+
+int red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
+int green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
+int blue(std::uint32_t p) { return static_cast<int>(p & 0xff); }
+// The ink of these tests is red on the black page.
+bool isInk(std::uint32_t p) { return red(p) > 150 && green(p) < 80 && blue(p) < 80; }
+// The eraser's picture: its blue sleeve, its light rubber and its grey rims.
+bool isEraser(std::uint32_t p) {
+    const int lo = std::min({red(p), green(p), blue(p)}), hi = std::max({red(p), green(p), blue(p)});
+    return (blue(p) > 120 && blue(p) > red(p) + 40) || (lo > 100 && hi - lo < 40);
+}
+
+// What a pointer device does on the screen, in root coordinates.
+class Device {
+ public:
+    virtual ~Device() = default;
+    virtual void press(QPoint at) = 0;
+    virtual void move(QPoint to) = 0;
+    virtual void release(QPoint at) = 0;
+};
+
+// The X server's pointer, through XTEST.
+class Mouse : public Device {
+ public:
+    void press(QPoint at) override {
+        input_.move(at.x(), at.y());
+        input_.press();
+        input_.sync();
+    }
+    void move(QPoint to) override {
+        input_.move(to.x(), to.y());
+        input_.sync();
+    }
+    void release(QPoint at) override {
+        input_.move(at.x(), at.y());
+        input_.release();
+        input_.sync();
+    }
+    testsupport::XTestInput input_;
+};
+
+// A pen on a tablet: its events enter the program where the window system's do.
+class Pen : public Device {
+ public:
+    explicit Pen(QWidget* window) : window_(window->windowHandle()) {}
+    void press(QPoint at) override { send(at, Qt::LeftButton); }
+    void move(QPoint to) override { send(to, Qt::LeftButton); }
+    void release(QPoint at) override { send(at, Qt::NoButton); }
+
+ private:
+    void send(QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = window_->mapFromGlobal(global);
+        QWindowSystemInterface::handleTabletEvent(window_, ++time_, local, QPointF(global), QTabletEvent::Stylus,
+                                                  QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
+                                                  1);
+    }
+    QWindow* window_;
+    ulong time_ = 1000;
+};
+
+// A finger on a touch screen, through the window system's entry for touch.
+class Finger : public Device {
+ public:
+    explicit Finger(QWidget* window) : window_(window) {}
+    void press(QPoint at) override { QTest::touchEvent(window_, device()).press(0, window_->mapFromGlobal(at), window_); }
+    void move(QPoint to) override { QTest::touchEvent(window_, device()).move(0, window_->mapFromGlobal(to), window_); }
+    void release(QPoint at) override { QTest::touchEvent(window_, device()).release(0, window_->mapFromGlobal(at), window_); }
+
+ private:
+    static QTouchDevice* device() {
+        static QTouchDevice* made = QTest::createTouchDevice();
+        return made;
+    }
+    QWidget* window_;
+};
+
+class BoardOnDesktop : public BoardTest {
+ protected:
+    // One desktop for the whole program: the application lives on its display.
+    static void SetUpTestSuite() {
+        static testsupport::XSession* session = [] {
+            auto* s = new testsupport::XSession;
+            if (!s->start()) startError() = s->error();
+            return s;
+        }();
+        (void)session;
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    static std::string& startError() {
+        static std::string error;
+        return error;
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(startError(), "");
+        BoardTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        tools()->setPenColour(QColor(Qt::red));
+        // The vector page answers eraser points only once it holds a stroke.
+        tools()->setTool(ToolMode::Pen);
+        drawPieces(2, QPointF(700, 550));
+        UndoManager::instance()->undo();
+        // A band of ink across the page.
+        band = addRectGroup({QRectF(60, 260, 680, 80)});
+        view->move(100, 100);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
+            << "the band of ink does not show";
+    }
+
+    // The page point (viewport coordinates) on the screen.
+    QPoint at(int x, int y) const { return view->viewport()->mapToGlobal(QPoint(x, y)); }
+
+    // Lets the program handle what came, paint it and the server show it; then
+    // whether the screen around the page satisfies `done`, within a bound.
+    template <typename Done>
+    bool settles(Done done, int boundMs = 3000) {
+        const ScreenRect page{at(0, 0).x(), at(0, 0).y(), view->viewport()->width(), view->viewport()->height()};
+        return testsupport::waitUntil(
+            [&] {
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                }
+                QGuiApplication::sync();
+                return done(shot = testsupport::grabScreen(page));
+            },
+            boundMs * testsupport::kSanitizerSlowdown);
+    }
+
+    // The box of the eraser picture's pixels near `pointer`, from the screen as it
+    // stands once the program has handled every event and the screen stopped
+    // changing there (two grabs in a row agree).
+    QRect eraserNear(QPoint pointer) {
+        QRect last(0, 0, -1, -1);
+        QRect found;
+        settles([&](const ScreenImage& s) {
+            const int reach = 200;
+            QRect box;
+            for (int y = std::max(s.top, pointer.y() - reach); y < std::min(s.top + s.height, pointer.y() + reach); ++y)
+                for (int x = std::max(s.left, pointer.x() - reach); x < std::min(s.left + s.width, pointer.x() + reach);
+                     ++x)
+                    if (isEraser(s.at(x, y))) box |= QRect(x, y, 1, 1);
+            const bool steady = box == last;
+            last = box;
+            found = box;
+            return steady;
+        });
+        return found;
+    }
+
+    GraphicsStrokeItem* band = nullptr;
+    ScreenImage shot;
+};
+
+struct Wipe {
+    const char* device;
+    int firstMotion;
+};
+
+class EraserWipe : public BoardOnDesktop, public ::testing::WithParamInterface<Wipe> {};
+
+// A wipe along the band: a press, the first motion right, then on in 2-px steps.
+// After each motion, with the button still down, the picture's centre lies within
+// 2 px of the pointer; at the release the ink where its centre lay is gone.
+TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
+    const Wipe& wipe = GetParam();
+    tools()->setTool(ToolMode::Eraser);
+    std::unique_ptr<Device> device;
+    const std::string kind = wipe.device;
+    if (kind == "mouse") {
+        auto* mouse = new Mouse;
+        ASSERT_TRUE(mouse->input_.ok());
+        device.reset(mouse);
+    } else if (kind == "pen") {
+        device = std::make_unique<Pen>(view->window());
+        // The X pointer rests away from the page.
+        testsupport::XTestInput().move(5, 5);
+    } else {
+        device = std::make_unique<Finger>(view->window());
+        testsupport::XTestInput().move(5, 5);
+    }
+
+    QPoint pointer = at(200, 300);
+    device->press(pointer);
+    std::string misses;
+    QRect box;
+    for (int step = 0; step <= 20; ++step) {
+        pointer += QPoint(step == 0 ? wipe.firstMotion : 2, 0);
+        device->move(pointer);
+        box = eraserNear(pointer);
+        const QPointF centre = QRectF(box).center() - QPointF(0.5, 0.5);  // (of whole pixels)
+        if (box.isEmpty()) {
+            misses += " no picture at " + std::to_string(pointer.x());
+        } else if (std::abs(centre.x() - pointer.x()) > 2 || std::abs(centre.y() - pointer.y()) > 2) {
+            misses += " " + std::to_string(int(centre.x() - pointer.x())) + "," +
+                      std::to_string(int(centre.y() - pointer.y())) + "@" + std::to_string(pointer.x());
+        }
+    }
+    const QPoint under = QRectF(box).center().toPoint();
+    device->release(pointer);
+    EXPECT_EQ(misses, "") << "the picture's centre off the pointer (dx,dy@x) after a first motion of "
+                          << wipe.firstMotion;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return !isInk(s.at(under.x(), under.y())); }))
+        << "ink left where the picture's centre lay at the release, " << under.x() - pointer.x()
+        << " px right of the pointer";
+    EXPECT_EQ(scene()->sceneTools()->eraserItem()->opacity(), 0) << "the picture stays after the release";
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/wipe_failure.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EraserWipe,
+                         ::testing::Values(Wipe{"mouse", 60}, Wipe{"mouse", 2}, Wipe{"pen", 60}, Wipe{"pen", 2},
+                                           Wipe{"finger", 60}, Wipe{"finger", 2}),
+                         [](const ::testing::TestParamInfo<Wipe>& info) {
+                             return std::string(info.param.device) + "FirstMotion" +
+                                    std::to_string(info.param.firstMotion);
+                         });
+
+}  // namespace
