@@ -594,7 +594,7 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardTakesThePointerOnlyAtItsTab) {
     // Collapsed at rest: the tab, as the screen shows it (all that is not the white
     // window beneath, the same in two grabs in a row), takes the pointer; the rest of
     // the board's part of the screen passes it on. Points near the tab's edge are left out: within two pixels, and
-    // beyond it within a ninth of its size (once pressed, the tab paints itself at nine
+    // beyond it within a ninth of its size (at rest the tab paints itself at nine
     // tenths of its size).
     auto onlyTheTabTakesThePointer = [&](const char* where) -> Box {
         const ScreenRect r = atRest(id);
