@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include <QGuiApplication>
@@ -24,6 +26,7 @@
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
 #include "testsupport/child_process.h"
+#include "testsupport/eraser_picture.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
@@ -39,11 +42,6 @@ int green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
 int blue(std::uint32_t p) { return static_cast<int>(p & 0xff); }
 // The ink of these tests is red on the black page.
 bool isInk(std::uint32_t p) { return red(p) > 150 && green(p) < 80 && blue(p) < 80; }
-// The eraser's picture: its blue sleeve, its light rubber and its grey rims.
-bool isEraser(std::uint32_t p) {
-    const int lo = std::min({red(p), green(p), blue(p)}), hi = std::max({red(p), green(p), blue(p)});
-    return (blue(p) > 120 && blue(p) > red(p) + 40) || (lo > 100 && hi - lo < 40);
-}
 
 // What a pointer device does on the screen, in root coordinates.
 class Device {
@@ -136,10 +134,16 @@ class BoardOnDesktop : public BoardTest {
         drawPieces(2, QPointF(700, 550));
         UndoManager::instance()->undo();
         // A band of ink across the page.
-        band = addRectGroup({QRectF(60, 260, 680, 80)});
+        band = addRectGroup({QRectF(60, 260, 500, 80)});
         view->move(100, 100);
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        // Where the server has the window, the program knows it to be.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QCoreApplication::processEvents();
+            const ScreenRect r = testsupport::windowRect(view->winId());
+            return QPoint(r.x, r.y) == view->mapToGlobal(QPoint()) && r.width == view->width();
+        })) << "the window is not where it was put";
         ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
             << "the band of ink does not show";
     }
@@ -171,15 +175,10 @@ class BoardOnDesktop : public BoardTest {
         QRect last(0, 0, -1, -1);
         QRect found;
         settles([&](const ScreenImage& s) {
-            const int reach = 200;
-            QRect box;
-            for (int y = std::max(s.top, pointer.y() - reach); y < std::min(s.top + s.height, pointer.y() + reach); ++y)
-                for (int x = std::max(s.left, pointer.x() - reach); x < std::min(s.left + s.width, pointer.x() + reach);
-                     ++x)
-                    if (isEraser(s.at(x, y))) box |= QRect(x, y, 1, 1);
-            const bool steady = box == last;
-            last = box;
-            found = box;
+            const ScreenRect r = testsupport::eraserPictureNear(s, pointer.x(), pointer.y());
+            found = QRect(r.x, r.y, r.width, r.height);
+            const bool steady = found == last;
+            last = found;
             return steady;
         });
         return found;
@@ -193,6 +192,7 @@ struct Wipe {
     const char* device;
     int firstMotion;
 };
+void PrintTo(const Wipe& wipe, std::ostream* out) { *out << wipe.device << ", first motion " << wipe.firstMotion; }
 
 class EraserWipe : public BoardOnDesktop, public ::testing::WithParamInterface<Wipe> {};
 
@@ -251,5 +251,44 @@ INSTANTIATE_TEST_SUITE_P(Devices, EraserWipe,
                              return std::string(info.param.device) + "FirstMotion" +
                                     std::to_string(info.param.firstMotion);
                          });
+
+// Drags with the select tool, a 40-px first motion and then 2-px steps: the
+// selection frame, and a stroke pressed where it lies, move the strokes by the
+// drag exactly.
+TEST_F(BoardOnDesktop, DragsWithTheSelectToolMoveTheStrokesByTheDragExactly) {
+    Mouse mouse;
+    ASSERT_TRUE(mouse.input_.ok());
+    const ScreenRect page{at(0, 0).x(), at(0, 0).y(), view->viewport()->width(), view->viewport()->height()};
+    const auto inkBounds = [&](const ScreenImage& s) {
+        const ScreenRect r = s.bounds(0xff0000, page, 60);
+        return QRect(r.x, r.y, r.width, r.height);
+    };
+    for (const char* what : {"the selection frame", "a stroke"}) {
+        SCOPED_TRACE(what);
+        tools()->setTool(ToolMode::Pen);
+        QRect before;
+        ASSERT_TRUE(settles([&](const ScreenImage& s) { return !(before = inkBounds(s)).isEmpty(); }));
+        tools()->setTool(ToolMode::Select);
+        if (std::string(what) == "the selection frame") scene()->sceneTools()->transformController()->selectGroups({band});
+
+        QPoint pointer = before.center();
+        mouse.press(pointer);
+        ASSERT_TRUE(settles([](const ScreenImage&) { return true; }));
+        for (int step = 0; step <= 10; ++step) {
+            pointer += step == 0 ? QPoint(40, 20) : QPoint(2, 0);
+            mouse.move(pointer);
+            ASSERT_TRUE(settles([](const ScreenImage&) { return true; }));
+        }
+        mouse.release(pointer);
+        tools()->setTool(ToolMode::Pen);  // (the frame hidden)
+        const QRect expected = before.translated(60, 20);
+        QRect after;
+        EXPECT_TRUE(settles([&](const ScreenImage& s) { return (after = inkBounds(s)) == expected; }))
+            << "the strokes moved by " << after.x() - before.x() << "," << after.y() - before.y()
+            << " in a drag by 60,20, from " << before.width() << "x" << before.height() << " to " << after.width()
+            << "x" << after.height();
+        if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/drag_failure.ppm");
+    }
+}
 
 }  // namespace
