@@ -13,8 +13,10 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWindow>
@@ -107,7 +109,38 @@ class Finger : public Device {
     QWidget* window_;
 };
 
-class BoardOnDesktop : public BoardTest {
+// What the page's viewport last received of a pointer: a press, a motion or a
+// release, and where (root coordinates).
+class InputWatch : public QObject {
+ public:
+    enum Kind { Nothing, Press, Move, Release };
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::TabletPress:
+            case QEvent::TouchBegin: kind = Press; break;
+            case QEvent::MouseMove:
+            case QEvent::TabletMove:
+            case QEvent::TouchUpdate: kind = Move; break;
+            case QEvent::MouseButtonRelease:
+            case QEvent::TabletRelease:
+            case QEvent::TouchEnd: kind = Release; break;
+            default: return false;
+        }
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+            at = mouse->globalPos();
+        } else if (auto* pen = dynamic_cast<QTabletEvent*>(event)) {
+            at = pen->globalPos();
+        } else if (auto* touch = dynamic_cast<QTouchEvent*>(event); touch && !touch->touchPoints().isEmpty()) {
+            at = touch->touchPoints().first().screenPos().toPoint();
+        }
+        return false;
+    }
+    Kind kind = Nothing;
+    QPoint at;
+};
+
+class ViewOnDesktop : public BoardTest {
  protected:
     // One desktop for the whole program: the application lives on its display.
     static void SetUpTestSuite() {
@@ -146,6 +179,24 @@ class BoardOnDesktop : public BoardTest {
         })) << "the window is not where it was put";
         ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
             << "the band of ink does not show";
+        view->viewport()->installEventFilter(&watch);
+    }
+
+    // Has `device` press, move or release at `point` and waits until the page's
+    // viewport received it.
+    ::testing::AssertionResult input(Device& device, InputWatch::Kind kind, QPoint point) {
+        watch.kind = InputWatch::Nothing;
+        switch (kind) {
+            case InputWatch::Press: device.press(point); break;
+            case InputWatch::Move: device.move(point); break;
+            default: device.release(point); break;
+        }
+        if (QTest::qWaitFor([&] { return watch.kind == kind && watch.at == point; },
+                            5000 * testsupport::kSanitizerSlowdown)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the view did not receive the pointer's input " << kind << " at "
+                                             << point.x() << "," << point.y();
     }
 
     // The page point (viewport coordinates) on the screen.
@@ -186,6 +237,7 @@ class BoardOnDesktop : public BoardTest {
 
     GraphicsStrokeItem* band = nullptr;
     ScreenImage shot;
+    InputWatch watch;
 };
 
 struct Wipe {
@@ -194,7 +246,7 @@ struct Wipe {
 };
 void PrintTo(const Wipe& wipe, std::ostream* out) { *out << wipe.device << ", first motion " << wipe.firstMotion; }
 
-class EraserWipe : public BoardOnDesktop, public ::testing::WithParamInterface<Wipe> {};
+class EraserWipe : public ViewOnDesktop, public ::testing::WithParamInterface<Wipe> {};
 
 // A wipe along the band: a press, the first motion right, then on in 2-px steps.
 // After each motion, with the button still down, the picture's centre lies within
@@ -205,9 +257,9 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
     std::unique_ptr<Device> device;
     const std::string kind = wipe.device;
     if (kind == "mouse") {
-        auto* mouse = new Mouse;
+        auto mouse = std::make_unique<Mouse>();
         ASSERT_TRUE(mouse->input_.ok());
-        device.reset(mouse);
+        device = std::move(mouse);
     } else if (kind == "pen") {
         device = std::make_unique<Pen>(view->window());
         // The X pointer rests away from the page.
@@ -218,12 +270,12 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
     }
 
     QPoint pointer = at(200, 300);
-    device->press(pointer);
+    ASSERT_TRUE(input(*device, InputWatch::Press, pointer));
     std::string misses;
     QRect box;
     for (int step = 0; step <= 20; ++step) {
         pointer += QPoint(step == 0 ? wipe.firstMotion : 2, 0);
-        device->move(pointer);
+        ASSERT_TRUE(input(*device, InputWatch::Move, pointer));
         box = eraserNear(pointer);
         const QPointF centre = QRectF(box).center() - QPointF(0.5, 0.5);  // (of whole pixels)
         if (box.isEmpty()) {
@@ -234,7 +286,7 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
         }
     }
     const QPoint under = QRectF(box).center().toPoint();
-    device->release(pointer);
+    ASSERT_TRUE(input(*device, InputWatch::Release, pointer));
     EXPECT_EQ(misses, "") << "the picture's centre off the pointer (dx,dy@x) after a first motion of "
                           << wipe.firstMotion;
     EXPECT_TRUE(settles([&](const ScreenImage& s) { return !isInk(s.at(under.x(), under.y())); }))
@@ -244,7 +296,7 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
     if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/wipe_failure.ppm");
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, EraserWipe,
+INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, EraserWipe,
                          ::testing::Values(Wipe{"mouse", 60}, Wipe{"mouse", 2}, Wipe{"pen", 60}, Wipe{"pen", 2},
                                            Wipe{"finger", 60}, Wipe{"finger", 2}),
                          [](const ::testing::TestParamInfo<Wipe>& info) {
@@ -255,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, EraserWipe,
 // Drags with the select tool, a 40-px first motion and then 2-px steps: the
 // selection frame, and a stroke pressed where it lies, move the strokes by the
 // drag exactly.
-TEST_F(BoardOnDesktop, DragsWithTheSelectToolMoveTheStrokesByTheDragExactly) {
+TEST_F(ViewOnDesktop, DragsWithTheSelectToolMoveTheStrokesByTheDragExactly) {
     Mouse mouse;
     ASSERT_TRUE(mouse.input_.ok());
     const ScreenRect page{at(0, 0).x(), at(0, 0).y(), view->viewport()->width(), view->viewport()->height()};
@@ -272,14 +324,12 @@ TEST_F(BoardOnDesktop, DragsWithTheSelectToolMoveTheStrokesByTheDragExactly) {
         if (std::string(what) == "the selection frame") scene()->sceneTools()->transformController()->selectGroups({band});
 
         QPoint pointer = before.center();
-        mouse.press(pointer);
-        ASSERT_TRUE(settles([](const ScreenImage&) { return true; }));
+        ASSERT_TRUE(input(mouse, InputWatch::Press, pointer));
         for (int step = 0; step <= 10; ++step) {
             pointer += step == 0 ? QPoint(40, 20) : QPoint(2, 0);
-            mouse.move(pointer);
-            ASSERT_TRUE(settles([](const ScreenImage&) { return true; }));
+            ASSERT_TRUE(input(mouse, InputWatch::Move, pointer));
         }
-        mouse.release(pointer);
+        ASSERT_TRUE(input(mouse, InputWatch::Release, pointer));
         tools()->setTool(ToolMode::Pen);  // (the frame hidden)
         const QRect expected = before.translated(60, 20);
         QRect after;
