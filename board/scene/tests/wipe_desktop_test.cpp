@@ -7,7 +7,6 @@
 // drag exactly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -142,14 +141,15 @@ class InputWatch : public QObject {
 
 class ViewOnDesktop : public BoardTest {
  protected:
-    // One desktop for the whole program: the application lives on its display.
+    // One desktop for the whole program: the application lives on its display
+    // (the desktop ends with the program).
     static void SetUpTestSuite() {
-        static testsupport::XSession* session = [] {
-            auto* s = new testsupport::XSession;
-            if (!s->start()) startError() = s->error();
-            return s;
+        static testsupport::XSession session;
+        static const bool started = [] {
+            if (!session.start()) startError() = session.error();
+            return true;
         }();
-        (void)session;
+        (void)started;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
     static std::string& startError() {
