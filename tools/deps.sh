@@ -13,8 +13,9 @@ PACKAGES=(
   libjsoncpp-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev libmbedtls-dev
   libboost-dev libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  # Qt 5 (widgets, Qt Quick) and the CJK font the programs substitute
-  qtbase5-dev libqt5svg5-dev qtdeclarative5-dev
+  # Qt 5 (widgets, Qt Quick) and the CJK font the programs substitute; Qt's
+  # window-system entry, through which tests hand a program a pen's events
+  qtbase5-dev qtbase5-private-dev libqt5svg5-dev qtdeclarative5-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2
   fonts-wqy-microhei

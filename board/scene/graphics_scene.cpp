@@ -276,9 +276,9 @@ void GraphicsScene::moveAt(const QPointF& point, int /*touchId*/) {
                 startEraserStroke(point);
                 break;
             }
+            // The picture follows every motion; one closer than 5 to the press erases nothing.
+            sceneTools_->eraserItem()->centreOn(point);
             if (QLineF(lastPoint_, point).length() < kEraserStep) return;
-            sceneTools_->eraserItem()->moveBy(point.x() - eraserLastPoint_.x(), point.y() - eraserLastPoint_.y());
-            eraserLastPoint_ = point;
             eraseAt(point, false);
             break;
         }
@@ -501,8 +501,7 @@ void GraphicsScene::startEraserStroke(const QPointF& point) {
     spiritId_.clear();
     lastPoint_ = point;
     GraphicsEraserItem* eraser = sceneTools_->eraserItem();
-    eraser->setPos(point - QPointF(eraser->eraserWidth() / 2.0, eraser->eraserHeight() / 2.0));
-    eraserLastPoint_ = point;
+    eraser->centreOn(point);
     eraser->activate();
     eraseAt(point, false);
 }

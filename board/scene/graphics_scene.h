@@ -214,7 +214,6 @@ class GraphicsScene : public QGraphicsScene {
     QPointF panOffset_;
     EraseRecordMap eraseRecords_;
     QColor backgroundColor_;
-    QPointF eraserLastPoint_;
     QTimer* holdTimer_ = nullptr;
     std::vector<std::shared_ptr<QUndoCommand>> keptCommands_;
     quint64 inkRevision_ = 0;

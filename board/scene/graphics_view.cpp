@@ -34,6 +34,11 @@ constexpr int kStrokeLostError = 1024;
 
 bool realMouse(const QMouseEvent* e) { return e->source() == Qt::MouseEventNotSynthesized; }
 
+bool isMouseEvent(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+
 // Ink pictures kept: the page shown, the one shown before and, made ahead
 // while the view is idle, the pages next to the shown one; as many as fit in
 // the budget (one picture is the view's size at four bytes a pixel), at least two.
@@ -545,9 +550,11 @@ void GraphicsView::hideEvent(QHideEvent* event) {
     QGraphicsView::hideEvent(event);
 }
 
+bool GraphicsView::pointerInput(const QMouseEvent* event) const { return realMouse(event) || penMouse_; }
+
 void GraphicsView::mousePressEvent(QMouseEvent* event) {
     emit triggered(this);
-    if (realMouse(event)) {
+    if (pointerInput(event)) {
         // Down already with no other button held: the last press's release never came.
         if (mouseDown_ && !(event->buttons() & ~event->button())) endGesture();
         mouseDown_ = true;
@@ -558,8 +565,9 @@ void GraphicsView::mousePressEvent(QMouseEvent* event) {
 
 void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
     // The button went up where the view did not see it.
-    if (realMouse(event) && mouseDown_ && event->buttons() == Qt::NoButton) endGesture();
-    if (realMouse(event) && mouseDown_) {
+    const bool pointer = pointerInput(event);
+    if (pointer && mouseDown_ && event->buttons() == Qt::NoButton) endGesture();
+    if (pointer && mouseDown_) {
         viewport()->setCursor(savedCursor_);
         const QPointF p = clampToLimit(event->localPos());
         if (GraphicsScene* s = graphicsScene()) s->moveAt(mapToScene(p.toPoint()), 0);
@@ -568,7 +576,7 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
-    if (realMouse(event) && mouseDown_) {
+    if (pointerInput(event) && mouseDown_) {
         mouseDown_ = false;
         const QPointF p = clampToLimit(event->localPos());
         if (GraphicsScene* s = graphicsScene()) s->releaseAt(mapToScene(p.toPoint()), 0);
@@ -594,8 +602,15 @@ bool GraphicsView::viewportEvent(QEvent* event) {
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
             emit triggered(this);
+            penMouse_ = false;
             handleTouch(static_cast<QTouchEvent*>(event));
             return true;
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            // Left unaccepted: Qt makes the mouse event that the pen draws with.
+            penMouse_ = true;
+            return QGraphicsView::viewportEvent(event);
         case QEvent::Paint: {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
             lastPaint_.start();
@@ -627,7 +642,12 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             directPen_ -= paintRegion_;
             return done;
         }
-        default: return QGraphicsView::viewportEvent(event);
+        default: {
+            const bool done = QGraphicsView::viewportEvent(event);
+            // (Only the mouse event made of the pen's event is the pen's.)
+            if (isMouseEvent(event->type())) penMouse_ = false;
+            return done;
+        }
     }
 }
 

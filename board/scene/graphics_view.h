@@ -137,6 +137,10 @@ class GraphicsView : public QGraphicsView {
     void drawInStackingOrder(QPainter* painter, int numItems, QGraphicsItem* items[],
                              const QStyleOptionGraphicsItem options[]);
 
+    // Whether a mouse event is the pointer's own: the mouse's, or made of the
+    // pen's event just before it (not one made of touch, which the view takes
+    // as touch).
+    bool pointerInput(const QMouseEvent* event) const;
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);
@@ -151,6 +155,7 @@ class GraphicsView : public QGraphicsView {
     gesture::TouchRecord firstTouch_;
     QRectF limitRect_;
     bool mouseDown_ = false;
+    bool penMouse_ = false;  // the next mouse event is made of the pen's event
     bool touchDrawing_ = false;
     QCursor savedCursor_;
     bool inkPictureOn_ = true;

@@ -1,6 +1,7 @@
 #include "board/scene/scene_tools.h"
 
 #include <QBrush>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -35,6 +36,17 @@ void GraphicsEraserItem::updatePixmap() {
 void GraphicsEraserItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     painter->setRenderHint(QPainter::Antialiasing, true);
     QGraphicsPixmapItem::paint(painter, option, widget);
+}
+
+void GraphicsEraserItem::centreOn(const QPointF& point) {
+    setPos(point - QPointF(eraserWidth_ / 2.0, eraserHeight_ / 2.0));
+}
+
+void GraphicsEraserItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    // The scene has already put the picture on the pointer: the framework's drag
+    // of a movable item would move it once more, by the whole drag so far from
+    // wherever it stood at the drag's first motion.
+    event->accept();
 }
 
 GraphicsSelectItem::GraphicsSelectItem() {

@@ -15,7 +15,10 @@ class ItemTool {
     virtual void deactivate() = 0;
 };
 
-// The eraser cursor: the eraser picture scaled to the current eraser size.
+// The eraser cursor: the eraser picture scaled to the current eraser size. The
+// scene centres it on the pointer at every motion of a wipe; it takes the press
+// (nothing beneath it sees the eraser's pointer) but the pointer's drag does not
+// move it.
 class GraphicsEraserItem : public QGraphicsPixmapItem, public ItemTool {
  public:
     GraphicsEraserItem();
@@ -26,6 +29,11 @@ class GraphicsEraserItem : public QGraphicsPixmapItem, public ItemTool {
     void activate() override { setOpacity(1); }
     void deactivate() override { setOpacity(0); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Places the picture's centre on `point` (scene coordinates).
+    void centreOn(const QPointF& point);
+
+ protected:
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
     int eraserWidth_ = 0;

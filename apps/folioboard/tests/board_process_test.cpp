@@ -23,6 +23,7 @@
 #include "testsupport/broker_process.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
+#include "testsupport/eraser_picture.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/sanitizer_build.h"
@@ -279,6 +280,65 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
     input.sync();
     EXPECT_GE(afterRest, 0) << "no ink under the pen after a rest";
     EXPECT_LT(afterRest, 10 * testsupport::kSanitizerSlowdown) << "ink after a rest waited for the hold";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+// A wipe with the eraser over red pen strokes, its first motion long (60 px) or
+// short (2 px), then on in 2-px steps: the eraser's picture lies centred on the
+// pointer after every motion, and at the release the ink where its centre lay is
+// gone while the ink past its edge stays.
+TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
+    const pid_t pid = startBoard();
+    drawsARedStroke("strokes_to_wipe.png");  // along y 300, from x 400 to 1000
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    const auto red = [](const QImage& screen, int x, int y) {
+        for (int dy = -6; dy <= 6; ++dy) {
+            const QColor c = screen.pixelColor(x, y + dy);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+        return false;
+    };
+    // (20-px steps 10 ms apart: the ink of a stroke drawn faster comes out thin.)
+    input.drag(400, 600, 1000, 600, 30, 10 * testsupport::kSanitizerSlowdown);
+    ASSERT_TRUE(waitUntil([&] { return red(grabScreen(), 900, 600); })) << "no second stroke";
+
+    // The eraser word, said again until an eraser stroke is reported (between the strokes).
+    const std::string eraser =
+        "{\"directives\":\"eraser\",\"arg\":{\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.0,"
+        "\"color\":16711680},\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
+    const auto eraserReports = [&] {
+        const auto lines = rig.watcher->lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("\"eventid\":\"00000003\"") != std::string::npos; });
+    };
+    bool erasing = false;
+    for (int attempt = 0; attempt < 5 && !erasing; ++attempt) {
+        ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", eraser));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto before = eraserReports();
+        input.drag(1300, 450, 1400, 450, 10, 10);
+        erasing = waitUntil([&] { return eraserReports() > before; }, 3000);
+    }
+    ASSERT_TRUE(erasing) << "the board never took the eraser";
+
+    for (const auto& [y, firstMotion] : {std::pair{300, 60}, std::pair{600, 2}}) {
+        SCOPED_TRACE("first motion " + std::to_string(firstMotion));
+        const testsupport::WipeSeen seen =
+            testsupport::wipeRight(input, 500, y, firstMotion, 20, {0, 0, 1920, 1000}, 1000 * testsupport::kSanitizerSlowdown);
+        input.release();
+        input.sync();
+        EXPECT_EQ(seen.offCentre, "") << "the picture's centre off the pointer (dx,dy@x)";
+        const int centre = seen.centreX, beyond = seen.picture.x + seen.picture.width + 20;  // past its right edge
+        QImage screen;
+        EXPECT_TRUE(waitUntil([&] { return !red(screen = grabScreen(), centre, y); }, 3000))
+            << "ink left where the picture's centre lay, " << centre - seen.pointerX << " px right of the pointer";
+        EXPECT_TRUE(red(screen, beyond, y)) << "ink wiped past the picture's edge";
+        if (HasFailure())
+            screen.save(QString::fromStdString(testsupport::outputDir() + "/wipe_" + std::to_string(firstMotion) + ".png"));
+    }
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

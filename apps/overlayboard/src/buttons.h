@@ -87,7 +87,7 @@ class SwitchButton : public QWidget {
     int shape_ = 1;
     int textHeight_ = 14;
     int textOffsetY_ = 0;
-    float scale_ = 1.0f;
+    float scale_ = 0.9f;  // at rest; 1.0 while pressed (when animated)
     bool on_ = false;
     bool pressable_ = false;
     bool pressed_ = false;

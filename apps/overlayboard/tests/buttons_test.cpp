@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QFile>
@@ -121,6 +124,67 @@ TEST(SimpleBoard, BusySwallowsPressesOnTheControlsButNotStripDrags) {
     EXPECT_EQ(red.count(), 1);
     EXPECT_TRUE(board.redButton()->isChecked());
     EXPECT_FALSE(board.whiteButton()->isChecked());
+}
+
+// The box of what a widget paints itself (without its parent's background).
+QRect paintedBox(QWidget* w) {
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The side tab rests at one size from the first show on, whatever pressed it
+// since; only while pressed (folded, when a press may drag it) is it drawn larger.
+TEST(SimpleBoard, SideTabRestsAtOneSizeFromTheFirstShow) {
+    testApp();
+    struct Case {
+        const char* what;
+        std::vector<ulong> held;  // presses, each released after so many ms without moving
+    } cases[] = {
+        {"a long press", {600}},
+        {"a fold and an unfold", {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardPlacement placement;
+        placement.availableRect = QRect(0, 0, 1920, 1040);
+        simpleBoard board(placement);
+        board.show();
+        SwitchButton* tab = board.sideTab();
+        const QRect first = paintedBox(tab);
+        ASSERT_FALSE(first.isEmpty());
+        ulong time = 1000;
+        for (ulong held : c.held) {
+            send(tab, QEvent::MouseButtonPress, {1, 1}, time);
+            send(tab, QEvent::MouseButtonRelease, {1, 1}, time += held);
+            time += 1000;
+        }
+        ASSERT_TRUE(tab->isOn());
+        const QRect after = paintedBox(tab);
+        EXPECT_EQ(after, first) << "painted " << first.width() << "x" << first.height() << " at the first show, "
+                                << after.width() << "x" << after.height() << " after";
+    }
+    BoardPlacement placement;
+    placement.availableRect = QRect(0, 0, 1920, 1040);
+    simpleBoard board(placement);
+    board.show();
+    SwitchButton* tab = board.sideTab();
+    send(tab, QEvent::MouseButtonPress, {1, 1}, 1000);
+    send(tab, QEvent::MouseButtonRelease, {1, 1}, 1100);
+    ASSERT_FALSE(tab->isOn());
+    const QRect folded = paintedBox(tab);
+    send(tab, QEvent::MouseButtonPress, {1, 1}, 3000);
+    const QRect pressed = paintedBox(tab);
+    EXPECT_GT(pressed.height(), folded.height() * 21 / 20) << "pressed " << pressed.height() << ", at rest " << folded.height();
+    send(tab, QEvent::MouseButtonRelease, {1, 1}, 3600);  // held: no click
+    ASSERT_FALSE(tab->isOn());
+    EXPECT_EQ(paintedBox(tab), folded);
 }
 
 TEST(SimpleBoard, StartsDockedInTheLowerRightHalf) {

@@ -25,6 +25,7 @@
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/broker_process.h"
 #include "testsupport/child_process.h"
+#include "testsupport/eraser_picture.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/sanitizer_build.h"
@@ -259,6 +260,29 @@ class OverlayBoardProcess : public ::testing::Test {
 
     const ScreenImage& grab() { return screen = testsupport::grabScreen(); }
 
+    // The tool bar's controls as the screen shows them within the board's `area`:
+    // the red pen is the only red on the board; the slide-to-clear handle is the
+    // first white shape of that row and the eraser the first one right of the red pen.
+    struct InkControls {
+        Box red, row, handle, eraser;
+    };
+    bool findInkControls(const Box& area, InkControls* found) {
+        if (!waitUntil([&] { return blobs(grab(), area, isRed).size() == 1; }))
+            return false;
+        InkControls c;
+        c.red = blobs(screen, area, isRed)[0];
+        c.row = Box{area.left, c.red.cy() - 2 * c.red.height(), area.right, c.red.cy() + 2 * c.red.height()};
+        const auto rowShapes = blobs(screen, c.row, isWhite);
+        if (rowShapes.size() < 3u)
+            return false;
+        c.handle = rowShapes.front();
+        for (const Box& b : rowShapes)
+            if (c.eraser.empty() && b.left > c.red.right)
+                c.eraser = b;
+        *found = c;
+        return !c.eraser.empty();
+    }
+
     // The window's rectangle once it has stayed put for longer than a slide takes
     // (200 ms): on a busy machine the slide's steps come far apart, and a look in
     // between sees the board still on its way.
@@ -373,23 +397,13 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     ASSERT_TRUE(say("home", R"({"directives":"homeResponseUserInfo","arg":{"userInfo":{"uid":"u-23","sso_tgt":"t"}}})"));
     ASSERT_TRUE(waitUntil([&] { return busLines({"00000001", "0000001A", "u-23"}) == 1; }));
 
-    // The controls as the screen shows them: the red pen is the only red on the
-    // board; the slide-to-clear handle is the first white shape of that row and the
-    // eraser the first one right of the red pen; the side tab's arrow is the white
+    // The controls as the screen shows them; the side tab's arrow is the white
     // shape at the board's left edge.
     const ScreenRect r = testsupport::windowRect(id);
     const Box area = boxOf(r);
-    ASSERT_TRUE(waitUntil([&] { return blobs(grab(), area, isRed).size() == 1; }));
-    const Box red = blobs(screen, area, isRed)[0];
-    const Box row{area.left, red.cy() - 2 * red.height(), area.right, red.cy() + 2 * red.height()};
-    const auto rowShapes = blobs(screen, row, isWhite);
-    ASSERT_GE(rowShapes.size(), 3u);
-    const Box handle = rowShapes.front();
-    Box eraser;
-    for (const Box& b : rowShapes)
-        if (eraser.empty() && b.left > red.right)
-            eraser = b;
-    ASSERT_FALSE(eraser.empty());
+    InkControls controls;
+    ASSERT_TRUE(findInkControls(area, &controls));
+    const Box red = controls.red, row = controls.row, handle = controls.handle, eraser = controls.eraser;
     const auto tabShapes = blobs(screen, Box{area.left, area.top, area.left + r.width / 10, row.top - 1}, isWhite);
     ASSERT_EQ(tabShapes.size(), 1u);
     const Box tab = tabShapes[0];
@@ -496,6 +510,58 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
     EXPECT_EQ(busLines({"0000001C"}), 0u);
 }
 
+// A wipe with the eraser over red strokes, its first motion long (60 px) or short
+// (2 px), then on in 2-px steps: the eraser's picture lies centred on the pointer
+// after every motion, and at the release the ink where its centre lay is gone
+// while the ink past its edge stays.
+TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
+    ChildProcess board;
+    ASSERT_TRUE(start(board, {ownerArg()}));
+    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+    const ScreenRect r = atRest(shownBoard());
+    InkControls controls;
+    ASSERT_TRUE(findInkControls(boxOf(r), &controls));
+    const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 4 / 5;
+    const int ys[] = {r.y + r.height / 4, r.y + r.height / 2};
+    // A checked colour button sits on a light disc.
+    const Box redButton = controls.red.grown(std::max(controls.red.width(), controls.red.height()) / 2);
+    const int unlit = count(screen, redButton, isLit);
+    click(controls.red.cx(), controls.red.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) > unlit + redButton.width() * redButton.height() / 4; }, 5000))
+        << "red button checked";
+    const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
+    for (int y : ys) {
+        drag(x0, y, x1, y);
+        ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y, isRed) >= 0.9; }, 5000))
+            << "red stroke at " << y;
+    }
+    click(controls.eraser.cx(), controls.eraser.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) < halfLit; }, 5000))
+        << "no colour checked with the eraser";
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    const int wipeFrom = x0 + 60;
+    // The page within the board's frame (its margin is 12 px at this density).
+    const ScreenRect page{r.x + 16, r.y + 16, r.width - 32, r.height - 32};
+    for (int i = 0; i < 2; ++i) {
+        const int firstMotion = i == 0 ? 60 : 2, y = ys[i];
+        SCOPED_TRACE("first motion " + std::to_string(firstMotion));
+        const testsupport::WipeSeen seen =
+            testsupport::wipeRight(input, wipeFrom, y, firstMotion, 20, page, 1000 * testsupport::kSanitizerSlowdown);
+        input.release();
+        input.sync();
+        EXPECT_EQ(seen.offCentre, "") << "the picture's centre off the pointer (dx,dy@x)";
+        const int beyond = seen.picture.x + seen.picture.width + 20;  // past the picture's right edge
+        EXPECT_TRUE(waitUntil([&] { return count(grab(), Box{seen.centreX, y - 6, seen.centreX, y + 6}, isRed) == 0; },
+                              3000))
+            << "ink left where the picture's centre lay, " << seen.centreX - seen.pointerX << " px right of the pointer";
+        EXPECT_GT(count(screen, Box{beyond, y - 6, beyond, y + 6}, isRed), 0) << "ink wiped past the picture's edge";
+    }
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
 // The collapsed board's side tab drags it along the screen edge: dragged to the top
 // the board stops at screen y 0, dragged to the bottom where its lower edge meets the
 // bottom of the available area (no toolbar height arrived: nothing is kept free); a
@@ -594,7 +660,7 @@ TEST_F(OverlayBoardProcess, TheCollapsedBoardTakesThePointerOnlyAtItsTab) {
     // Collapsed at rest: the tab, as the screen shows it (all that is not the white
     // window beneath, the same in two grabs in a row), takes the pointer; the rest of
     // the board's part of the screen passes it on. Points near the tab's edge are left out: within two pixels, and
-    // beyond it within a ninth of its size (once pressed, the tab paints itself at nine
+    // beyond it within a ninth of its size (at rest the tab paints itself at nine
     // tenths of its size).
     auto onlyTheTabTakesThePointer = [&](const char* where) -> Box {
         const ScreenRect r = atRest(id);

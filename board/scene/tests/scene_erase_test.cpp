@@ -59,8 +59,9 @@ TEST_F(Eraser, CutsTheTouchedPathAndRecordsEveryChildOfItsGroup) {
     EXPECT_EQ(s->eraseRecords().value(child(groupA, 0))->group, groupA);
     EXPECT_TRUE(s->eraseRecords().value(child(groupA, 0))->path.contains(QPointF(150, 110)));
 
-    s->moveAt({152, 112});  // closer than 5 to the press point: ignored
-    EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(140, 100));
+    s->moveAt({152, 112});  // closer than 5 to the press point: the cursor follows, erasing nothing
+    EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(142, 102));
+    EXPECT_TRUE(child(groupA, 0)->path().contains(QPointF(161, 111)));
     s->moveAt({175, 110});
     EXPECT_EQ(s->sceneTools()->eraserItem()->pos(), QPointF(165, 100));
     EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(165, 110))) << "the swept band is cut";

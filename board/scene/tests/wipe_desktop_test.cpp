@@ -1,0 +1,344 @@
+// The board view on a private X desktop (Xvfb, openbox): what the screen shows
+// while the pointer drags on the page. The eraser's picture stays centred on the
+// pointer through a whole wipe, whatever its first motion, with the mouse (the
+// X server's own pointer), the pen (tablet input as the window system hands it
+// to the program) and a finger; where it lay at the release, the ink is gone.
+// The selection frame and a stroke dragged with the select tool move by the
+// drag exactly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTabletEvent>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "board/scene/scene_tools.h"
+#include "board/scene/stroke_item.h"
+#include "board/scene/tests/board_fixture.h"
+#include "board/scene/transform_controller.h"
+#include "board/scene/undo_manager.h"
+#include "testsupport/child_process.h"
+#include "testsupport/eraser_picture.h"
+#include "testsupport/sanitizer_build.h"
+#include "testsupport/screen_probe.h"
+#include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
+
+namespace {
+
+using testsupport::ScreenImage;
+using testsupport::ScreenRect;
+
+int red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
+int green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
+int blue(std::uint32_t p) { return static_cast<int>(p & 0xff); }
+// The ink of these tests is red on the black page.
+bool isInk(std::uint32_t p) { return red(p) > 150 && green(p) < 80 && blue(p) < 80; }
+
+// What a pointer device does on the screen, in root coordinates.
+class Device {
+ public:
+    virtual ~Device() = default;
+    virtual void press(QPoint at) = 0;
+    virtual void move(QPoint to) = 0;
+    virtual void release(QPoint at) = 0;
+};
+
+// The X server's pointer, through XTEST.
+class Mouse : public Device {
+ public:
+    void press(QPoint at) override {
+        input_.move(at.x(), at.y());
+        input_.press();
+        input_.sync();
+    }
+    void move(QPoint to) override {
+        input_.move(to.x(), to.y());
+        input_.sync();
+    }
+    void release(QPoint at) override {
+        input_.move(at.x(), at.y());
+        input_.release();
+        input_.sync();
+    }
+    testsupport::XTestInput input_;
+};
+
+// A pen on a tablet: its events enter the program where the window system's do.
+class Pen : public Device {
+ public:
+    explicit Pen(QWidget* window) : window_(window->windowHandle()) {}
+    void press(QPoint at) override { send(at, Qt::LeftButton); }
+    void move(QPoint to) override { send(to, Qt::LeftButton); }
+    void release(QPoint at) override { send(at, Qt::NoButton); }
+
+ private:
+    void send(QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = window_->mapFromGlobal(global);
+        QWindowSystemInterface::handleTabletEvent(window_, ++time_, local, QPointF(global), QTabletEvent::Stylus,
+                                                  QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
+                                                  1);
+    }
+    QWindow* window_;
+    ulong time_ = 1000;
+};
+
+// A finger on a touch screen, through the window system's entry for touch.
+class Finger : public Device {
+ public:
+    explicit Finger(QWidget* window) : window_(window) {}
+    void press(QPoint at) override { QTest::touchEvent(window_, device()).press(0, window_->mapFromGlobal(at), window_); }
+    void move(QPoint to) override { QTest::touchEvent(window_, device()).move(0, window_->mapFromGlobal(to), window_); }
+    void release(QPoint at) override { QTest::touchEvent(window_, device()).release(0, window_->mapFromGlobal(at), window_); }
+
+ private:
+    static QTouchDevice* device() {
+        static QTouchDevice* made = QTest::createTouchDevice();
+        return made;
+    }
+    QWidget* window_;
+};
+
+// What the page's viewport last received of a pointer: a press, a motion or a
+// release, and where (root coordinates).
+class InputWatch : public QObject {
+ public:
+    enum Kind { Nothing, Press, Move, Release };
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::TabletPress:
+            case QEvent::TouchBegin: kind = Press; break;
+            case QEvent::MouseMove:
+            case QEvent::TabletMove:
+            case QEvent::TouchUpdate: kind = Move; break;
+            case QEvent::MouseButtonRelease:
+            case QEvent::TabletRelease:
+            case QEvent::TouchEnd: kind = Release; break;
+            default: return false;
+        }
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+            at = mouse->globalPos();
+        } else if (auto* pen = dynamic_cast<QTabletEvent*>(event)) {
+            at = pen->globalPos();
+        } else if (auto* touch = dynamic_cast<QTouchEvent*>(event); touch && !touch->touchPoints().isEmpty()) {
+            at = touch->touchPoints().first().screenPos().toPoint();
+        }
+        return false;
+    }
+    Kind kind = Nothing;
+    QPoint at;
+};
+
+class ViewOnDesktop : public BoardTest {
+ protected:
+    // One desktop for the whole program: the application lives on its display
+    // (the desktop ends with the program).
+    static void SetUpTestSuite() {
+        static testsupport::XSession session;
+        static const bool started = [] {
+            if (!session.start()) startError() = session.error();
+            return true;
+        }();
+        (void)started;
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    static std::string& startError() {
+        static std::string error;
+        return error;
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(startError(), "");
+        BoardTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        tools()->setPenColour(QColor(Qt::red));
+        // The vector page answers eraser points only once it holds a stroke.
+        tools()->setTool(ToolMode::Pen);
+        drawPieces(2, QPointF(700, 550));
+        UndoManager::instance()->undo();
+        // A band of ink across the page.
+        band = addRectGroup({QRectF(60, 260, 500, 80)});
+        view->move(100, 100);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        // Where the server has the window, the program knows it to be.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QCoreApplication::processEvents();
+            const ScreenRect r = testsupport::windowRect(view->winId());
+            return QPoint(r.x, r.y) == view->mapToGlobal(QPoint()) && r.width == view->width();
+        })) << "the window is not where it was put";
+        ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
+            << "the band of ink does not show";
+        view->viewport()->installEventFilter(&watch);
+    }
+
+    // Has `device` press, move or release at `point` and waits until the page's
+    // viewport received it.
+    ::testing::AssertionResult input(Device& device, InputWatch::Kind kind, QPoint point) {
+        watch.kind = InputWatch::Nothing;
+        switch (kind) {
+            case InputWatch::Press: device.press(point); break;
+            case InputWatch::Move: device.move(point); break;
+            default: device.release(point); break;
+        }
+        if (QTest::qWaitFor([&] { return watch.kind == kind && watch.at == point; },
+                            5000 * testsupport::kSanitizerSlowdown)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the view did not receive the pointer's input " << kind << " at "
+                                             << point.x() << "," << point.y();
+    }
+
+    // The page point (viewport coordinates) on the screen.
+    QPoint at(int x, int y) const { return view->viewport()->mapToGlobal(QPoint(x, y)); }
+
+    // Lets the program handle what came, paint it and the server show it; then
+    // whether the screen around the page satisfies `done`, within a bound.
+    template <typename Done>
+    bool settles(Done done, int boundMs = 3000) {
+        const ScreenRect page{at(0, 0).x(), at(0, 0).y(), view->viewport()->width(), view->viewport()->height()};
+        return testsupport::waitUntil(
+            [&] {
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                }
+                QGuiApplication::sync();
+                return done(shot = testsupport::grabScreen(page));
+            },
+            boundMs * testsupport::kSanitizerSlowdown);
+    }
+
+    // The box of the eraser picture's pixels near `pointer`, from the screen as it
+    // stands once the program has handled every event and the screen stopped
+    // changing there (two grabs in a row agree).
+    QRect eraserNear(QPoint pointer) {
+        QRect last(0, 0, -1, -1);
+        QRect found;
+        settles([&](const ScreenImage& s) {
+            const ScreenRect r = testsupport::eraserPictureNear(s, pointer.x(), pointer.y());
+            found = QRect(r.x, r.y, r.width, r.height);
+            const bool steady = found == last;
+            last = found;
+            return steady;
+        });
+        return found;
+    }
+
+    GraphicsStrokeItem* band = nullptr;
+    ScreenImage shot;
+    InputWatch watch;
+};
+
+struct Wipe {
+    const char* device;
+    int firstMotion;
+};
+void PrintTo(const Wipe& wipe, std::ostream* out) { *out << wipe.device << ", first motion " << wipe.firstMotion; }
+
+class EraserWipe : public ViewOnDesktop, public ::testing::WithParamInterface<Wipe> {};
+
+// A wipe along the band: a press, the first motion right, then on in 2-px steps.
+// After each motion, with the button still down, the picture's centre lies within
+// 2 px of the pointer; at the release the ink where its centre lay is gone.
+TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
+    const Wipe& wipe = GetParam();
+    tools()->setTool(ToolMode::Eraser);
+    std::unique_ptr<Device> device;
+    const std::string kind = wipe.device;
+    if (kind == "mouse") {
+        auto mouse = std::make_unique<Mouse>();
+        ASSERT_TRUE(mouse->input_.ok());
+        device = std::move(mouse);
+    } else if (kind == "pen") {
+        device = std::make_unique<Pen>(view->window());
+        // The X pointer rests away from the page.
+        testsupport::XTestInput().move(5, 5);
+    } else {
+        device = std::make_unique<Finger>(view->window());
+        testsupport::XTestInput().move(5, 5);
+    }
+
+    QPoint pointer = at(200, 300);
+    ASSERT_TRUE(input(*device, InputWatch::Press, pointer));
+    std::string misses;
+    QRect box;
+    for (int step = 0; step <= 20; ++step) {
+        pointer += QPoint(step == 0 ? wipe.firstMotion : 2, 0);
+        ASSERT_TRUE(input(*device, InputWatch::Move, pointer));
+        box = eraserNear(pointer);
+        const QPointF centre = QRectF(box).center() - QPointF(0.5, 0.5);  // (of whole pixels)
+        if (box.isEmpty()) {
+            misses += " no picture at " + std::to_string(pointer.x());
+        } else if (std::abs(centre.x() - pointer.x()) > 2 || std::abs(centre.y() - pointer.y()) > 2) {
+            misses += " " + std::to_string(int(centre.x() - pointer.x())) + "," +
+                      std::to_string(int(centre.y() - pointer.y())) + "@" + std::to_string(pointer.x());
+        }
+    }
+    const QPoint under = QRectF(box).center().toPoint();
+    ASSERT_TRUE(input(*device, InputWatch::Release, pointer));
+    EXPECT_EQ(misses, "") << "the picture's centre off the pointer (dx,dy@x) after a first motion of "
+                          << wipe.firstMotion;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return !isInk(s.at(under.x(), under.y())); }))
+        << "ink left where the picture's centre lay at the release, " << under.x() - pointer.x()
+        << " px right of the pointer";
+    EXPECT_EQ(scene()->sceneTools()->eraserItem()->opacity(), 0) << "the picture stays after the release";
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/wipe_failure.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, EraserWipe,
+                         ::testing::Values(Wipe{"mouse", 60}, Wipe{"mouse", 2}, Wipe{"pen", 60}, Wipe{"pen", 2},
+                                           Wipe{"finger", 60}, Wipe{"finger", 2}),
+                         [](const ::testing::TestParamInfo<Wipe>& info) {
+                             return std::string(info.param.device) + "FirstMotion" +
+                                    std::to_string(info.param.firstMotion);
+                         });
+
+// Drags with the select tool, a 40-px first motion and then 2-px steps: the
+// selection frame, and a stroke pressed where it lies, move the strokes by the
+// drag exactly.
+TEST_F(ViewOnDesktop, DragsWithTheSelectToolMoveTheStrokesByTheDragExactly) {
+    Mouse mouse;
+    ASSERT_TRUE(mouse.input_.ok());
+    const ScreenRect page{at(0, 0).x(), at(0, 0).y(), view->viewport()->width(), view->viewport()->height()};
+    const auto inkBounds = [&](const ScreenImage& s) {
+        const ScreenRect r = s.bounds(0xff0000, page, 60);
+        return QRect(r.x, r.y, r.width, r.height);
+    };
+    for (const char* what : {"the selection frame", "a stroke"}) {
+        SCOPED_TRACE(what);
+        tools()->setTool(ToolMode::Pen);
+        QRect before;
+        ASSERT_TRUE(settles([&](const ScreenImage& s) { return !(before = inkBounds(s)).isEmpty(); }));
+        tools()->setTool(ToolMode::Select);
+        if (std::string(what) == "the selection frame") scene()->sceneTools()->transformController()->selectGroups({band});
+
+        QPoint pointer = before.center();
+        ASSERT_TRUE(input(mouse, InputWatch::Press, pointer));
+        for (int step = 0; step <= 10; ++step) {
+            pointer += step == 0 ? QPoint(40, 20) : QPoint(2, 0);
+            ASSERT_TRUE(input(mouse, InputWatch::Move, pointer));
+        }
+        ASSERT_TRUE(input(mouse, InputWatch::Release, pointer));
+        tools()->setTool(ToolMode::Pen);  // (the frame hidden)
+        const QRect expected = before.translated(60, 20);
+        QRect after;
+        EXPECT_TRUE(settles([&](const ScreenImage& s) { return (after = inkBounds(s)) == expected; }))
+            << "the strokes moved by " << after.x() - before.x() << "," << after.y() - before.y()
+            << " in a drag by 60,20, from " << before.width() << "x" << before.height() << " to " << after.width()
+            << "x" << after.height();
+        if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/drag_failure.ppm");
+    }
+}
+
+}  // namespace
