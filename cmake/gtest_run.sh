@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# gtest_run.sh PROGRAMS OUTPUT [--whole] VAR=VALUE... PROGRAM [ARGS...]
+# gtest_run.sh PROGRAMS OUTPUT [--whole[=NAME]] VAR=VALUE... PROGRAM [ARGS...]
 # Runs a GoogleTest program as CTest runs it, with the variables set.
+#
+# Qt's scaling variables, which a desktop set to scale exports to every program it
+# starts (the terminal and ctest among them), reach neither the program nor what it
+# starts unless they are among the test's own VAR=VALUE: a test that wants a scaling
+# desktop sets it on purpose.
 #
 # Listing its cases (--gtest_list_tests) only runs it. One case (--gtest_filter=CASE), or
 # with --whole the whole program, its cases in a shuffled order, runs in an output folder
-# of its own: OUTPUT/<program>/<case> or OUTPUT/<program>/whole, emptied first and kept
-# afterwards (screenshots, logs); a failed run's folder also as <case>.failed. So the
-# cases of a program, its whole run and other programs' tests run side by side
+# of its own: OUTPUT/<program>/<case> or OUTPUT/<program>/whole (--whole=NAME:
+# OUTPUT/<program>/NAME), emptied first and kept afterwards (screenshots, logs); a
+# failed run's folder also as <case>.failed. So the cases of a program, its whole runs
+# and other programs' tests run side by side
 # (ctest -j) without meeting in a folder:
 #  - the folder is the working directory and holds HOME, the XDG folders and
 #    FOLIO_REGISTRY_DIR (a test's own VAR=VALUE still wins);
@@ -21,14 +27,16 @@
 # --gtest_random_seed=SEED. GTEST_WHOLE_SEED fixes the seed. A program of one case has
 # nothing to shuffle: its case's own test runs it, and this one is skipped (exit 77).
 set -euo pipefail
+unset QT_SCREEN_SCALE_FACTORS QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR \
+  QT_ENABLE_HIGHDPI_SCALING QT_DEVICE_PIXEL_RATIO
 programs=$1
 output=$2
 shift 2
 whole=
-if [ "${1:-}" = --whole ]; then
-  whole=1
-  shift
-fi
+case ${1:-} in
+  --whole) whole=whole; shift ;;
+  --whole=*) whole=${1#--whole=}; shift ;;
+esac
 vars=()
 while [ $# -gt 0 ] && [[ $1 == *=* ]]; do
   vars+=("$1")
@@ -46,7 +54,7 @@ for arg in "${args[@]}"; do
   esac
 done
 if [ -n "$whole" ]; then
-  run=whole
+  run=$whole
   cases=$(/usr/bin/env "${vars[@]}" "$program" --gtest_list_tests | grep -c '^  ' || true)
   if [ "$cases" -lt 2 ]; then
     echo "$program has $cases case: nothing to shuffle"

@@ -21,8 +21,13 @@ set(SUITE_SANITIZER_OPTIONS
   "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/tsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1")
 
+# How CTest runs a test program (see gtest_run.sh): the programs' folder and the output
+# folders' root come first.
+set(SUITE_TEST_RUNNER ${CMAKE_SOURCE_DIR}/cmake/gtest_run.sh ${CMAKE_BINARY_DIR}/tests
+  ${CMAKE_BINARY_DIR}/test-output)
+
 # suite_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [ENV VAR=value ...]
-#                [LOCKS resource ...])
+#                [LOCKS resource ...] [SCALED])
 # One GoogleTest program; each of its tests becomes a CTest test, listed when the tests run,
 # and the whole program, its cases shuffled, one more (<name>.whole).
 # The program runs through cmake/gtest_run.sh with QT_QPA_PLATFORM=offscreen, the
@@ -35,8 +40,12 @@ set(SUITE_SANITIZER_OPTIONS
 # the suite's; a suppression list of its own stops the configuration (the suite's lists
 # are the only ones). Tests that name the same lock never run at the same time (e.g. two
 # that start a program others find by its process name).
+# SCALED: the whole program runs twice more, under each scaling a desktop set to 200 %
+# asks of every Qt program (<name>.whole.QT_SCREEN_SCALE_FACTORS=2,
+# <name>.whole.QT_SCALE_FACTOR=2): made DPI-aware as the suite's programs are, it
+# passes as without. Without the test's word no scaling variable reaches a program.
 function(suite_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "SCALED" "NAME" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     message(FATAL_ERROR "test ${T_NAME} is outside the SUITE_BUILD_TESTS guard "
       "(put it in the folder's tests/, added only with the tests)")
@@ -58,8 +67,7 @@ function(suite_add_test)
   endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  set(runner ${CMAKE_SOURCE_DIR}/cmake/gtest_run.sh ${CMAKE_BINARY_DIR}/tests
-    ${CMAKE_BINARY_DIR}/test-output)
+  set(runner ${SUITE_TEST_RUNNER})
   set_target_properties(${T_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     CROSSCOMPILING_EMULATOR "${runner};QT_QPA_PLATFORM=offscreen;${sanitizers};${env}")
@@ -76,15 +84,27 @@ function(suite_add_test)
     PROPERTIES ${props})
   # The whole program once more, its cases shuffled (gtest_run.sh prints the seed): a
   # case that reads what an earlier one left fails here. Same environment, labels and
-  # locks as its cases; label "whole" (ctest -LE whole leaves these out).
-  add_test(NAME ${T_NAME}.whole
-    COMMAND ${runner} --whole QT_QPA_PLATFORM=offscreen ${sanitizers} ${env}
-            $<TARGET_FILE:${T_NAME}>)
-  set_tests_properties(${T_NAME}.whole PROPERTIES
-    LABELS "whole;${T_LABELS}" TIMEOUT 900 SKIP_RETURN_CODE 77)
-  if(T_LOCKS)
-    set_tests_properties(${T_NAME}.whole PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  # locks as its cases; label "whole" (ctest -LE whole leaves these out). With SCALED,
+  # twice more, each under one scaling variable (label "scaled" too).
+  set(runs whole)
+  if(T_SCALED)
+    list(APPEND runs whole.QT_SCREEN_SCALE_FACTORS=2 whole.QT_SCALE_FACTOR=2)
   endif()
+  foreach(run IN LISTS runs)
+    string(REGEX REPLACE "^whole\\.?" "" scaling "${run}")
+    set(labels whole)
+    if(NOT scaling STREQUAL "")
+      list(APPEND labels scaled)
+    endif()
+    add_test(NAME ${T_NAME}.${run}
+      COMMAND ${runner} --whole=${run} QT_QPA_PLATFORM=offscreen ${sanitizers} ${env} ${scaling}
+              $<TARGET_FILE:${T_NAME}>)
+    set_tests_properties(${T_NAME}.${run} PROPERTIES
+      LABELS "${labels};${T_LABELS}" TIMEOUT 900 SKIP_RETURN_CODE 77)
+    if(T_LOCKS)
+      set_tests_properties(${T_NAME}.${run} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+    endif()
+  endforeach()
 endfunction()
 
 # The suite laid out as installed, under build/suite/: one folder per program, each

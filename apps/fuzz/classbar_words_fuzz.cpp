@@ -11,6 +11,7 @@
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/fuzz/bus_frame.h"
 #include "kbus/fuzz/fuzz_target.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/registry.h"
 
 namespace {
@@ -30,7 +31,10 @@ QCoreApplication* application() {
     static int argc = 1;
     static char name[] = "classbar_words_fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        platform::make_dpi_aware();
+        return new QCoreApplication(argc, argv);
+    }();
     return app;
 }
 

@@ -38,6 +38,7 @@
 #include "board/scene/tool_state.h"
 #include "board/scene/undo_manager.h"
 #include "platform/clock.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -122,7 +123,10 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "board_scene_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        platform::make_dpi_aware();
+        return new QApplication(argc, argv);
+    }();
     (void)app;
 }
 

@@ -25,6 +25,7 @@
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "platform/qt/dpi_awareness.h"
 #include "testsupport/broker_process.h"
 #include "testsupport/hand_encoded.h"
 #include "logging/log_stream.h"
@@ -84,6 +85,7 @@ double runChild(const std::string& scenario, const std::string& role, const std:
   int argc = 1;
   char arg0[] = "classbar_bench";
   char* argv[] = {arg0, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   RawClient peer;
   if (!peerLogin(peer, port, "peer-" + std::to_string(getpid()))) return -1;
@@ -166,6 +168,7 @@ double dispatchMicros() {
   int argc = 1;
   char arg0[] = "classbar_bench";
   char* argv[] = {arg0, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   LogSink::instance().setNarrowWriter(countingWriter);
   MsgCallback callback;

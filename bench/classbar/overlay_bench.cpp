@@ -22,6 +22,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
 #include "bench/classbar/percentile.h"
 #include "common/cm_string.h"
+#include "platform/qt/dpi_awareness.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -231,6 +232,7 @@ void sizedEraseBench(int rounds) {
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::make_dpi_aware();
   QApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   dm().init();

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRasterWindow>
 
+#include "platform/qt/dpi_awareness.h"
+
 namespace {
 
 class DotWindow : public QRasterWindow {
@@ -33,6 +35,7 @@ class DotWindow : public QRasterWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   DotWindow window;
   window.setTitle("dot-window");

@@ -26,6 +26,7 @@
 #include "board/scene/board_link.h"
 #include "board/scene/tool_state.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");  // the undo buttons log every paint
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -56,6 +56,7 @@
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "platform/clock.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/large_image.h"
 #include "bench/classbar/percentile.h"
 
@@ -471,6 +472,7 @@ int main(int argc, char** argv) {
     }
     if (keepBlocks)
         platform::keep_large_blocks();  // as the board's own start does
+    platform::make_dpi_aware();
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -39,6 +39,7 @@
 #include "board/scene/tool_state.h"
 #include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "platform/clock.h"
+#include "platform/qt/dpi_awareness.h"
 #include "services/http_request_tool.h"
 
 namespace {
@@ -214,6 +215,7 @@ BENCHMARK(ShareThreePages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -16,6 +16,7 @@
 
 #include "apps/folioboard/src/share/tips.h"
 #include "common/qt/qr_utils.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ BENCHMARK(WidgetToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/dpi_awareness.h"
 #include "slidehud/main_progress.h"
 #include "slidehud/overlay_windows.h"
 #include "slidehud/tests/fake_addin.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   setenv("TMPDIR", temp.path().toUtf8().constData(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("QT_QUICK_BACKEND", "software", 1);
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
 
   const int id = 5151;

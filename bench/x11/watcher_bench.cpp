@@ -19,6 +19,7 @@
 
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
 #include "platform/desktop/desktop_windows.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/x_session.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X session: %s\n", session.error().c_str());
     return 1;
   }
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   Sink sink;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);

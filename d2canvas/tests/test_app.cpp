@@ -1,4 +1,5 @@
 #include "d2canvas/tests/test_app.h"
+#include "platform/qt/dpi_awareness.h"
 
 #include <QGuiApplication>
 
@@ -9,6 +10,7 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "d2canvas_tests";
   static char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   new QGuiApplication(argc, argv);  // lives for the process
 }
 

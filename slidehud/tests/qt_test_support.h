@@ -11,6 +11,8 @@
 #include <QThread>
 #include <functional>
 
+#include "platform/qt/dpi_awareness.h"
+
 namespace slidehud_test {
 
 inline QMutex g_warnings_mutex;
@@ -28,6 +30,7 @@ inline QGuiApplication* app() {
   static char* argv[] = {name, nullptr};
   static QGuiApplication* instance = [] {
     qInstallMessageHandler(recordMessage);
+    platform::make_dpi_aware();
     return new QGuiApplication(argc, argv);
   }();
   return instance;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "apps/boardshell/mq_manager.h"
+#include "platform/qt/dpi_awareness.h"
 #include "proto/kbusMsg.pb.h"
 
 namespace {
@@ -114,6 +115,7 @@ TEST(MQManager, AppExitFromABusThreadEndsTheEventLoopWithZero) {
     int argc = 1;
     char name[] = "boardshell_tests";
     char* argv[] = {name, nullptr};
+    platform::make_dpi_aware();
     QCoreApplication app(argc, argv);
     MQManager mq;
     std::thread bus([&] { mq.onAppExit(3); });

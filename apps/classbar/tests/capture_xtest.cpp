@@ -26,6 +26,7 @@
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "platform/desktop/desktop_windows.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/x11/tests/test_window.h"
 #include "platform/x11/window_ops.h"
 #include "testsupport/screen_probe.h"
@@ -59,6 +60,7 @@ class CaptureXTest : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "classbar";
     static char* argv[] = {arg0, nullptr};
+    platform::make_dpi_aware();
     app = new QApplication(argc, argv);
     WndController::instance().setDesktopWindows(&desktop);
     LogLines::install();

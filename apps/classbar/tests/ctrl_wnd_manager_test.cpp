@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/debug_sink.h"
 #include "platform/desktop/desktop_windows.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ class WatcherTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "classbar_watcher_test";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (QCoreApplication::instance()) return;
+    platform::make_dpi_aware();
+    new QCoreApplication(argc, argv);
   }
   void SetUp() override {
     auto d = std::make_unique<platform::SimulatedDesktop>();

@@ -6,6 +6,7 @@
 
 #include "apps/classbar/src/toolbar/events/app_events.h"
 #include "apps/classbar/src/toolbar/wnd/ctrl_wnd_manager.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/x_session.h"
@@ -30,6 +31,7 @@ TEST(WatcherOnX11, WalkWithoutAWindowManager) {
   static int argc = 1;
   static char name[] = "classbar_watcher_xtest";
   static char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   Receiver receiver;
   auto desktop = platform::make_x11_desktop_windows();

@@ -9,6 +9,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "board/canvas/tests/fake_engine.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/x11/input_shape.h"
 #include "testsupport/comma_locale.h"
 
@@ -152,6 +153,7 @@ TEST(OverlayWindow, InputPassesThroughByItsInputRegionUntilATool) {
   int argc = 1;
   char name[] = "classbar_draw_test";
   char* argv[] = {name};
+  platform::make_dpi_aware();
   QApplication app(argc, argv);
   platform::RecordingInputShape shape;
   DrawWindow window;

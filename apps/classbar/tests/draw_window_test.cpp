@@ -13,6 +13,7 @@
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/screen_grabber.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/visible_shape.h"
@@ -38,6 +39,7 @@ class DrawWindowTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "classbar_draw_window_test";
     static char* argv[] = {name};
+    platform::make_dpi_aware();
     app = new QApplication(argc, argv);
   }
   // The application ends before the program's static destructors: Qt's per-thread

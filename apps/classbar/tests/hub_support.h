@@ -17,6 +17,7 @@
 #include "platform/desktop/desktop_windows.h"
 #include "platform/process/process.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "proto/kbusMsg.pb.h"
 
 namespace tbtest {
@@ -119,6 +120,7 @@ class HubFixture {
   int argc = 1;
   char arg0[16] = "classbar";
   char* argv[2] = {arg0, nullptr};
+  bool dpiAware = platform::make_dpi_aware();  // before the application, as the toolbar
   QApplication app{argc, argv};
   platform::FakeDisplayInfo display;
   platform::SimulatedDesktop desktop;

@@ -14,6 +14,7 @@
 #include "apps/classbar/src/toolbar/ipc/mq/msg_callback.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
+#include "platform/qt/dpi_awareness.h"
 #include "testsupport/broker_fixture.h"
 #include "testsupport/hand_encoded.h"
 #include "platform/registry.h"
@@ -195,6 +196,7 @@ TEST_F(ToolbarBusTest, APeersWordReachesTheHubOnTheGuiThread) {
   int argc = 1;
   char arg0[] = "classbar";
   char* argv[] = {arg0, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   tbtest::EventRecorder hub(&WndController::instance());
   MqClientManager::instance().connect(config);
@@ -308,6 +310,7 @@ TEST(ToolbarAppExit, ABusExitRequestEndsTheEventLoopWithStatusZero) {
   int argc = 1;
   char arg0[] = "classbar";
   char* argv[] = {arg0, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   MsgCallback callback;
   std::thread sessionThread;

@@ -41,6 +41,7 @@
 #include "apps/classbar/tests/hub_support.h"
 #include "board/canvas/tests/fake_engine.h"
 #include "common/qt/ink_ahead.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ QApplication& app() {
   static int argc = 1;
   static char arg0[] = "classbar_overlay_session_test";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* instance = new QApplication(argc, argv);
+  static QApplication* instance = [] {
+    platform::make_dpi_aware();
+    return new QApplication(argc, argv);
+  }();
   return *instance;
 }
 

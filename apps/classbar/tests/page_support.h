@@ -19,6 +19,7 @@
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/hub_support.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace tbtest {
 
@@ -47,7 +48,10 @@ inline QApplication& pageApp() {
   static int argc = 1;
   static char arg0[] = "classbar";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    platform::make_dpi_aware();
+    return new QApplication(argc, argv);
+  }();
   return *app;
 }
 

@@ -22,6 +22,7 @@
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/test_support.h"
 #include "common/http/tests/loopback_http_server.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/registry.h"
 
 namespace {
@@ -69,6 +70,7 @@ class StoresTest : public ::testing::Test {
   int argc = 1;
   char arg0[8] = "stores";
   char* argv[2] = {arg0, nullptr};
+  bool dpiAware = platform::make_dpi_aware();  // before the application, as the toolbar
   std::optional<QCoreApplication> app{std::in_place, argc, argv};
   QTemporaryDir home;
   std::string root;
@@ -364,6 +366,7 @@ TEST_F(AvatarTest, ALaterApplicationFetchesAgainAndTheProcessEndsCleanly) {
   users.parseUserInfo(login("77", server.url("/ok")));
   ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 1; }));
   app.reset();
+  platform::make_dpi_aware();
   app.emplace(argc, argv);
   users.parseUserInfo(login("77", server.url("/ok")));
   ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 2; }));
@@ -384,6 +387,7 @@ TEST_F(AvatarTest, QuittingDuringADownloadAbortsIt) {
   EXPECT_EQ(wnd.count(AVATAR_READY), 0);
   EXPECT_EQ(LogLines::count("AvatarDownloader-----------头像下载失败！error:"), 0);
 
+  platform::make_dpi_aware();
   app.emplace(argc, argv);
   users.parseUserInfo(login("6", server.url("/ok")));
   ASSERT_TRUE(waitUntil([&] { return wnd.count(AVATAR_READY) == 1; }));

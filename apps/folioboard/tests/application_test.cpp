@@ -13,6 +13,7 @@
 #include "board/scene/tool_state.h"
 #include "common/json/cm_json.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct OwnRuntimeFolder {
 } g_runtime;
 
 TEST(SingleApplication, EndsWhenTheScreenSizeChangesAndOnlyThen) {
+    platform::make_dpi_aware();
     SingleApplication app(g_argc, g_argv);
     ASSERT_FALSE(app.isRunning());
     platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), 96);
@@ -54,11 +56,13 @@ TEST(SingleApplication, TheLoginEndsWithTheApplication) {
     login["arg"]["userInfo"]["sso_tgt"] = "t1";
     login["arg"]["userInfo"]["uid"] = "u7";
     {
+        platform::make_dpi_aware();
         SingleApplication app(g_argc, g_argv);
         app.onMessage("home", login);
         EXPECT_TRUE(SingleApplication::isLoggedIn());
         EXPECT_EQ(SingleApplication::currentUserId(), "u7");
     }
+    platform::make_dpi_aware();
     SingleApplication later(g_argc, g_argv);
     EXPECT_FALSE(SingleApplication::isLoggedIn());
     EXPECT_EQ(SingleApplication::currentUserId(), "");
@@ -66,6 +70,7 @@ TEST(SingleApplication, TheLoginEndsWithTheApplication) {
 
 // "GotoDesktop" can come over the bus while the board is still being set up.
 TEST(SingleApplication, AGotoDesktopBeforeTheWindowIsSetUpHidesItThen) {
+    platform::make_dpi_aware();
     SingleApplication app(g_argc, g_argv);
     FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
     window.show();
@@ -92,6 +97,7 @@ TEST(SingleApplication, TheToolbarsRetainedPenWinsOverTheBoardsDefaultsInEverySt
         ToolState* ts = ToolState::instance();
         ts->setPenColour(Qt::blue);  // neither the defaults nor the toolbar's
         ts->setPenWidth(1);
+        platform::make_dpi_aware();
         SingleApplication app(g_argc, g_argv);
         FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
         auto arrive = [&app] {
@@ -142,6 +148,7 @@ TEST(SingleApplication, ToolbarPenBecomesBoardPenArguments) {
 }
 
 TEST(FolioBoard, DropInSlidesDownAndLandsOnTheTopEdge) {
+    platform::make_dpi_aware();
     SingleApplication app(g_argc, g_argv);
     FolioBoard window(QRect(0, 0, 1920, 1080), nullptr);
     window.setAnimated(true);

@@ -26,6 +26,7 @@
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
 #include "board/scene/tool_state.h"
+#include "platform/qt/dpi_awareness.h"
 #include "testsupport/broker_process.h"
 
 namespace {
@@ -92,6 +93,7 @@ struct Board {
         ASSERT_TRUE(boardtest::publish(peers, "toolbar-state-persistent", "toolbar", pen));
         pumpFor(300);  // kept by the broker before the board asks for it
 
+        platform::make_dpi_aware();
         app = std::make_unique<SingleApplication>(argc, argv);
         ASSERT_FALSE(app->isRunning());
         SingleApplication::registerMetaTypes();

@@ -7,6 +7,7 @@
 #include "apps/boardshell/app_exit.h"
 #include "apps/overlayboard/src/single_application.h"
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ TEST(SingleApplication, EndsWithZeroWhenTheScreenSizeChangesAndOnlyThen) {
     platform::FakeDisplayInfo display(QRect(0, 0, 1920, 1080), 96);
     platform::DisplayInfo::install(&display);
     {
+        platform::make_dpi_aware();
         SingleApplication app(g_argc, g_argv);
         ASSERT_FALSE(app.isRunning());
         app.quitOnScreenResize();

@@ -14,9 +14,11 @@
 #include <cstdio>
 
 #include "apps/spotlight/tools/guide_sheet.h"
+#include "platform/qt/dpi_awareness.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: spotlight-skin-render SOURCE_DIR TARGET_DIR\n");

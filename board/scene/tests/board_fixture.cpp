@@ -12,6 +12,7 @@
 #include "board/scene/path_item.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/undo_manager.h"
+#include "platform/qt/dpi_awareness.h"
 
 #include <QTest>
 
@@ -25,7 +26,10 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "boardscene_test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        platform::make_dpi_aware();
+        return new QApplication(argc, argv);
+    }();
     (void)app;
 }
 

@@ -1,6 +1,7 @@
 // The file dialogs on a real X server (Xvfb) without a window manager, so that the
 // position the dialog asked for is where the server puts it.
 #include "common/qt/cm_dialogs.h"
+#include "platform/qt/dpi_awareness.h"
 #include "testsupport/x_session.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ class XvfbEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "cm_dialogs_tests";
     static char* argv[] = {name, nullptr};
+    platform::make_dpi_aware();
     g_app = new QApplication(argc, argv);
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "platform/qt/display_info.h"
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -36,6 +37,7 @@ TEST(Fonts, ChineseFamiliesResolveToAnInstalledCjkFont) {
   int argc = 1;
   char name[] = "platform_qt_tests";
   char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   const QString used = platform::substitute_cjk_fonts();
   ASSERT_FALSE(used.isEmpty()) << "no CJK font installed (fonts-wqy-microhei)";
@@ -58,6 +60,7 @@ TEST(QuitOnSignals, TerminationEndsTheEventLoopWithZeroAfterTheCallback) {
   int argc = 1;
   char name[] = "platform_qt_tests";
   char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   bool called = false;
   platform::quit_on_termination_signals([&] { called = true; });

@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/qt_message_target.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool pumpUntil(F done, int timeoutMs = 3000) {
 }
 
 TEST(QtMessageTarget, SendFromAnotherThreadGetsTheHandlersResultOnTheReceiversThread) {
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   QObject receiver;
   std::thread::id handledOn;
@@ -56,6 +58,7 @@ TEST(QtMessageTarget, SendFromAnotherThreadGetsTheHandlersResultOnTheReceiversTh
 }
 
 TEST(QtMessageTarget, ClosingReleasesWaitingSendersAndLaterSendsReturnAtOnce) {
+  platform::make_dpi_aware();
   QCoreApplication app(argc, argv);
   QObject receiver;
   std::atomic<int> handled{0};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/dpi_awareness.h"
 #include "platform/qt/draw_without_gl.h"
 #include "platform/qt/keep_on_top.h"
 #include "platform/qt/screen_grabber.h"
@@ -31,6 +32,7 @@ TEST(QtOnX11, KeptWindowHoldsAboveAFullScreenWindowAndTheScreenIsGrabbed) {
   static int argc = 1;
   static char name[] = "platform_qt_xtests";
   static char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
@@ -79,6 +81,7 @@ TEST(QtOnX11, WithoutGlAWidgetKindOfWindowLoadsNoGlDriver) {
   static int argc = 1;
   static char name[] = "platform_qt_xtests";
   static char* argv[] = {name, nullptr};
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 

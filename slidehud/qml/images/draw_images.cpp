@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/qt/dpi_awareness.h"
+
 namespace {
 
 const QColor kPanel("#ffffff");
@@ -88,6 +90,7 @@ void chevron(QPainter& p, QRectF box, bool right) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::make_dpi_aware();
   QGuiApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);

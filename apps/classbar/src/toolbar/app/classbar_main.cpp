@@ -111,7 +111,10 @@ int classbarMain(int argc, char** argv) {
 
 int classbarOneShot(int argc, char** argv, const char* configPath, int waitMs) {
   std::unique_ptr<QApplication> ownApp;
-  if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
+  if (!QCoreApplication::instance()) {
+    platform::make_dpi_aware();
+    ownApp = std::make_unique<QApplication>(argc, argv);
+  }
   ConfigManager::instance().handleConfig();
   MqClientManager& mq = MqClientManager::instance();
   mq.connect(configPath ? std::string(configPath) : MqClientManager::defaultConfigPath());

@@ -20,6 +20,7 @@
 #include "board/canvas/ink_engine.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
+#include "platform/qt/dpi_awareness.h"
 #include "services/http_request_tool.h"
 #include "testsupport/broker_process.h"
 
@@ -52,6 +53,7 @@ TEST(ShareOnTheBus, TheUsageEventReachesTheBusOnceWithTheUsersId) {
     int argc = 1;
     char name[] = "folioboard";
     char* argv[] = {name, nullptr};
+    platform::make_dpi_aware();
     SingleApplication app(argc, argv);
     SingleApplication::registerMetaTypes();
     BoardServices services;

@@ -19,6 +19,7 @@
 #include "apps/folioboard/src/share/share_frame.h"
 #include "apps/folioboard/src/share/tests/share_test_support.h"
 #include "common/http/tests/loopback_http_server.h"
+#include "platform/qt/dpi_awareness.h"
 #include "services/http_request_tool.h"
 #include "testsupport/made_locale.h"
 
@@ -43,6 +44,7 @@ TEST(ShareNamesUnderAnArabicLocale, ThePagePictureAndTheCodeAreNamedWithAsciiDig
     static int argc = 1;
     static char name[] = "folioboard_share_names_test";
     static char* argv[] = {name, nullptr};
+    platform::make_dpi_aware();
     QApplication app(argc, argv);
     // The locale really is Arabic for Qt: a date written in it has Arabic-Indic digits.
     ASSERT_FALSE(ascii(QDateTime::currentDateTime().toString(QStringLiteral("yyyy"))))
