@@ -328,9 +328,10 @@ TEST_F(SuiteOnDesktop, AGuideUpBeforeTheBoardComesStaysUpToo) { guideStaysUntilT
 // ---- how `./suite run` ends on a desktop ----
 
 // What the teacher left open when the run ends, and how it ends: a signal to the
-// run (Ctrl-C is SIGINT), Ctrl-C on the terminal whose foreground job is the run with
-// its output through `| tee`, the toolbar ending by itself (killed, as a crash ends
-// it), or the user leaving (the home application's word ends the whiteboard).
+// run (Ctrl-C is SIGINT, the terminal closing SIGHUP), Ctrl-C on the terminal whose
+// foreground job is the run with its output through `| tee`, the toolbar ending by
+// itself (killed, as a crash ends it), or the user leaving (the home application's
+// word ends the whiteboard).
 enum class LeftOpen { FocusShown, FocusHidden, WritingBoard };
 enum class Way { Signal, CtrlCThroughAPipe, ToolbarKilled, UserLeaves };
 struct Ending {
@@ -341,29 +342,33 @@ struct Ending {
   int status;        // the run's exit status
   const char* says;  // the line saying why the run ends
   bool secondRun;    // a second run is started while this one is up
+  bool toAFullDisk;  // the run's output goes to /dev/full
 };
 
 // `./suite run` on a desktop is tools/run-suite once the build is done: here on a
 // build folder of the private home. Whatever was open and however the run ends, it
 // ends every program of the run, also those the toolbar started (the focus tool, the
-// writing board), also when its output goes to a pipe whose reader the Ctrl-C ended,
-// names each with how it ended in its log, exits with a status that says how it
-// ended, and leaves nothing running: the next run starts clean (the cases run one
-// after another on the same desktop and home). A run started beside it ends at once
-// with one line on what already runs and how to end it, and leaves it alone.
+// writing board), also when its output goes to a pipe whose reader the Ctrl-C ended
+// or to a full disk, names each with how it ended in its log, exits with a status
+// that says how it ended, and leaves nothing running: the next run starts clean (the
+// cases run one after another on the same desktop and home). A run started beside it
+// ends at once with one line on what already runs and how to end it, and leaves it
+// alone.
 TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow) {
   const char* ctrlC = "Ctrl-C (SIGINT): the run ends";
   const std::vector<Ending> endings = {
-      {"Ctrl-C with the focus tool shown", LeftOpen::FocusShown, Way::Signal, SIGINT, 130, ctrlC, false},
+      {"Ctrl-C with the focus tool shown", LeftOpen::FocusShown, Way::Signal, SIGINT, 130, ctrlC, false, false},
       {"SIGTERM with the focus tool hidden", LeftOpen::FocusHidden, Way::Signal, SIGTERM, 143,
-       "SIGTERM: the run ends", false},
-      {"Ctrl-C with the writing board open", LeftOpen::WritingBoard, Way::Signal, SIGINT, 130, ctrlC, false},
+       "SIGTERM: the run ends", false, false},
+      {"Ctrl-C with the writing board open", LeftOpen::WritingBoard, Way::Signal, SIGINT, 130, ctrlC, false, false},
       {"the toolbar ending by itself with the focus tool shown", LeftOpen::FocusShown, Way::ToolbarKilled, 0, 1,
-       "classbar ended by itself with status 137 (SIGKILL): the run ends", false},
+       "classbar ended by itself with status 137 (SIGKILL): the run ends", false, false},
       {"Ctrl-C on the terminal with the output through a pipe, the focus tool shown", LeftOpen::FocusShown,
-       Way::CtrlCThroughAPipe, 0, 130, ctrlC, false},
+       Way::CtrlCThroughAPipe, 0, 130, ctrlC, false, false},
       {"the user leaving with the focus tool hidden, a second run started beside it", LeftOpen::FocusHidden,
-       Way::UserLeaves, 0, 0, "folioboard ended by itself with status 0: the user left", true},
+       Way::UserLeaves, 0, 0, "folioboard ended by itself with status 0: the user left", true, false},
+      {"SIGHUP with the output to a full disk, the focus tool shown", LeftOpen::FocusShown, Way::Signal, SIGHUP, 129,
+       "SIGHUP (the terminal closed): the run ends", false, true},
   };
   const auto focusWindow = [] {
     return testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd" && w.viewable; });
@@ -397,10 +402,19 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow)
     TerminalJob job;
     const std::string out = caseDir + "/run-" + std::to_string(i) + ".out";
     const bool throughAPipe = ending.way == Way::CtrlCThroughAPipe;
-    const bool started = throughAPipe ? job.start(RUN_SUITE_PATH, {build}, out) : run.start(RUN_SUITE_PATH, {build}, out);
+    const bool started = throughAPipe ? job.start(RUN_SUITE_PATH, {build}, out)
+                                      : run.start(RUN_SUITE_PATH, {build}, ending.toAFullDisk ? "/dev/full" : out);
     ::unsetenv("SUITE_RUN_TEST_MARK");
     ASSERT_TRUE(started);
-    const auto output = [&] { return testsupport::readFile(out); };
+    const auto output = [&] {
+      if (!ending.toAFullDisk) return testsupport::readFile(out);
+      // Nothing of it reaches the output: what it said is in its log (the case's only
+      // run-logs folder).
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(build + "/run-logs", ec))
+        return testsupport::readFile((entry.path() / "run-suite.log").string());
+      return std::string();
+    };
     // The broker listens once the stand-in starts; the toolbar comes after the
     // stand-in's login.
     ASSERT_TRUE(waitUntil([&] { return output().find("started home-standin") != std::string::npos; },
@@ -504,7 +518,7 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow)
     const std::string runLog =
         testsupport::readFile(said.substr(logsAt + 7, said.find(' ', logsAt + 7) - logsAt - 7) + "/run-suite.log");
     std::istringstream logLines(runLog);
-    for (std::string line; !throughAPipe && std::getline(logLines, line);)
+    for (std::string line; !throughAPipe && !ending.toAFullDisk && std::getline(logLines, line);)
       EXPECT_NE(said.find(line + "\n"), std::string::npos) << "the output did not say: " << line;
     EXPECT_NE(runLog.find("\n" + std::string(ending.says) + "\n"), std::string::npos) << runLog;
     for (const std::string name : {"kbusd", "home-standin", "classbar", "folioboard", opened.c_str()})
