@@ -586,17 +586,20 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
 // the whiteboard as the user leaving ends it, and removes its private home. Also
 // Ctrl-C on the terminal whose foreground job it is, its output through `| tee`: the
 // signal reaches that job only, not the programs, and a reader gone changes nothing.
-TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
+// A program's crash fails the step at once, naming the program, and ends the run too.
+TEST(ClassroomDemo, ASignalOrACrashMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
   struct Moment {
     const char* what;
     int signal;
     std::string running;  // the program whose start the signal waits for ("": the first step's line)
     bool onTheTerminal;   // Ctrl-C on the terminal, the output through a pipe
+    bool toolbarKilled;   // the toolbar is killed (as a crash ends it) in place of the signal
   };
   const std::vector<Moment> moments = {
-      {"SIGTERM at the first step", SIGTERM, "", false},
-      {"SIGINT with the focus tool running", SIGINT, "spotlight", false},
-      {"Ctrl-C on the terminal with the output through a pipe, at the first step", SIGINT, "", true},
+      {"SIGTERM at the first step", SIGTERM, "", false, false},
+      {"SIGINT with the focus tool running", SIGINT, "spotlight", false, false},
+      {"Ctrl-C on the terminal with the output through a pipe, at the first step", SIGINT, "", true, false},
+      {"the toolbar killed at the first step", 0, "", false, true},
   };
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.what);
@@ -626,13 +629,22 @@ TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
     std::cout << moment.what << ", the run's processes:" << listed(running) << std::endl;
     EXPECT_GE(running.size(), 10u) << listed(running);  // itself, the classroom and nine programs at least
 
-    ASSERT_TRUE(moment.onTheTerminal ? job.ctrlC() : run.signal(moment.signal));
-    EXPECT_EQ(moment.onTheTerminal ? job.waitExit(3 * kBoundMs) : run.waitExit(3 * kBoundMs), 128 + moment.signal)
-        << output();
-    // The whiteboard went as at a logout: the home application said the user left
-    // while the bus was still there.
-    EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
-        << "the whiteboard was not ended as the user leaving";
+    if (moment.toolbarKilled) {
+      ASSERT_GT(pidOf(running, "classbar"), 0);
+      ASSERT_EQ(::kill(pidOf(running, "classbar"), SIGKILL), 0);
+      EXPECT_EQ(run.waitExit(3 * kBoundMs), 1) << output();
+      EXPECT_NE(output().find("\n02 pen       FAILED"), std::string::npos) << output();
+      EXPECT_NE(output().find("(classbar ended by itself with status 137 (SIGKILL))\n"), std::string::npos)
+          << output();
+    } else {
+      ASSERT_TRUE(moment.onTheTerminal ? job.ctrlC() : run.signal(moment.signal));
+      EXPECT_EQ(moment.onTheTerminal ? job.waitExit(3 * kBoundMs) : run.waitExit(3 * kBoundMs), 128 + moment.signal)
+          << output();
+      // The whiteboard went as at a logout: the home application said the user left
+      // while the bus was still there.
+      EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
+          << "the whiteboard was not ended as the user leaving";
+    }
     const std::vector<std::string> left = processesWith("TMPDIR=" + tmp);
     EXPECT_TRUE(left.empty()) << "left running:" << listed(left);
     for (const auto& p : left) ::kill(std::atoi(p.c_str()), SIGKILL);
