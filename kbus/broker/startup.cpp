@@ -54,6 +54,7 @@ int brokerMain() {
   if (!instanceLock.held()) {
     if (instanceLock.already_exists()) {
       busLog(kLogInfo, "消息服务器已经启动过了，无需再次启动");
+      platform::say_already_running(getModuleName(), instanceLock);
     } else {
       busLogF(kLogError, "无法创建单实例锁'%1%'，消息服务器不启动",
               platform::NamedLock::lock_path("Global\\" + getModuleName() + cache->mutexName()));

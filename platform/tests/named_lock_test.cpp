@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +20,20 @@ class NamedLockTest : public ::testing::Test {
   std::string dir_;
 };
 
+// The second holder also learns who holds it, and says so in its one line.
 TEST_F(NamedLockTest, SecondHolderSeesAlreadyExists) {
   NamedLock first("Global\\folio board");
   ASSERT_TRUE(first.held());
   EXPECT_FALSE(first.already_exists());
+  EXPECT_EQ(first.holder(), 0);
   NamedLock second("Global\\folio board");
   EXPECT_FALSE(second.held());
   EXPECT_TRUE(second.already_exists());
+  EXPECT_EQ(second.holder(), getpid());
+  testing::internal::CaptureStderr();
+  say_already_running("board", second);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "board: already runs (pid " + std::to_string(getpid()) + "); this start ends\n");
   EXPECT_EQ(NamedLock::lock_path("a/b\\c"), dir_ + "/a_b_c.lock");
 }
 
@@ -46,6 +54,7 @@ TEST_F(NamedLockTest, OtherProcessAndKilledHolder) {
   {
     NamedLock mine("instance");
     EXPECT_TRUE(mine.already_exists());
+    EXPECT_EQ(mine.holder(), child);
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -278,6 +279,8 @@ class Classroom {
       deadline_ = start + std::chrono::milliseconds(kStepMs);
       detail_.clear();
       r.error = (this->*steps[i].second)();
+      if (!r.error.empty())
+        if (const std::string ended = endedByThemselves(); !ended.empty()) r.error += " (" + ended + ")";
       r.detail = detail_;
       r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
       char file[64];
@@ -404,9 +407,11 @@ class Classroom {
 
   // ---- waiting, bounded by the step's deadline ----
 
+  // Also stops, failing, once one of the programs has ended without the script ending
+  // it (a crash shows at once, and the step names it).
   template <typename F>
   bool wait(F done) {
-    return testsupport::waitUntil(done, msLeft());
+    return testsupport::waitUntil([&] { return done() || oneEnded(); }, msLeft()) && !oneEnded();
   }
   // Grabs the screen (or only `area` of it: a whole screen can take some 400 ms on a
   // loaded machine) until `problem` finds none in it (says ""); else its last word.
@@ -426,6 +431,28 @@ class Classroom {
   }
 
   // ---- processes ----
+
+  std::vector<std::pair<const char*, ChildProcess*>> programs() {
+    return {{"kbusd", &kbusd_}, {"home-standin", &standin_}, {"classbar", &classbar_}, {"folioboard", &board_}};
+  }
+  // True once a program has ended that the script did not end (nor wait for).
+  bool oneEnded() {
+    for (const auto& [name, process] : programs())
+      if (process->pid() > 0 && !process->running()) return true;
+    return false;
+  }
+  // Each program that the script did not end but has ended, with how:
+  // "classbar ended by itself with status 137 (SIGKILL)"; "" when none did.
+  std::string endedByThemselves() {
+    std::string said;
+    for (const auto& [name, process] : programs()) {
+      if (process->pid() <= 0 || process->running()) continue;
+      const int status = process->waitExit(0);
+      said += std::string(said.empty() ? "" : "; ") + name + " ended by itself with status " + std::to_string(status);
+      if (const char* sig = status > 128 ? sigabbrev_np(status - 128) : nullptr) said += std::string(" (SIG") + sig + ")";
+    }
+    return said;
+  }
 
   std::string log(const std::string& name) const { return out_ + "/" + name + "-" + std::to_string(round_) + ".log"; }
   std::string clientConfig() const { return suite_ + "/folioboard/bin/config/folio_config.xml"; }

@@ -42,7 +42,9 @@ struct ClassroomOptions {
 std::vector<std::string> classroomSteps();
 
 // Plays the steps in order on a 1920x1080 desktop with a window manager (and a
-// compositor), each bounded at 10 s; stops after the first failed step. Logs,
+// compositor), each bounded at 10 s; stops after the first failed step. A step fails
+// at once when one of the programs ends without the script ending it; its error then
+// ends with "(NAME ended by itself with status N)". Logs,
 // the bus record and one screenshot per step go to `outDir`. `report` is called
 // after each step. True when every step passed.
 bool runClassroom(const std::string& outDir, const std::function<void(const StepReport&)>& report,

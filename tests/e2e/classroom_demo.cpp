@@ -12,8 +12,10 @@
 // every program of the run and removes its private home; the status is then 128
 // and the signal's number.
 //
-// The classroom plays in a child process whose temporary folder (TMPDIR, where the
-// private home goes) is a folder of the run's own. This process only waits: it is
+// The classroom plays in a child process in a session of its own, so that Ctrl-C on
+// the terminal reaches this process only (also with the output through `| tee`, whose
+// end on the same Ctrl-C changes nothing here), with a temporary folder (TMPDIR,
+// where the private home goes) of the run's own. This process only waits: it is
 // the subreaper of everything the run starts, so on a signal it finds each program
 // of the run among its children, whichever session or process group the program
 // went to (the focus tool and the writing board the toolbar started too), ends them
@@ -213,11 +215,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (run == 0) {
+    setsid();
     sigprocmask(SIG_SETMASK, &before, nullptr);
     ::setenv("TMPDIR", runFolder.c_str(), 1);
     std::exit(play(operands[0], dpi));
   }
 
+  signal(SIGPIPE, SIG_IGN);
   // Children that end are reaped as they go (a program of the run whose parent went
   // before it is this process's child too), until the run ends or a signal comes.
   int status = 2, ended = 0;

@@ -3,7 +3,9 @@
 // openbox, xcompmgr), and how the run ends (tools/run-suite, what it runs after its
 // build); without one, the scripted classroom program, its options and how it ends on
 // a signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +84,103 @@ std::string listed(const std::vector<std::string>& processes) {
   for (const auto& p : processes) text += "\n  " + p;
   return text;
 }
+
+// A program run as a terminal's foreground job with its output through a pipe, as a
+// person types `PROGRAM ARGS 2>&1 | tee FILE`: the leader of a session on a
+// pseudo-terminal of its own plays the shell, starting both in a process group of
+// their own that it gives the terminal's foreground, and ends with the program's
+// exit status. Ctrl-C on the terminal reaches both; tee ends on it.
+class TerminalJob {
+ public:
+  ~TerminalJob() {
+    if (shell_ > 0) {
+      ::kill(shell_, SIGKILL);
+      ::waitpid(shell_, nullptr, 0);
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+  }
+  bool start(const std::string& program, const std::vector<std::string>& args, const std::string& teeFile) {
+    std::vector<std::string> runWords{program}, teeWords{"tee", teeFile};
+    runWords.insert(runWords.end(), args.begin(), args.end());
+    // Made before the fork: the children call only what is safe there.
+    std::vector<char*> run, tee;
+    for (auto& w : runWords) run.push_back(w.data());
+    for (auto& w : teeWords) tee.push_back(w.data());
+    run.push_back(nullptr);
+    tee.push_back(nullptr);
+    shell_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+    if (shell_ < 0) return false;
+    if (shell_ > 0) return ::fcntl(terminal_, F_SETFL, O_NONBLOCK) == 0;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) ::_exit(126);
+    const auto asAJob = [&](pid_t group) {
+      ::setpgid(0, group);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int sig : {SIGINT, SIGPIPE, SIGHUP, SIGTERM}) ::signal(sig, SIG_DFL);
+      ::close(pipeFds[group ? 1 : 0]);
+    };
+    const pid_t job = ::fork();
+    if (job == 0) {
+      asAJob(0);
+      ::dup2(pipeFds[1], 1);
+      ::dup2(pipeFds[1], 2);
+      ::execv(run[0], run.data());
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      asAJob(job);
+      ::dup2(pipeFds[0], 0);
+      ::execvp(tee[0], tee.data());
+      ::_exit(127);
+    }
+    ::setpgid(reader, job);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal over from the background
+    ::tcsetpgrp(0, job);
+    int status = 0;
+    ::waitpid(job, &status, 0);
+    ::waitpid(reader, nullptr, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  // Ctrl-C typed on the terminal: SIGINT to its foreground job.
+  bool ctrlC() { return ::write(terminal_, "\x03", 1) == 1; }
+  // The program's exit status (128 + signal number when a signal ended it), -1 when
+  // the job did not end within timeoutMs.
+  int waitExit(int timeoutMs) {
+    int status = 0;
+    if (!waitUntil([&] {
+          drain();
+          return ::waitpid(shell_, &status, WNOHANG) == shell_;
+        }, timeoutMs))
+      return -1;
+    shell_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  bool running() {
+    siginfo_t info{};
+    return shell_ > 0 && ::waitid(P_PID, static_cast<id_t>(shell_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+  // What the terminal showed so far.
+  const std::string& shown() {
+    drain();
+    return shown_;
+  }
+
+ private:
+  void drain() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal_, buffer, sizeof buffer)) > 0;) shown_.append(buffer, static_cast<size_t>(n));
+  }
+  pid_t shell_ = -1;
+  int terminal_ = -1;
+  std::string shown_;
+};
 
 // The programs of `./suite run` on a private desktop, from a copy of the layout in
 // a private home; the bus is recorded by an observer of the shared topic.
@@ -227,26 +327,48 @@ TEST_F(SuiteOnDesktop, AGuideUpBeforeTheBoardComesStaysUpToo) { guideStaysUntilT
 
 // ---- how `./suite run` ends on a desktop ----
 
-// What the teacher left open when the run ends, and how it ends: Ctrl-C (SIGINT),
-// SIGTERM, or the toolbar ending by itself (0: it is killed, as a crash ends it).
+// What the teacher left open when the run ends, and how it ends: a signal to the
+// run (Ctrl-C is SIGINT, the terminal closing SIGHUP), Ctrl-C on the terminal whose
+// foreground job is the run with its output through `| tee`, the toolbar ending by
+// itself (killed, as a crash ends it), or the user leaving (the home application's
+// word ends the whiteboard).
 enum class LeftOpen { FocusShown, FocusHidden, WritingBoard };
+enum class Way { Signal, CtrlCThroughAPipe, ToolbarKilled, UserLeaves };
 struct Ending {
   const char* what;
   LeftOpen open;
-  int signal;
+  Way way;
+  int signal;        // Way::Signal's
+  int status;        // the run's exit status
+  const char* says;  // the line saying why the run ends
+  bool secondRun;    // a second run is started while this one is up
+  bool toAFullDisk;  // the run's output goes to /dev/full
 };
 
 // `./suite run` on a desktop is tools/run-suite once the build is done: here on a
 // build folder of the private home. Whatever was open and however the run ends, it
 // ends every program of the run, also those the toolbar started (the focus tool, the
-// writing board), names each with how it ended, and leaves nothing running: the next
-// run starts clean (the cases run one after another on the same desktop and home).
-TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAlsoThoseTheToolbarStarted) {
+// writing board), also when its output goes to a pipe whose reader the Ctrl-C ended
+// or to a full disk, names each with how it ended in its log, exits with a status
+// that says how it ended, and leaves nothing running: the next run starts clean (the
+// cases run one after another on the same desktop and home). A run started beside it
+// ends at once with one line on what already runs and how to end it, and leaves it
+// alone.
+TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow) {
+  const char* ctrlC = "Ctrl-C (SIGINT): the run ends";
   const std::vector<Ending> endings = {
-      {"Ctrl-C with the focus tool shown", LeftOpen::FocusShown, SIGINT},
-      {"SIGTERM with the focus tool hidden", LeftOpen::FocusHidden, SIGTERM},
-      {"Ctrl-C with the writing board open", LeftOpen::WritingBoard, SIGINT},
-      {"the toolbar ending by itself with the focus tool shown", LeftOpen::FocusShown, 0},
+      {"Ctrl-C with the focus tool shown", LeftOpen::FocusShown, Way::Signal, SIGINT, 130, ctrlC, false, false},
+      {"SIGTERM with the focus tool hidden", LeftOpen::FocusHidden, Way::Signal, SIGTERM, 143,
+       "SIGTERM: the run ends", false, false},
+      {"Ctrl-C with the writing board open", LeftOpen::WritingBoard, Way::Signal, SIGINT, 130, ctrlC, false, false},
+      {"the toolbar ending by itself with the focus tool shown", LeftOpen::FocusShown, Way::ToolbarKilled, 0, 1,
+       "classbar ended by itself with status 137 (SIGKILL): the run ends", false, false},
+      {"Ctrl-C on the terminal with the output through a pipe, the focus tool shown", LeftOpen::FocusShown,
+       Way::CtrlCThroughAPipe, 0, 130, ctrlC, false, false},
+      {"the user leaving with the focus tool hidden, a second run started beside it", LeftOpen::FocusHidden,
+       Way::UserLeaves, 0, 0, "folioboard ended by itself with status 0: the user left", true, false},
+      {"SIGHUP with the output to a full disk, the focus tool shown", LeftOpen::FocusShown, Way::Signal, SIGHUP, 129,
+       "SIGHUP (the terminal closed): the run ends", false, true},
   };
   const auto focusWindow = [] {
     return testsupport::frontWindow([](const auto& w) { return w.className == "SpotlightWnd" && w.viewable; });
@@ -277,22 +399,35 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAlsoThoseTheToolbarS
     }};
     ::setenv("SUITE_RUN_TEST_MARK", value.c_str(), 1);
     ChildProcess run;
-    const bool started = run.start(RUN_SUITE_PATH, {build}, caseDir + "/run-" + std::to_string(i) + ".out");
+    TerminalJob job;
+    const std::string out = caseDir + "/run-" + std::to_string(i) + ".out";
+    const bool throughAPipe = ending.way == Way::CtrlCThroughAPipe;
+    const bool started = throughAPipe ? job.start(RUN_SUITE_PATH, {build}, out)
+                                      : run.start(RUN_SUITE_PATH, {build}, ending.toAFullDisk ? "/dev/full" : out);
     ::unsetenv("SUITE_RUN_TEST_MARK");
     ASSERT_TRUE(started);
+    const auto output = [&] {
+      if (!ending.toAFullDisk) return testsupport::readFile(out);
+      // Nothing of it reaches the output: what it said is in its log (the case's only
+      // run-logs folder).
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(build + "/run-logs", ec))
+        return testsupport::readFile((entry.path() / "run-suite.log").string());
+      return std::string();
+    };
     // The broker listens once the stand-in starts; the toolbar comes after the
     // stand-in's login.
-    ASSERT_TRUE(waitUntil([&] { return run.output().find("started home-standin") != std::string::npos; },
-                          2 * kBoundMs)) << run.output();
+    ASSERT_TRUE(waitUntil([&] { return output().find("started home-standin") != std::string::npos; },
+                          2 * kBoundMs)) << output();
     observer = std::make_unique<testsupport::BusObserver>(suite + "/kbusd/kbus-cli", config(), "kbus", "kbus@folio",
                                                           "observer", std::vector<std::string>{kShared},
                                                           log("bus-record-" + std::to_string(i)));
     ASSERT_TRUE(observer->ready(kBoundMs));
-    ASSERT_TRUE(waitUntil([&] { return run.output().find("Ctrl-C ends all") != std::string::npos; }, kBoundMs))
-        << run.output();
+    ASSERT_TRUE(waitUntil([&] { return output().find("Ctrl-C ends all") != std::string::npos; }, kBoundMs))
+        << output();
     // The toolbar is on the bus and has found the whiteboard in front.
     ASSERT_TRUE(observer->waitFor({"{\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"0\"}}"}, 2 * kBoundMs))
-        << run.output();
+        << output();
 
     std::string opened = "spotlight";
     if (ending.open == LeftOpen::WritingBoard) {
@@ -337,22 +472,62 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAlsoThoseTheToolbarS
       EXPECT_NE(pidOf(running, name), 0) << name << " is not among the run's processes:" << listed(running);
     ASSERT_NE(pidOf(running, opened), 0) << opened << " is not among the run's processes:" << listed(running);
 
-    if (ending.signal) {
-      ASSERT_TRUE(run.signal(ending.signal));
-    } else {
-      const pid_t toolbar = pidOf(running, "classbar");
-      ASSERT_GT(toolbar, 0);
-      ASSERT_EQ(::kill(toolbar, SIGKILL), 0);
+    if (ending.secondRun) {
+      // The same user's second run: its broker finds the lock of this one's taken.
+      ChildProcess again;
+      ::setenv("SUITE_RUN_TEST_MARK", (value + "-again").c_str(), 1);
+      const bool startedAgain = again.start(RUN_SUITE_PATH, {build}, caseDir + "/run-" + std::to_string(i) + "-again.out");
+      ::unsetenv("SUITE_RUN_TEST_MARK");
+      ASSERT_TRUE(startedAgain);
+      EXPECT_EQ(again.waitExit(kBoundMs), 1) << again.output();
+      const std::string runPid = std::to_string(run.pid());
+      EXPECT_NE(again.output().find("\nkbusd already runs (pid " + std::to_string(pidOf(running, "kbusd")) +
+                                    "), started by the run of pid " + runPid +
+                                    ": end that run (Ctrl-C in its terminal, or kill " + runPid +
+                                    "), then start this one again\n"),
+                std::string::npos) << again.output();
+      const std::vector<std::string> still = ofTheRun();
+      for (const char* name : {"kbusd", "home-standin", "classbar", "folioboard"})
+        EXPECT_EQ(pidOf(still, name), pidOf(running, name)) << name << " did not outlive the second run";
+      EXPECT_TRUE(processesWith("SUITE_RUN_TEST_MARK=" + value + "-again").empty());
     }
-    EXPECT_EQ(run.waitExit(4 * kBoundMs), 0) << run.output();
-    // Each program is named with how it ended.
-    const std::string said = run.output();
+
+    switch (ending.way) {
+      case Way::Signal:
+        ASSERT_TRUE(run.signal(ending.signal));
+        break;
+      case Way::CtrlCThroughAPipe:
+        ASSERT_TRUE(job.ctrlC());
+        break;
+      case Way::ToolbarKilled:
+        ASSERT_GT(pidOf(running, "classbar"), 0);
+        ASSERT_EQ(::kill(pidOf(running, "classbar"), SIGKILL), 0);
+        break;
+      case Way::UserLeaves:
+        ASSERT_GT(pidOf(running, "home-standin"), 0);
+        ASSERT_EQ(::kill(pidOf(running, "home-standin"), SIGUSR1), 0);
+        break;
+    }
+    EXPECT_EQ(throughAPipe ? job.waitExit(4 * kBoundMs) : run.waitExit(4 * kBoundMs), ending.status)
+        << output() << job.shown();
+    // Each program is named with how it ended in the run's own log, also when its
+    // output went to a reader that is gone; otherwise its output said it too.
+    const std::string said = output();
+    const size_t logsAt = said.find("\nlogs: ");
+    ASSERT_NE(logsAt, std::string::npos) << said;
+    const std::string runLog =
+        testsupport::readFile(said.substr(logsAt + 7, said.find(' ', logsAt + 7) - logsAt - 7) + "/run-suite.log");
+    std::istringstream logLines(runLog);
+    for (std::string line; !throughAPipe && !ending.toAFullDisk && std::getline(logLines, line);)
+      EXPECT_NE(said.find(line + "\n"), std::string::npos) << "the output did not say: " << line;
+    EXPECT_NE(runLog.find("\n" + std::string(ending.says) + "\n"), std::string::npos) << runLog;
     for (const std::string name : {"kbusd", "home-standin", "classbar", "folioboard", opened.c_str()})
-      EXPECT_NE(said.find("\n" + name + " "), std::string::npos) << name << " is not named at the end:\n" << said;
-    EXPECT_NE(said.find("\nclassbar ended with status " + std::string(ending.signal ? "0" : "137")),
-              std::string::npos) << said;
+      EXPECT_NE(runLog.find("\n" + name + " "), std::string::npos) << name << " is not named at the end:\n" << runLog;
+    EXPECT_NE(runLog.find("\nclassbar ended with status " +
+                          std::string(ending.way == Way::ToolbarKilled ? "137 (SIGKILL)" : "0")),
+              std::string::npos) << runLog;
     const std::vector<std::string> after = ofTheRun();
-    EXPECT_TRUE(after.empty()) << "left running:" << listed(after) << "\n" << run.output();
+    EXPECT_TRUE(after.empty()) << "left running:" << listed(after) << "\n" << runLog;
     observer.reset();
   }
 }
@@ -408,16 +583,23 @@ TEST(ClassroomDemo, HelpPrintsTheUsageAndAWrongCommandLineExitsTwo) {
 // A signal in the middle of the classroom: the program ends every program of the run
 // (the X server, window manager and compositor, the broker, the stand-in, the
 // toolbar, the whiteboard, the bus observers, and the focus tool the toolbar started),
-// the whiteboard as the user leaving ends it, and removes its private home.
-TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
+// the whiteboard as the user leaving ends it, and removes its private home. Also
+// Ctrl-C on the terminal whose foreground job it is, its output through `| tee`: the
+// signal reaches that job only, not the programs, and a reader gone changes nothing.
+// A program's crash fails the step at once, naming the program, and ends the run too.
+TEST(ClassroomDemo, ASignalOrACrashMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
   struct Moment {
     const char* what;
     int signal;
     std::string running;  // the program whose start the signal waits for ("": the first step's line)
+    bool onTheTerminal;   // Ctrl-C on the terminal, the output through a pipe
+    bool toolbarKilled;   // the toolbar is killed (as a crash ends it) in place of the signal
   };
   const std::vector<Moment> moments = {
-      {"SIGTERM at the first step", SIGTERM, ""},
-      {"SIGINT with the focus tool running", SIGINT, "spotlight"},
+      {"SIGTERM at the first step", SIGTERM, "", false, false},
+      {"SIGINT with the focus tool running", SIGINT, "spotlight", false, false},
+      {"Ctrl-C on the terminal with the output through a pipe, at the first step", SIGINT, "", true, false},
+      {"the toolbar killed at the first step", 0, "", false, true},
   };
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.what);
@@ -428,27 +610,41 @@ TEST(ClassroomDemo, ASignalMidRunEndsEveryProgramOfTheRunAndRemovesItsHome) {
     const std::string before = was ? was : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ChildProcess run;
+    TerminalJob job;
     const std::string out = testsupport::outputDir() + "/classroom-" + std::to_string(&moment - &moments[0]);
-    const bool started = run.start(CLASSROOM_DEMO_PATH, {out}, out + ".out");
+    const bool started = moment.onTheTerminal ? job.start(CLASSROOM_DEMO_PATH, {out}, out + ".out")
+                                              : run.start(CLASSROOM_DEMO_PATH, {out}, out + ".out");
     was ? ::setenv("TMPDIR", before.c_str(), 1) : ::unsetenv("TMPDIR");
     ASSERT_TRUE(started);
+    const auto output = [&] { return testsupport::readFile(out + ".out"); };
+    const auto runs = [&] { return moment.onTheTerminal ? job.running() : run.running(); };
     std::vector<std::string> running;
     ASSERT_TRUE(waitUntil([&] {
-      if (!run.running()) return true;  // a step failed: said below, not waited out
+      if (!runs()) return true;  // a step failed: said below, not waited out
       running = processesWith("TMPDIR=" + tmp);
-      if (moment.running.empty()) return run.output().find("\n01 started") != std::string::npos;
+      if (moment.running.empty()) return output().find("\n01 started") != std::string::npos;
       return pidOf(running, moment.running) != 0;
-    }, 12 * kBoundMs)) << run.output();
-    ASSERT_TRUE(run.running()) << "the classroom ended before the signal:\n" << run.output();
+    }, 12 * kBoundMs)) << output();
+    ASSERT_TRUE(runs()) << "the classroom ended before the signal:\n" << output();
     std::cout << moment.what << ", the run's processes:" << listed(running) << std::endl;
     EXPECT_GE(running.size(), 10u) << listed(running);  // itself, the classroom and nine programs at least
 
-    ASSERT_TRUE(run.signal(moment.signal));
-    EXPECT_EQ(run.waitExit(3 * kBoundMs), 128 + moment.signal) << run.output();
-    // The whiteboard went as at a logout: the home application said the user left
-    // while the bus was still there.
-    EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
-        << "the whiteboard was not ended as the user leaving";
+    if (moment.toolbarKilled) {
+      ASSERT_GT(pidOf(running, "classbar"), 0);
+      ASSERT_EQ(::kill(pidOf(running, "classbar"), SIGKILL), 0);
+      EXPECT_EQ(run.waitExit(3 * kBoundMs), 1) << output();
+      EXPECT_NE(output().find("\n02 pen       FAILED"), std::string::npos) << output();
+      EXPECT_NE(output().find("(classbar ended by itself with status 137 (SIGKILL))\n"), std::string::npos)
+          << output();
+    } else {
+      ASSERT_TRUE(moment.onTheTerminal ? job.ctrlC() : run.signal(moment.signal));
+      EXPECT_EQ(moment.onTheTerminal ? job.waitExit(3 * kBoundMs) : run.waitExit(3 * kBoundMs), 128 + moment.signal)
+          << output();
+      // The whiteboard went as at a logout: the home application said the user left
+      // while the bus was still there.
+      EXPECT_NE(testsupport::readFile(out + "/bus-record-1.log").find("homeUserExitSuccess"), std::string::npos)
+          << "the whiteboard was not ended as the user leaving";
+    }
     const std::vector<std::string> left = processesWith("TMPDIR=" + tmp);
     EXPECT_TRUE(left.empty()) << "left running:" << listed(left);
     for (const auto& p : left) ::kill(std::atoi(p.c_str()), SIGKILL);

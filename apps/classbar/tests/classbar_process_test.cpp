@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "testsupport/broker_fixture.h"
+#include "testsupport/child_process.h"
 #include "testsupport/hand_encoded.h"
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/sanitizer_build.h"
@@ -190,11 +191,14 @@ TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(home.path() + "/log")));
 
   const std::string before = logText();
-  const int second = start();
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(waitChild(second, 5000 * testsupport::kSanitizerSlowdown), 0);
+  testsupport::ChildProcess second;
+  ASSERT_TRUE(second.start(program, {}, home.path() + "/second.out", home.path()));
+  EXPECT_EQ(second.waitExit(5000 * testsupport::kSanitizerSlowdown), 0);
   EXPECT_TRUE(peer.quietFor(1000));  // no second client asked for anything
   EXPECT_EQ(logText(), before);
+  // Its one line says so, for whoever started it (tools/run-suite reads it).
+  EXPECT_NE(second.output().find("classbar: already runs (pid " + std::to_string(first) + "); this start ends\n"),
+            std::string::npos) << second.output();
 
   // A killed toolbar leaves nothing behind that stops the next one.
   kill(first, SIGKILL);

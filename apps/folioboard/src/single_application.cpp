@@ -23,6 +23,7 @@ bool SingleApplication::handOverToRunningInstance(int argc, char** argv) {
         return false;
     // The first instance may still be starting; this one ends either way.
     handOver(handOverText(argc, argv));
+    platform::say_already_running("folioboard", *g_instanceLock);
     return true;
 }
 

@@ -237,6 +237,10 @@ TEST_F(BoardOnDesktop, ASecondStartHandsOverAndBringsTheHiddenBoardBack) {
     // About 0.3 s even on a busy machine (mostly loading the program); the bound
     // leaves room for test machines that run many tests at once.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // Its one line says so, for whoever started it (tools/run-suite reads it).
+    EXPECT_NE(board->stderrText(second).find("folioboard: already runs (pid " + std::to_string(first) +
+                                             "); this start ends\n"),
+              std::string::npos) << board->stderrText(second);
 
     ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << "the board did not come back";
     EXPECT_TRUE(waitUntil([&] { return desktop->activeWindow() == shownBoard(); })) << "the board is not active";

@@ -75,7 +75,10 @@ int classbarMain(int argc, char** argv) {
   // Held for the life of the process; the kernel drops it when the process ends.
   static std::unique_ptr<platform::NamedLock> instanceLock;
   instanceLock = std::make_unique<platform::NamedLock>(kToolbarInstanceLock);
-  if (!instanceLock->held()) return 0;
+  if (!instanceLock->held()) {
+    if (instanceLock->already_exists()) platform::say_already_running("classbar", *instanceLock);
+    return 0;
+  }
 
   const std::string folder = platform::program_dir();
   if (::chdir(folder.c_str()) != 0) {
