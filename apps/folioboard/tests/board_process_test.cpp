@@ -145,7 +145,10 @@ class BoardOnDesktop : public ::testing::Test {
 
     // The toolbar's red pen word, then drags until a stroke reports the red pen;
     // the stroke's centre pixels on the screen are red (screenshot kept as `shot`).
-    void drawsARedStroke(const std::string& shot) {
+    // Draws a red stroke from x 400 to 1000 along y 300, or 100 px lower for each
+    // try the board needed to take the red pen (the rows above keep the white
+    // strokes of those tries); its row goes to `row`.
+    void drawsARedStroke(const std::string& shot, int* row = nullptr) {
         const std::string pen =
             "{\"directives\":\"pen\",\"arg\":{\t\t\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.000000,"
             "\"color\":16711680,\"colorWeb\":\"#ff0000\"},\t\t\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
@@ -174,6 +177,7 @@ class BoardOnDesktop : public ::testing::Test {
             redPen = strokeReports().back().find("\"color\":\"#ff0000\"") != std::string::npos;
         }
         ASSERT_TRUE(redPen) << "the board never took the red pen";
+        if (row) *row = y;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
         const QImage screen = grabScreen();
@@ -294,7 +298,9 @@ TEST_F(BoardOnDesktop, ARedPenWordThenADragDrawsARedStroke) {
 // gone while the ink past its edge stays.
 TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
     const pid_t pid = startBoard();
-    drawsARedStroke("strokes_to_wipe.png");  // along y 300, from x 400 to 1000
+    int firstRow = 0;  // from x 400 to 1000; the second stroke 200 px below it
+    ASSERT_NO_FATAL_FAILURE(drawsARedStroke("strokes_to_wipe.png", &firstRow));
+    const int secondRow = firstRow + 200;
     testsupport::XTestInput input;
     ASSERT_TRUE(input.ok());
     const auto red = [](const QImage& screen, int x, int y) {
@@ -306,8 +312,8 @@ TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
         return false;
     };
     // (20-px steps 10 ms apart: the ink of a stroke drawn faster comes out thin.)
-    input.drag(400, 600, 1000, 600, 30, 10 * testsupport::kSanitizerSlowdown);
-    ASSERT_TRUE(waitUntil([&] { return red(grabScreen(), 900, 600); })) << "no second stroke";
+    input.drag(400, secondRow, 1000, secondRow, 30, 10 * testsupport::kSanitizerSlowdown);
+    ASSERT_TRUE(waitUntil([&] { return red(grabScreen(), 900, secondRow); })) << "no second stroke";
 
     // The eraser word, said again until an eraser stroke is reported (between the strokes).
     const std::string eraser =
@@ -328,7 +334,7 @@ TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
     }
     ASSERT_TRUE(erasing) << "the board never took the eraser";
 
-    for (const auto& [y, firstMotion] : {std::pair{300, 60}, std::pair{600, 2}}) {
+    for (const auto& [y, firstMotion] : {std::pair{firstRow, 60}, std::pair{secondRow, 2}}) {
         SCOPED_TRACE("first motion " + std::to_string(firstMotion));
         const testsupport::WipeSeen seen =
             testsupport::wipeRight(input, 500, y, firstMotion, 20, {0, 0, 1920, 1000}, 1000 * testsupport::kSanitizerSlowdown);
