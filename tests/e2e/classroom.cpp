@@ -521,12 +521,16 @@ class Classroom {
     const std::pair<const char*, ChildProcess*> rest[] = {
         {"classbar", &classbar_}, {"home-standin", &standin_}, {"kbusd", &kbusd_}};
     for (const auto& [name, process] : rest) {
+      // The bus watchers go before the broker: the broker drops their connections
+      // before it has ended, and a watcher that tries again meanwhile logs the refusal.
+      if (process == &kbusd_) {
+        observer_->process().kill();
+        stateObserver_->process().kill();
+      }
       process->signal(SIGTERM);
       if (const int code = process->waitExit(std::min(kExitMs, msLeft())); code != 0)
         error += std::string(name) + " ended with " + std::to_string(code) + " on SIGTERM; ";
     }
-    observer_->process().kill();
-    stateObserver_->process().kill();
     return error;
   }
 
