@@ -66,7 +66,11 @@ bool writePicture(const std::string& target, const QImage& picture, const std::v
 
 bool cropImage(const std::string& source, const std::string& target, int left, int top,
                int right, int bottom, const std::vector<int>& params, size_t minBytes) {
-  const QImage picture = readPicture(source);
+  return cropPicture(readPicture(source), target, left, top, right, bottom, params, minBytes);
+}
+
+bool cropPicture(const QImage& picture, const std::string& target, int left, int top, int right,
+                 int bottom, const std::vector<int>& params, size_t minBytes) {
   if (picture.isNull()) return false;
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);

@@ -25,6 +25,10 @@ bool cropImage(const std::string& source, const std::string& target, int left, i
                int right, int bottom, const std::vector<int>& params = {},
                size_t minBytes = 0);
 
+// The same cut out of a picture in memory; a null picture gives false.
+bool cropPicture(const QImage& picture, const std::string& target, int left, int top, int right,
+                 int bottom, const std::vector<int>& params = {}, size_t minBytes = 0);
+
 // Writes the picture into target in the format of its extension, with the encoder
 // parameters (as above). Encoded in memory first, then the target is replaced whole.
 bool writePicture(const std::string& target, const QImage& picture, const std::vector<int>& params);

@@ -70,6 +70,27 @@ class XLook {
   bool takesInput(std::uint32_t w) { return shapeRects(w, XCB_SHAPE_SK_INPUT) > 0; }
 
   int stackIndex(std::uint32_t w) { return x11test::serverStackIndex(c_, w); }
+  std::uint32_t rootChildOf(std::uint32_t w) { return x11test::rootChildOf(c_, w); }
+
+  // For a click that went astray: which of the root's children the server puts the
+  // pointer in (input shapes count), and whether another client holds the pointer.
+  std::string pointerTaker() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root), nullptr);
+    std::string text = "the pointer is in the root's child " + std::to_string(p ? p->child : 0);
+    std::free(p);
+    xcb_grab_pointer_reply_t* g = xcb_grab_pointer_reply(
+        c_, xcb_grab_pointer(c_, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                             XCB_CURRENT_TIME),
+        nullptr);
+    const int status = g ? g->status : -1;
+    std::free(g);
+    if (status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    return text + (status == XCB_GRAB_STATUS_ALREADY_GRABBED ? "; another client holds the pointer"
+                   : status == XCB_GRAB_STATUS_FROZEN        ? "; the pointer is frozen by a grab"
+                                                             : "; no client holds the pointer");
+  }
 
  private:
   std::string name(xcb_window_t w) {
@@ -215,7 +236,9 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   // Select mode: clicks reach the window below and draw nothing.
   EXPECT_FALSE(look->takesInput(draw));
   click(960, 400);
-  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }));
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 1; }))
+      << look->pointerTaker() << "; the activity's is " << look->rootChildOf(activity.id()) << ", the overlay "
+      << draw;
   EXPECT_TRUE(screenNear(960, 400, kWhite));
 
   // Pen: the drag is ink in the pen colour; the window's other pixels stay.
@@ -234,7 +257,9 @@ TEST_F(OverlayOnDesktopTest, InkOverAFocusedFullScreenWindowClicksThroughInSelec
   // Select again: the ink stays, clicks go through.
   ASSERT_NO_FATAL_FAILURE(tool("select"));
   click(960, 600);
-  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 2; }));
+  EXPECT_TRUE(x11test::waitFor([&] { return activity.clicks() == 2; }))
+      << look->pointerTaker() << "; the activity's is " << look->rootChildOf(activity.id()) << ", the overlay "
+      << draw;
   EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 950, 400));
 
   // The eraser cuts the stroke where it passes.

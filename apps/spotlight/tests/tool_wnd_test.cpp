@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/spotlight/src/spotlight/date_time.h"
@@ -24,6 +29,7 @@
 #include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/screen_grabber.h"
+#include "testsupport/sanitizer_build.h"
 
 namespace {
 
@@ -67,6 +73,7 @@ class FocusWindow : public ::testing::Test {
     return *window_;
   }
   QString config() const { return QString::fromStdString(programDir_ + "/config.ini"); }
+  QString storedIndex() const { return QSettings(config(), QSettings::IniFormat).value("setting/index").toString(); }
   skinwin::Control* c(const char* name) { return window_->FindControl(QString::fromLatin1(name)); }
   // Shows the window as the toolbar does and lets the fade run.
   void show(platform::WParam fromEbook = 0) {
@@ -634,7 +641,7 @@ TEST_F(FocusWindow, SaveWritesTheNextDesktopPictureAndEndsLater) {
   EXPECT_TRUE(hasToast("截图已保存至桌面"));
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(bus_.calls, (std::vector<std::string>{"usage 00000034", "usage 00000033", "directive 1324"}));
-  EXPECT_EQ(QSettings(config(), QSettings::IniFormat).value("setting/index").toString(), "3");
+  EXPECT_TRUE(pumpUntil([&] { return storedIndex() == "3"; }));
   EXPECT_EQ(w.shotIndex(), 3);
 
   // While zoomed nothing is written, the number moves on all the same.
@@ -644,7 +651,43 @@ TEST_F(FocusWindow, SaveWritesTheNextDesktopPictureAndEndsLater) {
   w.saveScreenshot();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(desktop.toStdString() + "/截图" + today + "03.jpg")));
   EXPECT_TRUE(hasToast("截图保存失败"));
-  EXPECT_EQ(QSettings(config(), QSettings::IniFormat).value("setting/index").toString(), "4");
+  EXPECT_TRUE(pumpUntil([&] { return storedIndex() == "4"; }));
+  qunsetenv("XDG_DESKTOP_DIR");
+}
+
+// The notice and the picture do not wait for config.ini: here another writer holds
+// its lock (the settings wait on it for as long as it is held), as a busy disk makes
+// the file's flush last. The number gets there once the file is free.
+TEST_F(FocusWindow, TheSavedNoticeDoesNotWaitForTheSettingsFile) {
+  const QString desktop = root_.filePath("Desktop");
+  qputenv("XDG_DESKTOP_DIR", desktop.toUtf8());
+  QDir().mkpath(desktop);
+  ToolWnd& w = make();
+  show();
+  drag(QPoint(500, 300), QPoint(900, 600));
+  const spotlight::FocusRect rect = w.focusRect();
+  QLockFile otherWriter(config() + ".lock");
+  ASSERT_TRUE(otherWriter.tryLock(0));
+  // The other writer lets go once the checks are done, or after a bound (a save that
+  // waits for it would wait for ever).
+  const int boundMs = 2000 * testsupport::kSanitizerSlowdown;
+  std::promise<void> checked;
+  std::thread letGo([&otherWriter, done = checked.get_future(), boundMs] {
+    done.wait_for(std::chrono::milliseconds(boundMs + 1000));
+    otherWriter.unlock();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  clickOn(w, "btnSave");
+  const qint64 ms = clock.elapsed();
+  EXPECT_LT(ms, boundMs) << "the save waited for the settings file";
+  EXPECT_TRUE(hasToast("截图已保存至桌面"));
+  EXPECT_FALSE(w.isVisible());
+  const QString saved = desktop + "/截图" + QString::fromStdString(w.today()) + "01.jpg";
+  EXPECT_EQ(QImage(saved).size(), QSize(rect.width(), rect.height()));
+  checked.set_value();
+  letGo.join();
+  EXPECT_TRUE(pumpUntil([&] { return storedIndex() == "2"; }));
   qunsetenv("XDG_DESKTOP_DIR");
 }
 

@@ -58,16 +58,22 @@ xcb_window_t createWindow(xcb_connection_t* c, const WindowSpec& spec) {
   return w;
 }
 
-int serverStackIndex(xcb_connection_t* c, xcb_window_t w) {
+xcb_window_t rootChildOf(xcb_connection_t* c, xcb_window_t w) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   for (;;) {
     xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!r) return -1;
+    if (!r) return 0;
     const xcb_window_t parent = r->parent;
     std::free(r);
-    if (parent == root) break;
+    if (parent == root) return w;
     w = parent;
   }
+}
+
+int serverStackIndex(xcb_connection_t* c, xcb_window_t w) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  w = rootChildOf(c, w);
+  if (!w) return -1;
   xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
   if (!r) return -1;
   const xcb_window_t* children = xcb_query_tree_children(r);

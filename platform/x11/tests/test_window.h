@@ -26,5 +26,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name);
 // The place of the root's child that holds `w` (its frame under a window manager) in
 // the server's stacking order, bottom 0; -1 when not found.
 int serverStackIndex(xcb_connection_t* c, xcb_window_t w);
+// That child of the root (0 when the window is gone).
+xcb_window_t rootChildOf(xcb_connection_t* c, xcb_window_t w);
 
 }  // namespace x11test

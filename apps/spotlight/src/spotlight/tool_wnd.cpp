@@ -68,10 +68,17 @@ ToolWnd::ToolWnd(BusSender* bus, std::string programDir)
           [this] { SendMessage(skinwin::WM_DISPLAYCHANGE); });
 }
 
-ToolWnd::~ToolWnd() { finishCaptureFile(); }
+ToolWnd::~ToolWnd() {
+  finishCaptureFile();
+  finishShotStateStore();
+}
 
 void ToolWnd::finishCaptureFile() {
   if (captureWriter_.joinable()) captureWriter_.join();
+}
+
+void ToolWnd::finishShotStateStore() {
+  if (shotStateStore_.joinable()) shotStateStore_.join();
 }
 
 std::string ToolWnd::captureFile() {
@@ -269,6 +276,7 @@ void ToolWnd::onShowWindow(bool show) {
   }
   zoomed_ = false;
   FILE_LOG(kLogInfo) << "[focusview] is hidden!";
+  capture_ = QImage();
   finishCaptureFile();
   for (const char* name : {"focus_full.bmp", "focus_cut.bmp", "focus_scale.png"})
     QFile::remove(q(workFile(name)));
@@ -379,6 +387,7 @@ void ToolWnd::captureScreen() {
   // actions cut from, is written beside: on a busy machine the write takes a few
   // hundred milliseconds the teacher need not wait for (captureFile() waits for it).
   finishCaptureFile();
+  capture_ = area;
   if (area.isNull()) {
     LOGS_ERROR << "ToolWnd::captureScreen()----the screen could not be captured to " << path << std::endl;
     paintManager().removeImage(q(path));

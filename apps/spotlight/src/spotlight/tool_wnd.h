@@ -149,9 +149,13 @@ class ToolWnd : public skinwin::SkinWindow {
   void directive(int code);
   void writeSetting(const char* key, const std::string& value);
   void finishCaptureFile();
+  void storeShotStateAside();
+  void finishShotStateStore();
 
   BusSender* bus_;
-  std::thread captureWriter_;  // writes the capture's file
+  QImage capture_;              // the frozen desktop while shown
+  std::thread captureWriter_;   // writes the capture's file
+  std::thread shotStateStore_;  // writes the desktop pictures' number to config.ini
   std::string programDir_;
   std::string configPath_;
   std::string today_;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
+#include "platform/thread.h"
 
 namespace spotlight {
 
@@ -50,8 +51,9 @@ void ToolWnd::clickInteract() {
 void ToolWnd::saveScreenshot() {
   // The day may have turned since the window was made: its pictures start at 1.
   ShotState state{today_, shotIndex_};
-  finishCaptureFile();  // the picture is cut from the capture's file
-  const SavedScreenshot saved = saveRectToDesktop(programDir_, platform::desktop_dir(),
+  // Cut from the picture the window shows: the capture's file may still be on its way
+  // to the disk, and reading it back would cost a busy machine a few hundred ms.
+  const SavedScreenshot saved = saveRectToDesktop(capture_, platform::desktop_dir(),
                                                   DateTime().format("%m%d"), state,
                                                   focusRect(), zoomed_);
   today_ = state.date;
@@ -66,8 +68,20 @@ void ToolWnd::saveScreenshot() {
     else showToast("截图保存失败", 2, 320, 3);
   }
   directive(kShowToolbar);
-  if (!storeShotState(configPath_, state))
-    LOGS_INFO << "ToolWnd::saveScreenshot()----config.ini 写入失败: " << configPath_ << std::endl;
+  storeShotStateAside();
+}
+
+void ToolWnd::storeShotStateAside() {
+  // The settings file is replaced whole and flushed to the disk, which on a busy disk
+  // takes hundreds of ms: written beside, the notice shows meanwhile. One store at a
+  // time, in the order of the saves.
+  finishShotStateStore();
+  const std::string path = configPath_;
+  const ShotState state{today_, shotIndex_};
+  shotStateStore_ = platform::start_thread([path, state] {
+    if (!storeShotState(path, state))
+      LOGS_INFO << "ToolWnd::saveScreenshot()----config.ini 写入失败: " << path << std::endl;
+  });
 }
 
 void ToolWnd::insertToBoard() {

@@ -59,15 +59,18 @@ bool sendRectToClass(BusSender& bus, const std::string& programDir, const FocusR
   return sendPictureToClass(bus, kind, target, newGuidText());
 }
 
-SavedScreenshot saveRectToDesktop(const std::string& programDir, const std::string& desktop,
+SavedScreenshot saveRectToDesktop(const QImage& capture, const std::string& desktop,
                                   const std::string& today, ShotState& state,
                                   const FocusRect& rect, bool zoomed) {
   const ScreenshotName name = nextScreenshot(desktop, today, state);
   state = name.next;
   SavedScreenshot saved{name.path, false};
-  if (!zoomed)
-    saved.written = cut("ToolWnd::saveScreenshot()", programDir, rect, name.path,
-                        {cm::kJpegQuality, 50});
+  if (zoomed) return saved;
+  saved.written = cm::cropPicture(capture, name.path, rect.left, rect.top, rect.right, rect.bottom,
+                                  {cm::kJpegQuality, 50}, kEncoderMinBytes);
+  if (!saved.written)
+    LOGS_INFO << "ToolWnd::saveScreenshot()----截图失败: (" << rect.left << "," << rect.top << ","
+              << rect.right << "," << rect.bottom << ") -> " << name.path << std::endl;
   return saved;
 }
 

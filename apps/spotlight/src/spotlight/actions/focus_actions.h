@@ -1,9 +1,11 @@
 #pragma once
 // The file and bus side of the focus window's actions: the rectangle cut out of the
-// frozen capture ("focus_full.bmp" in the program folder) into a picture, and the
-// messages that hand it on. The window does the rest (hiding, toasts, leaving).
-// A cut that fails writes an error line and sends no picture message; the flow
-// around it goes on.
+// frozen capture ("focus_full.bmp" in the program folder; the desktop save cuts from
+// the picture in memory) into a picture, and the messages that hand it on. The window
+// does the rest (hiding, toasts, leaving). A cut that fails writes an error line and
+// sends no picture message; the flow around it goes on.
+#include <QImage>
+
 #include <cstdint>
 #include <string>
 
@@ -42,9 +44,10 @@ struct SavedScreenshot {
 };
 
 // The next desktop picture of `today` (the number advances in `state` whatever
-// happens); while zoomed nothing is cut, else the rectangle is written with JPEG
-// quality 50. The caller stores `state` and shows the outcome.
-SavedScreenshot saveRectToDesktop(const std::string& programDir, const std::string& desktop,
+// happens); while zoomed nothing is cut, else the rectangle of the capture as the
+// window holds it (a null one: nothing written) is written with JPEG quality 50. The
+// caller stores `state` and shows the outcome.
+SavedScreenshot saveRectToDesktop(const QImage& capture, const std::string& desktop,
                                   const std::string& today, ShotState& state,
                                   const FocusRect& rect, bool zoomed);
 

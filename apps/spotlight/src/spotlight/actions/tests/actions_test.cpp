@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "apps/spotlight/src/spotlight/actions/board_place.h"
 #include "apps/spotlight/src/spotlight/actions/class_send.h"
@@ -202,22 +203,28 @@ TEST_F(SpotlightActions, ADraftGoesToTheClassWithItsPictureAndANewUuid) {
 }
 
 TEST_F(SpotlightActions, DesktopSavesNumberOnSkipExistingFilesAndWriteNothingWhileZoomed) {
+  const QImage capture(QString::fromStdString(captureFilePath(dir)));
   ShotState state{"1212", 9};
   std::ofstream(desktop + "/截图121210.jpg") << "someone else's";
-  SavedScreenshot saved = saveRectToDesktop(dir, desktop, "1212", state, rect, false);
+  // Across the red block's top left corner, at (50, 50) in the cut.
+  SavedScreenshot saved = saveRectToDesktop(capture, desktop, "1212", state, FocusRect{50, 0, 200, 100}, false);
   EXPECT_TRUE(saved.written);
   EXPECT_EQ(saved.path, desktop + "/截图121209.jpg");
   EXPECT_EQ(sizeOf(saved.path), cv::Size(150, 100));
+  const cv::Mat picture = cv::imread(saved.path);
+  for (const auto& [x, y, red] : {std::tuple{100, 75, true}, {25, 75, false}, {100, 25, false}, {25, 25, false}}) {
+    const cv::Vec3b pixel = picture.at<cv::Vec3b>(y, x);
+    EXPECT_EQ(pixel[2] > 200 && pixel[0] < 60, red) << x << "," << y;
+  }
 
-  saved = saveRectToDesktop(dir, desktop, "1212", state, rect, true);
+  saved = saveRectToDesktop(capture, desktop, "1212", state, rect, true);
   EXPECT_FALSE(saved.written);
   EXPECT_EQ(saved.path, desktop + "/截图121211.jpg");
   EXPECT_FALSE(std::ifstream(saved.path).good());
   EXPECT_EQ(state.index, 12);  // the number moved on all the same
   EXPECT_EQ(readFileText(desktop + "/截图121210.jpg"), "someone else's");
 
-  ASSERT_EQ(std::remove(captureFilePath(dir).c_str()), 0);
-  saved = saveRectToDesktop(dir, desktop, "1213", state, rect, false);
+  saved = saveRectToDesktop(QImage(), desktop, "1213", state, rect, false);  // no capture
   EXPECT_FALSE(saved.written);
   EXPECT_EQ(saved.path, desktop + "/截图121301.jpg");
   EXPECT_EQ(state.date, "1213");
