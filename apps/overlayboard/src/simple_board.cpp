@@ -481,6 +481,10 @@ void simpleBoard::initPen() {
     ToolState* ts = ToolState::instance();
     ts->setPenWidth(overlayPenWidth());
     setTool(static_cast<int>(ToolMode::Pen));
+    // The engine's fountain pen. Its stroke end draws nothing over a last piece
+    // shorter than about 5 mm (some ten pixels at the engine's scale), so a pen
+    // lifted at once after short motions ends its ink up to a motion short of
+    // the lift; the hold, after 50 ms at rest, draws the ink on to the pen.
     ts->setBrushType(2);
     ts->setPenColour(penColor_);
     ts->setBackground(1, kBackground);
