@@ -65,10 +65,10 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
     createSideTab();
 
     // Only what the board draws shows, with or without a compositor.
-    shape_ = new BoardShape(this, view_->viewport());
-    shape_->follow(view_);
-    shape_->follow(labelDrag_);
-    shape_->follow(sideTab_, true);
+    auto* shape = new BoardShape(this, view_->viewport());
+    shape->follow(view_);
+    shape->follow(labelDrag_);
+    shape->follow(sideTab_, true);
 
     const QRect& a = placement_.availableRect;
     dockTo(placement_.side, QPoint(a.left() + a.width() / 2, a.top() + a.height() / 2));
