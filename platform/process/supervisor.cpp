@@ -420,6 +420,7 @@ void Supervisor::end_group(std::vector<Process> group, bool asked,
       } else if (!alive(e.p.stat.pid, e.p.stat.start_time)) {
         const std::string how = e.killed != Clock::time_point() ? "did not end within 5 s of SIGTERM: killed"
                                 : e.termed != Clock::time_point() ? "ended after SIGTERM"
+                                : asked                           ? "ended as the user left"
                                                                   : "had ended before SIGTERM";
         say(name + " (pid " + std::to_string(e.p.stat.pid) + ", started by " +
             (e.p.owner.empty() ? "the run" : e.p.owner) + ") " + how);

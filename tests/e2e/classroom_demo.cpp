@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
       ended = e.signal;
       // Once the script has gone, what it started is this process's to end.
       supervisor.signal("classroom", SIGKILL);
+      while (supervisor.runs("classroom")) supervisor.next(100);
       break;
     }
   }
