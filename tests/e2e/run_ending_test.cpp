@@ -49,6 +49,9 @@ bool taken(pid_t pid, int sig) {
   return false;
 }
 
+// The failures the running case has had so far.
+int failures() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
 const char* const kLinks[] = {"suite/kbusd/kbusd", "suite/classbar/bin/classbar", "suite/folioboard/bin/folioboard",
                               "suite/spotlight/spotlight", "bin/home-standin"};
 
@@ -135,9 +138,6 @@ TEST_F(RunEnding, EachProgramIsReportedWithExactlyTheStatusItExitedWith) {
        "SIGHUP (the terminal closed): the run ends"},
       {"two SIGTERMs back to back", SIGTERM, 143, "SIGTERM: the run ends"},
   };
-  const auto failures = [] {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-  };
   for (const Row& row : rows) {
     // Ten times in a row, up to the first failure.
     const int before = failures();
@@ -171,9 +171,6 @@ TEST_F(RunEnding, EachProgramIsReportedWithExactlyTheStatusItExitedWith) {
 // while the run is still starting): the run ends with 130 within its bounds and
 // leaves nothing of itself running.
 TEST_F(RunEnding, CtrlCRightAfterEachProgramsStartLeavesNothing) {
-  const auto failures = [] {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-  };
   for (const char* part : {"kbusd", "home-standin", "classbar", "folioboard"}) {
     const int before = failures();
     for (int i = 0; i < 5 && failures() == before; ++i) {
