@@ -58,7 +58,9 @@ const char* const kLinks[] = {"suite/kbusd/kbusd", "suite/classbar/bin/classbar"
 class RunEnding : public ::testing::Test {
  protected:
   void SetUp() override {
-    build = testsupport::outputDir() + "/build";
+    // A folder of the case's own: a whole run's cases share the output folder.
+    dir = testsupport::outputDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    build = dir + "/build";
     for (const char* link : kLinks) {
       const fs::path path = build + "/" + link;
       fs::create_directories(path.parent_path());
@@ -99,7 +101,7 @@ class RunEnding : public ::testing::Test {
   };
   // Starts run `name`, marked as such.
   void start(Run& run, const std::string& name) {
-    const std::string pipe = testsupport::outputDir() + "/" + name + ".pipe";
+    const std::string pipe = dir + "/" + name + ".pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     run.pipe = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(run.pipe, 0);
@@ -118,7 +120,7 @@ class RunEnding : public ::testing::Test {
     }, kBoundMs)) << run.said();
   }
 
-  std::string build;
+  std::string dir, build;
 };
 
 // Ending signals as they come: a closed terminal's SIGHUP arrives twice at once (from
