@@ -110,13 +110,17 @@ class RunEnding : public ::testing::Test {
     ::unsetenv("SUITE_RUN_TEST_MARK");
     ASSERT_TRUE(started);
   }
-  // Starts it and waits until its programs are up, the focus tool the toolbar started
-  // among them.
+  // Starts it and waits until its programs handle their signals, the focus tool the
+  // toolbar started among them (it writes to the toolbar's log).
   void startUp(Run& run, const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(start(run, name));
     ASSERT_TRUE(waitUntil([&] {
-      return run.said().find("Ctrl-C ends all\n") != std::string::npos &&
-             pidOf(processesWith(markOf(name)), "spotlight") != 0;
+      if (run.said().find("Ctrl-C ends all\n") == std::string::npos) return false;
+      for (const char* part : {"kbusd", "home-standin", "classbar", "folioboard"})
+        if (testsupport::readFile(run.logs() + "/" + part + ".log").find(part + std::string(" ready")) ==
+            std::string::npos)
+          return false;
+      return testsupport::readFile(run.logs() + "/classbar.log").find("spotlight ready") != std::string::npos;
     }, kBoundMs)) << run.said();
   }
 

@@ -10,8 +10,9 @@
 // - folioboard ends with 0 on SIGUSR1.
 // SIGTERM ends each with a status of its own, so a test sees that the run reports
 // exactly what each program exited with: kbusd 11, home-standin 12, classbar 13,
-// folioboard 14, spotlight 15. With FAKE_INTERRUPT_AFTER naming its part, the program
-// first sends SIGINT to its parent (Ctrl-C right after the run started it).
+// folioboard 14, spotlight 15; each says "PART ready" once it handles them. With
+// FAKE_INTERRUPT_AFTER naming its part, the program first sends SIGINT to its parent
+// (Ctrl-C right after the run started it).
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -82,6 +83,9 @@ int main(int, char** argv) {
   sigprocmask(SIG_BLOCK, &waited, &before);
   for (int sig : {SIGTERM, SIGUSR1}) sigaction(sig, &action, nullptr);
   if (const char* after = std::getenv("FAKE_INTERRUPT_AFTER"); after && part == after) ::kill(::getppid(), SIGINT);
+  // Its signals are handled from here on.
+  std::printf("%s ready\n", part.c_str());
+  std::fflush(stdout);
 
   if (part == "kbusd") {
     const char* appdata = std::getenv("APPDATA");
