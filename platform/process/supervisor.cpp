@@ -444,7 +444,9 @@ void Supervisor::end_group(std::vector<Process> group, bool asked,
         ::kill(pid, SIGKILL);
         e.killed = now;
       } else if (now - e.killed >= kKillGrace) {
-        say(name + " (pid " + std::to_string(pid) + ") still runs after SIGKILL");
+        say(e.p.is_program ? name + " (pid " + std::to_string(pid) + ") still runs after SIGKILL"
+                           : name + " (pid " + std::to_string(pid) + ", started by " +
+                                 (e.p.owner.empty() ? "the run" : e.p.owner) + ") still runs after SIGKILL");
         e.done = true;
       }
     }
