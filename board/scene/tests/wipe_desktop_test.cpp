@@ -90,19 +90,16 @@ class Pen : public Device {
  private:
     void send(QPoint global, Qt::MouseButtons buttons) {
         const QPointF local = window_->mapFromGlobal(global);
-        // Stamped in milliseconds as the window system does.
-        time_ = std::max(time_ + 1, static_cast<ulong>(clock_.elapsed()) + 1000);
-        QWindowSystemInterface::handleTabletEvent(window_, time_, local, QPointF(global), QTabletEvent::Stylus,
+        // Stamped in milliseconds as the window system does, one clock for every pen.
+        static QElapsedTimer clock;
+        if (!clock.isValid()) clock.start();
+        static ulong last = 0;
+        last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1000);
+        QWindowSystemInterface::handleTabletEvent(window_, last, local, QPointF(global), QTabletEvent::Stylus,
                                                   QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
                                                   1);
     }
     QWindow* window_;
-    QElapsedTimer clock_ = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    ulong time_ = 0;
 };
 
 // A finger on a touch screen, through the window system's entry for touch.
@@ -121,14 +118,14 @@ class Finger : public Device {
     QWidget* window_;
 };
 
-// What the page's viewport last received of a pointer: a press, a motion or a
-// release, and where (root coordinates).
+// What the page's viewport (or its window) last received of a pointer: a press, a
+// motion or a release, and where (root coordinates).
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-            case QEvent::MouseButtonDblClick: ++doubleClicks; [[fallthrough]];
+            case QEvent::MouseButtonDblClick: doubleClicks += watched->isWidgetType(); [[fallthrough]];
             case QEvent::MouseButtonPress:
             case QEvent::TabletPress:
             case QEvent::TouchBegin: kind = Press; break;
@@ -151,7 +148,7 @@ class InputWatch : public QObject {
     }
     Kind kind = Nothing;
     QPoint at;
-    int doubleClicks = 0;
+    int doubleClicks = 0;  // received by the viewport
 };
 
 class ViewOnDesktop : public BoardTest {
@@ -195,6 +192,9 @@ class ViewOnDesktop : public BoardTest {
         ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
             << "the band of ink does not show";
         view->viewport()->installEventFilter(&watch);
+        // (Where a motion without a button ends: Qt hands it to no widget that
+        // does not track the mouse.)
+        view->windowHandle()->installEventFilter(&watch);
     }
 
     // Has `device` press, move or release at `point` and waits until the page's
@@ -453,9 +453,9 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, PointerBesideAStroke,
                              return std::string(info.param.other) + "WhileThe" + info.param.drawing + "Draws";
                          });
 
-// The pen's lift after Qt's cursor went elsewhere (the mouse moved over the
-// page, or the pen lifted at a point of its own): Qt first sends a move to the
-// lift's point, then the release; the stroke reaches the lift, ends there, and
+// The pen's lift after Qt's cursor went elsewhere since its last motion (the
+// mouse moved over the page, or the pen lifted at a point of its own): Qt first
+// sends a move to the lift's point, then the release; the stroke ends there, and
 // the page takes a finger's stroke next.
 TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
     tools()->setTool(ToolMode::Pen);
@@ -465,15 +465,13 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         SCOPED_TRACE(mouseMoves ? "the mouse moved over the page" : "the pen lifted at a point of its own");
         const int x = mouseMoves ? 620 : 700;
         const int groups = scene()->groups().size();
-        mouse.move(at(5, 5));
+        mouse.move(QPoint(5, 5));  // (off the page)
         Pen pen(view->window());
         QPoint pointer = at(x, 100);
         ASSERT_TRUE(input(pen, InputWatch::Press, pointer));
-        for (int i = 0; i < 12; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));
+        for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));
         if (mouseMoves) {
             ASSERT_TRUE(input(mouse, InputWatch::Move, at(300, 500)));
-            ASSERT_TRUE(input(mouse, InputWatch::Move, at(310, 520)));
-            for (int i = 0; i < 13; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));
         } else {
             pointer += QPoint(0, 4);
         }

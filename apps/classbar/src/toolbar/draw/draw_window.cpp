@@ -229,6 +229,9 @@ bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
     shapeTimer_.start();  // the ink may have changed: show what is there now
   if (passThrough_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
+    // A second press soon after a first one beside it comes as a double-click
+    // alone: it starts a stroke or an erase gesture as any press does.
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() == Qt::LeftButton) {
