@@ -33,7 +33,6 @@ constexpr int kGestureThresholdMs = 50;
 constexpr uint32_t kSecondFingerMs = 100;
 constexpr int kStrokeLostError = 1024;
 
-
 // Ink pictures kept: the page shown, the one shown before and, made ahead
 // while the view is idle, the pages next to the shown one; as many as fit in
 // the budget (one picture is the view's size at four bytes a pixel), at least two.

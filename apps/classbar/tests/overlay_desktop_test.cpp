@@ -203,6 +203,13 @@ class OverlayOnDesktopTest : public BrokerTest {
     ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"" + ctrlId + "\"}", 3000));
   }
 
+  // The class activity full screen in front, and the pen.
+  void activityInFrontWithThePen(x11test::ChildWindow& activity) {
+    ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+    ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+    ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  }
+
   // A tool word from another program; waits until the overlay takes the mouse (or
   // lets it through, for "select").
   void tool(const std::string& word) {
@@ -318,9 +325,7 @@ TEST_F(OverlayOnDesktopTest, PageWordsForOtherWindowsNeverTakeThePointer) {
 TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInFront) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   x11test::ChildWindow activity;
-  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
-  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
-  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
   drag(700, 400, 1200, 400);
   drag(700, 600, 1200, 600);
   ASSERT_TRUE(x11test::waitFor([&] {
@@ -357,9 +362,7 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
 TEST_F(OverlayOnDesktopTest, APressJustAfterADotBesideItDrawsAndErases) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   x11test::ChildWindow activity;
-  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
-  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
-  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
   testsupport::XTestInput input;
   ASSERT_TRUE(input.ok());
   const int stepMs = 10 * testsupport::kSanitizerSlowdown;

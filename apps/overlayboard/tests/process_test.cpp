@@ -283,6 +283,31 @@ class OverlayBoardProcess : public ::testing::Test {
         return !c.eraser.empty();
     }
 
+    // The board started and at rest, its controls found and its red pen checked
+    // (a checked colour button sits on a light disc; `halfLit` lies between the
+    // disc's lit pixels checked and unchecked).
+    struct RedPenBoard {
+        ScreenRect r;
+        InkControls controls;
+        Box redButton;
+        int halfLit = 0;
+    };
+    void startWithTheRedPen(ChildProcess& board, RedPenBoard* b) {
+        ASSERT_TRUE(start(board, {ownerArg()}));
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+        b->r = atRest(shownBoard());
+        ASSERT_TRUE(findInkControls(boxOf(b->r), &b->controls));
+        const Box& red = b->controls.red;
+        b->redButton = red.grown(std::max(red.width(), red.height()) / 2);
+        const Box& button = b->redButton;
+        const int unlit = count(screen, button, isLit);
+        click(red.cx(), red.cy());
+        ASSERT_TRUE(waitUntil([&] { return count(grab(), button, isLit) > unlit + button.width() * button.height() / 4; },
+                              5000))
+            << "red button checked";
+        b->halfLit = (unlit + count(screen, button, isLit)) / 2;
+    }
+
     // The window's rectangle once it has stayed put for longer than a slide takes
     // (200 ms): on a busy machine the slide's steps come far apart, and a look in
     // between sees the board still on its way.
@@ -516,20 +541,14 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
 // while the ink past its edge stays.
 TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
     ChildProcess board;
-    ASSERT_TRUE(start(board, {ownerArg()}));
-    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
-    const ScreenRect r = atRest(shownBoard());
-    InkControls controls;
-    ASSERT_TRUE(findInkControls(boxOf(r), &controls));
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    const InkControls& controls = b.controls;
+    const Box& redButton = b.redButton;
+    const int halfLit = b.halfLit;
     const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 4 / 5;
     const int ys[] = {r.y + r.height / 4, r.y + r.height / 2};
-    // A checked colour button sits on a light disc.
-    const Box redButton = controls.red.grown(std::max(controls.red.width(), controls.red.height()) / 2);
-    const int unlit = count(screen, redButton, isLit);
-    click(controls.red.cx(), controls.red.cy());
-    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) > unlit + redButton.width() * redButton.height() / 4; }, 5000))
-        << "red button checked";
-    const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
     for (int y : ys) {
         drag(x0, y, x1, y);
         ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y, isRed) >= 0.9; }, 5000))
@@ -567,17 +586,9 @@ TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
 // whole length; with the eraser the second dab wipes on along a stroke.
 TEST_F(OverlayBoardProcess, APressJustAfterADotBesideItDrawsAndErases) {
     ChildProcess board;
-    ASSERT_TRUE(start(board, {ownerArg()}));
-    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
-    const ScreenRect r = atRest(shownBoard());
-    InkControls controls;
-    ASSERT_TRUE(findInkControls(boxOf(r), &controls));
-    const Box redButton = controls.red.grown(std::max(controls.red.width(), controls.red.height()) / 2);
-    const int unlit = count(screen, redButton, isLit);
-    click(controls.red.cx(), controls.red.cy());
-    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) > unlit + redButton.width() * redButton.height() / 4; }, 5000))
-        << "red button checked";
-    const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
     testsupport::XTestInput input;
     ASSERT_TRUE(input.ok());
     const int stepMs = 10 * testsupport::kSanitizerSlowdown;
@@ -598,8 +609,8 @@ TEST_F(OverlayBoardProcess, APressJustAfterADotBesideItDrawsAndErases) {
     const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 4 / 5, row = r.y + r.height * 7 / 10;
     drag(x0, row, x1, row);
     ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, row, isRed) >= 0.9; }, 5000)) << "red stroke";
-    click(controls.eraser.cx(), controls.eraser.cy());
-    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) < halfLit; }, 5000))
+    click(b.controls.eraser.cx(), b.controls.eraser.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) < b.halfLit; }, 5000))
         << "no colour checked with the eraser";
     const int dab = x0 + 60, wipedTo = dab + 150;
     input.dotThenDrag(dab, row, dab + 2, row + 1, wipedTo, row + 1, 15, stepMs);
