@@ -133,4 +133,6 @@ class simpleBoard : public QMainWindow {
     // frees a foreign window by itself.
     std::unique_ptr<QWindow> ownerHandle_;
     bool positionChecked_ = false;
+    // The lower-half board's place when it went full height: it comes back there.
+    QRect lowerHalfPlace_;
 };
