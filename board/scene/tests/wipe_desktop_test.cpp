@@ -189,8 +189,11 @@ class ViewOnDesktop : public BoardTest {
             const ScreenRect r = testsupport::windowRect(view->winId());
             return QPoint(r.x, r.y) == view->mapToGlobal(QPoint()) && r.width == view->width();
         })) << "the window is not where it was put";
-        ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
-            << "the band of ink does not show";
+        // (The first paint of a program just started on a loaded machine may take long.)
+        const bool shown =
+            settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }, 10000);
+        if (!shown) shot.savePpm(testsupport::outputDir() + "/band_failure.ppm");
+        ASSERT_TRUE(shown) << "the band of ink does not show";
         view->viewport()->installEventFilter(&watch);
         // (Where a motion without a button ends: Qt hands it to no widget that
         // does not track the mouse.)
