@@ -169,6 +169,18 @@ void XTestInput::drag(int x0, int y0, int x1, int y1, int steps, int stepMs) {
   sync();
 }
 
+void XTestInput::dotThenDrag(int x, int y, int x0, int y0, int x1, int y1, int steps, int stepMs, int gapMs) {
+  move(x, y);
+  sync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  press();
+  release();
+  sync();
+  // (The drag waits 30 ms at its start before it presses.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, gapMs - 30)));
+  drag(x0, y0, x1, y1, steps, stepMs);
+}
+
 void XTestInput::sync() {
   if (!ok_) return;
   free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));

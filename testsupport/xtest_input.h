@@ -26,6 +26,10 @@ class XTestInput {
   // Presses at (x0, y0), moves in `steps` equal motions `stepMs` apart to (x1, y1),
   // releases there.
   void drag(int x0, int y0, int x1, int y1, int steps = 40, int stepMs = 5);
+  // A dot at (x, y) (a press and a release there), then `gapMs` after its release
+  // the drag above from (x0, y0): a press that soon beside the dot is what Qt
+  // turns into a double-click.
+  void dotThenDrag(int x, int y, int x0, int y0, int x1, int y1, int steps, int stepMs, int gapMs = 100);
   // Returns once the server has handled every event sent so far.
   void sync();
   // A pen that comes to rest: presses at (x0, y), moves right 8 px at a time, 8 ms

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTabletEvent>
 #include <QThread>
 #include <QTimer>
 #include <QTouchEvent>
@@ -31,13 +32,6 @@ namespace {
 constexpr int kGestureThresholdMs = 50;
 constexpr uint32_t kSecondFingerMs = 100;
 constexpr int kStrokeLostError = 1024;
-
-bool realMouse(const QMouseEvent* e) { return e->source() == Qt::MouseEventNotSynthesized; }
-
-bool isMouseEvent(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||
-           type == QEvent::MouseButtonDblClick;
-}
 
 // Ink pictures kept: the page shown, the one shown before and, made ahead
 // while the view is idle, the pages next to the shown one; as many as fit in
@@ -534,6 +528,7 @@ void GraphicsView::endGesture() {
     ToolState* ts = ToolState::instance();
     if (!mouseDown_ && !touchDrawing_ && idle_ && !ts->isBusy()) return;
     mouseDown_ = false;
+    downPointer_ = Pointer::None;
     touchDrawing_ = false;
     if (!idle_) {
         idle_ = true;
@@ -550,24 +545,50 @@ void GraphicsView::hideEvent(QHideEvent* event) {
     QGraphicsView::hideEvent(event);
 }
 
-bool GraphicsView::pointerInput(const QMouseEvent* event) const { return realMouse(event) || penMouse_; }
+GraphicsView::Pointer GraphicsView::pointerOf(const QMouseEvent* event) const {
+    if (event->source() == Qt::MouseEventNotSynthesized) return Pointer::Mouse;
+    if (penSeen_ && event->source() == Qt::MouseEventSynthesizedByQt && event->timestamp() == penTime_) {
+        return Pointer::Pen;
+    }
+    return Pointer::None;
+}
 
-void GraphicsView::mousePressEvent(QMouseEvent* event) {
+bool GraphicsView::fromAnother(Pointer pointer) const {
+    if (pointer == Pointer::None) return false;
+    if (mouseDown_) return pointer != downPointer_;
+    return touchDrawing_ || !idle_;
+}
+
+bool GraphicsView::pointerPress(QMouseEvent* event) {
     emit triggered(this);
-    if (pointerInput(event)) {
-        // Down already with no other button held: the last press's release never came.
-        if (mouseDown_ && !(event->buttons() & ~event->button())) endGesture();
+    const Pointer pointer = pointerOf(event);
+    // Down already with no other button held: the last press's release never came.
+    if (mouseDown_ && pointer == downPointer_ && !(event->buttons() & ~event->button())) endGesture();
+    if (fromAnother(pointer)) return false;
+    if (pointer != Pointer::None) {
         mouseDown_ = true;
+        downPointer_ = pointer;
         if (GraphicsScene* s = graphicsScene()) s->pressAt(mapToScene(event->pos()), 0);
     }
-    QGraphicsView::mousePressEvent(event);
+    return true;
+}
+
+void GraphicsView::mousePressEvent(QMouseEvent* event) {
+    if (pointerPress(event)) QGraphicsView::mousePressEvent(event);
+}
+
+void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // (The framework's handling hands the items a double-click as a press.)
+    if (pointerPress(event)) QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
+    const Pointer pointer = pointerOf(event);
+    if (fromAnother(pointer)) return;
+    const bool own = pointer != Pointer::None && mouseDown_;
     // The button went up where the view did not see it.
-    const bool pointer = pointerInput(event);
-    if (pointer && mouseDown_ && event->buttons() == Qt::NoButton) endGesture();
-    if (pointer && mouseDown_) {
+    if (own && event->buttons() == Qt::NoButton) endGesture();
+    if (own && mouseDown_) {
         viewport()->setCursor(savedCursor_);
         const QPointF p = clampToLimit(event->localPos());
         if (GraphicsScene* s = graphicsScene()) s->moveAt(mapToScene(p.toPoint()), 0);
@@ -576,8 +597,11 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
-    if (pointerInput(event) && mouseDown_) {
+    const Pointer pointer = pointerOf(event);
+    if (fromAnother(pointer)) return;
+    if (pointer != Pointer::None && mouseDown_) {
         mouseDown_ = false;
+        downPointer_ = Pointer::None;
         const QPointF p = clampToLimit(event->localPos());
         if (GraphicsScene* s = graphicsScene()) s->releaseAt(mapToScene(p.toPoint()), 0);
     }
@@ -602,14 +626,14 @@ bool GraphicsView::viewportEvent(QEvent* event) {
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
             emit triggered(this);
-            penMouse_ = false;
             handleTouch(static_cast<QTouchEvent*>(event));
             return true;
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
             // Left unaccepted: Qt makes the mouse event that the pen draws with.
-            penMouse_ = true;
+            penSeen_ = true;
+            penTime_ = static_cast<QTabletEvent*>(event)->timestamp();
             return QGraphicsView::viewportEvent(event);
         case QEvent::Paint: {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
@@ -642,16 +666,18 @@ bool GraphicsView::viewportEvent(QEvent* event) {
             directPen_ -= paintRegion_;
             return done;
         }
-        default: {
-            const bool done = QGraphicsView::viewportEvent(event);
-            // (Only the mouse event made of the pen's event is the pen's.)
-            if (isMouseEvent(event->type())) penMouse_ = false;
-            return done;
-        }
+        default: return QGraphicsView::viewportEvent(event);
     }
 }
 
 void GraphicsView::handleTouch(QTouchEvent* event) {
+    // Fingers that land while the mouse or the pen draws are another pointer's:
+    // they neither draw nor make a gesture, up to the end of their sequence.
+    if (event->type() == QEvent::TouchBegin) touchIgnored_ = mouseDown_;
+    if (touchIgnored_) {
+        if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) touchIgnored_ = false;
+        return;
+    }
     viewport()->setCursor(Qt::BlankCursor);
 
     gesture::Input in;

@@ -85,6 +85,7 @@ class GraphicsView : public QGraphicsView {
 
  protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -137,10 +138,21 @@ class GraphicsView : public QGraphicsView {
     void drawInStackingOrder(QPainter* painter, int numItems, QGraphicsItem* items[],
                              const QStyleOptionGraphicsItem options[]);
 
-    // Whether a mouse event is the pointer's own: the mouse's, or made of the
-    // pen's event just before it (not one made of touch, which the view takes
-    // as touch).
-    bool pointerInput(const QMouseEvent* event) const;
+    // The pointers the view tells apart. A stroke or gesture under way belongs
+    // to the pointer that began it: another's input neither joins it nor ends it.
+    enum class Pointer { None, Mouse, Pen };
+    // Whose a mouse event is: the mouse's, the pen's (Qt makes it of a tablet
+    // event and stamps it with that event's time, also the move it sends ahead
+    // of a lift elsewhere), or nobody's (made of touch, which the view takes as
+    // touch).
+    Pointer pointerOf(const QMouseEvent* event) const;
+    // Whether a mouse event comes from a pointer other than the one whose
+    // stroke or gesture is under way.
+    bool fromAnother(Pointer pointer) const;
+    // A press, or a double-click (a second press Qt sends as that alone): the
+    // page's press for the pointer when nothing else is under way. Whether the
+    // framework's item handling gets it.
+    bool pointerPress(QMouseEvent* event);
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);
@@ -155,8 +167,13 @@ class GraphicsView : public QGraphicsView {
     gesture::TouchRecord firstTouch_;
     QRectF limitRect_;
     bool mouseDown_ = false;
-    bool penMouse_ = false;  // the next mouse event is made of the pen's event
+    Pointer downPointer_ = Pointer::None;  // the mouse or the pen, while mouseDown_
+    bool penSeen_ = false;
+    ulong penTime_ = 0;  // of the pen's last tablet event
     bool touchDrawing_ = false;
+    // A touch sequence begun while the mouse or the pen held a stroke: none of
+    // it counts, up to its end.
+    bool touchIgnored_ = false;
     QCursor savedCursor_;
     bool inkPictureOn_ = true;
     int pictureThreads_ = 1;

@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTabletEvent>
 #include <QTest>
 
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
@@ -120,6 +121,56 @@ TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
     EXPECT_EQ(inputs[i].pos, window->graphicsView()->mapToScene(expected[i].second)) << i;
   }
   EXPECT_EQ(pressCounter.presses, 2) << "the window must not consume the view's events";
+}
+
+// A stroke belongs to the pointer that began it: the mouse, the pen (mouse events
+// Qt makes of its tablet events, stamped with their time) or a finger (mouse events
+// Qt makes of touch). Another pointer pressing, moving and lifting meanwhile sends
+// nothing; the stroke goes on and ends at its own pointer's release.
+TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
+  window->setCompositing(true);
+  window->graphicsView()->setScene(&page);
+  window->setPassThrough(false);
+  ulong time = 1000;
+  // One event of `pointer` ("mouse", "pen" or "finger") at x along y 100.
+  const auto send = [&](const std::string& pointer, QEvent::Type type, int x) {
+    const QPoint pos(x, 100);
+    ++time;
+    if (pointer == "pen") {
+      const QEvent::Type tablet = type == QEvent::MouseButtonPress  ? QEvent::TabletPress
+                                  : type == QEvent::MouseMove       ? QEvent::TabletMove
+                                                                    : QEvent::TabletRelease;
+      QTabletEvent event(tablet, pos, viewport()->mapToGlobal(pos), QTabletEvent::Stylus, QTabletEvent::Pen, 0.5,
+                         0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton,
+                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
+      event.setTimestamp(time);
+      event.ignore();
+      QCoreApplication::sendEvent(viewport(), &event);
+    }
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, pos, viewport()->mapToGlobal(pos), button, held, Qt::NoModifier,
+                      pointer == "mouse" ? Qt::MouseEventNotSynthesized : Qt::MouseEventSynthesizedByQt);
+    event.setTimestamp(time);
+    QCoreApplication::sendEvent(viewport(), &event);
+  };
+  const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
+  for (const auto& [drawing, other] : {std::pair<std::string, std::string>{"mouse", "finger"}, {"pen", "finger"},
+                                       {"finger", "mouse"}, {"pen", "mouse"}}) {
+    SCOPED_TRACE(other + " while the " + drawing + " draws");
+    inputs.clear();
+    send(drawing, press, 100);
+    send(drawing, move, 110);
+    send(other, press, 500);
+    send(other, move, 510);
+    send(other, release, 520);
+    send(drawing, move, 120);
+    send(drawing, release, 130);
+    std::vector<std::pair<int, int>> sent;  // (kind, x)
+    for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
+    const auto at = [&](int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); };
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, at(100)}, {5, at(110)}, {5, at(120)}, {3, at(130)}}));
+  }
 }
 
 TEST_F(DrawWindowTest, PassThroughSendsNothingAndClearsThePageBackground) {

@@ -203,6 +203,13 @@ class OverlayOnDesktopTest : public BrokerTest {
     ASSERT_TRUE(said("\"directives\":\"ctrlWndChanged\",\"arg\":{\"id\":\"" + ctrlId + "\"}", 3000));
   }
 
+  // The class activity full screen in front, and the pen.
+  void activityInFrontWithThePen(x11test::ChildWindow& activity) {
+    ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+    ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+    ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  }
+
   // A tool word from another program; waits until the overlay takes the mouse (or
   // lets it through, for "select").
   void tool(const std::string& word) {
@@ -318,9 +325,7 @@ TEST_F(OverlayOnDesktopTest, PageWordsForOtherWindowsNeverTakeThePointer) {
 TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInFront) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   x11test::ChildWindow activity;
-  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
-  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
-  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
   drag(700, 400, 1200, 400);
   drag(700, 600, 1200, 600);
   ASSERT_TRUE(x11test::waitFor([&] {
@@ -349,6 +354,37 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   EXPECT_TRUE(x11test::waitFor(
       [&] { return testsupport::grabScreen().count(kBlue, {680, 780, 340, 40 + 30 * (strokes - 1)}, 40) == 0; }))
       << "ink is left after the undo";
+}
+
+// A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
+// double-click) and a stroke from there: with the pen the stroke is ink along its
+// whole length; with the eraser the second dab wipes on along a stroke.
+TEST_F(OverlayOnDesktopTest, APressJustAfterADotBesideItDrawsAndErases) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  x11test::ChildWindow activity;
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
+  testsupport::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+
+  // Down from beside a dot.
+  input.dotThenDrag(700, 400, 702, 401, 702, 561, 16, stepMs);
+  std::string missing;
+  EXPECT_TRUE(x11test::waitFor([&] {
+    missing.clear();
+    const ScreenImage s = testsupport::grabScreen();
+    for (int y = 410; y <= 550; y += 10)
+      if (s.count(kBlue, {694, y, 17, 1}, 40) == 0) missing += " " + std::to_string(y - 400);
+    return missing.empty();
+  })) << "no ink this far below the dot:" << missing;
+
+  // The eraser's dab on a stroke, and 100 ms later a wipe begun beside it.
+  drag(700, 700, 1200, 700);
+  ASSERT_TRUE(screenInk(1150, 700)) << "no stroke to wipe";
+  ASSERT_NO_FATAL_FAILURE(tool("eraser"));
+  input.dotThenDrag(800, 700, 802, 701, 950, 701, 15, stepMs);
+  EXPECT_TRUE(screenInk(910, 700, false)) << "the second dab's wipe left the ink it went over";
+  EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 1150, 700)) << "ink wiped past the wipe";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {

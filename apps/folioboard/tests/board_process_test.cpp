@@ -191,6 +191,28 @@ class BoardOnDesktop : public ::testing::Test {
         EXPECT_EQ(red, checked) << "centre pixels of the stroke are not red (screenshot kept)";
     }
 
+    // The toolbar's eraser word, said again until an eraser stroke is reported
+    // (each wipes along y 450 from x 1300 to 1400).
+    void takesTheEraser(testsupport::XTestInput& input) {
+        const std::string eraser =
+            "{\"directives\":\"eraser\",\"arg\":{\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.0,"
+            "\"color\":16711680},\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
+        const auto eraserReports = [&] {
+            const auto lines = rig.watcher->lines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("\"eventid\":\"00000003\"") != std::string::npos; });
+        };
+        bool erasing = false;
+        for (int attempt = 0; attempt < 5 && !erasing; ++attempt) {
+            ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", eraser));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto before = eraserReports();
+            input.drag(1300, 450, 1400, 450, 10, 10);
+            erasing = waitUntil([&] { return eraserReports() > before; }, 3000);
+        }
+        ASSERT_TRUE(erasing) << "the board never took the eraser";
+    }
+
     // The board's text log so far (the writer flushes at least every 3 s).
     std::string boardLog() const {
         std::string text;
@@ -315,24 +337,7 @@ TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
     input.drag(400, secondRow, 1000, secondRow, 30, 10 * testsupport::kSanitizerSlowdown);
     ASSERT_TRUE(waitUntil([&] { return red(grabScreen(), 900, secondRow); })) << "no second stroke";
 
-    // The eraser word, said again until an eraser stroke is reported (between the strokes).
-    const std::string eraser =
-        "{\"directives\":\"eraser\",\"arg\":{\"pen\":{\"type\":0,\"thicknessIndex\":3,\"thickness\":8.0,"
-        "\"color\":16711680},\"eraser\":{\"width\":80,\"height\":105,\"index\":0}}}";
-    const auto eraserReports = [&] {
-        const auto lines = rig.watcher->lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.find("\"eventid\":\"00000003\"") != std::string::npos; });
-    };
-    bool erasing = false;
-    for (int attempt = 0; attempt < 5 && !erasing; ++attempt) {
-        ASSERT_TRUE(rig.say("toolbar-state-persistent", "toolbar", eraser));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto before = eraserReports();
-        input.drag(1300, 450, 1400, 450, 10, 10);
-        erasing = waitUntil([&] { return eraserReports() > before; }, 3000);
-    }
-    ASSERT_TRUE(erasing) << "the board never took the eraser";
+    ASSERT_NO_FATAL_FAILURE(takesTheEraser(input));
 
     for (const auto& [y, firstMotion] : {std::pair{firstRow, 60}, std::pair{secondRow, 2}}) {
         SCOPED_TRACE("first motion " + std::to_string(firstMotion));
@@ -349,6 +354,54 @@ TEST_F(BoardOnDesktop, TheErasersPictureStaysOnThePointerThroughAWipe) {
         if (HasFailure())
             screen.save(QString::fromStdString(testsupport::outputDir() + "/wipe_" + std::to_string(firstMotion) + ".png"));
     }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+// A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
+// double-click) and a stroke from there: with the pen the stroke is ink along its
+// whole length; with the eraser the second dab wipes on along a stroke.
+TEST_F(BoardOnDesktop, APressJustAfterADotBesideItDrawsAndErases) {
+    const pid_t pid = startBoard();
+    int row = 0;  // of a red stroke from x 400 to 1000
+    ASSERT_NO_FATAL_FAILURE(drawsARedStroke("red_stroke_to_dab.png", &row));
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+    // Red within the box from (x0, y0) to (x1, y1).
+    const auto red = [](const QImage& screen, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+
+    // Down from beside a dot, right of the red stroke.
+    const int x = 1300, length = 160;
+    input.dotThenDrag(x, row, x + 2, row + 1, x + 2, row + 1 + length, length / 10, stepMs);
+    std::string missing;
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        missing.clear();
+        screen = grabScreen();
+        for (int along = row + 10; along <= row + length - 10; along += 10)
+            if (!red(screen, x - 6, along, x + 8, along))
+                missing += " " + std::to_string(along - row);
+        return missing.empty();
+    }, 5000)) << "no ink this far below the dot:" << missing;
+
+    // The eraser's dab on the red stroke, and 100 ms later a wipe begun beside it.
+    ASSERT_NO_FATAL_FAILURE(takesTheEraser(input));
+    const int dab = 500, wipedTo = 650;
+    input.dotThenDrag(dab, row, dab + 2, row + 1, wipedTo, row + 1, 15, stepMs);
+    EXPECT_TRUE(waitUntil([&] { return !red(screen = grabScreen(), wipedTo - 40, row - 6, wipedTo - 40, row + 6); }, 3000))
+        << "the second dab's wipe left the ink it went over";
+    EXPECT_TRUE(red(screen, 850, row - 6, 850, row + 6)) << "ink wiped past the wipe";
+    if (HasFailure())
+        screen.save(QString::fromStdString(testsupport::outputDir() + "/dot_then_stroke.png"));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }

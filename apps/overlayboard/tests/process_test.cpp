@@ -314,6 +314,31 @@ class OverlayBoardProcess : public ::testing::Test {
         return !c.eraser.empty();
     }
 
+    // The board started and at rest, its controls found and its red pen checked
+    // (a checked colour button sits on a light disc; `halfLit` lies between the
+    // disc's lit pixels checked and unchecked).
+    struct RedPenBoard {
+        ScreenRect r;
+        InkControls controls;
+        Box redButton;
+        int halfLit = 0;
+    };
+    void startWithTheRedPen(ChildProcess& board, RedPenBoard* b) {
+        ASSERT_TRUE(start(board, {ownerArg()}));
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+        b->r = atRest(shownBoard());
+        ASSERT_TRUE(findInkControls(boxOf(b->r), &b->controls));
+        const Box& red = b->controls.red;
+        b->redButton = red.grown(std::max(red.width(), red.height()) / 2);
+        const Box& button = b->redButton;
+        const int unlit = count(screen, button, isLit);
+        click(red.cx(), red.cy());
+        ASSERT_TRUE(waitUntil([&] { return count(grab(), button, isLit) > unlit + button.width() * button.height() / 4; },
+                              5000))
+            << "red button checked";
+        b->halfLit = (unlit + count(screen, button, isLit)) / 2;
+    }
+
     // The window's rectangle once it has stayed put for longer than a slide takes
     // (200 ms): on a busy machine the slide's steps come far apart, and a look in
     // between sees the board still on its way.
@@ -547,20 +572,14 @@ TEST_F(OverlayBoardProcess, InkToolBarAndSideTabThenTheHomeApplicationEndsIt) {
 // while the ink past its edge stays.
 TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
     ChildProcess board;
-    ASSERT_TRUE(start(board, {ownerArg()}));
-    ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
-    const ScreenRect r = atRest(shownBoard());
-    InkControls controls;
-    ASSERT_TRUE(findInkControls(boxOf(r), &controls));
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    const InkControls& controls = b.controls;
+    const Box& redButton = b.redButton;
+    const int halfLit = b.halfLit;
     const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 4 / 5;
     const int ys[] = {r.y + r.height / 4, r.y + r.height / 2};
-    // A checked colour button sits on a light disc.
-    const Box redButton = controls.red.grown(std::max(controls.red.width(), controls.red.height()) / 2);
-    const int unlit = count(screen, redButton, isLit);
-    click(controls.red.cx(), controls.red.cy());
-    ASSERT_TRUE(waitUntil([&] { return count(grab(), redButton, isLit) > unlit + redButton.width() * redButton.height() / 4; }, 5000))
-        << "red button checked";
-    const int halfLit = (unlit + count(screen, redButton, isLit)) / 2;
     for (int y : ys) {
         drag(x0, y, x1, y);
         ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, y, isRed) >= 0.9; }, 5000))
@@ -589,6 +608,46 @@ TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
             << "ink left where the picture's centre lay, " << seen.centreX - seen.pointerX << " px right of the pointer";
         EXPECT_GT(count(screen, Box{beyond, y - 6, beyond, y + 6}, isRed), 0) << "ink wiped past the picture's edge";
     }
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
+// A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
+// double-click) and a stroke from there: with the pen the stroke is ink along its
+// whole length; with the eraser the second dab wipes on along a stroke.
+TEST_F(OverlayBoardProcess, APressJustAfterADotBesideItDrawsAndErases) {
+    ChildProcess board;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+
+    // Down from beside a dot.
+    const int x = r.x + r.width * 3 / 4, y = r.y + r.height / 5, length = r.height / 3;
+    input.dotThenDrag(x, y, x + 2, y + 1, x + 2, y + 1 + length, length / 10, stepMs);
+    std::string missing;
+    EXPECT_TRUE(waitUntil([&] {
+        missing.clear();
+        const ScreenImage& s = grab();
+        for (int along = y + 10; along <= y + length - 10; along += 10)
+            if (count(s, Box{x - 6, along, x + 8, along}, isRed) == 0) missing += " " + std::to_string(along - y);
+        return missing.empty();
+    }, 5000)) << "no ink this far below the dot:" << missing;
+
+    // Across the page, then the eraser's dab on it and 100 ms later a wipe begun beside it.
+    const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 4 / 5, row = r.y + r.height * 7 / 10;
+    drag(x0, row, x1, row);
+    ASSERT_TRUE(waitUntil([&] { return inkAlong(grab(), x0 + 30, x1 - 30, row, isRed) >= 0.9; }, 5000)) << "red stroke";
+    click(b.controls.eraser.cx(), b.controls.eraser.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) < b.halfLit; }, 5000))
+        << "no colour checked with the eraser";
+    const int dab = x0 + 60, wipedTo = dab + 150;
+    input.dotThenDrag(dab, row, dab + 2, row + 1, wipedTo, row + 1, 15, stepMs);
+    EXPECT_TRUE(waitUntil([&] { return count(grab(), Box{wipedTo - 40, row - 6, wipedTo - 40, row + 6}, isRed) == 0; }, 3000))
+        << "the second dab's wipe left the ink it went over";
+    EXPECT_GT(count(screen, Box{wipedTo + 150, row - 6, wipedTo + 150, row + 6}, isRed), 0) << "ink wiped past the wipe";
     board.signal(SIGTERM);
     EXPECT_EQ(board.waitExit(), 0) << board.output();
 }

@@ -4,9 +4,13 @@
 // X server's own pointer), the pen (tablet input as the window system hands it
 // to the program) and a finger; where it lay at the release, the ink is gone.
 // The selection frame and a stroke dragged with the select tool move by the
-// drag exactly.
+// drag exactly. A press soon after a dot beside it (which comes as a double-click)
+// draws and erases as any press; a stroke belongs to the pointer that began it,
+// whatever another pointer does meanwhile, and the pen's lift ends its stroke
+// wherever the mouse went.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,8 +18,10 @@
 #include <string>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWindow>
@@ -84,12 +90,16 @@ class Pen : public Device {
  private:
     void send(QPoint global, Qt::MouseButtons buttons) {
         const QPointF local = window_->mapFromGlobal(global);
-        QWindowSystemInterface::handleTabletEvent(window_, ++time_, local, QPointF(global), QTabletEvent::Stylus,
+        // Stamped in milliseconds as the window system does, one clock for every pen.
+        static QElapsedTimer clock;
+        if (!clock.isValid()) clock.start();
+        static ulong last = 0;
+        last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1000);
+        QWindowSystemInterface::handleTabletEvent(window_, last, local, QPointF(global), QTabletEvent::Stylus,
                                                   QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
                                                   1);
     }
     QWindow* window_;
-    ulong time_ = 1000;
 };
 
 // A finger on a touch screen, through the window system's entry for touch.
@@ -108,13 +118,14 @@ class Finger : public Device {
     QWidget* window_;
 };
 
-// What the page's viewport last received of a pointer: a press, a motion or a
-// release, and where (root coordinates).
+// What the page's viewport (or its window) last received of a pointer: a press, a
+// motion or a release, and where (root coordinates).
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+            case QEvent::MouseButtonDblClick: doubleClicks += watched->isWidgetType(); [[fallthrough]];
             case QEvent::MouseButtonPress:
             case QEvent::TabletPress:
             case QEvent::TouchBegin: kind = Press; break;
@@ -137,6 +148,7 @@ class InputWatch : public QObject {
     }
     Kind kind = Nothing;
     QPoint at;
+    int doubleClicks = 0;  // received by the viewport
 };
 
 class ViewOnDesktop : public BoardTest {
@@ -177,9 +189,15 @@ class ViewOnDesktop : public BoardTest {
             const ScreenRect r = testsupport::windowRect(view->winId());
             return QPoint(r.x, r.y) == view->mapToGlobal(QPoint()) && r.width == view->width();
         })) << "the window is not where it was put";
-        ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }))
-            << "the band of ink does not show";
+        // (The first paint of a program just started on a loaded machine may take long.)
+        const bool shown =
+            settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }, 10000);
+        if (!shown) shot.savePpm(testsupport::outputDir() + "/band_failure.ppm");
+        ASSERT_TRUE(shown) << "the band of ink does not show";
         view->viewport()->installEventFilter(&watch);
+        // (Where a motion without a button ends: Qt hands it to no widget that
+        // does not track the mouse.)
+        view->windowHandle()->installEventFilter(&watch);
     }
 
     // Has `device` press, move or release at `point` and waits until the page's
@@ -303,6 +321,190 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, EraserWipe,
                              return std::string(info.param.device) + "FirstMotion" +
                                     std::to_string(info.param.firstMotion);
                          });
+
+// A device by name: "mouse" (XTEST), "pen" or "finger" (through the window system's
+// entries); for the pen and the finger the X pointer rests away from the page.
+std::unique_ptr<Device> makeDevice(const std::string& kind, QWidget* window) {
+    if (kind == "mouse") return std::make_unique<Mouse>();
+    testsupport::XTestInput().move(5, 5);
+    if (kind == "pen") return std::make_unique<Pen>(window);
+    return std::make_unique<Finger>(window);
+}
+
+struct QuickPress {
+    const char* device;
+    ToolMode tool;
+    int beside;  // the second press lies this far right of the dot
+};
+void PrintTo(const QuickPress& c, std::ostream* out) { *out << c.device << ", " << c.beside << " px beside"; }
+
+class QuickSecondPress : public ViewOnDesktop, public ::testing::WithParamInterface<QuickPress> {
+ protected:
+    void SetUp() override {
+        ViewOnDesktop::SetUp();
+        // A machine slow to hand the test the first dab's release still makes
+        // the second press, 100 ms after it, a double-click.
+        interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000);
+    }
+    void TearDown() override {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+        ViewOnDesktop::TearDown();
+    }
+    int interval = 0;
+};
+
+// A dot, then 100 ms later a press just beside it (Qt makes that press a
+// double-click) and a stroke from there: with the pen both are ink along their
+// whole length, with the eraser both dabs erase.
+TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
+    const QuickPress& c = GetParam();
+    tools()->setTool(c.tool);
+    std::unique_ptr<Device> device = makeDevice(c.device, view->window());
+    const bool pen = c.tool == ToolMode::Pen;
+    // The pen draws down beside the band of ink; the eraser wipes right along it.
+    const QPoint dot = pen ? at(620, 100) : at(150, 300);
+    const QPoint step = pen ? QPoint(0, 4) : QPoint(4, 0);
+    ASSERT_TRUE(input(*device, InputWatch::Press, dot));
+    ASSERT_TRUE(input(*device, InputWatch::Release, dot));
+    QTest::qWait(100);
+    QPoint pointer = dot + QPoint(c.beside, 1);
+    const QPoint start = pointer;
+    ASSERT_TRUE(input(*device, InputWatch::Press, pointer));
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(*device, InputWatch::Move, pointer += step));
+    ASSERT_TRUE(input(*device, InputWatch::Release, pointer));
+    ASSERT_EQ(watch.doubleClicks, 1) << "the second press did not come as a double-click";
+
+    std::string wrong;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) {
+        wrong.clear();
+        if (isInk(s.at(dot.x(), dot.y())) != pen) wrong += " the dot";
+        // Along the stroke, ink crosses it (the pen) or none is left about it (the eraser).
+        for (QPoint p = start + step * 2; p != pointer - step; p += step) {
+            bool ink = false;
+            for (int d = -3; d <= 3; ++d) ink = ink || isInk(pen ? s.at(p.x() + d, p.y()) : s.at(p.x(), p.y() + d));
+            if (ink != pen) wrong += " " + std::to_string(p.x() - dot.x()) + "," + std::to_string(p.y() - dot.y());
+        }
+        return wrong.empty();
+    })) << (pen ? "no ink at" : "ink left at") << wrong << " (from the dot)";
+    EXPECT_FALSE(tools()->isBusy());
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/quick_press_failure.ppm");
+}
+
+// Within Qt's double-click distance: 5 px for the mouse, 10 for the mouse events
+// it makes of the pen.
+INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, QuickSecondPress,
+                         ::testing::Values(QuickPress{"mouse", ToolMode::Pen, 2}, QuickPress{"pen", ToolMode::Pen, 8},
+                                           QuickPress{"mouse", ToolMode::Eraser, 2},
+                                           QuickPress{"pen", ToolMode::Eraser, 8}),
+                         [](const ::testing::TestParamInfo<QuickPress>& info) {
+                             return std::string(info.param.device) +
+                                    (info.param.tool == ToolMode::Pen ? "Draws" : "Erases");
+                         });
+
+struct TwoPointers {
+    const char* drawing;  // the pointer that draws the stroke
+    const char* other;    // lands, moves and lifts while it draws
+};
+void PrintTo(const TwoPointers& c, std::ostream* out) { *out << c.other << " while the " << c.drawing << " draws"; }
+
+class PointerBesideAStroke : public ViewOnDesktop, public ::testing::WithParamInterface<TwoPointers> {};
+
+// A stroke down the page; halfway, another pointer presses on the band of ink,
+// moves along it and lifts; then the stroke goes on to its end. The other
+// pointer's input neither joins the stroke nor ends it: one stroke, ink along
+// its whole length, none where the other pointer went.
+TEST_P(PointerBesideAStroke, NeitherJoinsTheStrokeNorEndsIt) {
+    const TwoPointers& c = GetParam();
+    tools()->setTool(ToolMode::Pen);
+    const int groups = scene()->groups().size();
+    std::unique_ptr<Device> drawing = makeDevice(c.drawing, view->window());
+    std::unique_ptr<Device> other = makeDevice(c.other, view->window());
+    QPoint pointer = at(620, 100);
+    ASSERT_TRUE(input(*drawing, InputWatch::Press, pointer));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(input(*drawing, InputWatch::Move, pointer += QPoint(0, 4)));
+    QPoint elsewhere = at(200, 450);
+    ASSERT_TRUE(input(*other, InputWatch::Press, elsewhere));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(input(*other, InputWatch::Move, elsewhere += QPoint(6, 0)));
+    ASSERT_TRUE(input(*other, InputWatch::Release, elsewhere));
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(input(*drawing, InputWatch::Move, pointer += QPoint(0, 4)));
+    ASSERT_TRUE(input(*drawing, InputWatch::Release, pointer));
+
+    std::string wrong;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) {
+        wrong.clear();
+        for (int y = 108; y <= 192; y += 4) {
+            bool ink = false;
+            for (int d = -3; d <= 3; ++d) ink = ink || isInk(s.at(at(620 + d, y).x(), at(620, y).y()));
+            if (!ink) wrong += " no ink at 620," + std::to_string(y);
+        }
+        // Between the stroke and where the other pointer went, and along its way.
+        for (int x = 200; x <= 600; x += 10) {
+            if (isInk(s.at(at(x, 450).x(), at(x, 450).y()))) wrong += " ink at " + std::to_string(x) + ",450";
+        }
+        return wrong.empty();
+    })) << wrong;
+    EXPECT_EQ(scene()->groups().size(), groups + 1) << "not one stroke";
+    EXPECT_FALSE(tools()->isBusy());
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/beside_failure.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, PointerBesideAStroke,
+                         ::testing::Values(TwoPointers{"mouse", "finger"}, TwoPointers{"pen", "finger"},
+                                           TwoPointers{"finger", "mouse"}),
+                         [](const ::testing::TestParamInfo<TwoPointers>& info) {
+                             return std::string(info.param.other) + "WhileThe" + info.param.drawing + "Draws";
+                         });
+
+// The pen's lift after Qt's cursor went elsewhere since its last motion (the
+// mouse moved over the page, or the pen lifted at a point of its own): Qt first
+// sends a move to the lift's point, then the release; the stroke ends there, and
+// the page takes a finger's stroke next.
+TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
+    tools()->setTool(ToolMode::Pen);
+    Mouse mouse;
+    ASSERT_TRUE(mouse.input_.ok());
+    for (const bool mouseMoves : {true, false}) {
+        SCOPED_TRACE(mouseMoves ? "the mouse moved over the page" : "the pen lifted at a point of its own");
+        const int x = mouseMoves ? 620 : 700;
+        const int groups = scene()->groups().size();
+        mouse.move(QPoint(5, 5));  // (off the page)
+        Pen pen(view->window());
+        QPoint pointer = at(x, 100);
+        ASSERT_TRUE(input(pen, InputWatch::Press, pointer));
+        for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));
+        if (mouseMoves) {
+            ASSERT_TRUE(input(mouse, InputWatch::Move, at(300, 500)));
+        } else {
+            pointer += QPoint(0, 4);
+        }
+        ASSERT_TRUE(input(pen, InputWatch::Release, pointer));
+        EXPECT_FALSE(tools()->isBusy()) << "the stroke did not end";
+        EXPECT_EQ(scene()->groups().size(), groups + 1);
+
+        Finger finger(view->window());
+        QPoint touch = at(x + 40, 100);
+        ASSERT_TRUE(input(finger, InputWatch::Press, touch));
+        for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(finger, InputWatch::Move, touch += QPoint(0, 4)));
+        ASSERT_TRUE(input(finger, InputWatch::Release, touch));
+        std::string wrong;
+        EXPECT_TRUE(settles([&](const ScreenImage& s) {
+            wrong.clear();
+            for (int y = 108; y <= 192; y += 4) {
+                for (const int column : {x, x + 40}) {
+                    if (column == x && y > pointer.y() - at(0, 0).y() - 8) continue;  // (past the lift)
+                    bool ink = false;
+                    for (int d = -3; d <= 3; ++d) ink = ink || isInk(s.at(at(column + d, y).x(), at(column, y).y()));
+                    if (!ink) wrong += " " + std::to_string(column) + "," + std::to_string(y);
+                }
+            }
+            return wrong.empty();
+        })) << "no ink at" << wrong << " (the pen's stroke down x " << x << ", the finger's down x " << x + 40 << ")";
+        EXPECT_EQ(scene()->groups().size(), groups + 2);
+        EXPECT_FALSE(tools()->isBusy());
+        if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/pen_lift_failure.ppm");
+    }
+}
 
 // Drags with the select tool, a 40-px first motion and then 2-px steps: the
 // selection frame, and a stroke pressed where it lies, move the strokes by the

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabletEvent>
 #include <QWindow>
 
 #include "apps/classbar/src/toolbar/draw/draw_view.h"
@@ -196,6 +197,11 @@ void DrawWindow::send(int kind, const QPoint& viewportPos) {
   if (sink_) sink_(DrawInput{kind, view_->mapToScene(viewportPos)});
 }
 
+DrawWindow::Pointer DrawWindow::pointerOf(const QMouseEvent* event) const {
+  if (event->source() == Qt::MouseEventNotSynthesized) return Pointer::Mouse;
+  return penSeen_ && event->timestamp() == penTime_ ? Pointer::Pen : Pointer::Finger;
+}
+
 // Watches the view's viewport and never consumes an event.
 bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::Paint && !compositing_ &&
@@ -203,21 +209,37 @@ bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
     shapeTimer_.start();  // the ink may have changed: show what is there now
   if (passThrough_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
+    // A second press soon after a first one beside it comes as a double-click
+    // alone: it starts a stroke or an erase gesture as any press does.
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) {
+      if (e->button() == Qt::LeftButton && !(leftDown_ && pointerOf(e) != downPointer_)) {
         leftDown_ = true;
+        downPointer_ = pointerOf(e);
         send(1, e->pos());
       }
       break;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (leftDown_ && pointerOf(e) != downPointer_) break;
       // Any button ends a stroke or an erase gesture in progress.
       leftDown_ = false;
-      send(3, static_cast<QMouseEvent*>(event)->pos());
+      send(3, e->pos());
       break;
-    case QEvent::MouseMove:
-      if (leftDown_) send(5, static_cast<QMouseEvent*>(event)->pos());
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (leftDown_ && pointerOf(e) == downPointer_) send(5, e->pos());
+      break;
+    }
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      // Left to the view, which does not take it: Qt makes the pen's mouse event of it.
+      penSeen_ = true;
+      penTime_ = static_cast<QTabletEvent*>(event)->timestamp();
       break;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:

@@ -4,9 +4,11 @@
 // is the anchor of the toolbar's other windows (owner of the toolbar's page and of
 // the writing board, parent of the slide-show buttons). It refuses to close.
 //
-// Left-button input on the view becomes drawing input for DrawManager. In pass-through
-// (select mode, or no page set for the window in front) the window's input region is
-// empty, so the mouse works the programs below, and the page background is clear.
+// Left-button input on the view becomes drawing input for DrawManager, a double-click
+// as a press; a stroke is its pointer's (the mouse, the pen or a finger) to the end.
+// In pass-through (select mode, or no page set for the window in front) the window's
+// input region is empty, so the mouse works the programs below, and the page
+// background is clear.
 //
 // Without a compositing manager a translucent window's clear pixels show black, so
 // the window shows only what it must: in pass-through just the ink (the programs
@@ -28,6 +30,7 @@
 namespace platform {
 class CompositorWatch;
 }
+class QMouseEvent;
 
 class DrawWindow : public QMainWindow {
   Q_OBJECT
@@ -73,8 +76,18 @@ class DrawWindow : public QMainWindow {
   void setShape(bool whole, const std::vector<platform::ShapeRect>& rects = {});
   void send(int kind, const QPoint& viewportPos);
 
+  // The pointers the window tells apart. A stroke or erase gesture belongs to the
+  // pointer that began it: another's input neither joins it nor ends it.
+  enum class Pointer { Mouse, Pen, Finger };
+  // Whose a mouse event is: the mouse's, the pen's (Qt makes it of a tablet event
+  // and stamps it with that event's time) or a finger's (made of touch).
+  Pointer pointerOf(const QMouseEvent* event) const;
+
   QGraphicsView* view_ = nullptr;
   bool leftDown_ = false;
+  Pointer downPointer_ = Pointer::Mouse;  // while leftDown_
+  bool penSeen_ = false;
+  ulong penTime_ = 0;  // of the pen's last tablet event
   // Input passes through from creation until a drawing tool is chosen.
   bool passThrough_ = true;
   bool compositing_ = false;
