@@ -253,6 +253,32 @@ bool XSession::start(const XSessionOptions& options) {
   return true;
 }
 
+bool XSession::paintDesktop(std::uint32_t rgb) {
+  xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+  bool ok = !xcb_connection_has_error(c);
+  if (ok) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // A one-pixel picture that outlives this connection, as a desktop setter leaves it.
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, 1, 1);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &rgb);
+    const xcb_rectangle_t pixel{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &pixel);
+    xcb_free_gc(c, gc);
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, name), XCB_ATOM_PIXMAP, 32,
+                          1, &pixmap);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // all handled
+    ok = !xcb_connection_has_error(c);
+  }
+  xcb_disconnect(c);
+  return ok;
+}
+
 bool XSession::startCompositor() {
   if (compositor_ > 0) return true;
   compositor_ = spawnQuiet({"xcompmgr"});

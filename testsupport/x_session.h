@@ -6,6 +6,8 @@
 // the test fails: GUI tests never skip.
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 
 namespace testsupport {
@@ -39,6 +41,11 @@ class XSession {
   // error() set when something did not come up.
   bool start(const XSessionOptions& options = XSessionOptions());
   void stop();
+
+  // The desktop (the root window) in one colour, 0xRRGGBB, also under the compositor
+  // (which draws the root's picture named by _XROOTPMAP_ID): a translucent window's
+  // clear pixels showing black stand out. The server's own root is black.
+  bool paintDesktop(std::uint32_t rgb);
 
   // The compositor can come and go during a test.
   bool startCompositor();
