@@ -20,9 +20,9 @@ PACKAGES=(
   qml-module-qtquick-controls2 qml-module-qtquick-templates2
   fonts-wqy-microhei
   # X11 through xcb (window lists, key grabs, input shapes, the user's presses,
-  # synthetic input)
+  # the compositor's selection owner, synthetic input)
   libxcb1-dev libx11-xcb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev
-  libxcb-shape0-dev libxcb-xinput-dev libxcb-xtest0-dev libxtst-dev
+  libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxtst-dev
   # a display for GUI tests: X server, window manager, compositor, input
   xvfb xauth openbox xcompmgr xdotool x11-utils
   # what programs under test run (a test that no program forks a bus launcher)

@@ -9,8 +9,9 @@ namespace platform {
 // False also without an X display.
 bool compositing_manager_running();
 
-// Follows the compositor coming and going: `changed` runs on the watch's own thread
-// (within half a second of the change) with the new state. Stops when destroyed.
+// Follows the compositor coming and going: `changed` runs on the watch's own thread,
+// as soon as the server tells of the selection's new owner (XFixes), with the new
+// state. Stops when destroyed.
 class CompositorWatch {
  public:
   explicit CompositorWatch(std::function<void(bool running)> changed);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/debug_sink.h"
@@ -678,23 +679,38 @@ TEST_F(XDesktopTest, InputRegionLetsClicksThroughWhereItHasNoPart) {
   EXPECT_FALSE(platform::set_input_pass_through(cover, true));  // gone
 }
 
-TEST_F(XDesktopTest, CompositorComingAndGoingIsNoticed) {
+// The watch hears of the compositor from the server's notice of the selection's new
+// owner: within a frame or two of the server knowing it, each time it comes and goes.
+TEST_F(XDesktopTest, CompositorComingAndGoingIsNoticedWithinAFrameOrTwo) {
+  using Clock = std::chrono::steady_clock;
   std::mutex mutex;
-  std::vector<bool> seen;
+  std::vector<std::pair<bool, Clock::time_point>> seen;
   platform::CompositorWatch watch([&](bool running) {
     std::lock_guard<std::mutex> lock(mutex);
-    seen.push_back(running);
+    seen.emplace_back(running, Clock::now());
   });
   EXPECT_FALSE(watch.running());
   EXPECT_FALSE(platform::compositing_manager_running());
-  ASSERT_TRUE(session_->startCompositor()) << session_->error();
-  EXPECT_TRUE(platform::compositing_manager_running());
-  EXPECT_TRUE(waitFor([&] { return watch.running(); }));
-  session_->stopCompositor();
-  EXPECT_FALSE(platform::compositing_manager_running());
-  EXPECT_TRUE(waitFor([&] { return !watch.running(); }));
+  std::vector<std::pair<bool, Clock::time_point>> known;  // when the server knew it, at the latest
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(session_->startCompositor()) << session_->error();
+    known.emplace_back(true, Clock::now());
+    EXPECT_TRUE(platform::compositing_manager_running());
+    EXPECT_TRUE(waitFor([&] { return watch.running(); }));
+    session_->stopCompositor();
+    known.emplace_back(false, Clock::now());
+    EXPECT_FALSE(platform::compositing_manager_running());
+    EXPECT_TRUE(waitFor([&] { return !watch.running(); }));
+  }
   std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  ASSERT_EQ(seen.size(), known.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, known[i].first) << "change " << i;
+    const auto late =
+        std::chrono::duration_cast<std::chrono::milliseconds>(seen[i].second - known[i].second);
+    EXPECT_LE(late.count(), 40) << "change " << i << " (to " << known[i].first
+                                << ") reported " << late.count() << " ms after the server knew it";
+  }
 }
 
 // A watch counts the presses that come after it began, a key the window manager
