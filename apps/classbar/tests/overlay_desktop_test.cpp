@@ -11,9 +11,12 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
@@ -349,6 +352,87 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
   EXPECT_TRUE(x11test::waitFor(
       [&] { return testsupport::grabScreen().count(kBlue, {680, 780, 340, 40 + 30 * (strokes - 1)}, 40) == 0; }))
       << "ink is left after the undo";
+}
+
+// The longest time the screen showed black, from a sampler that grabs two columns of
+// the screen (away from the ink and the strip) as fast as it can until stopped.
+class BlackScreenWatch {
+ public:
+  BlackScreenWatch() : thread_([this] { run(); }) {}
+  ~BlackScreenWatch() { stop(); }
+
+  // Stops sampling; the longest black spell in milliseconds, from its first black
+  // sample to the first that was not (or the last, when the screen is still black),
+  // and the samples taken.
+  double stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    return longestMs_;
+  }
+  int samples() const { return samples_; }
+
+ private:
+  static bool black(const ScreenImage& column) {
+    return !column.empty() && column.count(0x000000, {column.left, 0, 1, column.height}, 16) > column.height * 9 / 10;
+  }
+  void run() {
+    using Clock = std::chrono::steady_clock;
+    bool inSpell = false;
+    Clock::time_point since;
+    while (!stopping_) {
+      const bool now = black(testsupport::grabScreen({100, 0, 1, 1080})) &&
+                       black(testsupport::grabScreen({1800, 0, 1, 1080}));
+      const auto at = Clock::now();
+      ++samples_;
+      if (now && !inSpell) since = at;
+      if (inSpell) longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(at - since).count());
+      inSpell = now;
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  double longestMs_ = 0;
+  int samples_ = 0;
+  std::thread thread_;
+};
+
+// The compositor ends while the ink is up, in select mode (the programs work under
+// the ink) and with the pen: the screen shows black for a frame at most, then the
+// window in front with the ink over it.
+TEST_F(OverlayOnDesktopTest, WhenTheCompositorEndsTheScreenDoesNotGoBlack) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  drag(700, 400, 1200, 400);
+  ASSERT_TRUE(screenInk(950, 400)) << "no ink";
+
+  // A frame of a screen that shows 60 a second, and what a loaded machine adds.
+  const double boundMs = 40.0 * testsupport::kSanitizerSlowdown;
+  for (const char* mode : {"select", "pen"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(session.startCompositor()) << session.error();
+    ASSERT_NO_FATAL_FAILURE(tool(mode));
+    ASSERT_TRUE(x11test::waitFor([&] {
+      const ScreenImage s = testsupport::grabScreen();
+      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+    })) << "the window in front and the ink do not show under the compositor";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the toolbar has seen it
+
+    BlackScreenWatch watch;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.stopCompositor();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double blackMs = watch.stop();
+    std::cout << mode << ": the screen was black for " << blackMs << " ms (" << watch.samples() << " samples)\n";
+    EXPECT_LE(blackMs, boundMs) << "the screen was black for " << blackMs << " ms (" << watch.samples()
+                                << " samples)";
+    EXPECT_TRUE(x11test::waitFor([&] {
+      const ScreenImage s = testsupport::grabScreen();
+      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+    })) << "the window in front and the ink do not show without the compositor";
+  }
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {

@@ -144,10 +144,10 @@ void DrawWindow::applyLook() {
   shapeTimer_.stop();
   const bool hadPicture = !frozen_.isNull();
   frozen_ = QImage();
-  if (compositing_) {
-    setShape(true);
-  } else if (passThrough_) {
+  if (passThrough_) {
     updateInkShape();
+  } else if (compositing_) {
+    setShape(true);
   } else {
     // Out of sight while the picture is taken; the programs below repaint first.
     setShape(false);
@@ -163,14 +163,16 @@ void DrawWindow::freezeDesktop() {
   setShape(true);
 }
 
+// A compositor blends the ink's faint edge pixels with what lies below: all of them
+// show. Without one only those opaque enough to pass for the ink do.
 void DrawWindow::updateInkShape() {
-  if (compositing_ || !passThrough_) return;
-  setShape(false, inkRegion());
+  if (!passThrough_) return;
+  setShape(false, inkRegion(compositing_ ? 1 : kShownAlpha));
 }
 
-// The pixels of the page as the view shows it that are opaque enough to show, as
-// runs per row, rows with the same runs merged.
-std::vector<platform::ShapeRect> DrawWindow::inkRegion() const {
+// The pixels of the page as the view shows it with at least `minAlpha`, as runs per
+// row, rows with the same runs merged.
+std::vector<platform::ShapeRect> DrawWindow::inkRegion(int minAlpha) const {
   std::vector<platform::ShapeRect> rects;
   if (view_->isHidden() || !view_->scene()) return rects;
   QWidget* viewport = view_->viewport();
@@ -187,12 +189,12 @@ std::vector<platform::ShapeRect> DrawWindow::inkRegion() const {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     runs.clear();
     for (int x = 0; x < image.width();) {
-      if (qAlpha(row[x]) < kShownAlpha) {
+      if (qAlpha(row[x]) < minAlpha) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < image.width() && qAlpha(row[x]) >= kShownAlpha) ++x;
+      while (x < image.width() && qAlpha(row[x]) >= minAlpha) ++x;
       runs.emplace_back(start, x);
     }
     if (!runs.empty() && runs == previous) {
@@ -224,8 +226,7 @@ void DrawWindow::send(int kind, const QPoint& viewportPos) {
 
 // Watches the view's viewport and never consumes an event.
 bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Paint && !compositing_ &&
-      passThrough_)
+  if (watched == view_->viewport() && event->type() == QEvent::Paint && passThrough_)
     shapeTimer_.start();  // the ink may have changed: show what is there now
   if (passThrough_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {

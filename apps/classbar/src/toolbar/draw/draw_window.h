@@ -11,7 +11,10 @@
 // Without a compositing manager a translucent window's clear pixels show black, so
 // the window shows only what it must: in pass-through just the ink (the programs
 // below show and work around it); with a drawing tool a picture of the desktop taken
-// when the tool was chosen, with the ink over it.
+// when the tool was chosen, with the ink over it. In pass-through the window is cut
+// to its ink with a compositor too (every pixel of it, faint edges included): when
+// the compositor ends, the X server shows the window's clear pixels black at once,
+// before the window can learn of it.
 #include <QBrush>
 #include <QGraphicsView>
 #include <QImage>
@@ -69,7 +72,7 @@ class DrawWindow : public QMainWindow {
   void applyLook();
   void freezeDesktop();
   void updateInkShape();
-  std::vector<platform::ShapeRect> inkRegion() const;
+  std::vector<platform::ShapeRect> inkRegion(int minAlpha) const;
   void setShape(bool whole, const std::vector<platform::ShapeRect>& rects = {});
   void send(int kind, const QPoint& viewportPos);
 
