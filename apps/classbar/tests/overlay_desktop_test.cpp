@@ -11,7 +11,6 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -354,48 +354,6 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
       << "ink is left after the undo";
 }
 
-// The longest time the screen showed black, from a sampler that grabs two columns of
-// the screen (away from the ink and the strip) as fast as it can until stopped.
-class BlackScreenWatch {
- public:
-  BlackScreenWatch() : thread_([this] { run(); }) {}
-  ~BlackScreenWatch() { stop(); }
-
-  // Stops sampling; the longest black spell in milliseconds, from its first black
-  // sample to the first that was not (or the last, when the screen is still black),
-  // and the samples taken.
-  double stop() {
-    stopping_ = true;
-    if (thread_.joinable()) thread_.join();
-    return longestMs_;
-  }
-  int samples() const { return samples_; }
-
- private:
-  static bool black(const ScreenImage& column) {
-    return !column.empty() && column.count(0x000000, {column.left, 0, 1, column.height}, 16) > column.height * 9 / 10;
-  }
-  void run() {
-    using Clock = std::chrono::steady_clock;
-    bool inSpell = false;
-    Clock::time_point since;
-    while (!stopping_) {
-      const bool now = black(testsupport::grabScreen({100, 0, 1, 1080})) &&
-                       black(testsupport::grabScreen({1800, 0, 1, 1080}));
-      const auto at = Clock::now();
-      ++samples_;
-      if (now && !inSpell) since = at;
-      if (inSpell) longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(at - since).count());
-      inSpell = now;
-    }
-  }
-
-  std::atomic<bool> stopping_{false};
-  double longestMs_ = 0;
-  int samples_ = 0;
-  std::thread thread_;
-};
-
 // The compositor ends while the ink is up, in select mode (the programs work under
 // the ink) and with the pen: the screen shows black for a frame at most, then the
 // window in front with the ink over it.
@@ -420,14 +378,18 @@ TEST_F(OverlayOnDesktopTest, WhenTheCompositorEndsTheScreenDoesNotGoBlack) {
     })) << "the window in front and the ink do not show under the compositor";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the toolbar has seen it
 
-    BlackScreenWatch watch;
+    // Two columns of the screen away from the ink and the strip, black both.
+    testsupport::ScreenWatch watch({{100, 0, 1, 1080}, {1800, 0, 1, 1080}}, [](const std::vector<ScreenImage>& shots) {
+      for (const ScreenImage& column : shots)
+        if (column.empty() || column.count(0x000000, {column.left, 0, 1, 1080}, 16) < 1080 * 9 / 10) return false;
+      return true;
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.stopCompositor();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double blackMs = watch.stop();
-    std::cout << mode << ": the screen was black for " << blackMs << " ms (" << watch.samples() << " samples)\n";
-    EXPECT_LE(blackMs, boundMs) << "the screen was black for " << blackMs << " ms (" << watch.samples()
-                                << " samples)";
+    std::cout << mode << ": the screen was black for " << blackMs << " ms (" << watch.grabs() << " grabs)\n";
+    EXPECT_LE(blackMs, boundMs);
     EXPECT_TRUE(x11test::waitFor([&] {
       const ScreenImage s = testsupport::grabScreen();
       return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);

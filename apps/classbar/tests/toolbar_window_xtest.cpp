@@ -14,6 +14,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 #include "testsupport/suite_layout.h"
@@ -414,16 +416,10 @@ class CompositorChangeTest : public ToolbarDesktopTest, public ::testing::WithPa
   Screen screen() const override { return {GetParam().name, 1920, 1080, GetParam().atStart, 72}; }
 };
 
-// The band of `width` pixels along the inside of a window's edges, where a window
-// whose transparent pixels show black has its black frame: the black pixels there.
-int blackAlongTheEdges(const testsupport::ScreenImage& shot, const ScreenRect& r, int width) {
-  const ScreenRect inner{r.x + width, r.y + width, r.width - 2 * width, r.height - 2 * width};
-  return shot.count(0x000000, r, 24) - shot.count(0x000000, inner, 24);
-}
-
-// A second after the compositor came or went, the strip, its fold tab and the dialog
-// open meanwhile show no black: with a compositor their shadow lies over the desktop,
-// without one they are square and white. The dialog stays open throughout.
+// While the compositor comes or goes, the strip, its fold tab and the dialog open
+// meanwhile show a black frame for a frame or two at most; a second later none: with
+// a compositor their shadow lies over the desktop, without one they are square and
+// white. The dialog stays open throughout.
 TEST_P(CompositorChangeTest, TheStripAndAnOpenDialogShowNoBlackFrame) {
   constexpr std::uint32_t kDesktop = 0x3c7dc4;
   ASSERT_TRUE(session.paintDesktop(kDesktop));
@@ -446,23 +442,37 @@ TEST_P(CompositorChangeTest, TheStripAndAnOpenDialogShowNoBlackFrame) {
     return dialog.id && testsupport::grabScreen().near(dialog.rect.centreX(),
                                                        dialog.rect.y + dialog.rect.height - 12, 0xffffff, 8);
   }, kBound)) << classbar.output();
+  const ScreenRect t = testsupport::windowRect(tab.id), d = testsupport::windowRect(dialog.id);
 
+  // Margins: 8 px around the strip's panel, 6 around the dialog's.
+  auto blackFrames = [&](const testsupport::ScreenImage& strip, const testsupport::ScreenImage& tab,
+                         const testsupport::ScreenImage& dialog) {
+    return std::vector<int>{testsupport::blackAlongTheEdges(strip, s, 8), testsupport::blackAlongTheEdges(tab, t, 3),
+                            testsupport::blackAlongTheEdges(dialog, d, 6)};
+  };
+  testsupport::ScreenWatch watch({s, t, d}, [&](const std::vector<testsupport::ScreenImage>& shots) {
+    const std::vector<int> black = blackFrames(shots[0], shots[1], shots[2]);
+    return black[0] + black[1] + black[2] > 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (GetParam().change == Compositing::kStarts) {
     ASSERT_TRUE(session.startCompositor()) << session.error();
   }
   if (GetParam().change == Compositing::kEnds) session.stopCompositor();
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double blackMs = watch.stop();
+  std::cout << GetParam().name << ": a black frame showed for " << blackMs << " ms (" << watch.grabs()
+            << " grabs)\n";
+  EXPECT_LE(blackMs, 40.0 * testsupport::kSanitizerSlowdown);
 
   const testsupport::ScreenImage shot = testsupport::grabScreen();
   ASSERT_FALSE(shot.empty());
-  const ScreenRect t = testsupport::windowRect(tab.id), d = testsupport::windowRect(dialog.id);
   EXPECT_EQ(dialogOf(strip.id).id, dialog.id) << "the dialog did not stay open";
   EXPECT_TRUE(saveWithDialog(s, d, "strip-and-dialog.png"));
-  EXPECT_EQ(blackAlongTheEdges(shot, s, 8), 0) << "the strip at " << s.x << "," << s.y << " " << s.width << "x"
-                                               << s.height;
-  EXPECT_EQ(blackAlongTheEdges(shot, t, 3), 0) << "the fold tab";
-  EXPECT_EQ(blackAlongTheEdges(shot, d, 6), 0) << "the dialog at " << d.x << "," << d.y << " " << d.width << "x"
-                                               << d.height;
+  const std::vector<int> black = blackFrames(shot, shot, shot);
+  EXPECT_EQ(black[0], 0) << "the strip at " << s.x << "," << s.y << " " << s.width << "x" << s.height;
+  EXPECT_EQ(black[1], 0) << "the fold tab";
+  EXPECT_EQ(black[2], 0) << "the dialog at " << d.x << "," << d.y << " " << d.width << "x" << d.height;
   // The desktop shows around the windows with or without a compositor.
   EXPECT_TRUE(shot.near(s.x - 4, s.centreY(), kDesktop, 8)) << std::hex << shot.at(s.x - 4, s.centreY());
 }
