@@ -12,6 +12,7 @@
 
 #include "apps/boardshell/mq_manager.h"
 #include "apps/boardshell/slide_eraser.h"
+#include "apps/overlayboard/src/board_shape.h"
 #include "apps/overlayboard/src/board_style.h"
 #include "apps/overlayboard/src/buttons.h"
 #include "board/canvas/canvas_facade.h"
@@ -62,6 +63,12 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
     createSlideEraser();
     createToolBar();
     createSideTab();
+
+    // Only what the board draws shows, with or without a compositor.
+    shape_ = new BoardShape(this, view_->viewport());
+    shape_->follow(view_);
+    shape_->follow(labelDrag_);
+    shape_->follow(sideTab_, true);
 
     const QRect& a = placement_.availableRect;
     dockTo(placement_.side, QPoint(a.left() + a.width() / 2, a.top() + a.height() / 2));
@@ -192,10 +199,23 @@ void simpleBoard::applyLayout(int side, const QRect& r) {
 
 void simpleBoard::moveInside(const QPoint& p) { move(clampInside(placement_, size(), p)); }
 
+// Back from full height, the board returns to the lower-half place it left (the
+// toolbar's height may have set it a little lower than a fresh docking would), or
+// at that height into the half it was moved to meanwhile.
 void simpleBoard::toggleSide() {
     placement_.side = placement_.side == 1 ? 2 : 1;
     packButton_->setOn(placement_.side == 1);
-    dockTo(placement_.side, frameGeometry().topLeft());
+    const QPoint p = frameGeometry().topLeft();
+    if (placement_.side == 2) {
+        lowerHalfPlace_ = frameGeometry();
+        dockTo(2, p);
+        return;
+    }
+    dockTo(1, p);
+    if (lowerHalfPlace_.isNull())
+        return;
+    const bool sameHalf = dockRect(placement_, 1, p).x() == dockRect(placement_, 1, lowerHalfPlace_.topLeft()).x();
+    moveInside(QPoint(sameHalf ? lowerHalfPlace_.x() : x(), lowerHalfPlace_.y()));
 }
 
 void simpleBoard::toggleCollapse() {

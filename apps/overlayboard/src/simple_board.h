@@ -16,6 +16,7 @@
 
 #include "apps/overlayboard/src/board_geometry.h"
 
+class BoardShape;
 class GraphicsView;
 class QLabel;
 class QPropertyAnimation;
@@ -133,4 +134,7 @@ class simpleBoard : public QMainWindow {
     // frees a foreign window by itself.
     std::unique_ptr<QWindow> ownerHandle_;
     bool positionChecked_ = false;
+    // The lower-half board's place when it went full height: it comes back there.
+    QRect lowerHalfPlace_;
+    BoardShape* shape_ = nullptr;
 };

@@ -175,6 +175,29 @@ TEST(BoardMessages, FullHeightLiftsALowerHalfBoardOnly) {
     EXPECT_EQ(b.board->geometry(), full);  // a full-height board waits for its next docking
 }
 
+// Back from full height the board is where it was before, also when the toolbar's
+// height had lifted it (flush on the room kept, two pixels lower than a fresh
+// docking); moved to the other half meanwhile, it goes down into that half at the
+// same height.
+TEST(BoardMessages, BackFromFullHeightTheBoardIsWhereItWas) {
+    Board b;
+    BoardMessages messages;
+    messages.setMainWindow(b.board.get());
+    deliver(messages, "toolbar", word("toolbarStateChanged", R"({"key":"fullHeight","fullHeight":120})"));
+    const QRect docked = b.board->geometry();
+    ASSERT_EQ(docked.topLeft(), QPoint(959, 1039 - 120 - 518));
+    b.board->toggleSide();
+    ASSERT_EQ(b.board->height(), 1039 - 120 - 1);
+    b.board->toggleSide();
+    EXPECT_EQ(b.board->geometry(), docked) << "back at " << b.board->x() << "," << b.board->y();
+
+    b.board->toggleSide();
+    b.board->move(0, 0);
+    b.board->toggleSide();
+    EXPECT_EQ(b.board->geometry(), QRect(QPoint(0, docked.y()), docked.size()))
+        << "back at " << b.board->x() << "," << b.board->y();
+}
+
 // Collapsed, the board stays at the screen's edge behind its tab when the toolbar's
 // height grows: it is only lifted, and its home with it, so that it expands above the
 // room kept for the toolbar.

@@ -3,6 +3,7 @@
 // toolbar and the home application on the bus. The board's controls are found
 // by what the screen shows, its window through the X server.
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -177,6 +178,36 @@ double inkAlong(const ScreenImage& s, int x0, int x1, int y, Match match) {
     for (int x = x0; x <= x1; x += 10, ++all)
         hit += count(s, Box{x, y - 6, x, y + 6}, match) > 0;
     return all ? double(hit) / all : 0;
+}
+
+// ---- the board without a compositor -------------------------------------------------
+
+// The desktop's colour in these tests: the clear pixels of a translucent window that
+// no compositor blends show black over it.
+constexpr std::uint32_t kDesktop = 0x4a6e8c;
+bool isDesktop(std::uint32_t p) {
+    return std::abs(channel(p, 16) - 0x4a) < 8 && std::abs(channel(p, 8) - 0x6e) < 8 && std::abs(channel(p, 0) - 0x8c) < 8;
+}
+bool isBlack(std::uint32_t p) { return channel(p, 16) < 40 && channel(p, 8) < 40 && channel(p, 0) < 40; }
+
+// The black pixels in the four 12-pixel corners of the rectangle r (the board's rounded
+// corners).
+int blackCorners(const ScreenImage& s, const ScreenRect& r) {
+    const int d = 12, right = r.x + r.width - 1, bottom = r.y + r.height - 1;
+    int n = 0;
+    for (const Box& b : {Box{r.x, r.y, r.x + d - 1, r.y + d - 1}, Box{right - d + 1, r.y, right, r.y + d - 1},
+                         Box{r.x, bottom - d + 1, r.x + d - 1, bottom}, Box{right - d + 1, bottom - d + 1, right, bottom}})
+        n += count(s, b, isBlack);
+    return n;
+}
+
+// Whether the X server cuts the window down to a shape of its own.
+bool boundingShaped(xcb_connection_t* c, std::uint64_t window) {
+    xcb_shape_query_extents_reply_t* r =
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, static_cast<xcb_window_t>(window)), nullptr);
+    const bool shaped = r && r->bounding_shaped;
+    free(r);
+    return shaped;
 }
 
 // ---- the pointer -------------------------------------------------------------------
@@ -813,6 +844,122 @@ TEST_F(OverlayBoardProcess, TheBoardLiesAboveItsKeptOwnerAndAFullScreenWindowAnd
     EXPECT_EQ(layer.clicks() + full.clicks(), 0) << "the pen reached a window under the board";
     board.signal(SIGTERM);
     EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
+// The board shows only what it draws, with or without a compositor and when one comes
+// or goes, over a desktop that is not black: open (docked, full height, over a
+// full-screen window) it has no black corners, folded nothing but its side tab is left
+// at the screen's edge. Back from full height it docks where it was. A compositor that
+// ends mid-lesson leaves no black corners for longer than a frame or two (the time
+// the test's own screen grabs take aside).
+TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor) {
+    ASSERT_TRUE(x.paintDesktop(kDesktop));
+    enum When { kNever, kFromTheStart, kAfterTheBoard, kEndsMidLesson };
+    const struct {
+        const char* name;
+        When when;
+    } situations[] = {{"no compositor", kNever},
+                      {"a compositor from the start", kFromTheStart},
+                      {"a compositor started after the board", kAfterTheBoard},
+                      {"the compositor ended mid-lesson", kEndsMidLesson}};
+    for (const auto& situation : situations) {
+        SCOPED_TRACE(situation.name);
+        if (situation.when == kFromTheStart || situation.when == kEndsMidLesson) {
+            ASSERT_TRUE(x.startCompositor()) << x.error();
+        }
+        ChildProcess board;
+        ASSERT_TRUE(start(board, {ownerArg()}));
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+        const platform::WindowId id = shownBoard();
+        // The toolbar's height lifts the board onto the room kept for it, as in a lesson.
+        const ScreenRect first = atRest(id);
+        ASSERT_TRUE(say("toolbar", R"({"directives":"toolbarStateChanged","arg":{"key":"fullHeight","fullHeight":80}})"));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).y != first.y; }, 5000)) << "not lifted";
+        const ScreenRect home = atRest(id);
+
+        auto noBlackCorners = [&](const std::string& state) {
+            const ScreenRect r = atRest(id);
+            int black = -1;
+            EXPECT_TRUE(waitUntil([&] { return (black = blackCorners(grab(), r)) == 0; }, 2000))
+                << state << ": " << black << " black pixels in the corners of the board at " << r.x << "," << r.y
+                << " " << r.width << "x" << r.height;
+        };
+        // Folded, what is not `background` in the rows of the board at the screen's
+        // right edge is the side tab: no wider than the tab, shorter than half the board.
+        auto onlyTheTab = [&](const std::string& state, bool (*background)(std::uint32_t)) {
+            const ScreenRect r = atRest(id);
+            const Box rows{1920 - home.width / 4, r.y, 1919, r.y + r.height - 1};
+            Box shown;
+            EXPECT_TRUE(waitUntil([&] {
+                shown = leftOnScreen(grab(), rows, [&](int, int, std::uint32_t p) { return background(p); });
+                return !shown.empty() && shown.width() < 50 && shown.height() < home.height / 2;
+            }, 2000)) << state << ": " << shown.width() << "x" << shown.height() << " at " << shown.left << ","
+                      << shown.top << " shows of the folded board, " << count(screen, rows, isBlack) << " pixels black";
+        };
+        auto pack = [&](const char* what) {
+            const ScreenRect r = atRest(id);
+            InkControls c;
+            ASSERT_TRUE(findInkControls(boxOf(r), &c)) << what;
+            const Box button = blobs(screen, c.row, isWhite).back();
+            click(button.cx(), button.cy());
+        };
+
+        if (situation.when == kAfterTheBoard) {
+            noBlackCorners("before the compositor");
+            ASSERT_TRUE(x.startCompositor()) << x.error();
+            const auto known = std::chrono::steady_clock::now();
+            EXPECT_TRUE(waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000))
+                << "the board is still cut to a shape under the compositor";
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
+            EXPECT_LE(ms.count(), 100) << "the board took its whole window back after " << ms.count() << " ms";
+        }
+        if (situation.when == kEndsMidLesson) {
+            noBlackCorners("under the compositor");
+            x.stopCompositor();
+            const auto known = std::chrono::steady_clock::now();
+            // Only the corners are grabbed: a whole screen takes far longer than a frame.
+            auto corners = [&] {
+                int n = 0;
+                for (int cy : {home.y, home.y + home.height - 12}) {
+                    const ScreenRect band{home.x, cy, home.width, 12};
+                    n += testsupport::grabScreen(band).count(0x000000, band, 39);
+                }
+                return n;
+            };
+            EXPECT_TRUE(waitUntil([&] { return corners() == 0; }, 2000)) << "black corners after the compositor ended";
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
+            EXPECT_LE(ms.count(), 100) << "black corners for " << ms.count() << " ms after the compositor ended";
+        }
+        noBlackCorners("docked");
+
+        pack("to full height");
+        ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).height > home.height; }, 5000)) << "full height";
+        noBlackCorners("full height");
+        pack("back to the lower half");
+        ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).height == home.height; }, 5000)) << "lower half";
+        const ScreenRect back = atRest(id);
+        EXPECT_EQ(back.y, home.y) << "back from full height at " << back.x << "," << back.y << ", docked at " << home.x
+                                  << "," << home.y;
+        EXPECT_EQ(back.x, home.x);
+        noBlackCorners("docked again");
+
+        ASSERT_TRUE(say("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":0}})"));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x > 1920 - home.width / 8; }, 5000)) << "folded";
+        onlyTheTab("folded over the desktop", isDesktop);
+
+        x11test::ChildWindow whiteboard;
+        ASSERT_NE(whiteboard.start("FullClass", "whiteboard", "fullscreen"), 0u);
+        ASSERT_TRUE(waitUntil([&] { return desktop->activeWindow() == whiteboard.id(); }, 5000));
+        onlyTheTab("folded over the whiteboard", isWhite);
+        ASSERT_TRUE(say("toolbar", R"({"directives":"SetBoardVisible","arg":{"visible":1}})"));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x == home.x; }, 5000)) << "opened";
+        noBlackCorners("over the whiteboard");
+
+        board.signal(SIGTERM);
+        EXPECT_EQ(board.waitExit(), 0) << board.output();
+        whiteboard.stop();
+        x.stopCompositor();
+    }
 }
 
 // Every word the board dispatches on with each wrong shape in each member it

@@ -12,6 +12,7 @@
 #include "platform/qt/display_info.h"
 #include "platform/qt/keep_on_top.h"
 #include "platform/qt/screen_grabber.h"
+#include "platform/qt/shown_region.h"
 #include "platform/x11/compositor.h"
 #include "platform/x11/input_shape.h"
 
@@ -170,11 +171,9 @@ void DrawWindow::updateInkShape() {
   setShape(false, inkRegion(compositing_ ? 1 : kShownAlpha));
 }
 
-// The pixels of the page as the view shows it with at least `minAlpha`, as runs per
-// row, rows with the same runs merged.
+// The pixels of the page as the view shows it with at least `minAlpha`.
 std::vector<platform::ShapeRect> DrawWindow::inkRegion(int minAlpha) const {
-  std::vector<platform::ShapeRect> rects;
-  if (view_->isHidden() || !view_->scene()) return rects;
+  if (view_->isHidden() || !view_->scene()) return {};
   QWidget* viewport = view_->viewport();
   QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -182,33 +181,7 @@ std::vector<platform::ShapeRect> DrawWindow::inkRegion(int minAlpha) const {
     QPainter painter(&image);
     view_->render(&painter, QRectF(image.rect()), viewport->rect(), Qt::IgnoreAspectRatio);
   }
-  const QPoint offset = viewport->mapTo(this, QPoint(0, 0));
-  std::vector<std::pair<int, int>> previous, runs;
-  std::vector<std::size_t> previousRects;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    runs.clear();
-    for (int x = 0; x < image.width();) {
-      if (qAlpha(row[x]) < minAlpha) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < image.width() && qAlpha(row[x]) >= minAlpha) ++x;
-      runs.emplace_back(start, x);
-    }
-    if (!runs.empty() && runs == previous) {
-      for (std::size_t i : previousRects) ++rects[i].height;
-      continue;
-    }
-    previousRects.clear();
-    for (const auto& run : runs) {
-      previousRects.push_back(rects.size());
-      rects.push_back({offset.x() + run.first, offset.y() + y, run.second - run.first, 1});
-    }
-    previous.swap(runs);
-  }
-  return rects;
+  return platform::shown_region(image, minAlpha, viewport->mapTo(this, QPoint(0, 0)));
 }
 
 void DrawWindow::setShape(bool whole, const std::vector<platform::ShapeRect>& rects) {
