@@ -354,47 +354,58 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
       << "ink is left after the undo";
 }
 
-// The compositor ends while the ink is up, in select mode (the programs work under
-// the ink) and with the pen: the screen shows black for a frame at most, then the
-// window in front with the ink over it.
-TEST_F(OverlayOnDesktopTest, WhenTheCompositorEndsTheScreenDoesNotGoBlack) {
-  ASSERT_NO_FATAL_FAILURE(start(true));
+// A compositor starts after the toolbar and ends while the ink is up, in select mode
+// (the programs work under the ink) and with the pen: the screen shows black for a
+// frame at most, then the window in front with the ink over it.
+TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
   x11test::ChildWindow activity;
   ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
   ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
   ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  ASSERT_TRUE(x11test::waitFor([&] { return look->shapeRects(draw, XCB_SHAPE_SK_BOUNDING) == 1; }))
+      << "the overlay does not show the desktop's picture";
   drag(700, 400, 1200, 400);
   ASSERT_TRUE(screenInk(950, 400)) << "no ink";
 
   // A frame of a screen that shows 60 a second, and what a loaded machine adds.
   const double boundMs = 40.0 * testsupport::kSanitizerSlowdown;
   for (const char* mode : {"select", "pen"}) {
-    SCOPED_TRACE(mode);
-    ASSERT_TRUE(session.startCompositor()) << session.error();
     ASSERT_NO_FATAL_FAILURE(tool(mode));
-    ASSERT_TRUE(x11test::waitFor([&] {
-      const ScreenImage s = testsupport::grabScreen();
-      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
-    })) << "the window in front and the ink do not show under the compositor";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the toolbar has seen it
+    for (const bool starts : {true, false}) {
+      SCOPED_TRACE(std::string(mode) + (starts ? ", the compositor starts" : ", the compositor ends"));
+      ASSERT_TRUE(x11test::waitFor([&] {
+        const ScreenImage s = testsupport::grabScreen();
+        return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+      })) << "the window in front and the ink do not show";
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the overlay is settled
 
-    // Two columns of the screen away from the ink and the strip, black both.
-    testsupport::ScreenWatch watch({{100, 0, 1, 1080}, {1800, 0, 1, 1080}}, [](const std::vector<ScreenImage>& shots) {
-      for (const ScreenImage& column : shots)
-        if (column.empty() || column.count(0x000000, {column.left, 0, 1, 1080}, 16) < 1080 * 9 / 10) return false;
-      return true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    session.stopCompositor();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double blackMs = watch.stop();
-    std::cout << mode << ": the screen was black for " << blackMs << " ms (" << watch.grabs() << " grabs)\n";
-    EXPECT_LE(blackMs, boundMs);
-    EXPECT_TRUE(x11test::waitFor([&] {
-      const ScreenImage s = testsupport::grabScreen();
-      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
-    })) << "the window in front and the ink do not show without the compositor";
+      // Two columns of the screen away from the ink and the strip, black both.
+      testsupport::ScreenWatch watch({{100, 0, 1, 1080}, {1800, 0, 1, 1080}},
+                                     [](const std::vector<ScreenImage>& shots) {
+                                       for (const ScreenImage& column : shots)
+                                         if (column.empty() ||
+                                             column.count(0x000000, {column.left, 0, 1, 1080}, 16) < 1080 * 9 / 10)
+                                           return false;
+                                       return true;
+                                     });
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (starts) {
+        ASSERT_TRUE(session.startCompositor()) << session.error();
+      } else {
+        session.stopCompositor();
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const double blackMs = watch.stop();
+      std::cout << mode << (starts ? ", starts" : ", ends") << ": the screen was black for " << blackMs << " ms ("
+                << watch.grabs() << " grabs)\n";
+      EXPECT_LE(blackMs, boundMs);
+    }
   }
+  EXPECT_TRUE(x11test::waitFor([&] {
+    const ScreenImage s = testsupport::grabScreen();
+    return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+  })) << "the window in front and the ink do not show at the end";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {
