@@ -368,16 +368,19 @@ TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes
   drag(700, 400, 1200, 400);
   ASSERT_TRUE(screenInk(950, 400)) << "no ink";
 
+  auto windowAndInkShow = [] {
+    return x11test::waitFor([] {
+      const ScreenImage s = testsupport::grabScreen();
+      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+    });
+  };
   // A frame of a screen that shows 60 a second, and what a loaded machine adds.
   const double boundMs = 40.0 * testsupport::kSanitizerSlowdown;
   for (const char* mode : {"select", "pen"}) {
     ASSERT_NO_FATAL_FAILURE(tool(mode));
     for (const bool starts : {true, false}) {
       SCOPED_TRACE(std::string(mode) + (starts ? ", the compositor starts" : ", the compositor ends"));
-      ASSERT_TRUE(x11test::waitFor([&] {
-        const ScreenImage s = testsupport::grabScreen();
-        return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
-      })) << "the window in front and the ink do not show";
+      ASSERT_TRUE(windowAndInkShow()) << "the window in front and the ink do not show";
       std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the overlay is settled
 
       // Two columns of the screen away from the ink and the strip, black both.
@@ -402,10 +405,7 @@ TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes
       EXPECT_LE(blackMs, boundMs);
     }
   }
-  EXPECT_TRUE(x11test::waitFor([&] {
-    const ScreenImage s = testsupport::grabScreen();
-    return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
-  })) << "the window in front and the ink do not show at the end";
+  EXPECT_TRUE(windowAndInkShow()) << "the window in front and the ink do not show at the end";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {
