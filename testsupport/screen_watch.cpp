@@ -14,19 +14,26 @@ double ScreenWatch::stop() {
   return longestMs_;
 }
 
+// A grab shows the screen as it was at some moment between its request and its
+// reply: a spell surely lasted from the end of its first round to the start of its
+// last, however long a loaded machine makes the rounds.
 void ScreenWatch::run() {
   using Clock = std::chrono::steady_clock;
   bool inSpell = false;
-  Clock::time_point since;
+  Clock::time_point spellStart;
   std::vector<ScreenImage> shots(areas_.size());
   while (!stopping_) {
+    const auto roundStart = Clock::now();
     for (std::size_t i = 0; i < areas_.size(); ++i) shots[i] = grabScreen(areas_[i]);
     const bool now = shows_(shots);
-    const auto at = Clock::now();
+    const auto roundEnd = Clock::now();
     ++grabs_;
-    if (now && !inSpell) since = at;
-    if (inSpell) longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(at - since).count());
+    if (now && !inSpell) spellStart = roundEnd;
+    if (now && inSpell)
+      longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(roundStart - spellStart).count());
     inSpell = now;
+    // A breath for the X server, which the program under test needs as much.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

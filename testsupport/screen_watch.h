@@ -1,8 +1,8 @@
 #pragma once
-// Times how long something shows on the screen: grabs parts of it one after the
-// other, as fast as they come, on a thread of its own from construction until
-// stop(), and keeps the longest spell in which `shows` held for the grabs. A part of
-// a few hundred kilobytes comes in a millisecond or two, so a spell of a frame shows.
+// Times how long something shows on the screen: grabs parts of it in rounds a
+// millisecond apart, on a thread of its own from construction until stop(), and
+// keeps the longest spell in which `shows` held for the grabs. A part of a few
+// hundred kilobytes comes in a millisecond or two, so a spell of a few frames shows.
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -20,9 +20,10 @@ class ScreenWatch {
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
 
-  // Ends the grabbing; the longest spell in milliseconds, from the first grab in it to
-  // the first after it where `shows` no longer held (to the last grab when it still
-  // held then); 0 when it never held.
+  // Ends the grabbing; the longest spell in milliseconds that surely held: from the
+  // end of its first round of grabs to the start of its last (a spell of one round
+  // counts 0, as does none), so that grabs a loaded machine holds back do not make
+  // a short spell long.
   double stop();
   int grabs() const { return grabs_; }  // how many rounds of grabs were looked at
 

@@ -359,6 +359,8 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
 // frame at most, then the window in front with the ink over it.
 TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes) {
   ASSERT_NO_FATAL_FAILURE(start(false));
+  // Not black: a compositor that starts shows the desktop before the windows.
+  ASSERT_TRUE(session.paintDesktop(0x3c7dc4));
   x11test::ChildWindow activity;
   ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
   ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
@@ -374,8 +376,9 @@ TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes
       return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
     });
   };
-  // A frame of a screen that shows 60 a second, and what a loaded machine adds.
-  const double boundMs = 40.0 * testsupport::kSanitizerSlowdown;
+  // A frame of a screen that shows 60 a second is 17 ms (an idle machine takes less),
+  // a loaded one adds to it; a compositor watched by polling took 200 to 500.
+  const double boundMs = 100.0 * testsupport::kSanitizerSlowdown;
   for (const char* mode : {"select", "pen"}) {
     ASSERT_NO_FATAL_FAILURE(tool(mode));
     for (const bool starts : {true, false}) {

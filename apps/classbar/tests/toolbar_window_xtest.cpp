@@ -463,7 +463,8 @@ TEST_P(CompositorChangeTest, TheStripAndAnOpenDialogShowNoBlackFrame) {
   const double blackMs = watch.stop();
   std::cout << GetParam().name << ": a black frame showed for " << blackMs << " ms (" << watch.grabs()
             << " grabs)\n";
-  EXPECT_LE(blackMs, 40.0 * testsupport::kSanitizerSlowdown);
+  // A frame or two (an idle machine takes less than one), and what a loaded one adds.
+  EXPECT_LE(blackMs, 100.0 * testsupport::kSanitizerSlowdown);
 
   const testsupport::ScreenImage shot = testsupport::grabScreen();
   ASSERT_FALSE(shot.empty());

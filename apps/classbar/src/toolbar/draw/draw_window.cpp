@@ -86,9 +86,17 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   winId();
   platform::keep_on_top(windowHandle());
   platform::set_input_pass_through(winId(), true);
-  compositorWatch_ = std::make_unique<platform::CompositorWatch>([this](bool running) {
-    QMetaObject::invokeMethod(this, [this, running] { setCompositing(running); },
-                              Qt::QueuedConnection);
+  // When the compositor ends, the server shows the clear pixels of a drawing tool's
+  // page black over the whole screen at once: the window goes out of sight from the
+  // watch's own thread, without waiting for the GUI thread, which may be busy (the
+  // desktop's picture follows from there). In pass-through it shows its ink only
+  // already.
+  compositorWatch_ = std::make_unique<platform::CompositorWatch>([this, id = winId()](bool running) {
+    if (!running && !passThrough_) platform::set_visible_region(id, {});
+    QMetaObject::invokeMethod(this, [this, running] {
+      shapeKnown_ = false;  // the watch's thread may have set it meanwhile
+      setCompositing(running);
+    }, Qt::QueuedConnection);
   });
   compositing_ = compositorWatch_->running();
   applyLook();

@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,8 +79,9 @@ class DrawWindow : public QMainWindow {
 
   QGraphicsView* view_ = nullptr;
   bool leftDown_ = false;
-  // Input passes through from creation until a drawing tool is chosen.
-  bool passThrough_ = true;
+  // Input passes through from creation until a drawing tool is chosen. Read by the
+  // compositor watch's thread too.
+  std::atomic<bool> passThrough_{true};
   bool compositing_ = false;
   QImage frozen_;
   QTimer freezeTimer_;
