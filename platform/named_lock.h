@@ -34,7 +34,7 @@ class NamedLock {
 // The one line, on standard error, of a program that ends because a copy of it
 // already runs: "PROGRAM: already runs (pid N); this start ends" (without the pid
 // when the holder is unknown). Whoever started the program reads it from there
-// (tools/run-suite); the exit status stays that of a start with nothing to do.
+// (suite-run); the exit status stays that of a start with nothing to do.
 void say_already_running(const std::string& program, const NamedLock& lock);
 
 }  // namespace platform

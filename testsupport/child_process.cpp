@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,38 @@ void ChildProcess::kill() {
 std::string ChildProcess::output() const { return readFile(out_); }
 
 const std::string& outputDir() { return startDir; }
+
+std::vector<std::string> processesWith(const std::string& prefix) {
+  std::vector<std::string> found;
+  const std::string self = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::ifstream in(entry.path() / "environ");
+    for (std::string var; std::getline(in, var, '\0');)
+      if (var.rfind(prefix, 0) == 0) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(pid + " " + name);
+        break;
+      }
+  }
+  return found;
+}
+
+pid_t pidOf(const std::vector<std::string>& processes, const std::string& name) {
+  for (const auto& p : processes)
+    if (p.substr(p.find(' ') + 1) == name) return static_cast<pid_t>(std::atoi(p.c_str()));
+  return 0;
+}
+
+std::string listed(const std::vector<std::string>& processes) {
+  std::string text;
+  for (const auto& p : processes) text += "\n  " + p;
+  return text;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -59,6 +59,15 @@ class BusObserver {
   size_t topics_;
 };
 
+// The processes (as "pid name") whose environment has a variable starting with
+// `prefix` ("NAME=value"), this one aside: every program a run starts inherits it,
+// whichever session or parent it ends up with.
+std::vector<std::string> processesWith(const std::string& prefix);
+// The pid of a process named `name` in such a list; 0 when none is.
+pid_t pidOf(const std::vector<std::string>& processes, const std::string& name);
+// Such a list for a message, one process a line.
+std::string listed(const std::vector<std::string>& processes);
+
 // Reads a whole file ("" when missing).
 std::string readFile(const std::string& path);
 // Where a test keeps what a person may look at afterwards (screenshots, its programs'

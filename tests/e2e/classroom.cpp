@@ -730,12 +730,19 @@ class Classroom {
     if (s.height != height || s.y + s.height != kScreenHeight || std::abs(s.centreX() - kScreenWidth / 2) > 1)
       return "the toolbar's strip window is " + rectText(s) + ", not " + std::to_string(height) +
              " px high in the middle of the screen's bottom";
+    // The board may paint its bar a moment after it came to the front (a loaded machine).
     const ScreenRect corner{0, kScreenHeight - 300, 420, 300};
-    leftBar_ = testsupport::grabScreen(corner).bounds(kLeftBar, corner, 4);
-    if (leftBar_.x != 0 || leftBar_.y + leftBar_.height != kScreenHeight || leftBar_.width != scaled_.leftBarWidth ||
-        leftBar_.height != scaled_.leftBarHeight)
-      return "the whiteboard's left bar shows " + rectText(leftBar_) + ", not " + std::to_string(scaled_.leftBarWidth) +
-             "x" + std::to_string(scaled_.leftBarHeight) + " in the bottom left corner";
+    if (std::string e = untilScreen([&](const ScreenImage& shown) {
+          leftBar_ = shown.bounds(kLeftBar, corner, 4);
+          if (leftBar_.x == 0 && leftBar_.y + leftBar_.height == kScreenHeight &&
+              leftBar_.width == scaled_.leftBarWidth && leftBar_.height == scaled_.leftBarHeight)
+            return std::string();
+          return "the whiteboard's left bar shows " + rectText(leftBar_) + ", not " +
+                 std::to_string(scaled_.leftBarWidth) + "x" + std::to_string(scaled_.leftBarHeight) +
+                 " in the bottom left corner";
+        }, corner);
+        !e.empty())
+      return e;
     detail_ = "strip " + rectText(s) + ", the whiteboard's left bar " + rectText(leftBar_);
     return "";
   }

@@ -1,6 +1,6 @@
 // `./suite run` as a teacher meets it: on a display, its programs started in its
 // order from a copy of the installed layout on a private X desktop (Xvfb 1920x1080,
-// openbox, xcompmgr), and how the run ends (tools/run-suite, what it runs after its
+// openbox, xcompmgr), and how the run ends (suite-run, what it runs after its
 // build); without one, the scripted classroom program, its options and how it ends on
 // a signal.
 #include <fcntl.h>
@@ -36,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
+using testsupport::listed;
+using testsupport::pidOf;
+using testsupport::processesWith;
 using testsupport::ScreenRect;
 using testsupport::waitUntil;
 
@@ -49,41 +52,6 @@ constexpr int kMinimiseX = 40;
 constexpr int kMinimiseFromBottom = 40;
 
 constexpr int kBoundMs = 10000 * testsupport::kSanitizerSlowdown;
-
-// The processes (as "pid name") whose environment has a variable starting with
-// `prefix` ("NAME=value"), this one aside: every program a run starts inherits it,
-// whichever session or parent it ends up with.
-std::vector<std::string> processesWith(const std::string& prefix) {
-  std::vector<std::string> found;
-  const std::string self = std::to_string(::getpid());
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-    std::ifstream in(entry.path() / "environ");
-    for (std::string var; std::getline(in, var, '\0');)
-      if (var.rfind(prefix, 0) == 0) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        found.push_back(pid + " " + name);
-        break;
-      }
-  }
-  return found;
-}
-
-// The pid of a process named `name` in such a list; 0 when none is.
-pid_t pidOf(const std::vector<std::string>& processes, const std::string& name) {
-  for (const auto& p : processes)
-    if (p.substr(p.find(' ') + 1) == name) return static_cast<pid_t>(std::atoi(p.c_str()));
-  return 0;
-}
-
-std::string listed(const std::vector<std::string>& processes) {
-  std::string text;
-  for (const auto& p : processes) text += "\n  " + p;
-  return text;
-}
 
 // A program run as a terminal's foreground job with its output through a pipe, as a
 // person types `PROGRAM ARGS 2>&1 | tee FILE`: the leader of a session on a
@@ -192,7 +160,7 @@ class SuiteOnDesktop : public ::testing::Test {
     ASSERT_TRUE(x.start(options)) << x.error();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     // As a build folder holds them: the layout, and the stand-in beside the tests'
-    // programs (tools/run-suite starts both from there).
+    // programs (suite-run starts both from there).
     build = home.path() + "/build";
     suite = build + "/suite";
     testsupport::copySuiteLayout(SUITE_LAYOUT_DIR, suite);
@@ -345,7 +313,7 @@ struct Ending {
   bool toAFullDisk;  // the run's output goes to /dev/full
 };
 
-// `./suite run` on a desktop is tools/run-suite once the build is done: here on a
+// `./suite run` on a desktop is suite-run once the build is done: here on a
 // build folder of the private home. Whatever was open and however the run ends, it
 // ends every program of the run, also those the toolbar started (the focus tool, the
 // writing board), also when its output goes to a pipe whose reader the Ctrl-C ended
@@ -402,8 +370,8 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow)
     TerminalJob job;
     const std::string out = caseDir + "/run-" + std::to_string(i) + ".out";
     const bool throughAPipe = ending.way == Way::CtrlCThroughAPipe;
-    const bool started = throughAPipe ? job.start(RUN_SUITE_PATH, {build}, out)
-                                      : run.start(RUN_SUITE_PATH, {build}, ending.toAFullDisk ? "/dev/full" : out);
+    const bool started = throughAPipe ? job.start(SUITE_RUN_PATH, {build}, out)
+                                      : run.start(SUITE_RUN_PATH, {build}, ending.toAFullDisk ? "/dev/full" : out);
     ::unsetenv("SUITE_RUN_TEST_MARK");
     ASSERT_TRUE(started);
     const auto output = [&] {
@@ -476,7 +444,7 @@ TEST_F(SuiteOnDesktop, TheRunsEndingEndsEveryProgramOfTheRunAndItsStatusSaysHow)
       // The same user's second run: its broker finds the lock of this one's taken.
       ChildProcess again;
       ::setenv("SUITE_RUN_TEST_MARK", (value + "-again").c_str(), 1);
-      const bool startedAgain = again.start(RUN_SUITE_PATH, {build}, caseDir + "/run-" + std::to_string(i) + "-again.out");
+      const bool startedAgain = again.start(SUITE_RUN_PATH, {build}, caseDir + "/run-" + std::to_string(i) + "-again.out");
       ::unsetenv("SUITE_RUN_TEST_MARK");
       ASSERT_TRUE(startedAgain);
       EXPECT_EQ(again.waitExit(kBoundMs), 1) << again.output();

@@ -196,7 +196,7 @@ TEST_F(ClassbarProcessTest, RunsAsOneInstanceAndLogsBesideTheProgram) {
   EXPECT_EQ(second.waitExit(5000 * testsupport::kSanitizerSlowdown), 0);
   EXPECT_TRUE(peer.quietFor(1000));  // no second client asked for anything
   EXPECT_EQ(logText(), before);
-  // Its one line says so, for whoever started it (tools/run-suite reads it).
+  // Its one line says so, for whoever started it (suite-run reads it).
   EXPECT_NE(second.output().find("classbar: already runs (pid " + std::to_string(first) + "); this start ends\n"),
             std::string::npos) << second.output();
 

@@ -241,7 +241,7 @@ TEST_F(BoardOnDesktop, ASecondStartHandsOverAndBringsTheHiddenBoardBack) {
     // About 0.3 s even on a busy machine (mostly loading the program); the bound
     // leaves room for test machines that run many tests at once.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    // Its one line says so, for whoever started it (tools/run-suite reads it).
+    // Its one line says so, for whoever started it (suite-run reads it).
     EXPECT_NE(board->stderrText(second).find("folioboard: already runs (pid " + std::to_string(first) +
                                              "); this start ends\n"),
               std::string::npos) << board->stderrText(second);

@@ -1,6 +1,7 @@
 #include "apps/overlayboard/src/board_shape.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -21,6 +22,11 @@ constexpr int kShownAlpha = 100;
 }  // namespace
 
 BoardShape::BoardShape(QWidget* window, QWidget* opaque) : QObject(window), window_(window), opaque_(opaque) {
+    // Shapes are X's: on another window system (offscreen tests) the window's id names
+    // no X window, and nothing is done.
+    onX_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!onX_)
+        return;
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &BoardShape::apply);
@@ -35,18 +41,20 @@ BoardShape::BoardShape(QWidget* window, QWidget* opaque) : QObject(window), wind
 BoardShape::~BoardShape() { watch_.reset(); }
 
 void BoardShape::follow(QWidget* widget, bool painting) {
+    if (!onX_)
+        return;
     widget->installEventFilter(this);
     if (painting)
         painting_.push_back(widget);
 }
 
 void BoardShape::refresh() {
-    if (!timer_.isActive())
+    if (onX_ && !timer_.isActive())
         timer_.start();
 }
 
 void BoardShape::setCompositing(bool on) {
-    if (on == compositing_)
+    if (!onX_ || on == compositing_)
         return;
     compositing_ = on;
     apply();  // at once: the window's clear pixels show black from the compositor's end on

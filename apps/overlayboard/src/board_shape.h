@@ -30,17 +30,15 @@ class BoardShape : public QObject {
     // The outline changes when `widget` moves or resizes, and when `painting`, whenever
     // it paints (a button drawn at another size while pressed).
     void follow(QWidget* widget, bool painting = false);
-    // Shows what the window draws now, at the next turn of the event loop.
-    void refresh();
-
-    bool compositing() const { return compositing_; }
-    // What the compositor watch reports; tests call it themselves.
-    void setCompositing(bool on);
 
  protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
+    // Shows what the window draws now, at the next turn of the event loop.
+    void refresh();
+    // What the compositor watch reports.
+    void setCompositing(bool on);
     void apply();
     std::vector<platform::ShapeRect> drawnRegion();
     // In the window's coordinates.
@@ -51,6 +49,7 @@ class BoardShape : public QObject {
     QWidget* opaque_;
     std::vector<QObject*> painting_;
     QTimer timer_;
+    bool onX_ = false;
     bool compositing_ = false;
     bool rendering_ = false;
     // The shape last set: an unchanged one is not sent again.

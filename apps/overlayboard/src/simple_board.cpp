@@ -65,10 +65,10 @@ simpleBoard::simpleBoard(const BoardPlacement& placement, QWidget* parent)
     createSideTab();
 
     // Only what the board draws shows, with or without a compositor.
-    shape_ = new BoardShape(this, view_->viewport());
-    shape_->follow(view_);
-    shape_->follow(labelDrag_);
-    shape_->follow(sideTab_, true);
+    auto* shape = new BoardShape(this, view_->viewport());
+    shape->follow(view_);
+    shape->follow(labelDrag_);
+    shape->follow(sideTab_, true);
 
     const QRect& a = placement_.availableRect;
     dockTo(placement_.side, QPoint(a.left() + a.width() / 2, a.top() + a.height() / 2));
@@ -501,6 +501,10 @@ void simpleBoard::initPen() {
     ToolState* ts = ToolState::instance();
     ts->setPenWidth(overlayPenWidth());
     setTool(static_cast<int>(ToolMode::Pen));
+    // The engine's fountain pen. Its stroke end draws nothing over a last piece
+    // shorter than about 5 mm (some ten pixels at the engine's scale), so a pen
+    // lifted at once after short motions ends its ink up to a motion short of
+    // the lift; the hold, after 50 ms at rest, draws the ink on to the pen.
     ts->setBrushType(2);
     ts->setPenColour(penColor_);
     ts->setBackground(1, kBackground);

@@ -16,7 +16,6 @@
 
 #include "apps/overlayboard/src/board_geometry.h"
 
-class BoardShape;
 class GraphicsView;
 class QLabel;
 class QPropertyAnimation;
@@ -136,5 +135,4 @@ class simpleBoard : public QMainWindow {
     bool positionChecked_ = false;
     // The lower-half board's place when it went full height: it comes back there.
     QRect lowerHalfPlace_;
-    BoardShape* shape_ = nullptr;
 };
