@@ -13,7 +13,7 @@ Window {
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
     // Made with an alpha channel whatever the compositor: an X window keeps the visual
     // it was made with, and a compositor may come or go while the strip runs. Without
-    // one, transparent pixels show black: then the backdrop below fills it white.
+    // one, transparent pixels show black: then a white backdrop (below) fills it.
     color: "transparent"
     // Shown from Component.onCompleted, once kept on top (see there).
     visible: false
@@ -300,7 +300,6 @@ Window {
     // ---- the strip ----
 
     Rectangle {
-        objectName: "backdrop"
         visible: !QC.compositing
         anchors.fill: parent
         color: "#ffffff"
