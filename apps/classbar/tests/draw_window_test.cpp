@@ -290,6 +290,49 @@ TEST_F(DrawWindowTest, WithoutACompositorItShowsTheInkOrAFrozenDesktop) {
   EXPECT_FALSE(lastShape().whole);
 }
 
+// In pass-through the window is cut to its ink whether a compositor runs or not: the
+// server shows the clear pixels black the moment a compositor ends, before the window
+// hears of it. With one, faint pixels (the ink's smoothed edges) show too; without,
+// only those opaque enough to pass for ink. Each case starts in one state and turns
+// to the other.
+TEST_F(DrawWindowTest, InPassThroughOnlyTheInkShowsWithOrWithoutACompositor) {
+  auto* solid = page.addRect(QRectF(0, 0, 40, 10), Qt::NoPen, QBrush(Qt::red));
+  auto* faint = page.addRect(QRectF(0, 0, 40, 10), Qt::NoPen, QBrush(QColor(0, 0, 255, 60)));
+  solid->setPos(window->graphicsView()->mapToScene(QPoint(300, 200)));
+  faint->setPos(window->graphicsView()->mapToScene(QPoint(300, 400)));
+  auto area = [&](QGraphicsItem* item) {
+    return window->graphicsView()->mapFromScene(item->sceneBoundingRect()).boundingRect();
+  };
+  auto shown = [&] {  // none before the first shape
+    platform::RecordingVisibleShape::Call call{};
+    QRegion region;
+    if (shapes.last(window->winId(), &call) && !call.whole)
+      for (const auto& r : call.rects) region += QRect(r.x, r.y, r.width, r.height);
+    return region;
+  };
+  for (const bool compositing : {true, false}) {
+    SCOPED_TRACE(compositing ? "a compositor, then none" : "none, then a compositor");
+    shapes.clear();
+    window->setCompositing(compositing);
+    window->graphicsView()->setScene(&page);
+    window->setPassThrough(true);
+    for (const bool now : {compositing, !compositing}) {
+      window->setCompositing(now);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown().intersects(area(solid)); }, 2000))
+          << "the ink does not show (compositor " << now << ")";
+      const QRect bounds = shown().boundingRect();
+      EXPECT_TRUE(area(solid).united(area(faint)).adjusted(-1, -1, 1, 1).contains(bounds))
+          << "more than the ink shows: " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
+          << bounds.height();
+      EXPECT_EQ(shown().intersects(area(faint).adjusted(2, 2, -2, -2)), now) << "faint ink, compositor " << now;
+    }
+    for (const auto& call : shapes.calls())
+      EXPECT_FALSE(call.whole) << "the whole window showed in pass-through";
+    window->setPassThrough(false);
+    window->graphicsView()->setScene(nullptr);
+  }
+}
+
 TEST_F(DrawWindowTest, CloseRequestsAreRefused) {
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());

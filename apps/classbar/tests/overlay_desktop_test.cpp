@@ -11,9 +11,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
@@ -25,6 +27,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -385,6 +388,63 @@ TEST_F(OverlayOnDesktopTest, APressJustAfterADotBesideItDrawsAndErases) {
   input.dotThenDrag(800, 700, 802, 701, 950, 701, 15, stepMs);
   EXPECT_TRUE(screenInk(910, 700, false)) << "the second dab's wipe left the ink it went over";
   EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 1150, 700)) << "ink wiped past the wipe";
+}
+
+// A compositor starts after the toolbar and ends while the ink is up, in select mode
+// (the programs work under the ink) and with the pen: the screen shows black for a
+// frame at most, then the window in front with the ink over it.
+TEST_F(OverlayOnDesktopTest, TheScreenDoesNotGoBlackWhenTheCompositorComesOrGoes) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  // Not black: a compositor that starts shows the desktop before the windows.
+  ASSERT_TRUE(session.paintDesktop(0x3c7dc4));
+  x11test::ChildWindow activity;
+  ASSERT_NE(activity.start("ActivityCard", "SolvantaVexa-课堂活动", "fullscreen"), 0u);
+  ASSERT_NO_FATAL_FAILURE(toFront(activity, "14"));
+  ASSERT_NO_FATAL_FAILURE(tool("pen"));
+  ASSERT_TRUE(x11test::waitFor([&] { return look->shapeRects(draw, XCB_SHAPE_SK_BOUNDING) == 1; }))
+      << "the overlay does not show the desktop's picture";
+  drag(700, 400, 1200, 400);
+  ASSERT_TRUE(screenInk(950, 400)) << "no ink";
+
+  auto windowAndInkShow = [] {
+    return x11test::waitFor([] {
+      const ScreenImage s = testsupport::grabScreen();
+      return s.near(100, 100, kWhite) && inkAcross(s, 950, 400);
+    });
+  };
+  // A frame of a screen that shows 60 a second is 17 ms (an idle machine takes less),
+  // a loaded one adds to it; a compositor watched by polling took 200 to 500.
+  const double boundMs = 100.0 * testsupport::kSanitizerSlowdown;
+  for (const char* mode : {"select", "pen"}) {
+    ASSERT_NO_FATAL_FAILURE(tool(mode));
+    for (const bool starts : {true, false}) {
+      SCOPED_TRACE(std::string(mode) + (starts ? ", the compositor starts" : ", the compositor ends"));
+      ASSERT_TRUE(windowAndInkShow()) << "the window in front and the ink do not show";
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the overlay is settled
+
+      // Two columns of the screen away from the ink and the strip, black both.
+      testsupport::ScreenWatch watch({{100, 0, 1, 1080}, {1800, 0, 1, 1080}},
+                                     [](const std::vector<ScreenImage>& shots) {
+                                       for (const ScreenImage& column : shots)
+                                         if (column.empty() ||
+                                             column.count(0x000000, {column.left, 0, 1, 1080}, 16) < 1080 * 9 / 10)
+                                           return false;
+                                       return true;
+                                     });
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (starts) {
+        ASSERT_TRUE(session.startCompositor()) << session.error();
+      } else {
+        session.stopCompositor();
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const double blackMs = watch.stop();
+      std::cout << mode << (starts ? ", starts" : ", ends") << ": the screen was black for " << blackMs << " ms ("
+                << watch.grabs() << " grabs)\n";
+      EXPECT_LE(blackMs, boundMs);
+    }
+  }
+  EXPECT_TRUE(windowAndInkShow()) << "the window in front and the ink do not show at the end";
 }
 
 TEST_F(OverlayOnDesktopTest, WithoutACompositorTheProgramsShowAroundTheInk) {

@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/desktop_windows.h"
@@ -25,6 +28,7 @@
 #include "testsupport/hand_encoded.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
+#include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
 #include "testsupport/suite_layout.h"
@@ -91,20 +95,23 @@ struct Screen {
   int stripHeight;  // the strip's height by the screen's width, at 96 dpi
 };
 
-class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterface<Screen> {
+// The toolbar started on a desktop of the screen that screen() names.
+class ToolbarDesktopTest : public BrokerTest {
  protected:
+  virtual Screen screen() const = 0;
+
   void SetUp() override {
     testsupport::XSessionOptions options;
-    options.width = GetParam().width;
-    options.height = GetParam().height;
-    options.compositor = GetParam().compositor;
+    options.width = screen().width;
+    options.height = screen().height;
+    options.compositor = screen().compositor;
     ASSERT_TRUE(session.start(options)) << session.error();
     look = std::make_unique<XLook>();
     BrokerTest::SetUp();
     // A folder per test and screen: the tests may run at the same time.
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     test = test.substr(0, test.find('/'));
-    out = testsupport::outputDir() + "/" + GetParam().name + "/" + test;
+    out = testsupport::outputDir() + "/" + screen().name + "/" + test;
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -131,7 +138,7 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
   bool clickPen(const ScreenRect& strip) { return clickButton(strip, 2); }
   // The strip's button at `index` (0 the logo; 5 interaction, 6 subject).
   bool clickButton(const ScreenRect& strip, int index) {
-    const double s = (GetParam().stripHeight - 8) / 64.0;
+    const double s = (screen().stripHeight - 8) / 64.0;
     const int x = strip.x + static_cast<int>(8 + 8 * s + index * 58 * s + 28 * s);
     const int y = strip.y + 4 + static_cast<int>(32 * s);
     return testsupport::runTool("xdotool", {"mousemove", std::to_string(x), std::to_string(y),
@@ -181,6 +188,11 @@ class ToolbarWindowsTest : public BrokerTest, public ::testing::WithParamInterfa
   testsupport::ChildProcess classbar;
   std::string out;
   std::unique_ptr<XLook> look;  // on the session's display
+};
+
+class ToolbarWindowsTest : public ToolbarDesktopTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  Screen screen() const override { return GetParam(); }
 };
 
 // Dark title text (#333 on white) in the top-left band of a dialog at `d`: columns
@@ -390,6 +402,88 @@ TEST_P(ToolbarWindowsTest, LogoAndMoreDialogsAboveTheirButtons) {
     ASSERT_TRUE(waitUntil([&] { return dialogOf(strip.id).id == 0; }, kBound));
   }
 }
+
+// The compositor of a lesson: none, one from the start, one that starts after the
+// toolbar, one that ends while it runs.
+struct Compositing {
+  const char* name;
+  bool atStart;
+  enum { kStays, kStarts, kEnds } change;
+};
+
+class CompositorChangeTest : public ToolbarDesktopTest, public ::testing::WithParamInterface<Compositing> {
+ protected:
+  Screen screen() const override { return {GetParam().name, 1920, 1080, GetParam().atStart, 72}; }
+};
+
+// While the compositor comes or goes, the strip, its fold tab and the dialog open
+// meanwhile show a black frame for a frame or two at most; a second later none: with
+// a compositor their shadow lies over the desktop, without one they are square and
+// white. The dialog stays open throughout.
+TEST_P(CompositorChangeTest, TheStripAndAnOpenDialogShowNoBlackFrame) {
+  constexpr std::uint32_t kDesktop = 0x3c7dc4;
+  ASSERT_TRUE(session.paintDesktop(kDesktop));
+  ScreenWindow strip, tab;
+  ASSERT_TRUE(waitUntil([&] {
+    strip = titled("sceneToolbar");
+    tab = titled("topWindow");
+    return strip.viewable && tab.viewable && testsupport::windowRect(strip.id).height == screen().stripHeight;
+  }, kBound)) << classbar.output();
+  const ScreenRect area = look->workArea();
+  ScreenRect s;
+  ASSERT_TRUE(waitUntil([&] {
+    s = testsupport::windowRect(strip.id);
+    return s.y + s.height == area.y + area.height;
+  }, kBound));
+  ASSERT_TRUE(clickButton(s, 0));  // the logo dialog
+  ScreenWindow dialog;
+  ASSERT_TRUE(waitUntil([&] {
+    dialog = dialogOf(strip.id);
+    return dialog.id && testsupport::grabScreen().near(dialog.rect.centreX(),
+                                                       dialog.rect.y + dialog.rect.height - 12, 0xffffff, 8);
+  }, kBound)) << classbar.output();
+  const ScreenRect t = testsupport::windowRect(tab.id), d = testsupport::windowRect(dialog.id);
+
+  // Margins: 8 px around the strip's panel, 6 around the dialog's.
+  auto blackFrames = [&](const testsupport::ScreenImage& strip, const testsupport::ScreenImage& tab,
+                         const testsupport::ScreenImage& dialog) {
+    return std::vector<int>{testsupport::blackAlongTheEdges(strip, s, 8), testsupport::blackAlongTheEdges(tab, t, 3),
+                            testsupport::blackAlongTheEdges(dialog, d, 6)};
+  };
+  testsupport::ScreenWatch watch({s, t, d}, [&](const std::vector<testsupport::ScreenImage>& shots) {
+    const std::vector<int> black = blackFrames(shots[0], shots[1], shots[2]);
+    return black[0] + black[1] + black[2] > 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (GetParam().change == Compositing::kStarts) {
+    ASSERT_TRUE(session.startCompositor()) << session.error();
+  }
+  if (GetParam().change == Compositing::kEnds) session.stopCompositor();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double blackMs = watch.stop();
+  std::cout << GetParam().name << ": a black frame showed for " << blackMs << " ms (" << watch.grabs()
+            << " grabs)\n";
+  // A frame or two (an idle machine takes less than one), and what a loaded one adds.
+  EXPECT_LE(blackMs, 100.0 * testsupport::kSanitizerSlowdown);
+
+  const testsupport::ScreenImage shot = testsupport::grabScreen();
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(dialogOf(strip.id).id, dialog.id) << "the dialog did not stay open";
+  EXPECT_TRUE(saveWithDialog(s, d, "strip-and-dialog.png"));
+  const std::vector<int> black = blackFrames(shot, shot, shot);
+  EXPECT_EQ(black[0], 0) << "the strip at " << s.x << "," << s.y << " " << s.width << "x" << s.height;
+  EXPECT_EQ(black[1], 0) << "the fold tab";
+  EXPECT_EQ(black[2], 0) << "the dialog at " << d.x << "," << d.y << " " << d.width << "x" << d.height;
+  // The desktop shows around the windows with or without a compositor.
+  EXPECT_TRUE(shot.near(s.x - 4, s.centreY(), kDesktop, 8)) << std::hex << shot.at(s.x - 4, s.centreY());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, CompositorChangeTest,
+                         ::testing::Values(Compositing{"NoCompositor", false, Compositing::kStays},
+                                           Compositing{"CompositorFromTheStart", true, Compositing::kStays},
+                                           Compositing{"CompositorStartsLater", false, Compositing::kStarts},
+                                           Compositing{"CompositorEnds", true, Compositing::kEnds}),
+                         [](const ::testing::TestParamInfo<Compositing>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolbarWindowsTest,
                          ::testing::Values(Screen{"WideWithCompositor", 1920, 1080, true, 72},

@@ -11,8 +11,10 @@ Window {
     id: root
     objectName: "sceneToolbar"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
-    // Without a compositor transparent pixels show black: then opaque, without shadow.
-    color: QC.compositing ? "transparent" : "#ffffff"
+    // Made with an alpha channel whatever the compositor: an X window keeps the visual
+    // it was made with, and a compositor may come or go while the strip runs. Without
+    // one, transparent pixels show black: then a white backdrop (below) fills it.
+    color: "transparent"
     // Shown from Component.onCompleted, once kept on top (see there).
     visible: false
     title: "sceneToolbar"
@@ -296,6 +298,12 @@ Window {
     }
 
     // ---- the strip ----
+
+    Rectangle {
+        visible: !QC.compositing
+        anchors.fill: parent
+        color: "#ffffff"
+    }
 
     Shadow {
         visible: QC.compositing

@@ -87,9 +87,17 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   winId();
   platform::keep_on_top(windowHandle());
   platform::set_input_pass_through(winId(), true);
-  compositorWatch_ = std::make_unique<platform::CompositorWatch>([this](bool running) {
-    QMetaObject::invokeMethod(this, [this, running] { setCompositing(running); },
-                              Qt::QueuedConnection);
+  // When the compositor ends, the server shows the clear pixels of a drawing tool's
+  // page black over the whole screen at once: the window goes out of sight from the
+  // watch's own thread, without waiting for the GUI thread, which may be busy (the
+  // desktop's picture follows from there). In pass-through it shows its ink only
+  // already.
+  compositorWatch_ = std::make_unique<platform::CompositorWatch>([this, id = winId()](bool running) {
+    if (!running && !passThrough_) platform::set_visible_region(id, {});
+    QMetaObject::invokeMethod(this, [this, running] {
+      shapeKnown_ = false;  // the watch's thread may have set it meanwhile
+      setCompositing(running);
+    }, Qt::QueuedConnection);
   });
   compositing_ = compositorWatch_->running();
   applyLook();
@@ -146,10 +154,10 @@ void DrawWindow::applyLook() {
   shapeTimer_.stop();
   const bool hadPicture = !frozen_.isNull();
   frozen_ = QImage();
-  if (compositing_) {
-    setShape(true);
-  } else if (passThrough_) {
+  if (passThrough_) {
     updateInkShape();
+  } else if (compositing_) {
+    setShape(true);
   } else {
     // Out of sight while the picture is taken; the programs below repaint first.
     setShape(false);
@@ -165,14 +173,15 @@ void DrawWindow::freezeDesktop() {
   setShape(true);
 }
 
+// A compositor blends the ink's faint edge pixels with what lies below: all of them
+// show. Without one only those opaque enough to pass for the ink do.
 void DrawWindow::updateInkShape() {
-  if (compositing_ || !passThrough_) return;
-  setShape(false, inkRegion());
+  if (!passThrough_) return;
+  setShape(false, inkRegion(compositing_ ? 1 : kShownAlpha));
 }
 
-// The pixels of the page as the view shows it that are opaque enough to show, as
-// runs per row, rows with the same runs merged.
-std::vector<platform::ShapeRect> DrawWindow::inkRegion() const {
+// The pixels of the page as the view shows it with at least `minAlpha`.
+std::vector<platform::ShapeRect> DrawWindow::inkRegion(int minAlpha) const {
   if (view_->isHidden() || !view_->scene()) return {};
   QWidget* viewport = view_->viewport();
   QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
@@ -181,7 +190,7 @@ std::vector<platform::ShapeRect> DrawWindow::inkRegion() const {
     QPainter painter(&image);
     view_->render(&painter, QRectF(image.rect()), viewport->rect(), Qt::IgnoreAspectRatio);
   }
-  return platform::shown_region(image, kShownAlpha, viewport->mapTo(this, QPoint(0, 0)));
+  return platform::shown_region(image, minAlpha, viewport->mapTo(this, QPoint(0, 0)));
 }
 
 void DrawWindow::setShape(bool whole, const std::vector<platform::ShapeRect>& rects) {
@@ -204,8 +213,7 @@ DrawWindow::Pointer DrawWindow::pointerOf(const QMouseEvent* event) const {
 
 // Watches the view's viewport and never consumes an event.
 bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Paint && !compositing_ &&
-      passThrough_)
+  if (watched == view_->viewport() && event->type() == QEvent::Paint && passThrough_)
     shapeTimer_.start();  // the ink may have changed: show what is there now
   if (passThrough_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {

@@ -13,13 +13,17 @@
 // Without a compositing manager a translucent window's clear pixels show black, so
 // the window shows only what it must: in pass-through just the ink (the programs
 // below show and work around it); with a drawing tool a picture of the desktop taken
-// when the tool was chosen, with the ink over it.
+// when the tool was chosen, with the ink over it. In pass-through the window is cut
+// to its ink with a compositor too (every pixel of it, faint edges included): when
+// the compositor ends, the X server shows the window's clear pixels black at once,
+// before the window can learn of it.
 #include <QBrush>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,7 +76,7 @@ class DrawWindow : public QMainWindow {
   void applyLook();
   void freezeDesktop();
   void updateInkShape();
-  std::vector<platform::ShapeRect> inkRegion() const;
+  std::vector<platform::ShapeRect> inkRegion(int minAlpha) const;
   void setShape(bool whole, const std::vector<platform::ShapeRect>& rects = {});
   void send(int kind, const QPoint& viewportPos);
 
@@ -88,8 +92,9 @@ class DrawWindow : public QMainWindow {
   Pointer downPointer_ = Pointer::Mouse;  // while leftDown_
   bool penSeen_ = false;
   ulong penTime_ = 0;  // of the pen's last tablet event
-  // Input passes through from creation until a drawing tool is chosen.
-  bool passThrough_ = true;
+  // Input passes through from creation until a drawing tool is chosen. Read by the
+  // compositor watch's thread too.
+  std::atomic<bool> passThrough_{true};
   bool compositing_ = false;
   QImage frozen_;
   QTimer freezeTimer_;

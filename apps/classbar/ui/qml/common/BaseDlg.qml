@@ -17,8 +17,10 @@ Window {
     property bool showTitle: true
     default property alias content: body.data
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool
-    // Without a compositor transparent pixels show black: then opaque, without shadow.
-    color: QC.compositing ? "transparent" : "#ffffff"
+    // With an alpha channel whatever the compositor (a window keeps the visual it was
+    // made with, and a compositor may come or go while it is open). Without one,
+    // transparent pixels show black: then it is drawn opaque, without shadow.
+    color: "transparent"
     width: baseWidth * dlgScale
     height: baseHeight * dlgScale
 
@@ -47,6 +49,7 @@ Window {
     onClosing: close.accepted = false
     Component.onCompleted: QC.keepOnTop(dlg)
 
+    Rectangle { visible: !QC.compositing; anchors.fill: parent; color: "#ffffff" }
     Shadow { visible: QC.compositing; anchors.fill: parent; radius: 8 * dlg.dlgScale }
     Rectangle {
         id: panel
