@@ -53,13 +53,8 @@ ScreenRect ScreenImage::bounds(std::uint32_t rgb, const ScreenRect& area, int to
 namespace {
 
 // `area` of the root window, clipped to the screen; the whole screen when it is empty.
-ScreenImage grabRoot(const ScreenRect& area) {
+ScreenImage grabRootOn(xcb_connection_t* c, const ScreenRect& area) {
   ScreenImage image;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return image;
-  }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   ScreenRect r{0, 0, screen->width_in_pixels, screen->height_in_pixels};
   if (!area.empty()) {
@@ -69,10 +64,7 @@ ScreenImage grabRoot(const ScreenRect& area) {
     r.width = right - r.x;
     r.height = bottom - r.y;
   }
-  if (r.empty()) {
-    xcb_disconnect(c);
-    return image;
-  }
+  if (r.empty()) return image;
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       c,
       xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(r.x),
@@ -89,6 +81,13 @@ ScreenImage grabRoot(const ScreenRect& area) {
     for (auto& p : image.pixels) p &= 0xffffff;
   }
   free(reply);
+  return image;
+}
+
+ScreenImage grabRoot(const ScreenRect& area) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ScreenImage image;
+  if (!xcb_connection_has_error(c)) image = grabRootOn(c, area);
   xcb_disconnect(c);
   return image;
 }
@@ -100,6 +99,11 @@ ScreenImage grabScreen() { return grabRoot(ScreenRect()); }
 ScreenImage grabScreen(const ScreenRect& area) {
   if (area.empty()) return ScreenImage();
   return grabRoot(area);
+}
+
+ScreenImage grabScreen(xcb_connection_t* connection, const ScreenRect& area) {
+  if (area.empty() || !connection || xcb_connection_has_error(connection)) return ScreenImage();
+  return grabRootOn(connection, area);
 }
 
 namespace {

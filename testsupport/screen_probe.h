@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace testsupport {
 
 struct ScreenRect {
@@ -45,6 +47,10 @@ ScreenImage grabScreen();
 // screen's eight megabytes may take a few hundred, so it tells when something
 // appeared there.
 ScreenImage grabScreen(const ScreenRect& area);
+// The same through a connection the caller holds: a thread that grabs again and again
+// opens its connection once, beside other threads' (opening one is not thread-safe
+// in the X authority library).
+ScreenImage grabScreen(xcb_connection_t* connection, const ScreenRect& area);
 
 // The window's area in root coordinates; all zero when it is unknown.
 ScreenRect windowRect(std::uint64_t window);

@@ -1,12 +1,22 @@
 #include "testsupport/screen_watch.h"
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
 
 namespace testsupport {
 
 ScreenWatch::ScreenWatch(std::vector<ScreenRect> areas, std::function<bool(const std::vector<ScreenImage>&)> shows)
-    : areas_(std::move(areas)), shows_(std::move(shows)), thread_([this] { run(); }) {}
+    : connection_(xcb_connect(nullptr, nullptr)),
+      areas_(std::move(areas)),
+      shows_(std::move(shows)),
+      thread_([this] { run(); }) {}
+
+ScreenWatch::~ScreenWatch() {
+  stop();
+  xcb_disconnect(connection_);
+}
 
 double ScreenWatch::stop() {
   stopping_ = true;
@@ -24,7 +34,7 @@ void ScreenWatch::run() {
   std::vector<ScreenImage> shots(areas_.size());
   while (!stopping_) {
     const auto roundStart = Clock::now();
-    for (std::size_t i = 0; i < areas_.size(); ++i) shots[i] = grabScreen(areas_[i]);
+    for (std::size_t i = 0; i < areas_.size(); ++i) shots[i] = grabScreen(connection_, areas_[i]);
     const bool now = shows_(shots);
     const auto roundEnd = Clock::now();
     ++grabs_;

@@ -16,7 +16,7 @@ class ScreenWatch {
  public:
   // `shows` gets one grab of each of `areas` (root coordinates), in their order.
   ScreenWatch(std::vector<ScreenRect> areas, std::function<bool(const std::vector<ScreenImage>&)> shows);
-  ~ScreenWatch() { stop(); }
+  ~ScreenWatch();
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
 
@@ -30,6 +30,8 @@ class ScreenWatch {
  private:
   void run();
 
+  // Opened before the thread starts and used by it alone.
+  xcb_connection_t* connection_ = nullptr;
   std::vector<ScreenRect> areas_;
   std::function<bool(const std::vector<ScreenImage>&)> shows_;
   std::atomic<bool> stopping_{false};
