@@ -725,9 +725,13 @@ class Classroom {
   // The strip's window (as the server has it) and the whiteboard's left bar (as the
   // screen shows it) are as large as the scale rules make them at the screen's DPI.
   std::string scaledToTheScreen() {
-    const ScreenRect s = strip().rect;
     const int height = scaled_.strip + 8;
-    if (s.height != height || s.y + s.height != kScreenHeight || std::abs(s.centreX() - kScreenWidth / 2) > 1)
+    ScreenRect s;
+    // The strip settles its width and place a moment after it shows (a loaded machine).
+    if (!wait([&] {
+          s = strip().rect;
+          return s.height == height && s.y + s.height == kScreenHeight && std::abs(s.centreX() - kScreenWidth / 2) <= 1;
+        }))
       return "the toolbar's strip window is " + rectText(s) + ", not " + std::to_string(height) +
              " px high in the middle of the screen's bottom";
     // The board may paint its bar a moment after it came to the front (a loaded machine).

@@ -128,12 +128,18 @@ void DrawWindow::coverScreen() {
 
 // The input region, not the window flags: changing flags would hide and re-create
 // the native window.
+//
+// A tool's window shows whole (with a compositor) before it takes input, and input
+// passes through before the window is cut to its ink: a press right after the change
+// meets a window whose shape already matches its input, never a cut window that
+// would hand the press to the window below.
 void DrawWindow::setPassThrough(bool on) {
   const bool changed = on != passThrough_;
   passThrough_ = on;
-  platform::set_input_pass_through(winId(), on);
+  if (on) platform::set_input_pass_through(winId(), true);
   applyBrush();
   if (changed) applyLook();
+  if (!on) platform::set_input_pass_through(winId(), false);
 }
 
 void DrawWindow::applyBrush() {
