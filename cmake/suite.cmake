@@ -21,6 +21,16 @@ set(SUITE_SANITIZER_OPTIONS
   "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/tsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1")
 
+# The address build's programs keep the system's OpenGL driver loaded to the end, so
+# the leak check at their end still sees the driver's data and what it holds from
+# there (sanitizers/keep_gl_driver.cpp): every program of the build, those of the
+# tests too, gets it from suite_sanitizer_finish. Other builds have none of it.
+if(SUITE_SANITIZE STREQUAL "address")
+  add_library(keep_gl_driver OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizers/keep_gl_driver.cpp)
+  target_link_options(keep_gl_driver INTERFACE -Wl,--export-dynamic-symbol=dlclose)
+  target_link_libraries(keep_gl_driver INTERFACE ${CMAKE_DL_LIBS})
+endif()
+
 # How CTest runs a test program (see gtest_run.sh): the programs' folder and the output
 # folders' root come first.
 set(SUITE_TEST_RUNNER ${CMAKE_SOURCE_DIR}/cmake/gtest_run.sh ${CMAKE_BINARY_DIR}/tests
@@ -289,5 +299,37 @@ function(suite_layout_finish)
         endif()
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# The programs (executable targets) defined in folder `dir` and the folders below it.
+function(suite_programs_below DIR OUT)
+  set(found "")
+  get_property(targets DIRECTORY ${DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${DIR} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    suite_programs_below(${folder} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${OUT} ${found} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt: in an address build, every
+# program of the build keeps the OpenGL driver loaded to the end (keep_gl_driver
+# above). The libraries are left alone: a library that programs outside the suite load
+# changes nothing of theirs.
+function(suite_sanitizer_finish)
+  if(NOT TARGET keep_gl_driver)
+    return()
+  endif()
+  suite_programs_below(${CMAKE_SOURCE_DIR} programs)
+  foreach(program IN LISTS programs)
+    target_link_libraries(${program} PRIVATE keep_gl_driver)
   endforeach()
 endfunction()

@@ -19,6 +19,10 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2
   fonts-wqy-microhei
+  # the OpenGL driver every desktop has (Mesa's, with its software renderer): Qt's X
+  # plugin loads it for every widget window, so the tests take the path a teacher's
+  # machine takes
+  libgl1-mesa-dri libglx-mesa0
   # X11 through xcb (window lists, key grabs, input shapes, the user's presses,
   # the compositor's selection owner, synthetic input)
   libxcb1-dev libx11-xcb-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev

@@ -6,15 +6,6 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-#endif
-
 #include "logging/log_writers.h"
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
@@ -44,23 +35,6 @@ bool startDesktopShortcut(platform::GlobalShortcut& shortcut) {
                << std::endl;
   return started;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The OpenGL driver (Mesa's *_dri.so) is unloaded when the display closes, before
-// the leak check runs; blocks it still holds from its own data then look lost.
-// Kept mapped to the end, they stay reachable and the check stays quiet.
-static void keepGlDriversLoaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
-        return 0;
-      },
-      &drivers);
-  for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#endif
 
 int classbarMain(int argc, char** argv) {
   qputenv("QSG_INFO", "1");
@@ -102,9 +76,6 @@ int classbarMain(int argc, char** argv) {
   MqClientManager::instance().setAfterInit([] { install_crash_handler_named(true, "classbar"); });
   MqClientManager::instance().connect();
   const int result = app.exec();
-#if defined(__SANITIZE_ADDRESS__)
-  keepGlDriversLoaded();
-#endif
   desktopShortcut->stop();
   MqClientManager::instance().shutdown();
   WndController::instance().setRootObject(nullptr);
