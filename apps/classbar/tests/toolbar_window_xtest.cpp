@@ -478,6 +478,46 @@ TEST_P(CompositorChangeTest, TheStripAndAnOpenDialogShowNoBlackFrame) {
   EXPECT_TRUE(shot.near(s.x - 4, s.centreY(), kDesktop, 8)) << std::hex << shot.at(s.x - 4, s.centreY());
 }
 
+// The page drawn with OpenGL when the environment asks for it (QT_QUICK_BACKEND), on
+// the driver a desktop has (Mesa's software one on this desktop): the strip shows,
+// takes the pen's press and its dialog opens, and the toolbar ends on SIGTERM
+// (TearDown), in the address build too.
+class ToolbarOnOpenGlTest : public ToolbarDesktopTest {
+ protected:
+  Screen screen() const override { return {"WideWithCompositor", 1920, 1080, true, 72}; }
+  void SetUp() override {
+    ::setenv("QT_QUICK_BACKEND", "opengl", 1);
+    ToolbarDesktopTest::SetUp();
+  }
+  void TearDown() override {
+    ToolbarDesktopTest::TearDown();
+    ::unsetenv("QT_QUICK_BACKEND");
+  }
+};
+
+TEST_F(ToolbarOnOpenGlTest, ThePageDrawsWithOpenGlAndTakesThePen) {
+  ScreenWindow strip;
+  ASSERT_TRUE(waitUntil([&] {
+    strip = titled("sceneToolbar");
+    return strip.viewable && testsupport::windowRect(strip.id).height == screen().stripHeight;
+  }, kBound)) << classbar.output();
+  // The toolbar has Qt Quick name the renderer of each window it draws.
+  EXPECT_TRUE(waitUntil([&] { return classbar.output().find("GL_RENDERER") != std::string::npos; }, kBound))
+      << classbar.output();
+  const ScreenRect s = testsupport::windowRect(strip.id);
+  testsupport::ScreenImage screen;
+  EXPECT_TRUE(waitUntil([&] {
+    screen = testsupport::grabScreen();
+    // Inside the panel's padding, left of the logo, past the 8 px shadow margin.
+    return !screen.empty() && screen.near(s.x + 12, s.centreY(), 0xffffff, 8);
+  }, kBound)) << "the strip's panel is not drawn white: " << std::hex << screen.at(s.x + 12, s.centreY());
+  ASSERT_TRUE(clickPen(s));
+  ASSERT_TRUE(waitUntil([&] { return classbar.output().find("cid=btnPen") != std::string::npos; }, kBound));
+  ASSERT_TRUE(clickPen(s));
+  ScreenWindow dialog;
+  EXPECT_TRUE(waitUntil([&] { return (dialog = dialogOf(strip.id)).viewable; }, kBound)) << "no pen dialog";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lessons, CompositorChangeTest,
                          ::testing::Values(Compositing{"NoCompositor", false, Compositing::kStays},
                                            Compositing{"CompositorFromTheStart", true, Compositing::kStays},
