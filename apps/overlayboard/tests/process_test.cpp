@@ -910,7 +910,8 @@ TEST_F(OverlayBoardProcess, TheBoardLiesAboveItsKeptOwnerAndAFullScreenWindowAnd
 // full-screen window) it has no black corners, folded nothing but its side tab is left
 // at the screen's edge. Back from full height it docks where it was. A compositor that
 // ends mid-lesson leaves no black corners for longer than a frame or two (the time
-// the test's own screen grabs take aside).
+// the test's own screen grabs take aside; a sanitizer build's board redraws slower,
+// testsupport/sanitizer_build.h).
 TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor) {
     ASSERT_TRUE(x.paintDesktop(kDesktop));
     enum When { kNever, kFromTheStart, kAfterTheBoard, kEndsMidLesson };
@@ -970,7 +971,8 @@ TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor
             EXPECT_TRUE(waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000))
                 << "the board is still cut to a shape under the compositor";
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
-            EXPECT_LE(ms.count(), 100) << "the board took its whole window back after " << ms.count() << " ms";
+            EXPECT_LE(ms.count(), 100 * testsupport::kSanitizerSlowdown)
+                << "the board took its whole window back after " << ms.count() << " ms";
         }
         if (situation.when == kEndsMidLesson) {
             noBlackCorners("under the compositor");
@@ -987,7 +989,8 @@ TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor
             };
             EXPECT_TRUE(waitUntil([&] { return corners() == 0; }, 2000)) << "black corners after the compositor ended";
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
-            EXPECT_LE(ms.count(), 100) << "black corners for " << ms.count() << " ms after the compositor ended";
+            EXPECT_LE(ms.count(), 100 * testsupport::kSanitizerSlowdown)
+                << "black corners for " << ms.count() << " ms after the compositor ended";
         }
         noBlackCorners("docked");
 
