@@ -59,9 +59,11 @@ class Device {
     virtual void release(QPoint at) = 0;
 };
 
-// The X server's pointer, through XTEST.
-class Mouse : public Device {
+// A pointer of the X server's, through XTEST: the mouse, or the pen (a second master
+// pointer that Qt takes for a tablet's pen).
+class XPointer : public Device {
  public:
+    explicit XPointer(testsupport::XTestInput::Pointer pointer) : input_(pointer) {}
     void press(QPoint at) override {
         input_.move(at.x(), at.y());
         input_.press();
@@ -79,27 +81,14 @@ class Mouse : public Device {
     testsupport::XTestInput input_;
 };
 
-// A pen on a tablet: its events enter the program where the window system's do.
-class Pen : public Device {
+class Mouse : public XPointer {
  public:
-    explicit Pen(QWidget* window) : window_(window->windowHandle()) {}
-    void press(QPoint at) override { send(at, Qt::LeftButton); }
-    void move(QPoint to) override { send(to, Qt::LeftButton); }
-    void release(QPoint at) override { send(at, Qt::NoButton); }
+    Mouse() : XPointer(testsupport::XTestInput::Pointer::Mouse) {}
+};
 
- private:
-    void send(QPoint global, Qt::MouseButtons buttons) {
-        const QPointF local = window_->mapFromGlobal(global);
-        // Stamped in milliseconds as the window system does, one clock for every pen.
-        static QElapsedTimer clock;
-        if (!clock.isValid()) clock.start();
-        static ulong last = 0;
-        last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1000);
-        QWindowSystemInterface::handleTabletEvent(window_, last, local, QPointF(global), QTabletEvent::Stylus,
-                                                  QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
-                                                  1);
-    }
-    QWindow* window_;
+class Pen : public XPointer {
+ public:
+    Pen() : XPointer(testsupport::XTestInput::Pointer::Pen) {}
 };
 
 // A finger on a touch screen, through the window system's entry for touch.
@@ -158,7 +147,12 @@ class ViewOnDesktop : public BoardTest {
     static void SetUpTestSuite() {
         static testsupport::XSession session;
         static const bool started = [] {
-            if (!session.start()) startError() = session.error();
+            if (!session.start()) {
+                startError() = session.error();
+            } else if (testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen); !pen.ok()) {
+                // (The pen's pointer made before the program's application, which finds it at its start.)
+                startError() = "no pen: " + pen.error();
+            }
             return true;
         }();
         (void)started;
@@ -279,7 +273,7 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
         ASSERT_TRUE(mouse->input_.ok());
         device = std::move(mouse);
     } else if (kind == "pen") {
-        device = std::make_unique<Pen>(view->window());
+        device = std::make_unique<Pen>();
         // The X pointer rests away from the page.
         testsupport::XTestInput().move(5, 5);
     } else {
@@ -327,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, EraserWipe,
 std::unique_ptr<Device> makeDevice(const std::string& kind, QWidget* window) {
     if (kind == "mouse") return std::make_unique<Mouse>();
     testsupport::XTestInput().move(5, 5);
-    if (kind == "pen") return std::make_unique<Pen>(window);
+    if (kind == "pen") return std::make_unique<Pen>();
     return std::make_unique<Finger>(window);
 }
 
@@ -354,7 +348,7 @@ class QuickSecondPress : public ViewOnDesktop, public ::testing::WithParamInterf
     int interval = 0;
 };
 
-// A dot, then 100 ms later a press just beside it (Qt makes that press a
+// A dot, then 100 ms later a press just beside it (Qt makes the mouse's press a
 // double-click) and a stroke from there: with the pen both are ink along their
 // whole length, with the eraser both dabs erase.
 TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
@@ -373,7 +367,9 @@ TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
     ASSERT_TRUE(input(*device, InputWatch::Press, pointer));
     for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(*device, InputWatch::Move, pointer += step));
     ASSERT_TRUE(input(*device, InputWatch::Release, pointer));
-    ASSERT_EQ(watch.doubleClicks, 1) << "the second press did not come as a double-click";
+    // (The pen's presses are its own tablet events, which Qt never makes a double-click of.)
+    ASSERT_EQ(watch.doubleClicks, c.device == std::string("mouse") ? 1 : 0)
+        << "the second press came as a double-click or not";
 
     std::string wrong;
     EXPECT_TRUE(settles([&](const ScreenImage& s) {
@@ -392,7 +388,7 @@ TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
 }
 
 // Within Qt's double-click distance: 5 px for the mouse, 10 for the mouse events
-// it makes of the pen.
+// it would make of the pen.
 INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, QuickSecondPress,
                          ::testing::Values(QuickPress{"mouse", ToolMode::Pen, 2}, QuickPress{"pen", ToolMode::Pen, 8},
                                            QuickPress{"mouse", ToolMode::Eraser, 2},
@@ -469,7 +465,7 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         const int x = mouseMoves ? 620 : 700;
         const int groups = scene()->groups().size();
         mouse.move(QPoint(5, 5));  // (off the page)
-        Pen pen(view->window());
+        Pen pen;
         QPoint pointer = at(x, 100);
         ASSERT_TRUE(input(pen, InputWatch::Press, pointer));
         for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));
