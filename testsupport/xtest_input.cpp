@@ -235,6 +235,28 @@ void XTestInput::drag(int x0, int y0, int x1, int y1, int steps, int stepMs) {
   sync();
 }
 
+void XTestInput::dragWhileAnotherTaps(XTestInput& other, int tapX, int tapY, int tapAfter, int x0, int y0, int x1,
+                                      int y1, int steps, int stepMs) {
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  move(x0, y0);
+  sync();
+  pause(30);
+  press();
+  sync();
+  for (int i = 1; i <= steps; ++i) {
+    pause(stepMs);
+    move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    sync();
+    if (i != tapAfter) continue;
+    pause(30);
+    other.click(tapX, tapY);
+    pause(30);
+  }
+  pause(30);
+  release();
+  sync();
+}
+
 void XTestInput::dotThenDrag(int x, int y, int x0, int y0, int x1, int y1, int steps, int stepMs, int gapMs) {
   move(x, y);
   sync();

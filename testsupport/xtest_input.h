@@ -39,6 +39,13 @@ class XTestInput {
   // Presses at (x0, y0), moves in `steps` equal motions `stepMs` apart to (x1, y1),
   // releases there.
   void drag(int x0, int y0, int x1, int y1, int steps = 40, int stepMs = 5);
+  // The drag above, each event synced, while another pointer taps: after this
+  // pointer's `tapAfter`th motion `other` moves to (tapX, tapY), presses and releases
+  // there, each 30 ms after the last event of either pointer, and this pointer's next
+  // motion comes 30 ms after the tap's release (a press, a release and a press within
+  // a millisecond are more than a window manager's button grab takes whole).
+  void dragWhileAnotherTaps(XTestInput& other, int tapX, int tapY, int tapAfter, int x0, int y0, int x1, int y1,
+                            int steps, int stepMs);
   // A dot at (x, y) (a press and a release there), then `gapMs` after its release
   // the drag above from (x0, y0): a press that soon beside the dot is what Qt
   // turns into a double-click.

@@ -85,7 +85,7 @@ bool opaqueBrush(const QBrush& brush) { return brush.style() == Qt::SolidPattern
 
 }  // namespace
 
-GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
+GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), owner_(this, [this] { endGesture(); }) {
     setOptimizationFlags(QGraphicsView::IndirectPainting | QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -106,7 +106,6 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     savedCursor_ = viewport()->cursor();
-    owner_ = new PointerOwner(this, [this] { endGesture(); });
 
     // (SUITE_INK_PICTURE=0 paints every stroke anew, for comparisons.)
     inkPictureOn_ = qgetenv("SUITE_INK_PICTURE") != "0";
@@ -204,7 +203,7 @@ bool GraphicsView::removeScene(int index, int /*current*/, int next) {
 }
 
 void GraphicsView::reportEngineError(int code) {
-    if (code == kStrokeLostError && pointerDown()) owner_->letGo();
+    if (code == kStrokeLostError && pointerDown()) owner_.letGo();
     emit alg_error(code);
 }
 
@@ -357,7 +356,7 @@ void GraphicsView::prepareNeighbours() {
         neighbourTimer_->start(int(kNeighbourDelayMs - sincePaint));
         return;
     }
-    if (owner_->owner() != Pointer::None || touchDrawing_ || !idle_) {
+    if (owner_.owner() != Pointer::None || touchDrawing_ || !idle_) {
         neighbourTimer_->start(kNeighbourDelayMs);
         return;
     }
@@ -528,7 +527,7 @@ void GraphicsView::drawInStackingOrder(QPainter* painter, int numItems, QGraphic
 void GraphicsView::endGesture() {
     ToolState* ts = ToolState::instance();
     const bool down = pointerDown();
-    owner_->letGo();
+    owner_.letGo();
     if (!down && !touchDrawing_ && idle_ && !ts->isBusy()) return;
     touchDrawing_ = false;
     if (!idle_) {
@@ -547,21 +546,21 @@ void GraphicsView::hideEvent(QHideEvent* event) {
 }
 
 bool GraphicsView::pointerDown() const {
-    return owner_->owner() == Pointer::Mouse || owner_->owner() == Pointer::Pen;
+    return owner_.owner() == Pointer::Mouse || owner_.owner() == Pointer::Pen;
 }
 
 bool GraphicsView::pointerPress(Pointer pointer, QMouseEvent* event) {
     emit triggered(this);
     // Down already with no other button held: the last press's release never came.
-    if (owner_->owner() == pointer && !(event->buttons() & ~event->button())) endGesture();
-    if (!owner_->press(pointer)) return false;
+    if (owner_.owner() == pointer && !(event->buttons() & ~event->button())) endGesture();
+    if (!owner_.press(pointer)) return false;
     if (GraphicsScene* s = graphicsScene()) s->pressAt(mapToScene(event->pos()), 0);
     return true;
 }
 
 bool GraphicsView::pointerMove(Pointer pointer, QMouseEvent* event) {
-    if (owner_->owner() == Pointer::None) return true;  // a hover: the framework's alone
-    if (!owner_->owns(pointer)) return false;
+    if (owner_.owner() == Pointer::None) return true;  // a hover: the framework's alone
+    if (!owner_.owns(pointer)) return false;
     if (event->buttons() == Qt::NoButton) {
         // The button went up where the view did not see it.
         endGesture();
@@ -574,9 +573,9 @@ bool GraphicsView::pointerMove(Pointer pointer, QMouseEvent* event) {
 }
 
 bool GraphicsView::pointerRelease(Pointer pointer, QMouseEvent* event) {
-    if (owner_->owner() == Pointer::None) return true;
-    if (!owner_->owns(pointer)) return false;
-    owner_->lift();
+    if (owner_.owner() == Pointer::None) return true;
+    if (!owner_.owns(pointer)) return false;
+    owner_.lift();
     const QPointF p = clampToLimit(event->localPos());
     if (GraphicsScene* s = graphicsScene()) s->releaseAt(mapToScene(p.toPoint()), 0);
     return true;
@@ -695,12 +694,12 @@ void GraphicsView::handleTouch(QTouchEvent* event) {
     const bool ends = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
     if (event->type() == QEvent::TouchBegin) {
         // A new sequence while the last one is still under way: that one's end never came.
-        if (!idle_ || touchDrawing_ || owner_->owner() == Pointer::Finger) endGesture();
-        if (!owner_->press(Pointer::Finger)) return;
-    } else if (!owner_->owns(Pointer::Finger)) {
+        if (!idle_ || touchDrawing_ || owner_.owner() == Pointer::Finger) endGesture();
+        if (!owner_.press(Pointer::Finger)) return;
+    } else if (!owner_.owns(Pointer::Finger)) {
         return;  // (a sequence refused, or ended without its lift)
     }
-    if (ends) owner_->lift();
+    if (ends) owner_.lift();
     viewport()->setCursor(Qt::BlankCursor);
 
     gesture::Input in;

@@ -167,7 +167,7 @@ class GraphicsView : public QGraphicsView {
     bool idle_ = true;
     gesture::TouchRecord firstTouch_;
     QRectF limitRect_;
-    PointerOwner* owner_ = nullptr;
+    PointerOwner owner_;
     bool touchDrawing_ = false;
     QCursor savedCursor_;
     bool inkPictureOn_ = true;

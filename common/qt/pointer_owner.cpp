@@ -7,7 +7,7 @@
 #include <utility>
 
 PointerOwner::PointerOwner(QWidget* surface, std::function<void()> endStroke)
-    : QObject(surface), surface_(surface), endStroke_(std::move(endStroke)) {
+    : surface_(surface), endStroke_(std::move(endStroke)) {
   // (The pen's proximity is the application's news, not a widget's.)
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
@@ -34,8 +34,8 @@ bool PointerOwner::owns(Pointer pointer) {
 
 void PointerOwner::endWithoutLift() {
   if (owner_ == Pointer::None) return;
-  owner_ = Pointer::None;
   if (endStroke_) endStroke_();
+  owner_ = Pointer::None;
 }
 
 bool PointerOwner::eventFilter(QObject* watched, QEvent* event) {

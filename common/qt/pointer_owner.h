@@ -30,8 +30,11 @@ class PointerOwner : public QObject {
 
   // `surface`: the widget the pointers press on (its hiding or blocking is watched).
   // `endStroke`: ends what is under way at the owner's last point, as its lift would
-  // (called with the owner already let go).
+  // (the owner is let go once it returns). Kept by the surface's class as a member,
+  // it is gone before the widget hides as it is destroyed: no stroke is ended then.
   PointerOwner(QWidget* surface, std::function<void()> endStroke);
+  PointerOwner(const PointerOwner&) = delete;
+  PointerOwner& operator=(const PointerOwner&) = delete;
   ~PointerOwner() override;
 
   // A press of `pointer`; whether it is the owner from now on (then the surface begins

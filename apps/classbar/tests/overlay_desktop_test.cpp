@@ -11,11 +11,15 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
@@ -155,10 +159,16 @@ void click(int x, int y) {
 
 class OverlayOnDesktopTest : public BrokerTest {
  protected:
-  void start(bool compositor) {
+  // `withPen`: with the pen's pointer (`pen`), made before the toolbar, which finds it
+  // at its start.
+  void start(bool compositor, bool withPen = false) {
     testsupport::XSessionOptions options;
     options.compositor = compositor;
     ASSERT_TRUE(session.start(options)) << session.error();
+    if (withPen) {
+      pen = std::make_unique<testsupport::XTestInput>(testsupport::XTestInput::Pointer::Pen);
+      ASSERT_TRUE(pen->ok()) << pen->error();
+    }
     look = std::make_unique<XLook>();
     setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
     const std::string folder = home.path() + "/suite/classbar/bin";
@@ -223,7 +233,23 @@ class OverlayOnDesktopTest : public BrokerTest {
     EXPECT_TRUE(x11test::waitFor([&] { return look->takesInput(draw) == wanted; }, 3000)) << word;
   }
 
+  // With the pen: a stroke along row 750 from x 1300 to 1600, then the eraser word and
+  // wipes down across the stroke, each 60 px right of the last, until one wipes it (the
+  // word may come after the overlay took the pointer for the pen, which still draws).
+  void takesTheEraser(testsupport::XTestInput& mouse) {
+    const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+    mouse.drag(1300, 750, 1600, 750, 15, stepMs);
+    ASSERT_TRUE(screenInk(1580, 750)) << "no stroke for the eraser to wipe";
+    ASSERT_NO_FATAL_FAILURE(tool("eraser"));
+    for (int x = 1320; x <= 1560; x += 60) {
+      mouse.drag(x, 720, x, 780, 10, stepMs);
+      if (screenInk(x, 750, false)) return;
+    }
+    FAIL() << "the overlay never took the eraser";
+  }
+
   testsupport::XSession session;
+  std::unique_ptr<testsupport::XTestInput> pen;  // on the test display, with start(.., true)
   RawClient peer;
   testsupport::ChildProcess classbar;
   std::unique_ptr<XLook> look;  // on the test display, once it runs
@@ -358,6 +384,137 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
       [&] { return testsupport::grabScreen().count(kBlue, {680, 780, 340, 40 + 30 * (strokes - 1)}, 40) == 0; }))
       << "ink is left after the undo";
 }
+
+// Two pointers over the window in front at once, each an X pointer of its own with
+// its own position: the pen (the server's second pointer, which the toolbar takes
+// for a tablet's pen) and the mouse. One draws a stroke or wipes; the other taps
+// elsewhere meanwhile.
+struct TwoPointers {
+  const char* drawing;  // "pen" or "mouse"; the other taps
+  bool eraser;          // wipes with the eraser, else draws with the pen
+};
+void PrintTo(const TwoPointers& c, std::ostream* out) { *out << "the " << c.drawing << (c.eraser ? " wipes" : " draws"); }
+
+class TwoPointersOverTheWindowInFront : public OverlayOnDesktopTest,
+                                        public ::testing::WithParamInterface<TwoPointers> {};
+
+// A pixel of the eraser's picture over the white window: its grey block and rim, or
+// its pink end. The white window and the blue ink, smoothed into the white at its
+// edges, are neither.
+bool isEraserPicturePixel(std::uint32_t p) {
+  const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+  return (hi < 235 && hi - lo < 30) || (r > g + 40 && r > b + 40);
+}
+
+// About 250 ms into a stroke the other pointer taps elsewhere: the stroke is ink
+// along its whole length, there is none at the tap, and the drawing pointer's next
+// stroke is a stroke of its own: no line joins the two, and one undo takes back the
+// second alone. A wipe goes on through every line it crosses after the tap, and the
+// eraser's picture is gone after the lift.
+TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
+  const TwoPointers& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(true, /*withPen=*/true));
+  testsupport::XTestInput mouse;
+  ASSERT_TRUE(mouse.ok()) << mouse.error();
+  testsupport::XTestInput& drawing = std::string(c.drawing) == "pen" ? *pen : mouse;
+  testsupport::XTestInput& other = &drawing == pen.get() ? mouse : *pen;
+  x11test::ChildWindow activity;
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
+  const int stepMs = 12 * testsupport::kSanitizerSlowdown;
+  const int tapX = 1500, tapY = 250;  // on the white window, away from every line
+  ScreenImage s;
+
+  if (!c.eraser) {
+    // 6-px motions along 300 px; the tap after the 20th, about 250 ms in.
+    const int x0 = 700, x1 = 1000, rows[] = {400, 600};
+    // The columns 10 px apart along the row without ink.
+    const auto gapsAlong = [&](const ScreenImage& shot, int y, int* missing) {
+      std::string where;
+      *missing = 0;
+      for (int x = x0 + 10; x <= x1 - 10; x += 10)
+        if (!inkAcross(shot, x, y)) {
+          where += " " + std::to_string(x);
+          ++*missing;
+        }
+      return where;
+    };
+    // All but the ends, of 29 columns: the engine may thin a stroke's last point or two.
+    const auto whole = [&](const ScreenImage& shot, int y, std::string* gaps) {
+      int missing = 0;
+      *gaps = gapsAlong(shot, y, &missing);
+      return missing <= 2;
+    };
+    drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
+    drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
+    std::string first, second;
+    EXPECT_TRUE(x11test::waitFor([&] {
+      s = testsupport::grabScreen();
+      const bool firstWhole = whole(s, rows[0], &first);
+      return whole(s, rows[1], &second) && firstWhole;
+    })) << "no ink at x" << first << " along the stroke with the tap, at x" << second << " along the next";
+    int atTap = 0, offTheStrokes = 0;
+    for (int y = 150; y <= 800; ++y)
+      for (int x = 600; x <= 1700; ++x) {
+        if (!s.near(x, y, kBlue)) continue;
+        atTap += std::abs(x - tapX) <= 10 && std::abs(y - tapY) <= 10;
+        offTheStrokes += std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12;
+      }
+    EXPECT_EQ(atTap, 0) << "ink at the " << (&other == pen.get() ? "pen" : "mouse") << "'s tap";
+    EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
+
+    testsupport::StripButtons strip;
+    ASSERT_TRUE(testsupport::findStripButtons(strip, 3000)) << "no pen or eraser shows on the toolbar strip";
+    click(strip.undoX, strip.undoY);
+    EXPECT_TRUE(x11test::waitFor([&] {
+      int missing = 0;
+      gapsAlong(s = testsupport::grabScreen(), rows[1], &missing);
+      return missing == 29;
+    })) << "the undo left the last stroke";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(whole(s = testsupport::grabScreen(), rows[0], &first))
+        << "the undo took the stroke before it too: no ink at x" << first;
+  } else {
+    // Five lines across the wipe's way, drawn with the mouse.
+    const int rows[] = {350, 420, 490, 560, 630}, wipeX = 950;
+    for (const int y : rows) {
+      mouse.drag(700, y, 1200, y, 25, 10 * testsupport::kSanitizerSlowdown);
+      ASSERT_TRUE(screenInk(1150, y)) << "no line along row " << y;
+    }
+    ASSERT_NO_FATAL_FAILURE(takesTheEraser(mouse));
+    // Down through the lines in 6-px motions; the tap after the 20th (at row 400).
+    drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, 280, wipeX, 700, 70, stepMs);
+    const auto lift = std::chrono::steady_clock::now();
+    std::string left;
+    EXPECT_TRUE(x11test::waitFor([&] {
+      s = testsupport::grabScreen();
+      left.clear();
+      for (const int y : rows)
+        for (const int x : {wipeX - 8, wipeX, wipeX + 8})  // (the eraser is 38 px wide)
+          if (inkAcross(s, x, y)) left += " " + std::to_string(x) + "," + std::to_string(y);
+      return left.empty();
+    })) << "ink left where the eraser went (x,y):" << left;
+    for (const int y : rows)
+      EXPECT_TRUE(inkAcross(s, wipeX - 150, y) && inkAcross(s, wipeX + 150, y))
+          << "the line along row " << y << " wiped past the eraser";
+    std::this_thread::sleep_for(std::chrono::seconds(1) - (std::chrono::steady_clock::now() - lift));
+    s = testsupport::grabScreen();
+    int picture = 0;
+    for (int y = 150; y <= 800; ++y)
+      for (int x = 600; x <= 1700; ++x) picture += isEraserPicturePixel(s.at(x, y));
+    EXPECT_LT(picture, 30) << "pixels of the eraser's picture 1 s after the lift";
+  }
+  if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_pointers.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(OverlayOnDesktopTest, TwoPointersOverTheWindowInFront,
+                         ::testing::Values(TwoPointers{"pen", false}, TwoPointers{"mouse", false},
+                                           TwoPointers{"pen", true}, TwoPointers{"mouse", true}),
+                         [](const ::testing::TestParamInfo<TwoPointers>& info) {
+                           const bool pen = std::string(info.param.drawing) == "pen";
+                           return std::string(pen ? "Pen" : "Mouse") + (info.param.eraser ? "Wipes" : "Draws") +
+                                  (pen ? "MouseTaps" : "PenTaps");
+                         });
 
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its

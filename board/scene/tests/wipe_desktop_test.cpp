@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -451,6 +452,132 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, PointerBesideAStroke,
                          [](const ::testing::TestParamInfo<TwoPointers>& info) {
                              return std::string(info.param.other) + "WhileThe" + info.param.drawing + "Draws";
                          });
+
+struct Apart {
+    const char* drawing;  // draws the line, or wipes
+    const char* other;    // taps elsewhere meanwhile
+    ToolMode tool;
+};
+void PrintTo(const Apart& c, std::ostream* out) { *out << c.other << " taps while the " << c.drawing << " draws"; }
+
+class PointersApart : public ViewOnDesktop, public ::testing::WithParamInterface<Apart> {};
+
+// A line down the page in 6-px motions (with the eraser, a wipe down through five
+// lines of ink); a quarter of the way, another pointer taps elsewhere, on a dot of
+// ink. The tap neither draws, erases, ends, cuts nor moves the stroke: the line is
+// ink to its lift (the wipe took every line it crossed), the dot is as it was, the
+// eraser's picture goes at the lift, and one undo takes the whole stroke back.
+TEST_P(PointersApart, ATapElsewhereNeitherCutsNorJoinsTheStroke) {
+    const Apart& c = GetParam();
+    const bool pen = c.tool == ToolMode::Pen;
+    tools()->setTool(ToolMode::Pen);
+    const int x = 620, top = 60, bottom = 360;
+    if (!pen) {
+        QList<QRectF> lines;
+        for (int i = 0; i < 5; ++i) lines.append(QRectF(x - 60, 100 + 50 * i, 120, 4));
+        addRectGroup(lines);
+    }
+    const QPoint tap = at(200, 480);
+    addRectGroup({QRectF(190, 470, 20, 20)});
+    ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(tap.x(), tap.y())); }));
+    const int groups = scene()->groups().size();
+    tools()->setTool(c.tool);
+    std::unique_ptr<Device> drawing = makeDevice(c.drawing, view->window());
+    std::unique_ptr<Device> other = makeDevice(c.other, view->window());
+
+    QPoint pointer = at(x, top);
+    ASSERT_TRUE(input(*drawing, InputWatch::Press, pointer));
+    for (int y = top + 6; y <= bottom; y += 6) {
+        ASSERT_TRUE(input(*drawing, InputWatch::Move, pointer = at(x, y)));
+        if (y == top + 72) {
+            ASSERT_TRUE(input(*other, InputWatch::Press, tap));
+            ASSERT_TRUE(input(*other, InputWatch::Release, tap));
+        }
+    }
+    ASSERT_TRUE(input(*drawing, InputWatch::Release, pointer));
+
+    // Where to look across the stroke's way: every 10 px of the line, or each line wiped.
+    std::vector<int> rows;
+    for (int y = top + 10; y <= bottom - 10; y += 10) rows.push_back(y);
+    if (!pen) rows = {102, 152, 202, 252, 302};
+    // The rows with ink across the way (or without, `ink` false).
+    const auto rowsWith = [&](const ScreenImage& s, bool ink) {
+        std::string found;
+        for (int y : rows) {
+            bool any = false;
+            for (int d = -3; d <= 3; ++d) any = any || isInk(s.at(at(x + d, y).x(), at(x, y).y()));
+            if (any == ink) found += " " + std::to_string(y);
+        }
+        return found;
+    };
+    std::string wrong;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return (wrong = rowsWith(s, !pen)).empty(); }))
+        << (pen ? "no ink along the line at y" : "ink left where the wipe went at y") << wrong;
+    EXPECT_TRUE(isInk(shot.at(tap.x(), tap.y()))) << "the tap erased the dot";
+    EXPECT_TRUE(eraserNear(pointer).isEmpty()) << "the eraser's picture stays after the lift";
+    EXPECT_FALSE(tools()->isBusy());
+    if (pen) {
+        EXPECT_EQ(scene()->groups().size(), groups + 1) << "not one stroke";
+    }
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/apart_failure.ppm");
+
+    // One step: its undo takes all of the line back, or brings every wiped line back.
+    UndoManager::instance()->undo();
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return (wrong = rowsWith(s, pen)).empty(); }))
+        << "one undo left " << (pen ? "ink of the line" : "lines wiped") << " at y" << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewOnDesktop, PointersApart,
+    ::testing::Values(Apart{"pen", "mouse", ToolMode::Pen}, Apart{"mouse", "pen", ToolMode::Pen},
+                      Apart{"pen", "finger", ToolMode::Pen}, Apart{"pen", "mouse", ToolMode::Eraser},
+                      Apart{"mouse", "pen", ToolMode::Eraser}, Apart{"pen", "finger", ToolMode::Eraser}),
+    [](const ::testing::TestParamInfo<Apart>& info) {
+        return std::string(info.param.other) + "TapsWhileThe" + info.param.drawing +
+               (info.param.tool == ToolMode::Pen ? "Draws" : "Wipes");
+    });
+
+// The mouse draws; a modal dialog comes up over the board and its lift goes to the
+// dialog. The stroke ends where the mouse last was, and the pen's stroke next is a
+// stroke of its own.
+TEST_F(ViewOnDesktop, AStrokeWhoseLiftADialogTookEndsAndThePenDrawsNext) {
+    tools()->setTool(ToolMode::Pen);
+    const int groups = scene()->groups().size();
+    Mouse mouse;
+    Pen pen;
+    QPoint pointer = at(620, 100);
+    ASSERT_TRUE(input(mouse, InputWatch::Press, pointer));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(input(mouse, InputWatch::Move, pointer += QPoint(0, 6)));
+    {
+        QDialog dialog(view->window());
+        dialog.setModal(true);
+        dialog.resize(200, 100);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        mouse.release(pointer);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(scene()->groups().size(), groups + 1) << "the stroke did not end";
+    EXPECT_FALSE(tools()->isBusy());
+
+    QPoint penAt = at(700, 100);
+    ASSERT_TRUE(input(pen, InputWatch::Press, penAt));
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, penAt += QPoint(0, 4)));
+    ASSERT_TRUE(input(pen, InputWatch::Release, penAt));
+    std::string missing;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) {
+        missing.clear();
+        for (int y = 110; y <= 190; y += 10) {
+            bool ink = false;
+            for (int d = -3; d <= 3; ++d) ink = ink || isInk(s.at(at(700 + d, y).x(), at(700, y).y()));
+            if (!ink) missing += " " + std::to_string(y);
+        }
+        return missing.empty();
+    })) << "no ink of the pen's stroke at y" << missing;
+    EXPECT_EQ(scene()->groups().size(), groups + 2);
+    EXPECT_FALSE(tools()->isBusy());
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/dialog_failure.ppm");
+}
 
 // The pen's lift after Qt's cursor went elsewhere since its last motion (the
 // mouse moved over the page, or the pen lifted at a point of its own): Qt first

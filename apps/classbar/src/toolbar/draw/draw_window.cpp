@@ -57,10 +57,9 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   platform::DisplayInfo* display = platform::DisplayInfo::instance();
   view_->fitInView(QRectF(display->availableGeometry()), Qt::IgnoreAspectRatio);
   view_->viewport()->installEventFilter(this);
+  owner_ = std::make_unique<PointerOwner>(view_, [this] { send(3, ownerAt_); });
   // Fingers are taken from their touch events, not from the mouse events Qt makes of them.
   view_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-  // A stroke whose lift cannot come ends where its pointer last was.
-  owner_ = new PointerOwner(view_, [this] { send(3, ownerAt_); });
   // A page larger than the window (a larger screen's, or one made before the window
   // had its size) never puts a scroll bar above the programs below.
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -97,7 +97,8 @@ class DrawWindow : public QMainWindow {
   void touchInput(QTouchEvent* event);
 
   QGraphicsView* view_ = nullptr;
-  PointerOwner* owner_ = nullptr;
+  // Made once the view is (a stroke whose lift cannot come ends where its pointer last was).
+  std::unique_ptr<PointerOwner> owner_;
   QPoint ownerAt_;     // where the owner last was
   int fingerId_ = -1;  // the touch point that is the finger, in the sequence under way
   // Input passes through from creation until a drawing tool is chosen. Read by the
