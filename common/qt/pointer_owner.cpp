@@ -44,6 +44,10 @@ bool PointerOwner::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowBlocked:
       if (watched == surface_) endWithoutLift();
       break;
+    case QEvent::Show:
+      // A popup of the program's takes every pointer's input until it closes.
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) endWithoutLift();
+      break;
     case QEvent::TabletLeaveProximity:
       if (owner_ == Pointer::Pen) endWithoutLift();
       break;

@@ -8,7 +8,8 @@
 //
 // A stroke whose lift cannot come anymore ends at its owner's last point as soon as
 // the surface can know it:
-// - the surface hidden, or its window blocked by a modal dialog (seen here);
+// - the surface hidden, its window blocked by a modal dialog, or a popup of the
+//   program's (a menu) taking the pointers (seen here);
 // - the pen leaving the tablet's proximity while it owns (seen here);
 // - what only the surface knows (its tool changed, input let through, a touch
 //   cancelled): it calls endWithoutLift() or letGo().

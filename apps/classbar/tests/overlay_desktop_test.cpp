@@ -428,8 +428,8 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
   if (!c.eraser) {
     // 6-px motions along 300 px; the tap after the 20th, about 250 ms in.
     const int x0 = 700, x1 = 1000, rows[] = {400, 600};
-    // The columns 10 px apart along the row without ink.
-    const auto gapsAlong = [&](const ScreenImage& shot, int y, int* missing) {
+    // The columns 10 px apart along the row without ink, and how many.
+    const auto missingAlong = [&](const ScreenImage& shot, int y, int* missing) {
       std::string where;
       *missing = 0;
       for (int x = x0 + 10; x <= x1 - 10; x += 10)
@@ -439,20 +439,24 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
         }
       return where;
     };
-    // All but the ends, of 29 columns: the engine may thin a stroke's last point or two.
-    const auto whole = [&](const ScreenImage& shot, int y, std::string* gaps) {
-      int missing = 0;
-      *gaps = gapsAlong(shot, y, &missing);
-      return missing <= 2;
-    };
     drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
     drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
-    std::string first, second;
-    EXPECT_TRUE(x11test::waitFor([&] {
+    // All but the ends, of 29 columns: the engine may thin a stroke's last point or two.
+    std::string gaps;
+    const bool inked = x11test::waitFor([&] {
       s = testsupport::grabScreen();
-      const bool firstWhole = whole(s, rows[0], &first);
-      return whole(s, rows[1], &second) && firstWhole;
-    })) << "no ink at x" << first << " along the stroke with the tap, at x" << second << " along the next";
+      gaps.clear();
+      bool whole = true;
+      for (const int y : rows) {
+        int missing = 0;
+        const std::string where = missingAlong(s, y, &missing);
+        if (!where.empty()) gaps += " row " + std::to_string(y) + ", x" + where + ";";
+        whole = whole && missing <= 2;
+      }
+      return whole;
+    }, 5000);
+    EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                       << rows[0] << ")";
     int atTap = 0, offTheStrokes = 0;
     for (int y = 150; y <= 800; ++y)
       for (int x = 600; x <= 1700; ++x) {
@@ -462,18 +466,21 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
       }
     EXPECT_EQ(atTap, 0) << "ink at the " << (&other == pen.get() ? "pen" : "mouse") << "'s tap";
     EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
+    if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_strokes.ppm");
 
     testsupport::StripButtons strip;
     ASSERT_TRUE(testsupport::findStripButtons(strip, 3000)) << "no pen or eraser shows on the toolbar strip";
     click(strip.undoX, strip.undoY);
-    EXPECT_TRUE(x11test::waitFor([&] {
+    const bool undone = x11test::waitFor([&] {
       int missing = 0;
-      gapsAlong(s = testsupport::grabScreen(), rows[1], &missing);
+      missingAlong(s = testsupport::grabScreen(), rows[1], &missing);
       return missing == 29;
-    })) << "the undo left the last stroke";
+    }, 5000);
+    EXPECT_TRUE(undone) << "the undo left the last stroke";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(whole(s = testsupport::grabScreen(), rows[0], &first))
-        << "the undo took the stroke before it too: no ink at x" << first;
+    int missing = 0;
+    const std::string where = missingAlong(s = testsupport::grabScreen(), rows[0], &missing);
+    EXPECT_LE(missing, 2) << "the undo took the stroke before it too: no ink at x" << where;
   } else {
     // Five lines across the wipe's way, drawn with the mouse.
     const int rows[] = {350, 420, 490, 560, 630}, wipeX = 950;
@@ -486,14 +493,15 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
     drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, 280, wipeX, 700, 70, stepMs);
     const auto lift = std::chrono::steady_clock::now();
     std::string left;
-    EXPECT_TRUE(x11test::waitFor([&] {
+    const bool wiped = x11test::waitFor([&] {
       s = testsupport::grabScreen();
       left.clear();
       for (const int y : rows)
         for (const int x : {wipeX - 8, wipeX, wipeX + 8})  // (the eraser is 38 px wide)
           if (inkAcross(s, x, y)) left += " " + std::to_string(x) + "," + std::to_string(y);
       return left.empty();
-    })) << "ink left where the eraser went (x,y):" << left;
+    }, 3000);
+    EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
     for (const int y : rows)
       EXPECT_TRUE(inkAcross(s, wipeX - 150, y) && inkAcross(s, wipeX + 150, y))
           << "the line along row " << y << " wiped past the eraser";

@@ -473,7 +473,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
         // All but the ends; the engine may thin a stroke's last point or two.
         std::string gaps;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool inked = waitUntil([&] {
             screen = grabScreen();
             gaps.clear();
             bool whole = true;
@@ -481,12 +481,13 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
                 int missing = 0;
                 const std::string where = missingAlong(screen, x0 + 10, x1 - 10, y, &missing);
                 if (!where.empty())
-                    gaps += " row " + std::to_string(y) + ":" + where;
+                    gaps += " row " + std::to_string(y) + ", x" + where + ";";
                 whole = whole && missing <= 2;  // of 29
             }
             return whole;
-        }, 5000)) << "no ink along the strokes at x" << gaps << " (the first stroke, with the tap, along row "
-                  << rows[0] << ")";
+        }, 5000);
+        EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                           << rows[0] << ")";
         int atTap = 0, offTheStrokes = 0;
         for (int y = 300; y <= 900; ++y)
             for (int x = 1050; x <= 1850; ++x) {
@@ -510,7 +511,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, 500, wipeX, 860, 60, stepMs);
         const auto lift = std::chrono::steady_clock::now();
         std::string left;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool wiped = waitUntil([&] {
             screen = grabScreen();
             left.clear();
             for (const int y : rows)
@@ -518,7 +519,8 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
                     if (redAcross(screen, x, y))
                         left += " " + std::to_string(x) + "," + std::to_string(y);
             return left.empty();
-        }, 3000)) << "ink left where the eraser went (x,y):" << left;
+        }, 3000);
+        EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
         for (const int y : rows)
             EXPECT_TRUE(redAcross(screen, wipeX - 150, y) && redAcross(screen, wipeX + 150, y))
                 << "the line along row " << y << " wiped past the eraser";

@@ -670,7 +670,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
         // All but the ends; the engine may thin a stroke's last point or two.
         std::string gaps;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool inked = waitUntil([&] {
             const ScreenImage& s = grab();
             gaps.clear();
             bool whole = true;
@@ -678,12 +678,13 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
                 int missing = 0;
                 const std::string where = missingAlong(s, x0 + 10, x1 - 10, y, &missing);
                 if (!where.empty())
-                    gaps += " row " + std::to_string(y) + ":" + where;
+                    gaps += " row " + std::to_string(y) + ", x" + where + ";";
                 whole = whole && missing <= 2;  // of 29
             }
             return whole;
-        }, 5000)) << "no ink along the strokes at x" << gaps << " (the first stroke, with the tap, along row "
-                  << rows[0] << ")";
+        }, 5000);
+        EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                           << rows[0] << ")";
         EXPECT_EQ(count(screen, Box{tapX - 10, tapY - 10, tapX + 10, tapY + 10}, isRed), 0)
             << "ink at the " << (&other == &pen ? "pen" : "mouse") << "'s tap";
         int offTheStrokes = 0;
@@ -710,7 +711,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, top, wipeX, bottom, (bottom - top) / 6, stepMs);
         const auto lift = std::chrono::steady_clock::now();
         std::string left;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool wiped = waitUntil([&] {
             const ScreenImage& s = grab();
             left.clear();
             for (const int y : rows)
@@ -718,7 +719,8 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
                     if (count(s, Box{x, y - 6, x, y + 6}, isRed) > 0)
                         left += " " + std::to_string(x) + "," + std::to_string(y);
             return left.empty();
-        }, 3000)) << "ink left where the eraser went (x,y):" << left;
+        }, 3000);
+        EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
         for (const int y : rows)
             EXPECT_TRUE(count(screen, Box{x0 + 20, y - 6, x0 + 20, y + 6}, isRed) > 0 &&
                         count(screen, Box{x1 - 20, y - 6, x1 - 20, y + 6}, isRed) > 0)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWidget>
@@ -79,6 +80,7 @@ TEST_F(PointerOwnerTest, AStrokeWhoseLiftCannotComeEndsByItself) {
   for (const Case& c : {Case{"another widget hidden", Pointer::Mouse, false},
                         Case{"the surface hidden", Pointer::Mouse, true},
                         Case{"a modal dialog over the window", Pointer::Finger, true},
+                        Case{"a menu opened", Pointer::Pen, true},
                         Case{"the pen out of proximity", Pointer::Pen, true},
                         Case{"the pen out of proximity while the mouse owns", Pointer::Mouse, false}}) {
     SCOPED_TRACE(c.what);
@@ -87,15 +89,21 @@ TEST_F(PointerOwnerTest, AStrokeWhoseLiftCannotComeEndsByItself) {
     other.show();
     ASSERT_TRUE(owner->press(c.pointer));
     const std::string what = c.what;
-    std::unique_ptr<QDialog> dialog;
+    std::unique_ptr<QWidget> dialog;
     if (what == "another widget hidden") {
       other.hide();
     } else if (what == "the surface hidden") {
       surface->hide();
     } else if (what == "a modal dialog over the window") {
-      dialog = std::make_unique<QDialog>();
-      dialog->setModal(true);
-      dialog->show();
+      auto modal = std::make_unique<QDialog>();
+      modal->setModal(true);
+      modal->show();
+      dialog = std::move(modal);
+    } else if (what == "a menu opened") {
+      auto menu = std::make_unique<QMenu>();
+      menu->addAction("an action");
+      menu->popup(QPoint(10, 10));
+      dialog = std::move(menu);
     } else {
       QWindowSystemInterface::handleTabletLeaveProximityEvent(0, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
     }
