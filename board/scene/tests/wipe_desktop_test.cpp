@@ -1,13 +1,13 @@
 // The board view on a private X desktop (Xvfb, openbox): what the screen shows
 // while the pointer drags on the page. The eraser's picture stays centred on the
 // pointer through a whole wipe, whatever its first motion, with the mouse (the
-// X server's own pointer), the pen (tablet input as the window system hands it
-// to the program) and a finger; where it lay at the release, the ink is gone.
-// The selection frame and a stroke dragged with the select tool move by the
-// drag exactly. A press soon after a dot beside it (which comes as a double-click)
-// draws and erases as any press; a stroke belongs to the pointer that began it,
-// whatever another pointer does meanwhile, and the pen's lift ends its stroke
-// wherever the mouse went.
+// X server's own pointer), the pen (a second pointer of the server's, which Qt
+// takes for a tablet's pen) and a finger (through the window system's entry for
+// touch); where it lay at the release, the ink is gone. The selection frame and a
+// stroke dragged with the select tool move by the drag exactly. A press soon after
+// a dot beside it draws and erases as any press; a stroke belongs to the pointer
+// that began it, whatever another pointer does meanwhile, its whole line inked and
+// one undo step, and a stroke whose lift a dialog took ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
