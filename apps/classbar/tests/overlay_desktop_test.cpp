@@ -466,7 +466,7 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
       }
     EXPECT_EQ(atTap, 0) << "ink at the " << (&other == pen.get() ? "pen" : "mouse") << "'s tap";
     EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
-    if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_strokes.ppm");
+    if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_strokes_" + c.drawing + ".ppm");
 
     testsupport::StripButtons strip;
     ASSERT_TRUE(testsupport::findStripButtons(strip, 3000)) << "no pen or eraser shows on the toolbar strip";
@@ -512,7 +512,8 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
       for (int x = 600; x <= 1700; ++x) picture += isEraserPicturePixel(s.at(x, y));
     EXPECT_LT(picture, 30) << "pixels of the eraser's picture 1 s after the lift";
   }
-  if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_pointers.ppm");
+  if (HasFailure())
+    s.savePpm(testsupport::outputDir() + "/two_pointers_" + c.drawing + (c.eraser ? "_wipes.ppm" : "_draws.ppm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlayOnDesktopTest, TwoPointersOverTheWindowInFront,

@@ -533,7 +533,8 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         EXPECT_LT(picture, 30) << "pixels of the eraser's picture 1 s after the lift";
     }
     if (HasFailure())
-        screen.save(QString::fromStdString(testsupport::outputDir() + "/two_pointers.png"));
+        screen.save(QString::fromStdString(testsupport::outputDir() + "/two_pointers_" + c.drawing +
+                                           (c.eraser ? "_wipes.png" : "_draws.png")));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }
