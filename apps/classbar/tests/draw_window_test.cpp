@@ -71,6 +71,14 @@ class DrawWindowTest : public ::testing::Test {
   }
 
   QWidget* viewport() { return window->graphicsView()->viewport(); }
+  // With a compositor, a page on the view and a drawing tool: the window takes input.
+  void takeInput() {
+    window->setCompositing(true);
+    window->graphicsView()->setScene(&page);
+    window->setPassThrough(false);
+  }
+  // The page's x of the viewport's.
+  int sceneX(int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); }
 
   void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
     QMouseEvent event(type, pos, viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
@@ -98,9 +106,7 @@ class DrawWindowTest : public ::testing::Test {
 QApplication* DrawWindowTest::app = nullptr;
 
 TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
-  window->setCompositing(true);
-  window->graphicsView()->setScene(&page);
-  window->setPassThrough(false);
+  takeInput();
   const auto press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
              move = QEvent::MouseMove;
 
@@ -180,12 +186,9 @@ const char* kPointerNames[] = {"mouse", "pen", "finger"};
 // events. Another pointer pressing, moving and lifting meanwhile sends nothing; the
 // stroke goes on and ends at its own pointer's lift.
 TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
-  window->setCompositing(true);
-  window->graphicsView()->setScene(&page);
-  window->setPassThrough(false);
+  takeInput();
   Pointers pointers(viewport());
   const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
-  const auto at = [&](int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); };
   for (const auto& [drawing, other] : {std::pair{Pointers::Pen, Pointers::Mouse}, {Pointers::Mouse, Pointers::Pen},
                                        {Pointers::Pen, Pointers::Finger}, {Pointers::Finger, Pointers::Mouse},
                                        {Pointers::Mouse, Pointers::Finger}, {Pointers::Finger, Pointers::Pen}}) {
@@ -201,20 +204,17 @@ TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
     pointers.send(drawing, release, 130);
     std::vector<std::pair<int, int>> sent;  // (kind, x)
     for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
-    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, at(100)}, {5, at(110)}, {5, at(120)}, {5, at(130)},
-                                                      {3, at(130)}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, sceneX(100)}, {5, sceneX(110)}, {5, sceneX(120)}, {5, sceneX(130)},
+                                                      {3, sceneX(130)}}));
   }
 }
 
 // A stroke whose lift cannot come ends where its pointer last was, and the window
 // takes the next pointer's stroke: none refuses every pointer.
 TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
-  window->setCompositing(true);
-  window->graphicsView()->setScene(&page);
-  window->setPassThrough(false);
+  takeInput();
   Pointers pointers(viewport());
   const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
-  const auto at = [&](int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); };
   struct Case {
     const char* what;
     Pointers::Kind drawing;
@@ -258,23 +258,23 @@ TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
       pointers.send(c.drawing, press, 300);
       pointers.send(c.drawing, release, 300);
     }
-    std::vector<std::pair<int, int>> expected{{1, at(100)}, {5, at(110)}};
-    if (c.endsItself) expected.emplace_back(3, at(110));
+    std::vector<std::pair<int, int>> expected{{1, sceneX(100)}, {5, sceneX(110)}};
+    if (c.endsItself) expected.emplace_back(3, sceneX(110));
     if (what == "the owner's own press again") {
-      expected.insert(expected.end(), {{1, at(300)}, {3, at(300)}});
+      expected.insert(expected.end(), {{1, sceneX(300)}, {3, sceneX(300)}});
     } else {
       // The next pointer's stroke.
       const Pointers::Kind next = c.drawing == Pointers::Finger ? Pointers::Mouse : Pointers::Finger;
       pointers.send(next, press, 600);
       pointers.send(next, move, 610);
       pointers.send(next, release, 610);
-      expected.insert(expected.end(), {{1, at(600)}, {5, at(610)}, {3, at(610)}});
+      expected.insert(expected.end(), {{1, sceneX(600)}, {5, sceneX(610)}, {3, sceneX(610)}});
     }
     if (what != "a modal dialog" && what != "the touch cancelled" && what != "the owner's own press again") {
       // The stroke's own pointer, still down, draws no more; its lift ends nothing.
       pointers.send(c.drawing, move, 130);
       pointers.send(c.drawing, release, 130);
-      expected.emplace_back(3, at(130));
+      expected.emplace_back(3, sceneX(130));
     }
     std::vector<std::pair<int, int>> sent;
     for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));

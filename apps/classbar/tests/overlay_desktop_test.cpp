@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -195,6 +196,14 @@ class OverlayOnDesktopTest : public BrokerTest {
   void TearDown() override {
     classbar.signal(SIGTERM);
     if (classbar.waitExit(5000) < 0) classbar.kill();
+    // A failed case keeps the toolbar's logs beside its screenshots.
+    if (HasFailure()) {
+      namespace fs = std::filesystem;
+      std::error_code ignored;
+      const fs::path kept = testsupport::outputDir() + "/classbar";
+      fs::copy(home.path() + "/suite/classbar", kept, fs::copy_options::recursive, ignored);
+      fs::remove(kept / "bin" / "classbar", ignored);
+    }
     BrokerTest::TearDown();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
