@@ -35,6 +35,7 @@
 #include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
 
@@ -398,11 +399,7 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
 // its own position: the pen (the server's second pointer, which the toolbar takes
 // for a tablet's pen) and the mouse. One draws a stroke or wipes; the other taps
 // elsewhere meanwhile.
-struct TwoPointers {
-  const char* drawing;  // "pen" or "mouse"; the other taps
-  bool eraser;          // wipes with the eraser, else draws with the pen
-};
-void PrintTo(const TwoPointers& c, std::ostream* out) { *out << "the " << c.drawing << (c.eraser ? " wipes" : " draws"); }
+using testsupport::TwoPointers;
 
 class TwoPointersOverTheWindowInFront : public OverlayOnDesktopTest,
                                         public ::testing::WithParamInterface<TwoPointers> {};
@@ -424,10 +421,11 @@ bool isEraserPicturePixel(std::uint32_t p) {
 TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
   const TwoPointers& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(start(true, /*withPen=*/true));
-  testsupport::XTestInput mouse;
-  ASSERT_TRUE(mouse.ok()) << mouse.error();
-  testsupport::XTestInput& drawing = std::string(c.drawing) == "pen" ? *pen : mouse;
-  testsupport::XTestInput& other = &drawing == pen.get() ? mouse : *pen;
+  testsupport::PointerPair pointers(c);
+  ASSERT_TRUE(pointers.ok()) << pointers.error();
+  testsupport::XTestInput& drawing = pointers.drawing();
+  testsupport::XTestInput& other = pointers.other();
+  testsupport::XTestInput& mouse = pointers.mouse();
   x11test::ChildWindow activity;
   ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
   const int stepMs = 12 * testsupport::kSanitizerSlowdown;
@@ -439,14 +437,8 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
     const int x0 = 700, x1 = 1000, rows[] = {400, 600};
     // The columns 10 px apart along the row without ink, and how many.
     const auto missingAlong = [&](const ScreenImage& shot, int y, int* missing) {
-      std::string where;
-      *missing = 0;
-      for (int x = x0 + 10; x <= x1 - 10; x += 10)
-        if (!inkAcross(shot, x, y)) {
-          where += " " + std::to_string(x);
-          ++*missing;
-        }
-      return where;
+      return testsupport::missingAlong([&](int x, int row) { return inkAcross(shot, x, row); }, x0 + 10, x1 - 10, y,
+                                       missing);
     };
     drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
     drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
@@ -473,7 +465,7 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
         atTap += std::abs(x - tapX) <= 10 && std::abs(y - tapY) <= 10;
         offTheStrokes += std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12;
       }
-    EXPECT_EQ(atTap, 0) << "ink at the " << (&other == pen.get() ? "pen" : "mouse") << "'s tap";
+    EXPECT_EQ(atTap, 0) << "ink at the " << pointers.otherName() << "'s tap";
     EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
     if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_strokes_" + c.drawing + ".ppm");
 
@@ -526,13 +518,7 @@ TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlayOnDesktopTest, TwoPointersOverTheWindowInFront,
-                         ::testing::Values(TwoPointers{"pen", false}, TwoPointers{"mouse", false},
-                                           TwoPointers{"pen", true}, TwoPointers{"mouse", true}),
-                         [](const ::testing::TestParamInfo<TwoPointers>& info) {
-                           const bool pen = std::string(info.param.drawing) == "pen";
-                           return std::string(pen ? "Pen" : "Mouse") + (info.param.eraser ? "Wipes" : "Draws") +
-                                  (pen ? "MouseTaps" : "PenTaps");
-                         });
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its

@@ -30,6 +30,7 @@
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 
 namespace {
@@ -408,17 +409,8 @@ TEST_F(BoardOnDesktop, APressJustAfterADotBesideItDrawsAndErases) {
     EXPECT_EQ(board->waitExit(pid), 0);
 }
 
-// Two pointers on the board at once, each an X pointer of its own with its own
-// position: the pen (the server's second pointer, which the board takes for a
-// tablet's pen) and the mouse. One draws a stroke or wipes; the other taps on the
-// page meanwhile.
-struct TwoPointers {
-    const char* drawing;  // "pen" or "mouse"; the other taps
-    bool eraser;          // wipes with the eraser word's tool, else draws with the red pen
-};
-void PrintTo(const TwoPointers& c, std::ostream* out) {
-    *out << "the " << c.drawing << (c.eraser ? " wipes" : " draws");
-}
+// Two pointers on the board at once (testsupport/two_pointers.h).
+using testsupport::TwoPointers;
 
 class TwoPointersOnTheBoard : public BoardOnDesktop, public ::testing::WithParamInterface<TwoPointers> {};
 
@@ -430,12 +422,11 @@ class TwoPointersOnTheBoard : public BoardOnDesktop, public ::testing::WithParam
 TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
     const TwoPointers& c = GetParam();
     // (The pen's pointer made before the board, which finds it at its start.)
-    testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen);
-    ASSERT_TRUE(pen.ok()) << pen.error();
-    testsupport::XTestInput mouse;
-    ASSERT_TRUE(mouse.ok()) << mouse.error();
-    testsupport::XTestInput& drawing = std::string(c.drawing) == "pen" ? pen : mouse;
-    testsupport::XTestInput& other = &drawing == &pen ? mouse : pen;
+    testsupport::PointerPair pointers(c);
+    ASSERT_TRUE(pointers.ok()) << pointers.error();
+    testsupport::XTestInput& drawing = pointers.drawing();
+    testsupport::XTestInput& other = pointers.other();
+    testsupport::XTestInput& mouse = pointers.mouse();
     const pid_t pid = startBoard();
     // (Its strokes lie left of x 1000, away from what follows.)
     ASSERT_NO_FATAL_FAILURE(drawsARedStroke("two_pointers_red_pen.png"));
@@ -453,14 +444,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
     };
     // The columns 10 px apart along the row from x0 to x1 without ink, and how many.
     const auto missingAlong = [&](const QImage& s, int x0, int x1, int y, int* missing) {
-        std::string where;
-        *missing = 0;
-        for (int x = x0; x <= x1; x += 10)
-            if (!redAcross(s, x, y)) {
-                where += " " + std::to_string(x);
-                ++*missing;
-            }
-        return where;
+        return testsupport::missingAlong([&](int x, int row) { return redAcross(s, x, row); }, x0, x1, y, missing);
     };
     const int stepMs = 12 * testsupport::kSanitizerSlowdown;
     const int tapX = 1750, tapY = 350;  // on the empty page, away from every line
@@ -496,7 +480,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
                 atTap += std::abs(x - tapX) <= 10 && std::abs(y - tapY) <= 10;
                 offTheStrokes += std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12;
             }
-        EXPECT_EQ(atTap, 0) << "ink at the " << (&other == &pen ? "pen" : "mouse") << "'s tap";
+        EXPECT_EQ(atTap, 0) << "ink at the " << pointers.otherName() << "'s tap";
         EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
     } else {
         // Five lines across the wipe's way, drawn with the mouse before the eraser is taken
@@ -540,13 +524,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardOnDesktop, TwoPointersOnTheBoard,
-                         ::testing::Values(TwoPointers{"pen", false}, TwoPointers{"mouse", false},
-                                           TwoPointers{"pen", true}, TwoPointers{"mouse", true}),
-                         [](const ::testing::TestParamInfo<TwoPointers>& info) {
-                             const bool pen = std::string(info.param.drawing) == "pen";
-                             return std::string(pen ? "Pen" : "Mouse") + (info.param.eraser ? "Wipes" : "Draws") +
-                                    (pen ? "MouseTaps" : "PenTaps");
-                         });
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // The board hidden while the pen is down (the desktop word) ends the stroke
 // there: brought back, a press starts a stroke of its own, and no line joins

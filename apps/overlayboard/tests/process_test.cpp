@@ -33,6 +33,7 @@
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
 
@@ -613,17 +614,8 @@ TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
     EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
 
-// Two pointers on the board at once, each an X pointer of its own with its own
-// position: the pen (the server's second pointer, which the board takes for a
-// tablet's pen) and the mouse. One draws a stroke or wipes; the other taps on the
-// page meanwhile.
-struct TwoPointers {
-    const char* drawing;  // "pen" or "mouse"; the other taps
-    bool eraser;          // wipes with the eraser, else draws with the red pen
-};
-void PrintTo(const TwoPointers& c, std::ostream* out) {
-    *out << "the " << c.drawing << (c.eraser ? " wipes" : " draws");
-}
+// Two pointers on the board at once (testsupport/two_pointers.h).
+using testsupport::TwoPointers;
 
 class TwoPointersOnTheBoard : public OverlayBoardProcess, public ::testing::WithParamInterface<TwoPointers> {};
 
@@ -635,12 +627,11 @@ class TwoPointersOnTheBoard : public OverlayBoardProcess, public ::testing::With
 TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
     const TwoPointers& c = GetParam();
     // (The pen's pointer made before the board, which finds it at its start.)
-    testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen);
-    ASSERT_TRUE(pen.ok()) << pen.error();
-    testsupport::XTestInput mouse;
-    ASSERT_TRUE(mouse.ok()) << mouse.error();
-    testsupport::XTestInput& drawing = std::string(c.drawing) == "pen" ? pen : mouse;
-    testsupport::XTestInput& other = &drawing == &pen ? mouse : pen;
+    testsupport::PointerPair pointers(c);
+    ASSERT_TRUE(pointers.ok()) << pointers.error();
+    testsupport::XTestInput& drawing = pointers.drawing();
+    testsupport::XTestInput& other = pointers.other();
+    testsupport::XTestInput& mouse = pointers.mouse();
     ChildProcess board;
     RedPenBoard b;
     ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
@@ -649,14 +640,8 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
     const Box page{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, b.controls.row.top - 1};
     // The columns 10 px apart along the row from x0 to x1 without ink, and how many.
     const auto missingAlong = [](const ScreenImage& s, int x0, int x1, int y, int* missing) {
-        std::string where;
-        *missing = 0;
-        for (int x = x0; x <= x1; x += 10)
-            if (count(s, Box{x, y - 6, x, y + 6}, isRed) == 0) {
-                where += " " + std::to_string(x);
-                ++*missing;
-            }
-        return where;
+        return testsupport::missingAlong([&](int x, int row) { return count(s, Box{x, row - 6, x, row + 6}, isRed) > 0; },
+                                         x0, x1, y, missing);
     };
     const int stepMs = 12 * testsupport::kSanitizerSlowdown;
     // On the empty page, away from every line.
@@ -686,7 +671,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
         EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
                            << rows[0] << ")";
         EXPECT_EQ(count(screen, Box{tapX - 10, tapY - 10, tapX + 10, tapY + 10}, isRed), 0)
-            << "ink at the " << (&other == &pen ? "pen" : "mouse") << "'s tap";
+            << "ink at the " << pointers.otherName() << "'s tap";
         int offTheStrokes = 0;
         for (int y = page.top; y <= page.bottom; ++y)
             if (std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12)
@@ -734,13 +719,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlayBoardProcess, TwoPointersOnTheBoard,
-                         ::testing::Values(TwoPointers{"pen", false}, TwoPointers{"mouse", false},
-                                           TwoPointers{"pen", true}, TwoPointers{"mouse", true}),
-                         [](const ::testing::TestParamInfo<TwoPointers>& info) {
-                             const bool pen = std::string(info.param.drawing) == "pen";
-                             return std::string(pen ? "Pen" : "Mouse") + (info.param.eraser ? "Wipes" : "Draws") +
-                                    (pen ? "MouseTaps" : "PenTaps");
-                         });
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its
