@@ -1,6 +1,7 @@
 #include "testsupport/xtest_input.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -18,14 +19,79 @@ namespace {
 constexpr int kCatchUpMs = 5000;
 }  // namespace
 
-XTestInput::XTestInput() {
+namespace {
+
+// The id of the master pointer named `name` (the server names it "<name> pointer"),
+// or 0 when there is none.
+xcb_input_device_id_t masterPointer(xcb_connection_t* c, const std::string& name) {
+  xcb_input_device_id_t id = 0;
+  xcb_input_xi_query_device_reply_t* r =
+      xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
+  if (!r) return 0;
+  for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem && id == 0;
+       xcb_input_xi_device_info_next(&it)) {
+    const std::string device(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+    if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER && device == name + " pointer") id = it.data->deviceid;
+  }
+  free(r);
+  return id;
+}
+
+}  // namespace
+
+XTestInput::XTestInput(Pointer pointer) {
   c_ = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c_)) return;
+  if (xcb_connection_has_error(c_)) {
+    error_ = "no X display";
+    return;
+  }
   root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
   xcb_test_get_version_reply_t* version =
       xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 2), nullptr);
   ok_ = version != nullptr;
   free(version);
+  if (!ok_) error_ = "the X server has no XTEST extension";
+  if (ok_ && pointer == Pointer::Pen) ok_ = throughPen();
+}
+
+bool XTestInput::throughPen() {
+  xcb_input_xi_query_version_reply_t* version =
+      xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr);
+  const bool xi22 = version && (version->major_version > 2 || version->minor_version >= 2);
+  free(version);
+  if (!xi22) {
+    error_ = "the X server has no X input extension 2.2";
+    return false;
+  }
+  xcb_input_device_id_t id = masterPointer(c_, kPenPointer);
+  if (id == 0) {
+    // An add-master change: its header, the name's length, send-core and enable,
+    // then the name padded to four bytes; its length counts four-byte units.
+    const std::string name = kPenPointer;
+    std::vector<uint8_t> change(sizeof(xcb_input_add_master_t) + (name.size() + 3) / 4 * 4, 0);
+    auto* add = reinterpret_cast<xcb_input_add_master_t*>(change.data());
+    add->type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
+    add->len = static_cast<uint16_t>(change.size() / 4);
+    add->name_len = static_cast<uint16_t>(name.size());
+    add->send_core = 1;
+    add->enable = 1;
+    std::copy(name.begin(), name.end(), change.begin() + sizeof(xcb_input_add_master_t));
+    xcb_generic_error_t* e = xcb_request_check(
+        c_, xcb_input_xi_change_hierarchy_checked(
+                c_, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(change.data())));
+    free(e);
+    id = masterPointer(c_, kPenPointer);
+  }
+  if (id == 0) {
+    error_ = "the X server made no second master pointer";
+    return false;
+  }
+  // XTEST input goes through the client pointer's own XTEST device.
+  xcb_generic_error_t* e = xcb_request_check(c_, xcb_input_xi_set_client_pointer_checked(c_, XCB_NONE, id));
+  const bool set = e == nullptr;
+  free(e);
+  if (!set) error_ = "the pen's master pointer cannot be this connection's";
+  return set;
 }
 
 XTestInput::~XTestInput() {
@@ -165,6 +231,28 @@ void XTestInput::drag(int x0, int y0, int x1, int y1, int steps, int stepMs) {
   }
   sync();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  release();
+  sync();
+}
+
+void XTestInput::dragWhileAnotherTaps(XTestInput& other, int tapX, int tapY, int tapAfter, int x0, int y0, int x1,
+                                      int y1, int steps, int stepMs) {
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  move(x0, y0);
+  sync();
+  pause(30);
+  press();
+  sync();
+  for (int i = 1; i <= steps; ++i) {
+    pause(stepMs);
+    move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    sync();
+    if (i != tapAfter) continue;
+    pause(30);
+    other.click(tapX, tapY);
+    pause(30);
+  }
+  pause(30);
   release();
   sync();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Synthetic pointer input for tests through the X server's XTEST extension, as a
-// user's mouse gives it: each motion is its own event, the window under the pointer
-// receives it. One connection of its own to $DISPLAY.
+// user's mouse or pen gives it: each motion is its own event, the window under the
+// pointer receives it. One connection of its own to $DISPLAY.
 #include <string>
 #include <vector>
 
@@ -11,13 +11,26 @@ namespace testsupport {
 
 class XTestInput {
  public:
-  XTestInput();
+  enum class Pointer {
+    // The X server's own pointer: programs receive its input as the mouse's.
+    Mouse,
+    // A second master pointer of the server, kPenPointer, with its own position:
+    // Qt's X plugin takes its XTEST device for a tablet's pen (by the name), so
+    // programs receive its input as the pen's tablet events. Made on first use and
+    // kept for the server's life; programs started before it learn of it from the
+    // server's notice of the new device.
+    Pen,
+  };
+  static constexpr const char* kPenPointer = "aiptek pen";
+
+  explicit XTestInput(Pointer pointer = Pointer::Mouse);
   ~XTestInput();
   XTestInput(const XTestInput&) = delete;
   XTestInput& operator=(const XTestInput&) = delete;
 
-  // False when there is no display or it lacks the extension.
+  // False when there is no display or it lacks the extensions; error() says why.
   bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
 
   void move(int x, int y);
   void press(int button = 1);
@@ -26,6 +39,13 @@ class XTestInput {
   // Presses at (x0, y0), moves in `steps` equal motions `stepMs` apart to (x1, y1),
   // releases there.
   void drag(int x0, int y0, int x1, int y1, int steps = 40, int stepMs = 5);
+  // The drag above, each event synced, while another pointer taps: after this
+  // pointer's `tapAfter`th motion `other` moves to (tapX, tapY), presses and releases
+  // there, each 30 ms after the last event of either pointer, and this pointer's next
+  // motion comes 30 ms after the tap's release (a press, a release and a press within
+  // a millisecond are more than a window manager's button grab takes whole).
+  void dragWhileAnotherTaps(XTestInput& other, int tapX, int tapY, int tapAfter, int x0, int y0, int x1, int y1,
+                            int steps, int stepMs);
   // A dot at (x, y) (a press and a release there), then `gapMs` after its release
   // the drag above from (x0, y0): a press that soon beside the dot is what Qt
   // turns into a double-click.
@@ -66,9 +86,13 @@ class XTestInput {
   // Presses at (x0, y) and moves right 8 px at a time, 8 ms apart, to (to, y) (on
   // the 8 px steps from x0); true once its ink shows there, within 5 s.
   bool strokeCaughtUp(int x0, int to, int y, unsigned rgb);
+  // Routes this connection's XTEST input through the pen's master pointer, made
+  // when the server has none yet.
+  bool throughPen();
   xcb_connection_t* c_ = nullptr;
   unsigned root_ = 0;
   bool ok_ = false;
+  std::string error_;
 };
 
 }  // namespace testsupport

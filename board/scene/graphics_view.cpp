@@ -85,7 +85,7 @@ bool opaqueBrush(const QBrush& brush) { return brush.style() == Qt::SolidPattern
 
 }  // namespace
 
-GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent) {
+GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), owner_(this, [this] { endGesture(); }) {
     setOptimizationFlags(QGraphicsView::IndirectPainting | QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -203,7 +203,7 @@ bool GraphicsView::removeScene(int index, int /*current*/, int next) {
 }
 
 void GraphicsView::reportEngineError(int code) {
-    if (code == kStrokeLostError) mouseDown_ = false;
+    if (code == kStrokeLostError && pointerDown()) owner_.letGo();
     emit alg_error(code);
 }
 
@@ -356,7 +356,7 @@ void GraphicsView::prepareNeighbours() {
         neighbourTimer_->start(int(kNeighbourDelayMs - sincePaint));
         return;
     }
-    if (mouseDown_ || touchDrawing_ || !idle_) {
+    if (owner_.owner() != Pointer::None || touchDrawing_ || !idle_) {
         neighbourTimer_->start(kNeighbourDelayMs);
         return;
     }
@@ -522,13 +522,13 @@ void GraphicsView::drawInStackingOrder(QPainter* painter, int numItems, QGraphic
     QGraphicsView::drawItems(painter, numItems, sorted.data(), sortedOptions.data());
 }
 
-// ---- mouse ---------------------------------------------------------------
+// ---- mouse and pen ---------------------------------------------------------
 
 void GraphicsView::endGesture() {
     ToolState* ts = ToolState::instance();
-    if (!mouseDown_ && !touchDrawing_ && idle_ && !ts->isBusy()) return;
-    mouseDown_ = false;
-    downPointer_ = Pointer::None;
+    const bool down = pointerDown();
+    owner_.letGo();
+    if (!down && !touchDrawing_ && idle_ && !ts->isBusy()) return;
     touchDrawing_ = false;
     if (!idle_) {
         idle_ = true;
@@ -545,67 +545,87 @@ void GraphicsView::hideEvent(QHideEvent* event) {
     QGraphicsView::hideEvent(event);
 }
 
-GraphicsView::Pointer GraphicsView::pointerOf(const QMouseEvent* event) const {
-    if (event->source() == Qt::MouseEventNotSynthesized) return Pointer::Mouse;
-    if (penSeen_ && event->source() == Qt::MouseEventSynthesizedByQt && event->timestamp() == penTime_) {
-        return Pointer::Pen;
-    }
-    return Pointer::None;
+bool GraphicsView::pointerDown() const {
+    return owner_.owner() == Pointer::Mouse || owner_.owner() == Pointer::Pen;
 }
 
-bool GraphicsView::fromAnother(Pointer pointer) const {
-    if (pointer == Pointer::None) return false;
-    if (mouseDown_) return pointer != downPointer_;
-    return touchDrawing_ || !idle_;
-}
-
-bool GraphicsView::pointerPress(QMouseEvent* event) {
+bool GraphicsView::pointerPress(Pointer pointer, QMouseEvent* event) {
     emit triggered(this);
-    const Pointer pointer = pointerOf(event);
     // Down already with no other button held: the last press's release never came.
-    if (mouseDown_ && pointer == downPointer_ && !(event->buttons() & ~event->button())) endGesture();
-    if (fromAnother(pointer)) return false;
-    if (pointer != Pointer::None) {
-        mouseDown_ = true;
-        downPointer_ = pointer;
-        if (GraphicsScene* s = graphicsScene()) s->pressAt(mapToScene(event->pos()), 0);
-    }
+    if (owner_.owner() == pointer && !(event->buttons() & ~event->button())) endGesture();
+    if (!owner_.press(pointer)) return false;
+    if (GraphicsScene* s = graphicsScene()) s->pressAt(mapToScene(event->pos()), 0);
     return true;
 }
 
+bool GraphicsView::pointerMove(Pointer pointer, QMouseEvent* event) {
+    if (owner_.owner() == Pointer::None) return true;  // a hover: the framework's alone
+    if (!owner_.owns(pointer)) return false;
+    if (event->buttons() == Qt::NoButton) {
+        // The button went up where the view did not see it.
+        endGesture();
+        return true;
+    }
+    viewport()->setCursor(savedCursor_);
+    const QPointF p = clampToLimit(event->localPos());
+    if (GraphicsScene* s = graphicsScene()) s->moveAt(mapToScene(p.toPoint()), 0);
+    return true;
+}
+
+bool GraphicsView::pointerRelease(Pointer pointer, QMouseEvent* event) {
+    if (owner_.owner() == Pointer::None) return true;
+    if (!owner_.owns(pointer)) return false;
+    owner_.lift();
+    const QPointF p = clampToLimit(event->localPos());
+    if (GraphicsScene* s = graphicsScene()) s->releaseAt(mapToScene(p.toPoint()), 0);
+    return true;
+}
+
+// Only the mouse's own events: one Qt made of a pen's or a finger's elsewhere is
+// no pointer of this view's (a press of it only announces the view).
 void GraphicsView::mousePressEvent(QMouseEvent* event) {
-    if (pointerPress(event)) QGraphicsView::mousePressEvent(event);
+    if (event->source() != Qt::MouseEventNotSynthesized) emit triggered(this);
+    else if (pointerPress(Pointer::Mouse, event)) QGraphicsView::mousePressEvent(event);
 }
 
 void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event) {
     // (The framework's handling hands the items a double-click as a press.)
-    if (pointerPress(event)) QGraphicsView::mouseDoubleClickEvent(event);
+    if (event->source() != Qt::MouseEventNotSynthesized) emit triggered(this);
+    else if (pointerPress(Pointer::Mouse, event)) QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void GraphicsView::mouseMoveEvent(QMouseEvent* event) {
-    const Pointer pointer = pointerOf(event);
-    if (fromAnother(pointer)) return;
-    const bool own = pointer != Pointer::None && mouseDown_;
-    // The button went up where the view did not see it.
-    if (own && event->buttons() == Qt::NoButton) endGesture();
-    if (own && mouseDown_) {
-        viewport()->setCursor(savedCursor_);
-        const QPointF p = clampToLimit(event->localPos());
-        if (GraphicsScene* s = graphicsScene()) s->moveAt(mapToScene(p.toPoint()), 0);
-    }
-    QGraphicsView::mouseMoveEvent(event);
+    if (event->source() == Qt::MouseEventNotSynthesized && pointerMove(Pointer::Mouse, event))
+        QGraphicsView::mouseMoveEvent(event);
 }
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
-    const Pointer pointer = pointerOf(event);
-    if (fromAnother(pointer)) return;
-    if (pointer != Pointer::None && mouseDown_) {
-        mouseDown_ = false;
-        downPointer_ = Pointer::None;
-        const QPointF p = clampToLimit(event->localPos());
-        if (GraphicsScene* s = graphicsScene()) s->releaseAt(mapToScene(p.toPoint()), 0);
+    if (event->source() == Qt::MouseEventNotSynthesized && pointerRelease(Pointer::Mouse, event))
+        QGraphicsView::mouseReleaseEvent(event);
+}
+
+void GraphicsView::penEvent(QTabletEvent* event) {
+    event->accept();
+    const QEvent::Type type = event->type() == QEvent::TabletPress     ? QEvent::MouseButtonPress
+                              : event->type() == QEvent::TabletRelease ? QEvent::MouseButtonRelease
+                                                                       : QEvent::MouseMove;
+    // The framework's item handling gets the pen as a mouse; a hover only where
+    // the mouse's would reach it.
+    QMouseEvent mouse(type, event->posF(), viewport()->mapTo(window(), event->pos()), event->globalPosF(),
+                      event->button(), event->buttons(), event->modifiers(), Qt::MouseEventSynthesizedByApplication);
+    mouse.setTimestamp(event->timestamp());
+    switch (type) {
+        case QEvent::MouseButtonPress:
+            if (pointerPress(Pointer::Pen, &mouse)) QGraphicsView::mousePressEvent(&mouse);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (pointerRelease(Pointer::Pen, &mouse)) QGraphicsView::mouseReleaseEvent(&mouse);
+            break;
+        default:
+            if (pointerMove(Pointer::Pen, &mouse) && (event->buttons() || viewport()->hasMouseTracking()))
+                QGraphicsView::mouseMoveEvent(&mouse);
+            break;
     }
-    QGraphicsView::mouseReleaseEvent(event);
 }
 
 void GraphicsView::focusInEvent(QFocusEvent* event) { QGraphicsView::focusInEvent(event); }
@@ -631,10 +651,8 @@ bool GraphicsView::viewportEvent(QEvent* event) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
-            // Left unaccepted: Qt makes the mouse event that the pen draws with.
-            penSeen_ = true;
-            penTime_ = static_cast<QTabletEvent*>(event)->timestamp();
-            return QGraphicsView::viewportEvent(event);
+            penEvent(static_cast<QTabletEvent*>(event));
+            return true;
         case QEvent::Paint: {
             paintRegion_ = static_cast<QPaintEvent*>(event)->region();
             lastPaint_.start();
@@ -671,13 +689,17 @@ bool GraphicsView::viewportEvent(QEvent* event) {
 }
 
 void GraphicsView::handleTouch(QTouchEvent* event) {
-    // Fingers that land while the mouse or the pen draws are another pointer's:
-    // they neither draw nor make a gesture, up to the end of their sequence.
-    if (event->type() == QEvent::TouchBegin) touchIgnored_ = mouseDown_;
-    if (touchIgnored_) {
-        if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) touchIgnored_ = false;
-        return;
+    // A touch sequence is one pointer, however many fingers: one that lands while
+    // the mouse or the pen owns the page neither draws nor makes a gesture.
+    const bool ends = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (event->type() == QEvent::TouchBegin) {
+        // A new sequence while the last one is still under way: that one's end never came.
+        if (!idle_ || touchDrawing_ || owner_.owner() == Pointer::Finger) endGesture();
+        if (!owner_.press(Pointer::Finger)) return;
+    } else if (!owner_.owns(Pointer::Finger)) {
+        return;  // (a sequence refused, or ended without its lift)
     }
+    if (ends) owner_.lift();
     viewport()->setCursor(Qt::BlankCursor);
 
     gesture::Input in;
@@ -695,8 +717,6 @@ void GraphicsView::handleTouch(QTouchEvent* event) {
     }
     const bool allReleased = released == points.size();
     const bool someMoving = moved > released;
-    // A new sequence while the last one is still under way: that one's end never came.
-    if (event->type() == QEvent::TouchBegin && (!idle_ || touchDrawing_)) endGesture();
 
     if (idle_) {
         startInput_ = in;

@@ -1,7 +1,7 @@
 #pragma once
 // The widget that shows the board: it holds the pages (one scene each) in
-// page order, shows one of them, turns mouse input into the shown page's
-// press, move and release, and touch input into drawing, pinch and pan
+// page order, shows one of them, turns mouse and pen input into the shown
+// page's press, move and release, and touch input into drawing, pinch and pan
 // through its gesture recogniser.
 #include <QCursor>
 #include <QElapsedTimer>
@@ -13,9 +13,11 @@
 #include <QTransform>
 
 #include "board/scene/gesture.h"
+#include "common/qt/pointer_owner.h"
 
 class GraphicsScene;
 class GraphicsStrokeItem;
+class QTabletEvent;
 class QTimer;
 
 class GraphicsView : public QGraphicsView {
@@ -74,7 +76,7 @@ class GraphicsView : public QGraphicsView {
     // its release would, with its undo step, and the next press starts afresh.
     void endGesture();
 
-    bool isMouseDown() const { return mouseDown_; }
+    bool isMouseDown() const { return pointerDown(); }
     bool isTouchDrawing() const { return touchDrawing_; }
     const gesture::Recognizer& recognizer() const { return recognizer_; }
 
@@ -138,21 +140,20 @@ class GraphicsView : public QGraphicsView {
     void drawInStackingOrder(QPainter* painter, int numItems, QGraphicsItem* items[],
                              const QStyleOptionGraphicsItem options[]);
 
-    // The pointers the view tells apart. A stroke or gesture under way belongs
-    // to the pointer that began it: another's input neither joins it nor ends it.
-    enum class Pointer { None, Mouse, Pen };
-    // Whose a mouse event is: the mouse's, the pen's (Qt makes it of a tablet
-    // event and stamps it with that event's time, also the move it sends ahead
-    // of a lift elsewhere), or nobody's (made of touch, which the view takes as
-    // touch).
-    Pointer pointerOf(const QMouseEvent* event) const;
-    // Whether a mouse event comes from a pointer other than the one whose
-    // stroke or gesture is under way.
-    bool fromAnother(Pointer pointer) const;
-    // A press, or a double-click (a second press Qt sends as that alone): the
-    // page's press for the pointer when nothing else is under way. Whether the
-    // framework's item handling gets it.
-    bool pointerPress(QMouseEvent* event);
+    // A stroke or gesture under way belongs to the pointer that began it
+    // (PointerOwner): the mouse (its own events), the pen (its tablet events) or
+    // the fingers (a touch sequence).
+    using Pointer = PointerOwner::Pointer;
+    bool pointerDown() const;  // the mouse or the pen owns what is under way
+    // The mouse's or the pen's press (a double-click is a second press Qt sends
+    // as that alone), motion and release, alike: the page's for the owner. Whether
+    // the framework's item handling gets the event too.
+    bool pointerPress(Pointer pointer, QMouseEvent* event);
+    bool pointerMove(Pointer pointer, QMouseEvent* event);
+    bool pointerRelease(Pointer pointer, QMouseEvent* event);
+    // The pen's tablet event, taken here (Qt makes no mouse event of it) as the
+    // pen's press, motion or release.
+    void penEvent(QTabletEvent* event);
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);
@@ -166,14 +167,8 @@ class GraphicsView : public QGraphicsView {
     bool idle_ = true;
     gesture::TouchRecord firstTouch_;
     QRectF limitRect_;
-    bool mouseDown_ = false;
-    Pointer downPointer_ = Pointer::None;  // the mouse or the pen, while mouseDown_
-    bool penSeen_ = false;
-    ulong penTime_ = 0;  // of the pen's last tablet event
+    PointerOwner owner_;
     bool touchDrawing_ = false;
-    // A touch sequence begun while the mouse or the pen held a stroke: none of
-    // it counts, up to its end.
-    bool touchIgnored_ = false;
     QCursor savedCursor_;
     bool inkPictureOn_ = true;
     int pictureThreads_ = 1;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabletEvent>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
@@ -69,6 +71,14 @@ class DrawWindowTest : public ::testing::Test {
   }
 
   QWidget* viewport() { return window->graphicsView()->viewport(); }
+  // With a compositor, a page on the view and a drawing tool: the window takes input.
+  void takeInput() {
+    window->setCompositing(true);
+    window->graphicsView()->setScene(&page);
+    window->setPassThrough(false);
+  }
+  // The page's x of the viewport's.
+  int sceneX(int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); }
 
   void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
     QMouseEvent event(type, pos, viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
@@ -96,9 +106,7 @@ class DrawWindowTest : public ::testing::Test {
 QApplication* DrawWindowTest::app = nullptr;
 
 TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
-  window->setCompositing(true);
-  window->graphicsView()->setScene(&page);
-  window->setPassThrough(false);
+  takeInput();
   const auto press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
              move = QEvent::MouseMove;
 
@@ -123,53 +131,154 @@ TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
   EXPECT_EQ(pressCounter.presses, 2) << "the window must not consume the view's events";
 }
 
-// A stroke belongs to the pointer that began it: the mouse, the pen (mouse events
-// Qt makes of its tablet events, stamped with their time) or a finger (mouse events
-// Qt makes of touch). Another pointer pressing, moving and lifting meanwhile sends
-// nothing; the stroke goes on and ends at its own pointer's release.
-TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
-  window->setCompositing(true);
-  window->graphicsView()->setScene(&page);
-  window->setPassThrough(false);
-  ulong time = 1000;
-  // One event of `pointer` ("mouse", "pen" or "finger") at x along y 100.
-  const auto send = [&](const std::string& pointer, QEvent::Type type, int x) {
-    const QPoint pos(x, 100);
-    ++time;
-    if (pointer == "pen") {
-      const QEvent::Type tablet = type == QEvent::MouseButtonPress  ? QEvent::TabletPress
-                                  : type == QEvent::MouseMove       ? QEvent::TabletMove
-                                                                    : QEvent::TabletRelease;
-      QTabletEvent event(tablet, pos, viewport()->mapToGlobal(pos), QTabletEvent::Stylus, QTabletEvent::Pen, 0.5,
-                         0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton,
-                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
-      event.setTimestamp(time);
-      event.ignore();
-      QCoreApplication::sendEvent(viewport(), &event);
+// The three pointers as the window system hands them to the program (its entries
+// for a mouse, a tablet and a touch screen): Qt turns them into the window's events
+// itself, through its one mouse state, and makes a mouse event of any pen or finger
+// event no widget takes.
+class Pointers {
+ public:
+  enum Kind { Mouse, Pen, Finger };
+  explicit Pointers(QWidget* viewport) : viewport_(viewport), window_(viewport->window()->windowHandle()) {}
+
+  // `kind` presses, moves or lifts at x along y 100 of the viewport.
+  void send(Kind kind, QEvent::Type type, int x) {
+    const QPoint global = viewport_->mapToGlobal(QPoint(x, 100));
+    const QPointF local = window_->mapFromGlobal(global);
+    time_ += 5;
+    const bool down = type != QEvent::MouseButtonRelease;
+    if (kind == Mouse) {
+      QWindowSystemInterface::handleMouseEvent(window_, time_, local, global, down ? Qt::LeftButton : Qt::NoButton,
+                                               type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type);
+    } else if (kind == Pen) {
+      QWindowSystemInterface::handleTabletEvent(window_, time_, local, global, QTabletEvent::Stylus,
+                                                QTabletEvent::Pen, down ? Qt::LeftButton : Qt::NoButton,
+                                                down ? 0.5 : 0.0, 0, 0, 0, 0, 0, 1);
+    } else {
+      QTest::QTouchEventSequence touch = QTest::touchEvent(window_, device());
+      if (type == QEvent::MouseButtonPress) touch.press(0, local.toPoint(), window_);
+      else if (type == QEvent::MouseMove) touch.move(0, local.toPoint(), window_);
+      else touch.release(0, local.toPoint(), window_);
     }
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, pos, viewport()->mapToGlobal(pos), button, held, Qt::NoModifier,
-                      pointer == "mouse" ? Qt::MouseEventNotSynthesized : Qt::MouseEventSynthesizedByQt);
-    event.setTimestamp(time);
-    QCoreApplication::sendEvent(viewport(), &event);
-  };
+    QCoreApplication::processEvents();
+  }
+  void cancelTouch() {
+    QWindowSystemInterface::handleTouchCancelEvent(window_, device());
+    QCoreApplication::processEvents();
+  }
+  void penLeaves() {
+    QWindowSystemInterface::handleTabletLeaveProximityEvent(time_, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  static QTouchDevice* device() {
+    static QTouchDevice* made = QTest::createTouchDevice();
+    return made;
+  }
+  QWidget* viewport_;
+  QWindow* window_;
+  ulong time_ = 1000;
+};
+
+const char* kPointerNames[] = {"mouse", "pen", "finger"};
+
+// A stroke belongs to the pointer that began it, each pointer taken from its own
+// events. Another pointer pressing, moving and lifting meanwhile sends nothing; the
+// stroke goes on and ends at its own pointer's lift.
+TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
+  takeInput();
+  Pointers pointers(viewport());
   const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
-  for (const auto& [drawing, other] : {std::pair<std::string, std::string>{"mouse", "finger"}, {"pen", "finger"},
-                                       {"finger", "mouse"}, {"pen", "mouse"}}) {
-    SCOPED_TRACE(other + " while the " + drawing + " draws");
+  for (const auto& [drawing, other] : {std::pair{Pointers::Pen, Pointers::Mouse}, {Pointers::Mouse, Pointers::Pen},
+                                       {Pointers::Pen, Pointers::Finger}, {Pointers::Finger, Pointers::Mouse},
+                                       {Pointers::Mouse, Pointers::Finger}, {Pointers::Finger, Pointers::Pen}}) {
+    SCOPED_TRACE(std::string(kPointerNames[other]) + " while the " + kPointerNames[drawing] + " draws");
     inputs.clear();
-    send(drawing, press, 100);
-    send(drawing, move, 110);
-    send(other, press, 500);
-    send(other, move, 510);
-    send(other, release, 520);
-    send(drawing, move, 120);
-    send(drawing, release, 130);
+    pointers.send(drawing, press, 100);
+    pointers.send(drawing, move, 110);
+    pointers.send(other, press, 500);
+    pointers.send(other, move, 510);
+    pointers.send(other, release, 510);
+    pointers.send(drawing, move, 120);
+    pointers.send(drawing, move, 130);
+    pointers.send(drawing, release, 130);
     std::vector<std::pair<int, int>> sent;  // (kind, x)
     for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
-    const auto at = [&](int x) { return qRound(window->graphicsView()->mapToScene(QPoint(x, 100)).x()); };
-    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, at(100)}, {5, at(110)}, {5, at(120)}, {3, at(130)}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, sceneX(100)}, {5, sceneX(110)}, {5, sceneX(120)}, {5, sceneX(130)},
+                                                      {3, sceneX(130)}}));
+  }
+}
+
+// A stroke whose lift cannot come ends where its pointer last was, and the window
+// takes the next pointer's stroke: none refuses every pointer.
+TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
+  takeInput();
+  Pointers pointers(viewport());
+  const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
+  struct Case {
+    const char* what;
+    Pointers::Kind drawing;
+    bool endsItself;  // the window sends the stroke's end (else the manager ended it)
+  };
+  for (const Case& c : {Case{"a modal dialog", Pointers::Mouse, true}, Case{"the view hidden", Pointers::Pen, true},
+                        Case{"the tool changed", Pointers::Pen, false},
+                        Case{"input let through", Pointers::Finger, false},
+                        Case{"the touch cancelled", Pointers::Finger, true},
+                        Case{"the pen out of proximity", Pointers::Pen, true},
+                        Case{"the owner silent, another presses", Pointers::Mouse, true},
+                        Case{"the owner's own press again", Pointers::Mouse, true}}) {
+    const std::string what = c.what;
+    SCOPED_TRACE(what);
+    inputs.clear();
+    pointers.send(c.drawing, press, 100);
+    pointers.send(c.drawing, move, 110);
+    std::unique_ptr<QDialog> dialog;
+    if (what == "a modal dialog") {
+      dialog = std::make_unique<QDialog>();
+      dialog->setModal(true);
+      dialog->show();
+      QCoreApplication::processEvents();
+      pointers.send(c.drawing, release, 110);  // (to the dialog)
+      dialog.reset();
+    } else if (what == "the view hidden") {
+      window->graphicsView()->hide();
+      window->graphicsView()->show();
+    } else if (what == "the tool changed") {
+      window->letGoPointer();
+    } else if (what == "input let through") {
+      window->setPassThrough(true);
+      window->setPassThrough(false);
+    } else if (what == "the touch cancelled") {
+      pointers.cancelTouch();
+    } else if (what == "the pen out of proximity") {
+      pointers.penLeaves();
+    } else if (what == "the owner silent, another presses") {
+      QTest::qWait(PointerOwner::kSilentMs + 50);
+    } else {
+      pointers.send(c.drawing, press, 300);
+      pointers.send(c.drawing, release, 300);
+    }
+    std::vector<std::pair<int, int>> expected{{1, sceneX(100)}, {5, sceneX(110)}};
+    if (c.endsItself) expected.emplace_back(3, sceneX(110));
+    if (what == "the owner's own press again") {
+      expected.insert(expected.end(), {{1, sceneX(300)}, {3, sceneX(300)}});
+    } else {
+      // The next pointer's stroke.
+      const Pointers::Kind next = c.drawing == Pointers::Finger ? Pointers::Mouse : Pointers::Finger;
+      pointers.send(next, press, 600);
+      pointers.send(next, move, 610);
+      pointers.send(next, release, 610);
+      expected.insert(expected.end(), {{1, sceneX(600)}, {5, sceneX(610)}, {3, sceneX(610)}});
+    }
+    if (what != "a modal dialog" && what != "the touch cancelled" && what != "the owner's own press again") {
+      // The stroke's own pointer, still down, draws no more; its lift ends nothing.
+      pointers.send(c.drawing, move, 130);
+      pointers.send(c.drawing, release, 130);
+      expected.emplace_back(3, sceneX(130));
+    }
+    std::vector<std::pair<int, int>> sent;
+    for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
+    EXPECT_EQ(sent, expected);
   }
 }
 

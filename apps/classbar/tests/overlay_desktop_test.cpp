@@ -11,11 +11,16 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "apps/classbar/src/toolbar/ipc/mq/mq_client_manager.h"
@@ -30,6 +35,7 @@
 #include "testsupport/screen_watch.h"
 #include "testsupport/toolbar_strip.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
 
@@ -155,10 +161,16 @@ void click(int x, int y) {
 
 class OverlayOnDesktopTest : public BrokerTest {
  protected:
-  void start(bool compositor) {
+  // `withPen`: with the pen's pointer (`pen`), made before the toolbar, which finds it
+  // at its start.
+  void start(bool compositor, bool withPen = false) {
     testsupport::XSessionOptions options;
     options.compositor = compositor;
     ASSERT_TRUE(session.start(options)) << session.error();
+    if (withPen) {
+      pen = std::make_unique<testsupport::XTestInput>(testsupport::XTestInput::Pointer::Pen);
+      ASSERT_TRUE(pen->ok()) << pen->error();
+    }
     look = std::make_unique<XLook>();
     setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
     const std::string folder = home.path() + "/suite/classbar/bin";
@@ -185,6 +197,14 @@ class OverlayOnDesktopTest : public BrokerTest {
   void TearDown() override {
     classbar.signal(SIGTERM);
     if (classbar.waitExit(5000) < 0) classbar.kill();
+    // A failed case keeps the toolbar's logs beside its screenshots.
+    if (HasFailure()) {
+      namespace fs = std::filesystem;
+      std::error_code ignored;
+      const fs::path kept = testsupport::outputDir() + "/classbar";
+      fs::copy(home.path() + "/suite/classbar", kept, fs::copy_options::recursive, ignored);
+      fs::remove(kept / "bin" / "classbar", ignored);
+    }
     BrokerTest::TearDown();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -223,7 +243,23 @@ class OverlayOnDesktopTest : public BrokerTest {
     EXPECT_TRUE(x11test::waitFor([&] { return look->takesInput(draw) == wanted; }, 3000)) << word;
   }
 
+  // With the pen: a stroke along row 750 from x 1300 to 1600, then the eraser word and
+  // wipes down across the stroke, each 60 px right of the last, until one wipes it (the
+  // word may come after the overlay took the pointer for the pen, which still draws).
+  void takesTheEraser(testsupport::XTestInput& mouse) {
+    const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+    mouse.drag(1300, 750, 1600, 750, 15, stepMs);
+    ASSERT_TRUE(screenInk(1580, 750)) << "no stroke for the eraser to wipe";
+    ASSERT_NO_FATAL_FAILURE(tool("eraser"));
+    for (int x = 1320; x <= 1560; x += 60) {
+      mouse.drag(x, 720, x, 780, 10, stepMs);
+      if (screenInk(x, 750, false)) return;
+    }
+    FAIL() << "the overlay never took the eraser";
+  }
+
   testsupport::XSession session;
+  std::unique_ptr<testsupport::XTestInput> pen;  // on the test display, with start(.., true)
   RawClient peer;
   testsupport::ChildProcess classbar;
   std::unique_ptr<XLook> look;  // on the test display, once it runs
@@ -358,6 +394,131 @@ TEST_F(OverlayOnDesktopTest, TheStripsUndoTakesBackTheLastStrokeOverTheWindowInF
       [&] { return testsupport::grabScreen().count(kBlue, {680, 780, 340, 40 + 30 * (strokes - 1)}, 40) == 0; }))
       << "ink is left after the undo";
 }
+
+// Two pointers over the window in front at once, each an X pointer of its own with
+// its own position: the pen (the server's second pointer, which the toolbar takes
+// for a tablet's pen) and the mouse. One draws a stroke or wipes; the other taps
+// elsewhere meanwhile.
+using testsupport::TwoPointers;
+
+class TwoPointersOverTheWindowInFront : public OverlayOnDesktopTest,
+                                        public ::testing::WithParamInterface<TwoPointers> {};
+
+// A pixel of the eraser's picture over the white window: its grey block and rim, or
+// its pink end. The white window and the blue ink, smoothed into the white at its
+// edges, are neither.
+bool isEraserPicturePixel(std::uint32_t p) {
+  const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+  return (hi < 235 && hi - lo < 30) || (r > g + 40 && r > b + 40);
+}
+
+// About 250 ms into a stroke the other pointer taps elsewhere: the stroke is ink
+// along its whole length, there is none at the tap, and the drawing pointer's next
+// stroke is a stroke of its own: no line joins the two, and one undo takes back the
+// second alone. A wipe goes on through every line it crosses after the tap, and the
+// eraser's picture is gone after the lift.
+TEST_P(TwoPointersOverTheWindowInFront, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
+  const TwoPointers& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(true, /*withPen=*/true));
+  testsupport::PointerPair pointers(c);
+  ASSERT_TRUE(pointers.ok()) << pointers.error();
+  testsupport::XTestInput& drawing = pointers.drawing();
+  testsupport::XTestInput& other = pointers.other();
+  testsupport::XTestInput& mouse = pointers.mouse();
+  x11test::ChildWindow activity;
+  ASSERT_NO_FATAL_FAILURE(activityInFrontWithThePen(activity));
+  const int stepMs = 12 * testsupport::kSanitizerSlowdown;
+  const int tapX = 1500, tapY = 250;  // on the white window, away from every line
+  ScreenImage s;
+
+  if (!c.eraser) {
+    // 6-px motions along 300 px; the tap after the 20th, about 250 ms in.
+    const int x0 = 700, x1 = 1000, rows[] = {400, 600};
+    // The columns 10 px apart along the row without ink, and how many.
+    const auto missingAlong = [&](const ScreenImage& shot, int y, int* missing) {
+      return testsupport::missingAlong([&](int x, int row) { return inkAcross(shot, x, row); }, x0 + 10, x1 - 10, y,
+                                       missing);
+    };
+    drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
+    drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
+    // All but the ends, of 29 columns: the engine may thin a stroke's last point or two.
+    std::string gaps;
+    const bool inked = x11test::waitFor([&] {
+      s = testsupport::grabScreen();
+      gaps.clear();
+      bool whole = true;
+      for (const int y : rows) {
+        int missing = 0;
+        const std::string where = missingAlong(s, y, &missing);
+        if (!where.empty()) gaps += " row " + std::to_string(y) + ", x" + where + ";";
+        whole = whole && missing <= 2;
+      }
+      return whole;
+    }, 5000);
+    EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                       << rows[0] << ")";
+    int atTap = 0, offTheStrokes = 0;
+    for (int y = 150; y <= 800; ++y)
+      for (int x = 600; x <= 1700; ++x) {
+        if (!s.near(x, y, kBlue)) continue;
+        atTap += std::abs(x - tapX) <= 10 && std::abs(y - tapY) <= 10;
+        offTheStrokes += std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12;
+      }
+    EXPECT_EQ(atTap, 0) << "ink at the " << pointers.otherName() << "'s tap";
+    EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
+    if (HasFailure()) s.savePpm(testsupport::outputDir() + "/two_strokes_" + c.drawing + ".ppm");
+
+    testsupport::StripButtons strip;
+    ASSERT_TRUE(testsupport::findStripButtons(strip, 3000)) << "no pen or eraser shows on the toolbar strip";
+    click(strip.undoX, strip.undoY);
+    const bool undone = x11test::waitFor([&] {
+      int missing = 0;
+      missingAlong(s = testsupport::grabScreen(), rows[1], &missing);
+      return missing == 29;
+    }, 5000);
+    EXPECT_TRUE(undone) << "the undo left the last stroke";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int missing = 0;
+    const std::string where = missingAlong(s = testsupport::grabScreen(), rows[0], &missing);
+    EXPECT_LE(missing, 2) << "the undo took the stroke before it too: no ink at x" << where;
+  } else {
+    // Five lines across the wipe's way, drawn with the mouse.
+    const int rows[] = {350, 420, 490, 560, 630}, wipeX = 950;
+    for (const int y : rows) {
+      mouse.drag(700, y, 1200, y, 25, 10 * testsupport::kSanitizerSlowdown);
+      ASSERT_TRUE(screenInk(1150, y)) << "no line along row " << y;
+    }
+    ASSERT_NO_FATAL_FAILURE(takesTheEraser(mouse));
+    // Down through the lines in 6-px motions; the tap after the 20th (at row 400).
+    drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, 280, wipeX, 700, 70, stepMs);
+    const auto lift = std::chrono::steady_clock::now();
+    std::string left;
+    const bool wiped = x11test::waitFor([&] {
+      s = testsupport::grabScreen();
+      left.clear();
+      for (const int y : rows)
+        for (const int x : {wipeX - 8, wipeX, wipeX + 8})  // (the eraser is 38 px wide)
+          if (inkAcross(s, x, y)) left += " " + std::to_string(x) + "," + std::to_string(y);
+      return left.empty();
+    }, 3000);
+    EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
+    for (const int y : rows)
+      EXPECT_TRUE(inkAcross(s, wipeX - 150, y) && inkAcross(s, wipeX + 150, y))
+          << "the line along row " << y << " wiped past the eraser";
+    std::this_thread::sleep_for(std::chrono::seconds(1) - (std::chrono::steady_clock::now() - lift));
+    s = testsupport::grabScreen();
+    int picture = 0;
+    for (int y = 150; y <= 800; ++y)
+      for (int x = 600; x <= 1700; ++x) picture += isEraserPicturePixel(s.at(x, y));
+    EXPECT_LT(picture, 30) << "pixels of the eraser's picture 1 s after the lift";
+  }
+  if (HasFailure())
+    s.savePpm(testsupport::outputDir() + "/two_pointers_" + c.drawing + (c.eraser ? "_wipes.ppm" : "_draws.ppm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OverlayOnDesktopTest, TwoPointersOverTheWindowInFront,
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <regex>
 #include <set>
 #include <map>
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include <QColor>
@@ -28,6 +30,7 @@
 #include "testsupport/hostile_shapes.h"
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 
 namespace {
@@ -405,6 +408,123 @@ TEST_F(BoardOnDesktop, APressJustAfterADotBesideItDrawsAndErases) {
     ::kill(pid, SIGTERM);
     EXPECT_EQ(board->waitExit(pid), 0);
 }
+
+// Two pointers on the board at once (testsupport/two_pointers.h).
+using testsupport::TwoPointers;
+
+class TwoPointersOnTheBoard : public BoardOnDesktop, public ::testing::WithParamInterface<TwoPointers> {};
+
+// About 250 ms into a stroke the other pointer taps elsewhere on the page: the
+// stroke is ink along its whole length, there is none at the tap, and the drawing
+// pointer's next stroke starts on its own (no ink off the two strokes). A wipe goes
+// on through every line it crosses after the tap, and the eraser's picture is gone
+// after the lift.
+TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
+    const TwoPointers& c = GetParam();
+    // (The pen's pointer made before the board, which finds it at its start.)
+    testsupport::PointerPair pointers(c);
+    ASSERT_TRUE(pointers.ok()) << pointers.error();
+    testsupport::XTestInput& drawing = pointers.drawing();
+    testsupport::XTestInput& other = pointers.other();
+    testsupport::XTestInput& mouse = pointers.mouse();
+    const pid_t pid = startBoard();
+    // (Its strokes lie left of x 1000, away from what follows.)
+    ASSERT_NO_FATAL_FAILURE(drawsARedStroke("two_pointers_red_pen.png"));
+
+    const auto isRed = [](const QImage& s, int x, int y) {
+        const QColor p = s.pixelColor(x, y);
+        return p.red() > 200 && p.green() < 80 && p.blue() < 80;
+    };
+    // Red within 6 px above or below (x, y).
+    const auto redAcross = [&](const QImage& s, int x, int y) {
+        for (int dy = -6; dy <= 6; ++dy)
+            if (isRed(s, x, y + dy))
+                return true;
+        return false;
+    };
+    // The columns 10 px apart along the row from x0 to x1 without ink, and how many.
+    const auto missingAlong = [&](const QImage& s, int x0, int x1, int y, int* missing) {
+        return testsupport::missingAlong([&](int x, int row) { return redAcross(s, x, row); }, x0, x1, y, missing);
+    };
+    const int stepMs = 12 * testsupport::kSanitizerSlowdown;
+    const int tapX = 1750, tapY = 350;  // on the empty page, away from every line
+    QImage screen;
+
+    if (!c.eraser) {
+        // 6-px motions along 300 px; the tap after the 20th, about 250 ms in.
+        const int x0 = 1150, x1 = 1450, rows[] = {560, 760};
+        drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
+        drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
+        // All but the ends; the engine may thin a stroke's last point or two.
+        std::string gaps;
+        const bool inked = waitUntil([&] {
+            screen = grabScreen();
+            gaps.clear();
+            bool whole = true;
+            for (const int y : rows) {
+                int missing = 0;
+                const std::string where = missingAlong(screen, x0 + 10, x1 - 10, y, &missing);
+                if (!where.empty())
+                    gaps += " row " + std::to_string(y) + ", x" + where + ";";
+                whole = whole && missing <= 2;  // of 29
+            }
+            return whole;
+        }, 5000);
+        EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                           << rows[0] << ")";
+        int atTap = 0, offTheStrokes = 0;
+        for (int y = 300; y <= 900; ++y)
+            for (int x = 1050; x <= 1850; ++x) {
+                if (!isRed(screen, x, y))
+                    continue;
+                atTap += std::abs(x - tapX) <= 10 && std::abs(y - tapY) <= 10;
+                offTheStrokes += std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12;
+            }
+        EXPECT_EQ(atTap, 0) << "ink at the " << pointers.otherName() << "'s tap";
+        EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
+    } else {
+        // Five lines across the wipe's way, drawn with the mouse before the eraser is taken
+        // (whose wipe along row 450 ends short of them).
+        const int rows[] = {560, 620, 680, 740, 800}, wipeX = 1400;
+        for (const int y : rows) {
+            mouse.drag(1150, y, 1650, y, 25, 10 * testsupport::kSanitizerSlowdown);
+            ASSERT_TRUE(waitUntil([&] { return redAcross(grabScreen(), 1550, y); })) << "no line along row " << y;
+        }
+        ASSERT_NO_FATAL_FAILURE(takesTheEraser(mouse));
+        // Down through the lines in 6-px motions; the tap after the 20th (at row 620).
+        drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, 500, wipeX, 860, 60, stepMs);
+        const auto lift = std::chrono::steady_clock::now();
+        std::string left;
+        const bool wiped = waitUntil([&] {
+            screen = grabScreen();
+            left.clear();
+            for (const int y : rows)
+                for (const int x : {wipeX - 20, wipeX, wipeX + 20})
+                    if (redAcross(screen, x, y))
+                        left += " " + std::to_string(x) + "," + std::to_string(y);
+            return left.empty();
+        }, 3000);
+        EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
+        for (const int y : rows)
+            EXPECT_TRUE(redAcross(screen, wipeX - 150, y) && redAcross(screen, wipeX + 150, y))
+                << "the line along row " << y << " wiped past the eraser";
+        std::this_thread::sleep_for(std::chrono::seconds(1) - (std::chrono::steady_clock::now() - lift));
+        screen = grabScreen();
+        int picture = 0;
+        for (int y = 300; y < 1000; ++y)
+            for (int x = 1100; x < 1920; ++x)
+                picture += testsupport::isEraserPixel(screen.pixel(x, y) & 0xffffff);
+        EXPECT_LT(picture, 30) << "pixels of the eraser's picture 1 s after the lift";
+    }
+    if (HasFailure())
+        screen.save(QString::fromStdString(testsupport::outputDir() + "/two_pointers_" + c.drawing +
+                                           (c.eraser ? "_wipes.png" : "_draws.png")));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(board->waitExit(pid), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardOnDesktop, TwoPointersOnTheBoard,
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // The board hidden while the pen is down (the desktop word) ends the stroke
 // there: brought back, a press starts a stroke of its own, and no line joins

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "testsupport/sanitizer_build.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
+#include "testsupport/two_pointers.h"
 #include "testsupport/xtest_input.h"
 #include "testsupport/suite_layout.h"
 
@@ -611,6 +613,113 @@ TEST_F(OverlayBoardProcess, TheErasersPictureStaysOnThePointerThroughAWipe) {
     board.signal(SIGTERM);
     EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
+
+// Two pointers on the board at once (testsupport/two_pointers.h).
+using testsupport::TwoPointers;
+
+class TwoPointersOnTheBoard : public OverlayBoardProcess, public ::testing::WithParamInterface<TwoPointers> {};
+
+// About 250 ms into a stroke the other pointer taps elsewhere on the page: the
+// stroke is ink along its whole length, there is none at the tap, and the drawing
+// pointer's next stroke starts on its own (no ink off the two strokes). A wipe goes
+// on through every line it crosses after the tap, and the eraser's picture is gone
+// after the lift.
+TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
+    const TwoPointers& c = GetParam();
+    // (The pen's pointer made before the board, which finds it at its start.)
+    testsupport::PointerPair pointers(c);
+    ASSERT_TRUE(pointers.ok()) << pointers.error();
+    testsupport::XTestInput& drawing = pointers.drawing();
+    testsupport::XTestInput& other = pointers.other();
+    testsupport::XTestInput& mouse = pointers.mouse();
+    ChildProcess board;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    // The page above the tool bar's row, within the board's frame and right of its side tab.
+    const Box page{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, b.controls.row.top - 1};
+    // The columns 10 px apart along the row from x0 to x1 without ink, and how many.
+    const auto missingAlong = [](const ScreenImage& s, int x0, int x1, int y, int* missing) {
+        return testsupport::missingAlong([&](int x, int row) { return count(s, Box{x, row - 6, x, row + 6}, isRed) > 0; },
+                                         x0, x1, y, missing);
+    };
+    const int stepMs = 12 * testsupport::kSanitizerSlowdown;
+    // On the empty page, away from every line.
+    const int tapX = page.right - 40, tapY = page.top + 30;
+
+    if (!c.eraser) {
+        // 6-px motions along 300 px; the tap after the 20th, about 250 ms in.
+        const int x0 = r.x + r.width / 5, x1 = x0 + 300;
+        const int rows[] = {page.top + page.height() * 3 / 10, page.top + page.height() * 7 / 10};
+        drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, x0, rows[0], x1, rows[0], 50, stepMs);
+        drawing.drag(x0, rows[1], x1, rows[1], 50, stepMs);
+        // All but the ends; the engine may thin a stroke's last point or two.
+        std::string gaps;
+        const bool inked = waitUntil([&] {
+            const ScreenImage& s = grab();
+            gaps.clear();
+            bool whole = true;
+            for (const int y : rows) {
+                int missing = 0;
+                const std::string where = missingAlong(s, x0 + 10, x1 - 10, y, &missing);
+                if (!where.empty())
+                    gaps += " row " + std::to_string(y) + ", x" + where + ";";
+                whole = whole && missing <= 2;  // of 29
+            }
+            return whole;
+        }, 5000);
+        EXPECT_TRUE(inked) << "no ink along the strokes at" << gaps << " (the first stroke, with the tap, along row "
+                           << rows[0] << ")";
+        EXPECT_EQ(count(screen, Box{tapX - 10, tapY - 10, tapX + 10, tapY + 10}, isRed), 0)
+            << "ink at the " << pointers.otherName() << "'s tap";
+        int offTheStrokes = 0;
+        for (int y = page.top; y <= page.bottom; ++y)
+            if (std::abs(y - rows[0]) > 12 && std::abs(y - rows[1]) > 12)
+                offTheStrokes += count(screen, Box{page.left, y, page.right, y}, isRed);
+        EXPECT_LT(offTheStrokes, 30) << "ink off the strokes: the next stroke joined the first";
+    } else {
+        // Five lines across the wipe's way, drawn with the mouse.
+        const int x0 = r.x + r.width / 5, x1 = r.x + r.width * 7 / 10, wipeX = (x0 + x1) / 2;
+        std::vector<int> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(page.top + page.height() * (2 + i) / 8);
+        for (const int y : rows) {
+            mouse.drag(x0, y, x1, y, 25, 10 * testsupport::kSanitizerSlowdown);
+            ASSERT_TRUE(waitUntil([&] { return count(grab(), Box{x1 - 60, y - 6, x1 - 60, y + 6}, isRed) > 0; }, 5000))
+                << "no line along row " << y;
+        }
+        click(b.controls.eraser.cx(), b.controls.eraser.cy());
+        ASSERT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) < b.halfLit; }, 5000))
+            << "no colour checked with the eraser";
+        // Down through the lines in 6-px motions, the tap after the 20th, about 250 ms in.
+        const int top = page.top + page.height() / 8, bottom = page.top + page.height() * 7 / 8;
+        drawing.dragWhileAnotherTaps(other, tapX, tapY, 20, wipeX, top, wipeX, bottom, (bottom - top) / 6, stepMs);
+        const auto lift = std::chrono::steady_clock::now();
+        std::string left;
+        const bool wiped = waitUntil([&] {
+            const ScreenImage& s = grab();
+            left.clear();
+            for (const int y : rows)
+                for (const int x : {wipeX - 10, wipeX, wipeX + 10})  // (the eraser is 40 px wide)
+                    if (count(s, Box{x, y - 6, x, y + 6}, isRed) > 0)
+                        left += " " + std::to_string(x) + "," + std::to_string(y);
+            return left.empty();
+        }, 3000);
+        EXPECT_TRUE(wiped) << "ink left where the eraser went (x,y):" << left;
+        for (const int y : rows)
+            EXPECT_TRUE(count(screen, Box{x0 + 20, y - 6, x0 + 20, y + 6}, isRed) > 0 &&
+                        count(screen, Box{x1 - 20, y - 6, x1 - 20, y + 6}, isRed) > 0)
+                << "the line along row " << y << " wiped past the eraser";
+        std::this_thread::sleep_for(std::chrono::seconds(1) - (std::chrono::steady_clock::now() - lift));
+        EXPECT_LT(count(grab(), page, testsupport::isEraserPixel), 30)
+            << "pixels of the eraser's picture 1 s after the lift";
+    }
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(OverlayBoardProcess, TwoPointersOnTheBoard,
+                         ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its

@@ -1,13 +1,13 @@
 // The board view on a private X desktop (Xvfb, openbox): what the screen shows
 // while the pointer drags on the page. The eraser's picture stays centred on the
 // pointer through a whole wipe, whatever its first motion, with the mouse (the
-// X server's own pointer), the pen (tablet input as the window system hands it
-// to the program) and a finger; where it lay at the release, the ink is gone.
-// The selection frame and a stroke dragged with the select tool move by the
-// drag exactly. A press soon after a dot beside it (which comes as a double-click)
-// draws and erases as any press; a stroke belongs to the pointer that began it,
-// whatever another pointer does meanwhile, and the pen's lift ends its stroke
-// wherever the mouse went.
+// X server's own pointer), the pen (a second pointer of the server's, which Qt
+// takes for a tablet's pen) and a finger (through the window system's entry for
+// touch); where it lay at the release, the ink is gone. The selection frame and a
+// stroke dragged with the select tool move by the drag exactly. A press soon after
+// a dot beside it draws and erases as any press; a stroke belongs to the pointer
+// that began it, whatever another pointer does meanwhile, its whole line inked and
+// one undo step, and a stroke whose lift a dialog took ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -59,9 +60,11 @@ class Device {
     virtual void release(QPoint at) = 0;
 };
 
-// The X server's pointer, through XTEST.
-class Mouse : public Device {
+// A pointer of the X server's, through XTEST: the mouse, or the pen (a second master
+// pointer that Qt takes for a tablet's pen).
+class XPointer : public Device {
  public:
+    explicit XPointer(testsupport::XTestInput::Pointer pointer) : input_(pointer) {}
     void press(QPoint at) override {
         input_.move(at.x(), at.y());
         input_.press();
@@ -79,27 +82,14 @@ class Mouse : public Device {
     testsupport::XTestInput input_;
 };
 
-// A pen on a tablet: its events enter the program where the window system's do.
-class Pen : public Device {
+class Mouse : public XPointer {
  public:
-    explicit Pen(QWidget* window) : window_(window->windowHandle()) {}
-    void press(QPoint at) override { send(at, Qt::LeftButton); }
-    void move(QPoint to) override { send(to, Qt::LeftButton); }
-    void release(QPoint at) override { send(at, Qt::NoButton); }
+    Mouse() : XPointer(testsupport::XTestInput::Pointer::Mouse) {}
+};
 
- private:
-    void send(QPoint global, Qt::MouseButtons buttons) {
-        const QPointF local = window_->mapFromGlobal(global);
-        // Stamped in milliseconds as the window system does, one clock for every pen.
-        static QElapsedTimer clock;
-        if (!clock.isValid()) clock.start();
-        static ulong last = 0;
-        last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1000);
-        QWindowSystemInterface::handleTabletEvent(window_, last, local, QPointF(global), QTabletEvent::Stylus,
-                                                  QTabletEvent::Pen, buttons, buttons ? 0.6 : 0.0, 0, 0, 0, 0, 0,
-                                                  1);
-    }
-    QWindow* window_;
+class Pen : public XPointer {
+ public:
+    Pen() : XPointer(testsupport::XTestInput::Pointer::Pen) {}
 };
 
 // A finger on a touch screen, through the window system's entry for touch.
@@ -158,7 +148,12 @@ class ViewOnDesktop : public BoardTest {
     static void SetUpTestSuite() {
         static testsupport::XSession session;
         static const bool started = [] {
-            if (!session.start()) startError() = session.error();
+            if (!session.start()) {
+                startError() = session.error();
+            } else if (testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen); !pen.ok()) {
+                // (The pen's pointer made before the program's application, which finds it at its start.)
+                startError() = "no pen: " + pen.error();
+            }
             return true;
         }();
         (void)started;
@@ -279,7 +274,7 @@ TEST_P(EraserWipe, ThePictureStaysCentredOnThePointerAndWipesWhereItLies) {
         ASSERT_TRUE(mouse->input_.ok());
         device = std::move(mouse);
     } else if (kind == "pen") {
-        device = std::make_unique<Pen>(view->window());
+        device = std::make_unique<Pen>();
         // The X pointer rests away from the page.
         testsupport::XTestInput().move(5, 5);
     } else {
@@ -327,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, EraserWipe,
 std::unique_ptr<Device> makeDevice(const std::string& kind, QWidget* window) {
     if (kind == "mouse") return std::make_unique<Mouse>();
     testsupport::XTestInput().move(5, 5);
-    if (kind == "pen") return std::make_unique<Pen>(window);
+    if (kind == "pen") return std::make_unique<Pen>();
     return std::make_unique<Finger>(window);
 }
 
@@ -354,7 +349,7 @@ class QuickSecondPress : public ViewOnDesktop, public ::testing::WithParamInterf
     int interval = 0;
 };
 
-// A dot, then 100 ms later a press just beside it (Qt makes that press a
+// A dot, then 100 ms later a press just beside it (Qt makes the mouse's press a
 // double-click) and a stroke from there: with the pen both are ink along their
 // whole length, with the eraser both dabs erase.
 TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
@@ -373,7 +368,9 @@ TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
     ASSERT_TRUE(input(*device, InputWatch::Press, pointer));
     for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(*device, InputWatch::Move, pointer += step));
     ASSERT_TRUE(input(*device, InputWatch::Release, pointer));
-    ASSERT_EQ(watch.doubleClicks, 1) << "the second press did not come as a double-click";
+    // (The pen's presses are its own tablet events, which Qt never makes a double-click of.)
+    ASSERT_EQ(watch.doubleClicks, c.device == std::string("mouse") ? 1 : 0)
+        << "the second press came as a double-click or not";
 
     std::string wrong;
     EXPECT_TRUE(settles([&](const ScreenImage& s) {
@@ -392,7 +389,7 @@ TEST_P(QuickSecondPress, DrawsAndErasesAsAnyPress) {
 }
 
 // Within Qt's double-click distance: 5 px for the mouse, 10 for the mouse events
-// it makes of the pen.
+// it would make of the pen.
 INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, QuickSecondPress,
                          ::testing::Values(QuickPress{"mouse", ToolMode::Pen, 2}, QuickPress{"pen", ToolMode::Pen, 8},
                                            QuickPress{"mouse", ToolMode::Eraser, 2},
@@ -456,6 +453,132 @@ INSTANTIATE_TEST_SUITE_P(ViewOnDesktop, PointerBesideAStroke,
                              return std::string(info.param.other) + "WhileThe" + info.param.drawing + "Draws";
                          });
 
+struct Apart {
+    const char* drawing;  // draws the line, or wipes
+    const char* other;    // taps elsewhere meanwhile
+    ToolMode tool;
+};
+void PrintTo(const Apart& c, std::ostream* out) { *out << c.other << " taps while the " << c.drawing << " draws"; }
+
+class PointersApart : public ViewOnDesktop, public ::testing::WithParamInterface<Apart> {};
+
+// A line down the page in 6-px motions (with the eraser, a wipe down through five
+// lines of ink); a quarter of the way, another pointer taps elsewhere, on a dot of
+// ink. The tap neither draws, erases, ends, cuts nor moves the stroke: the line is
+// ink to its lift (the wipe took every line it crossed), the dot is as it was, the
+// eraser's picture goes at the lift, and one undo takes the whole stroke back.
+TEST_P(PointersApart, ATapElsewhereNeitherCutsNorJoinsTheStroke) {
+    const Apart& c = GetParam();
+    const bool pen = c.tool == ToolMode::Pen;
+    tools()->setTool(ToolMode::Pen);
+    const int x = 620, top = 60, bottom = 360;
+    if (!pen) {
+        QList<QRectF> lines;
+        for (int i = 0; i < 5; ++i) lines.append(QRectF(x - 60, 100 + 50 * i, 120, 4));
+        addRectGroup(lines);
+    }
+    const QPoint tap = at(200, 480);
+    addRectGroup({QRectF(190, 470, 20, 20)});
+    ASSERT_TRUE(settles([&](const ScreenImage& s) { return isInk(s.at(tap.x(), tap.y())); }));
+    const int groups = scene()->groups().size();
+    tools()->setTool(c.tool);
+    std::unique_ptr<Device> drawing = makeDevice(c.drawing, view->window());
+    std::unique_ptr<Device> other = makeDevice(c.other, view->window());
+
+    QPoint pointer = at(x, top);
+    ASSERT_TRUE(input(*drawing, InputWatch::Press, pointer));
+    for (int y = top + 6; y <= bottom; y += 6) {
+        ASSERT_TRUE(input(*drawing, InputWatch::Move, pointer = at(x, y)));
+        if (y == top + 72) {
+            ASSERT_TRUE(input(*other, InputWatch::Press, tap));
+            ASSERT_TRUE(input(*other, InputWatch::Release, tap));
+        }
+    }
+    ASSERT_TRUE(input(*drawing, InputWatch::Release, pointer));
+
+    // Where to look across the stroke's way: every 10 px of the line, or each line wiped.
+    std::vector<int> rows;
+    for (int y = top + 10; y <= bottom - 10; y += 10) rows.push_back(y);
+    if (!pen) rows = {102, 152, 202, 252, 302};
+    // The rows with ink across the way (or without, `ink` false).
+    const auto rowsWith = [&](const ScreenImage& s, bool ink) {
+        std::string found;
+        for (int y : rows) {
+            bool any = false;
+            for (int d = -3; d <= 3; ++d) any = any || isInk(s.at(at(x + d, y).x(), at(x, y).y()));
+            if (any == ink) found += " " + std::to_string(y);
+        }
+        return found;
+    };
+    std::string wrong;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return (wrong = rowsWith(s, !pen)).empty(); }))
+        << (pen ? "no ink along the line at y" : "ink left where the wipe went at y") << wrong;
+    EXPECT_TRUE(isInk(shot.at(tap.x(), tap.y()))) << "the tap erased the dot";
+    EXPECT_TRUE(eraserNear(pointer).isEmpty()) << "the eraser's picture stays after the lift";
+    EXPECT_FALSE(tools()->isBusy());
+    if (pen) {
+        EXPECT_EQ(scene()->groups().size(), groups + 1) << "not one stroke";
+    }
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/apart_failure.ppm");
+
+    // One step: its undo takes all of the line back, or brings every wiped line back.
+    UndoManager::instance()->undo();
+    EXPECT_TRUE(settles([&](const ScreenImage& s) { return (wrong = rowsWith(s, pen)).empty(); }))
+        << "one undo left " << (pen ? "ink of the line" : "lines wiped") << " at y" << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewOnDesktop, PointersApart,
+    ::testing::Values(Apart{"pen", "mouse", ToolMode::Pen}, Apart{"mouse", "pen", ToolMode::Pen},
+                      Apart{"pen", "finger", ToolMode::Pen}, Apart{"pen", "mouse", ToolMode::Eraser},
+                      Apart{"mouse", "pen", ToolMode::Eraser}, Apart{"pen", "finger", ToolMode::Eraser}),
+    [](const ::testing::TestParamInfo<Apart>& info) {
+        return std::string(info.param.other) + "TapsWhileThe" + info.param.drawing +
+               (info.param.tool == ToolMode::Pen ? "Draws" : "Wipes");
+    });
+
+// The mouse draws; a modal dialog comes up over the board and its lift goes to the
+// dialog. The stroke ends where the mouse last was, and the pen's stroke next is a
+// stroke of its own.
+TEST_F(ViewOnDesktop, AStrokeWhoseLiftADialogTookEndsAndThePenDrawsNext) {
+    tools()->setTool(ToolMode::Pen);
+    const int groups = scene()->groups().size();
+    Mouse mouse;
+    Pen pen;
+    QPoint pointer = at(620, 100);
+    ASSERT_TRUE(input(mouse, InputWatch::Press, pointer));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(input(mouse, InputWatch::Move, pointer += QPoint(0, 6)));
+    {
+        QDialog dialog(view->window());
+        dialog.setModal(true);
+        dialog.resize(200, 100);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        mouse.release(pointer);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(scene()->groups().size(), groups + 1) << "the stroke did not end";
+    EXPECT_FALSE(tools()->isBusy());
+
+    QPoint penAt = at(700, 100);
+    ASSERT_TRUE(input(pen, InputWatch::Press, penAt));
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, penAt += QPoint(0, 4)));
+    ASSERT_TRUE(input(pen, InputWatch::Release, penAt));
+    std::string missing;
+    EXPECT_TRUE(settles([&](const ScreenImage& s) {
+        missing.clear();
+        for (int y = 110; y <= 190; y += 10) {
+            bool ink = false;
+            for (int d = -3; d <= 3; ++d) ink = ink || isInk(s.at(at(700 + d, y).x(), at(700, y).y()));
+            if (!ink) missing += " " + std::to_string(y);
+        }
+        return missing.empty();
+    })) << "no ink of the pen's stroke at y" << missing;
+    EXPECT_EQ(scene()->groups().size(), groups + 2);
+    EXPECT_FALSE(tools()->isBusy());
+    if (HasFailure()) shot.savePpm(testsupport::outputDir() + "/dialog_failure.ppm");
+}
+
 // The pen's lift after Qt's cursor went elsewhere since its last motion (the
 // mouse moved over the page, or the pen lifted at a point of its own): Qt first
 // sends a move to the lift's point, then the release; the stroke ends there, and
@@ -469,7 +592,7 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         const int x = mouseMoves ? 620 : 700;
         const int groups = scene()->groups().size();
         mouse.move(QPoint(5, 5));  // (off the page)
-        Pen pen(view->window());
+        Pen pen;
         QPoint pointer = at(x, 100);
         ASSERT_TRUE(input(pen, InputWatch::Press, pointer));
         for (int i = 0; i < 25; ++i) ASSERT_TRUE(input(pen, InputWatch::Move, pointer += QPoint(0, 4)));

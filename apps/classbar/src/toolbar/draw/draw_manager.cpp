@@ -319,6 +319,8 @@ void DrawManager::setDrawMode(int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (mode != 1) endPenStroke();
   if (mode != 2) endEraseGesture(true);
+  // The pointer that drew with the old tool draws no more until it lifts.
+  if (mode != modeSlot() && window_) window_->letGoPointer();
   setMousePassThrough(!currentSet_ || mode == 0);
   if (mode != 1) withdrawInkAhead();
   modeSlot() = mode;

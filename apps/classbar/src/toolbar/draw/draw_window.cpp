@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWindow>
 
 #include "apps/classbar/src/toolbar/draw/draw_view.h"
@@ -56,6 +57,9 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   platform::DisplayInfo* display = platform::DisplayInfo::instance();
   view_->fitInView(QRectF(display->availableGeometry()), Qt::IgnoreAspectRatio);
   view_->viewport()->installEventFilter(this);
+  owner_ = std::make_unique<PointerOwner>(view_, [this] { send(3, ownerAt_); });
+  // Fingers are taken from their touch events, not from the mouse events Qt makes of them.
+  view_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
   // A page larger than the window (a larger screen's, or one made before the window
   // had its size) never puts a scroll bar above the programs below.
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -134,6 +138,7 @@ void DrawWindow::coverScreen() {
 // meets a window whose shape already matches its input, never a cut window that
 // would hand the press to the window below.
 void DrawWindow::setPassThrough(bool on) {
+  if (on) owner_->letGo();
   const bool changed = on != passThrough_;
   passThrough_ = on;
   if (on) platform::set_input_pass_through(winId(), true);
@@ -212,53 +217,116 @@ void DrawWindow::send(int kind, const QPoint& viewportPos) {
   if (sink_) sink_(DrawInput{kind, view_->mapToScene(viewportPos)});
 }
 
-DrawWindow::Pointer DrawWindow::pointerOf(const QMouseEvent* event) const {
-  if (event->source() == Qt::MouseEventNotSynthesized) return Pointer::Mouse;
-  return penSeen_ && event->timestamp() == penTime_ ? Pointer::Pen : Pointer::Finger;
+void DrawWindow::press(Pointer pointer, const QPoint& at) {
+  // Down already: its lift never came.
+  if (owner_->owner() == pointer) owner_->endWithoutLift();
+  if (!owner_->press(pointer)) return;
+  ownerAt_ = at;
+  send(1, at);
 }
 
-// Watches the view's viewport and never consumes an event.
+void DrawWindow::move(Pointer pointer, const QPoint& to) {
+  if (!owner_->owns(pointer)) return;
+  ownerAt_ = to;
+  send(5, to);
+}
+
+// A lift with nothing under way reaches the manager too (it ends nothing there).
+void DrawWindow::lift(Pointer pointer, const QPoint& at) {
+  if (owner_->owner() != Pointer::None && !owner_->owns(pointer)) return;
+  owner_->lift();
+  ownerAt_ = at;
+  send(3, at);
+}
+
+// Taken here, so that Qt makes no mouse event of it.
+void DrawWindow::penInput(QTabletEvent* event) {
+  event->accept();
+  switch (event->type()) {
+    case QEvent::TabletPress:
+      if (event->button() == Qt::LeftButton) press(Pointer::Pen, event->pos());
+      break;
+    case QEvent::TabletRelease:
+      if (event->button() == Qt::LeftButton) lift(Pointer::Pen, event->pos());
+      break;
+    default:
+      // A pen that hovers went up where the window did not see it.
+      if (!(event->buttons() & Qt::LeftButton) && owner_->owner() == Pointer::Pen) owner_->endWithoutLift();
+      else move(Pointer::Pen, event->pos());
+      break;
+  }
+}
+
+// The sequence's first finger draws; the others are not followed. Taken here, so
+// that Qt makes no mouse event of it.
+void DrawWindow::touchInput(QTouchEvent* event) {
+  event->accept();
+  const QList<QTouchEvent::TouchPoint>& points = event->touchPoints();
+  if (event->type() == QEvent::TouchBegin) {
+    // A new sequence while the last one's finger still draws: that one's end never came.
+    if (owner_->owner() == Pointer::Finger) owner_->endWithoutLift();
+    fingerId_ = -1;
+    for (const QTouchEvent::TouchPoint& p : points) {
+      if (p.state() != Qt::TouchPointPressed) continue;
+      fingerId_ = p.id();
+      press(Pointer::Finger, p.pos().toPoint());
+      break;
+    }
+    return;
+  }
+  if (event->type() == QEvent::TouchCancel) {
+    if (owner_->owns(Pointer::Finger)) owner_->endWithoutLift();
+    return;
+  }
+  for (const QTouchEvent::TouchPoint& p : points) {
+    if (p.id() != fingerId_) continue;
+    if (p.state() == Qt::TouchPointReleased) lift(Pointer::Finger, p.pos().toPoint());
+    else if (p.state() == Qt::TouchPointMoved) move(Pointer::Finger, p.pos().toPoint());
+    return;
+  }
+  // The sequence ended without the finger's own release.
+  if (event->type() == QEvent::TouchEnd) lift(Pointer::Finger, ownerAt_);
+}
+
+// Watches the view's viewport: it consumes the pen's and the fingers' events, never
+// the mouse's.
 bool DrawWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::Paint && passThrough_)
     shapeTimer_.start();  // the ink may have changed: show what is there now
   if (passThrough_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
     // A second press soon after a first one beside it comes as a double-click
-    // alone: it starts a stroke or an erase gesture as any press does.
+    // alone: it starts a stroke or an erase gesture as any press does. Only the
+    // mouse's own events count: Qt makes others of a pen or a finger elsewhere.
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton && !(leftDown_ && pointerOf(e) != downPointer_)) {
-        leftDown_ = true;
-        downPointer_ = pointerOf(e);
-        send(1, e->pos());
-      }
+      if (e->source() == Qt::MouseEventNotSynthesized && e->button() == Qt::LeftButton)
+        press(Pointer::Mouse, e->pos());
       break;
     }
     case QEvent::MouseButtonRelease: {
+      // Any button ends the mouse's stroke or erase gesture.
       auto* e = static_cast<QMouseEvent*>(event);
-      if (leftDown_ && pointerOf(e) != downPointer_) break;
-      // Any button ends a stroke or an erase gesture in progress.
-      leftDown_ = false;
-      send(3, e->pos());
+      if (e->source() == Qt::MouseEventNotSynthesized) lift(Pointer::Mouse, e->pos());
       break;
     }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (leftDown_ && pointerOf(e) == downPointer_) send(5, e->pos());
+      if (e->source() == Qt::MouseEventNotSynthesized) move(Pointer::Mouse, e->pos());
       break;
     }
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
-      // Left to the view, which does not take it: Qt makes the pen's mouse event of it.
-      penSeen_ = true;
-      penTime_ = static_cast<QTabletEvent*>(event)->timestamp();
-      break;
+      penInput(static_cast<QTabletEvent*>(event));
+      return true;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-      return false;
+    case QEvent::TouchCancel:
+      touchInput(static_cast<QTouchEvent*>(event));
+      return true;
     default:
       break;
   }

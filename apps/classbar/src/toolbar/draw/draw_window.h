@@ -4,8 +4,10 @@
 // is the anchor of the toolbar's other windows (owner of the toolbar's page and of
 // the writing board, parent of the slide-show buttons). It refuses to close.
 //
-// Left-button input on the view becomes drawing input for DrawManager, a double-click
-// as a press; a stroke is its pointer's (the mouse, the pen or a finger) to the end.
+// Input on the view becomes drawing input for DrawManager: the mouse's left button
+// from its own events (a double-click as a press), the pen from its tablet events, a
+// finger (the first of a touch sequence) from touch. A stroke or an erase gesture is
+// its pointer's to the end (PointerOwner).
 // In pass-through (select mode, or no page set for the window in front) the window's
 // input region is empty, so the mouse works the programs below, and the page
 // background is clear.
@@ -29,12 +31,14 @@
 #include <vector>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
+#include "common/qt/pointer_owner.h"
 #include "platform/x11/visible_shape.h"
 
 namespace platform {
 class CompositorWatch;
 }
-class QMouseEvent;
+class QTabletEvent;
+class QTouchEvent;
 
 class DrawWindow : public QMainWindow {
   Q_OBJECT
@@ -44,8 +48,12 @@ class DrawWindow : public QMainWindow {
 
   QGraphicsView* graphicsView() const { return view_; }
   // Whether mouse input is left to the programs below; called through
-  // DrawManager::setMousePassThrough.
+  // DrawManager::setMousePassThrough. Input let through ends what a pointer drew
+  // (the manager ended its stroke).
   void setPassThrough(bool on);
+  // The tool changed: the manager ended the stroke or erase under way, and its
+  // pointer draws no more until it lifts.
+  void letGoPointer() { owner_->letGo(); }
   bool passThrough() const { return passThrough_; }
 
   // Whether a compositing manager shows the window's translucency; follows the
@@ -80,18 +88,19 @@ class DrawWindow : public QMainWindow {
   void setShape(bool whole, const std::vector<platform::ShapeRect>& rects = {});
   void send(int kind, const QPoint& viewportPos);
 
-  // The pointers the window tells apart. A stroke or erase gesture belongs to the
-  // pointer that began it: another's input neither joins it nor ends it.
-  enum class Pointer { Mouse, Pen, Finger };
-  // Whose a mouse event is: the mouse's, the pen's (Qt makes it of a tablet event
-  // and stamps it with that event's time) or a finger's (made of touch).
-  Pointer pointerOf(const QMouseEvent* event) const;
+  // A pointer's press, motion and lift (viewport positions), for its owner only.
+  using Pointer = PointerOwner::Pointer;
+  void press(Pointer pointer, const QPoint& at);
+  void move(Pointer pointer, const QPoint& to);
+  void lift(Pointer pointer, const QPoint& at);
+  void penInput(QTabletEvent* event);
+  void touchInput(QTouchEvent* event);
 
   QGraphicsView* view_ = nullptr;
-  bool leftDown_ = false;
-  Pointer downPointer_ = Pointer::Mouse;  // while leftDown_
-  bool penSeen_ = false;
-  ulong penTime_ = 0;  // of the pen's last tablet event
+  // Made once the view is (a stroke whose lift cannot come ends where its pointer last was).
+  std::unique_ptr<PointerOwner> owner_;
+  QPoint ownerAt_;     // where the owner last was
+  int fingerId_ = -1;  // the touch point that is the finger, in the sequence under way
   // Input passes through from creation until a drawing tool is chosen. Read by the
   // compositor watch's thread too.
   std::atomic<bool> passThrough_{true};

@@ -1,0 +1,63 @@
+#pragma once
+// Which pointer a stroke, a wipe or a gesture under way belongs to, on a surface
+// that inks: the mouse, the pen or a finger (a touch sequence). The surface takes each
+// pointer from its own events (the pen from its tablet events, a finger from touch,
+// the mouse from real mouse events) and asks here before it acts on one: while
+// something is under way only its owner's motions and lift count; another pointer's
+// press, motions and lift are dropped.
+//
+// A stroke whose lift cannot come anymore ends at its owner's last point as soon as
+// the surface can know it:
+// - the surface hidden, its window blocked by a modal dialog, or a popup of the
+//   program's (a menu) taking the pointers (seen here);
+// - the pen leaving the tablet's proximity while it owns (seen here);
+// - what only the surface knows (its tool changed, input let through, a touch
+//   cancelled): it calls endWithoutLift() or letGo().
+// A lift lost any other way (another program's grab, say) leaves an owner that sends
+// nothing: an owner silent for kSilentMs yields to another pointer's press, which ends
+// its stroke at its last point and begins its own. No surface refuses every pointer
+// for longer.
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+class PointerOwner : public QObject {
+ public:
+  enum class Pointer { None, Mouse, Pen, Finger };
+  static constexpr int kSilentMs = 1000;
+
+  // `surface`: the widget the pointers press on (its hiding or blocking is watched).
+  // `endStroke`: ends what is under way at the owner's last point, as its lift would
+  // (the owner is let go once it returns). Kept by the surface's class as a member,
+  // it is gone before the widget hides as it is destroyed: no stroke is ended then.
+  PointerOwner(QWidget* surface, std::function<void()> endStroke);
+  PointerOwner(const PointerOwner&) = delete;
+  PointerOwner& operator=(const PointerOwner&) = delete;
+  ~PointerOwner() override;
+
+  // A press of `pointer`; whether it is the owner from now on (then the surface begins
+  // a stroke, or its own press comes again: a second button, or a lift that never
+  // came, as the surface judges). A silent owner's stroke ends first.
+  bool press(Pointer pointer);
+  // Whether a motion or lift of `pointer` is the owner's (a sign of life).
+  bool owns(Pointer pointer);
+  // The owner lifted: nothing is under way.
+  void lift() { owner_ = Pointer::None; }
+  // Nothing is under way: the surface ended it itself.
+  void letGo() { owner_ = Pointer::None; }
+  // The owner's lift cannot come: its stroke ends at its last point.
+  void endWithoutLift();
+  Pointer owner() const { return owner_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* surface_;
+  std::function<void()> endStroke_;
+  Pointer owner_ = Pointer::None;
+  QElapsedTimer lastHeard_;  // since the owner's last event
+};
