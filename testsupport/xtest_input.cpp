@@ -207,7 +207,21 @@ double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restM
 
 void XTestInput::move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
 void XTestInput::press(int button) { fake(XCB_BUTTON_PRESS, button); }
-void XTestInput::release(int button) { fake(XCB_BUTTON_RELEASE, button); }
+void XTestInput::release(int button) {
+  fake(XCB_BUTTON_RELEASE, button);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCatchUpMs);
+  while (down(button) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool XTestInput::down(int button) {
+  if (!ok_ || button < 1 || button > 5) return false;  // (the core state has buttons 1 to 5)
+  // The core state of the connection's pointer: the pen's master for the pen.
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+  const bool held = r && (r->mask & (XCB_BUTTON_MASK_1 << (button - 1)));
+  free(r);
+  return held;
+}
 
 void XTestInput::click(int x, int y, int button) {
   move(x, y);

@@ -34,6 +34,13 @@ class XTestInput {
 
   void move(int x, int y);
   void press(int button = 1);
+  // Returns once the server has taken the release (within 5 s). The window manager
+  // takes each press on a window first (its click-to-focus) and holds the pointer
+  // until it lets the press through to the program: the server keeps the pointer's
+  // later events meanwhile and then hands them out at the place the pointer has
+  // reached by then, not where they were sent. A window manager slow on a loaded
+  // machine would so move the press of a stroke sent right after a click to the
+  // stroke's end. The release taken, the pointer is let go.
   void release(int button = 1);
   void click(int x, int y, int button = 1);
   // Presses at (x0, y0), moves in `steps` equal motions `stepMs` apart to (x1, y1),
@@ -78,6 +85,8 @@ class XTestInput {
 
  private:
   void fake(int type, int detail, int x = 0, int y = 0);
+  // Whether the server has `button` of this connection's pointer down.
+  bool down(int button);
   // The 5 x 5 pixels around (x, y), as 0xRRGGBB.
   std::vector<unsigned> box(int x, int y);
   // The milliseconds from now until the 5 x 5 pixels around (x, y) show ink of
