@@ -545,7 +545,9 @@ TEST_F(OverlayOnDesktopTest, APressJustAfterADotBesideItDrawsAndErases) {
   // The eraser's dab on a stroke, and 100 ms later a wipe begun beside it.
   drag(700, 700, 1200, 700);
   ASSERT_TRUE(screenInk(1150, 700)) << "no stroke to wipe";
-  ASSERT_NO_FATAL_FAILURE(tool("eraser"));
+  // The overlay takes the pointer for the pen already: the eraser is known to be in
+  // hand once it wipes a stroke of its own (off row 700).
+  ASSERT_NO_FATAL_FAILURE(takesTheEraser(input));
   input.dotThenDrag(800, 700, 802, 701, 950, 701, 15, stepMs);
   EXPECT_TRUE(screenInk(910, 700, false)) << "the second dab's wipe left the ink it went over";
   EXPECT_TRUE(inkAcross(testsupport::grabScreen(), 1150, 700)) << "ink wiped past the wipe";
