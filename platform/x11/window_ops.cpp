@@ -1,9 +1,7 @@
 #include "platform/x11/window_ops.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -22,22 +20,6 @@ bool is_mapped(x11::Connection& x, xcb_window_t w) {
   free(attrs);
   return mapped;
 }
-
-// A manager that names the active window (EWMH's supporting-check window exists).
-bool manager_running(x11::Connection& x) {
-  const std::vector<std::uint32_t> check = x.cardinals(x.root(), x.ewmh()->_NET_SUPPORTING_WM_CHECK);
-  return !check.empty() && check[0] != 0 && x.exists(check[0]);
-}
-
-bool is_active(x11::Connection& x, xcb_window_t w) {
-  const std::vector<std::uint32_t> active = x.cardinals(x.root(), x.ewmh()->_NET_ACTIVE_WINDOW);
-  return !active.empty() && active[0] == w;
-}
-
-// How long bring_window_to_front waits for the manager to make the window active; a
-// busy manager answers within a second, one that never does (a window that takes no
-// focus) leaves the caller waiting this long.
-constexpr int kActivationWaitMs = 1000;
 
 }  // namespace
 
@@ -60,19 +42,9 @@ bool bring_window_to_front(std::uint64_t window_id) {
   // focus-stealing checks they apply to applications.
   x.sendRootMessage(w, x.ewmh()->_NET_WM_STATE, XCB_EWMH_WM_STATE_ADD,
                     x.ewmh()->_NET_WM_STATE_ABOVE, 0, 2);
-  x.sendRootMessage(w, x.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, 0);
-  x.sync();
-  // Out of the "above" layer again only once it is the active window: a manager puts
-  // a window whose layer drops back under the focused window until that focus moves
-  // (openbox does), and a watcher of the window in front would see the other window
-  // come back in front for that moment.
-  if (manager_running(x)) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kActivationWaitMs);
-    while (!is_active(x, w) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   x.sendRootMessage(w, x.ewmh()->_NET_WM_STATE, XCB_EWMH_WM_STATE_REMOVE,
                     x.ewmh()->_NET_WM_STATE_ABOVE, 0, 2);
+  x.sendRootMessage(w, x.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, 0);
   x.sync();
   return true;
 }
