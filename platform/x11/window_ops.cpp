@@ -39,11 +39,11 @@ bool bring_window_to_front(std::uint64_t window_id) {
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(x.get(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
   // Source 2: a request on the user's behalf, which managers honour without the
-  // focus-stealing checks they apply to applications.
-  x.sendRootMessage(w, x.ewmh()->_NET_WM_STATE, XCB_EWMH_WM_STATE_ADD,
-                    x.ewmh()->_NET_WM_STATE_ABOVE, 0, 2);
-  x.sendRootMessage(w, x.ewmh()->_NET_WM_STATE, XCB_EWMH_WM_STATE_REMOVE,
-                    x.ewmh()->_NET_WM_STATE_ABOVE, 0, 2);
+  // focus-stealing checks they apply to applications; the manager raises the window
+  // it activates. No trip through the "above" layer: leaving it again puts the window
+  // just under the focused one until the focus has moved (openbox does), so a watcher
+  // of the window in front would see the old one come back for that moment, and a
+  // top-most window would lose its layer.
   x.sendRootMessage(w, x.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, 0);
   x.sync();
   return true;

@@ -160,6 +160,37 @@ TEST_F(XDesktopTest, ListsClientsTopmostFirstWithClassTitleAndActivation) {
   }));
 }
 
+// A window brought in front of the focused one goes over it once, a full-screen one
+// too: it never lies under it on the way (the manager restacks a window whose layer
+// changes under the focused one), where a watcher of the window in front would see
+// the focused one in front again for a moment.
+TEST_F(XDesktopTest, AWindowBroughtInFrontOfTheFocusedOneNeverPassesUnderIt) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  for (const char* kind : {"", "fullscreen"}) {
+    SCOPED_TRACE(std::string("kind \"") + kind + "\"");
+    ChildWindow brought, focused;
+    ASSERT_NE(brought.start("BroughtClass", "brought", kind), 0u);
+    ASSERT_NE(focused.start("FocusedClass", "focused"), 0u);
+    ASSERT_TRUE(desktop_->restoreAndActivate(focused.id()));
+    ASSERT_TRUE(waitFor([&] {
+      return desktop_->activeWindow() == focused.id() && above(*desktop_, focused.id(), brought.id());
+    }));
+    ASSERT_TRUE(x11test::managerCaughtUp());
+    const std::uint32_t frames[] = {x11test::rootChildOf(c, focused.id()), x11test::rootChildOf(c, brought.id())};
+
+    testsupport::StackingWatch restacks;
+    restacks.start();
+    EXPECT_TRUE(platform::bring_window_to_front(brought.id()));
+    EXPECT_TRUE(waitFor([&] {
+      return desktop_->activeWindow() == brought.id() && above(*desktop_, brought.id(), focused.id());
+    }));
+    ASSERT_TRUE(x11test::managerCaughtUp());
+    EXPECT_EQ(restacks.highestOf({frames[0], frames[1]}), (std::vector<std::uint32_t>{frames[0], frames[1]}))
+        << "the focused window's frame is " << frames[0] << ", the brought one's " << frames[1];
+  }
+  xcb_disconnect(c);
+}
+
 TEST_F(XDesktopTest, IconifiedIsMinimisedUntilRestored) {
   ChildWindow a;
   ASSERT_NE(a.start("IconClass", "icon"), 0u);
