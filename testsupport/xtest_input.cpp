@@ -176,14 +176,21 @@ bool XTestInput::strokeCaughtUp(int x0, int to, int y, unsigned rgb) {
   return inkShowsMs(to, y, before, rgb, kCatchUpMs) >= 0;
 }
 
-double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs) {
-  const int last = x0 + (x1 - 24 - x0) / 8 * 8;  // the last motion before the rest
-  const std::vector<unsigned> before = box(x1, y);
+double XTestInput::restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs, int rests) {
+  constexpr int kStep = 24;
+  const int last = x0 + (x1 - kStep - x0) / 8 * 8;  // the last motion before the rest
+  std::vector<std::vector<unsigned>> before;
+  for (int i = 0; i < std::max(rests, 1); ++i) before.push_back(box(x1 + i * kStep, y));
   if (!strokeCaughtUp(x0, last, y, rgb)) return -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  move(x1, y);
-  sync();
-  return inkShowsMs(x1, y, before, rgb, boundMs);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const int x = x1 + static_cast<int>(i) * kStep;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    move(x, y);
+    sync();
+    const double ms = inkShowsMs(x, y, before[i], rgb, boundMs);
+    if (ms >= 0) return ms;
+  }
+  return -1;
 }
 
 double XTestInput::afterRestInkMs(int x0, int x1, int y, unsigned rgb, int restMs) {

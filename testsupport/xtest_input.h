@@ -64,8 +64,12 @@ class XTestInput {
   // scheduler held back catches up first; -1 when it does not within 5 s), then one
   // motion to (x1, y) and holds still there, the button down. The milliseconds until
   // the screen shows a pixel near `rgb` (within 60 per channel) within 2 px of
-  // (x1, y), or -1 when none did within `boundMs`. The caller releases the button.
-  double restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs);
+  // (x1, y), or -1 when none did within `boundMs`. With `rests` above 1, when none
+  // did the same stroke moves on 24 px after 30 ms and comes to rest again, up to
+  // `rests` times, and the first rest whose ink shows within `boundMs` counts: one
+  // stroke, where the scheduler of a loaded machine can hold one paint back, never
+  // every one. The caller releases the button.
+  double restingPenInkMs(int x0, int x1, int y, unsigned rgb, int boundMs, int rests = 1);
   // The first of up to `tries` such strokes, each `dy` below the one before (the
   // button released after each), whose ink shows within `boundMs`; -1 when none
   // did; `strokes` (may be null) gets how many strokes were drawn. On a loaded

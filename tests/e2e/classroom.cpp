@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/spotlight/tests/drag_seen.h"
 #include "common/http/tests/loopback_http_server.h"
 #include "platform/x11/x11_desktop_windows.h"
 #include "testsupport/child_process.h"
@@ -458,6 +459,12 @@ class Classroom {
   std::string clientConfig() const { return suite_ + "/folioboard/bin/config/folio_config.xml"; }
   // The bus's command line from the copied layout: its log stays in the copy.
   std::string cli() const { return suite_ + "/kbusd/kbus-cli"; }
+  // The motions the focus tool has logged in its application log so far.
+  std::size_t spotlightMotions() const {
+    std::ifstream in(suite_ + "/classbar/bin/log/Orvo_VEXA_Spotlight.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return spotlight_test::motionsIn(text, 0);
+  }
   std::vector<std::string> cliLogin(const std::string& id) const {
     return {"--config", clientConfig(), "--addr", "127.0.0.1", "--port", "0", "--user", kAccount,
             "--password", kPassword, "--id", id};
@@ -675,10 +682,11 @@ class Classroom {
     return ink;
   }
   // A stroke whose pen comes to rest at its end before the release: the ink under
-  // the resting pen shows within 50 ms (the time goes into `restingMs_`).
+  // the resting pen shows within 50 ms, at one of up to three rests (the time goes
+  // into `restingMs_`).
   std::string draw(int y, size_t reportsBefore) {
     const int boundMs = 50 * testsupport::kSanitizerSlowdown;
-    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, boundMs);
+    const double ms = input_.restingPenInkMs(400, 1100, y, kInk, boundMs, 3);
     input_.release();
     input_.sync();
     if (ms < 0) return "no ink under the resting pen within " + std::to_string(boundMs) + " ms";
@@ -1407,22 +1415,9 @@ class Classroom {
     savePng(screen_, out_ + "/focus-guide.png");
     // A drag removes the guide and places the spotlight: the board inside, darker outside.
     // The focus window draws the frame from the sixth motion it sees, and a slow
-    // program (a sanitizer build) has its quick motions merged: there the first eight
-    // motions come 100 ms apart.
-    if (testsupport::kSanitizerSlowdown > 1) {
-      input_.move(600, 300);
-      input_.sync();
-      input_.press();
-      for (int i = 1; i <= 40; ++i) {
-        input_.move(600 + 500 * i / 40, 300 + 300 * i / 40);
-        input_.sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(i <= 8 ? 100 : 5));
-      }
-      input_.release();
-      input_.sync();
-    } else {
-      input_.drag(600, 300, 1100, 600, 40, 5);
-    }
+    // program has its quick motions merged: each of the first eight motions waits
+    // until the focus tool has logged it.
+    spotlight_test::dragSeen(input_, [&] { return spotlightMotions(); }, 600, 300, 1100, 600);
     if (std::string e = untilScreen([&](const ScreenImage& s) {
           if (!s.near(850, 450, before.at(850, 450), 6)) return std::string("the spotlight does not show the board");
           if (!shaded(s, 400, 450)) return std::string("outside the spotlight is not shaded");

@@ -14,13 +14,17 @@
 
 namespace spotlight_test {
 
+// The motions logged in `text` (the focus tool's output or log) from byte `from` on.
+inline std::size_t motionsIn(const std::string& text, std::size_t from) {
+  static const std::string kMotion = "UpdateButtonPosition";
+  std::size_t n = 0;
+  for (std::size_t p = text.find(kMotion, from); p != std::string::npos; p = text.find(kMotion, p + 1)) ++n;
+  return n;
+}
+
 // The motions `program` has logged since its output was `from` bytes long.
 inline std::size_t motionsSince(const testsupport::ChildProcess& program, std::size_t from) {
-  static const std::string kMotion = "UpdateButtonPosition";
-  const std::string out = program.output();
-  std::size_t n = 0;
-  for (std::size_t p = out.find(kMotion, from); p != std::string::npos; p = out.find(kMotion, p + 1)) ++n;
-  return n;
+  return motionsIn(program.output(), from);
 }
 
 // Presses at (x0, y0), moves in 40 steps to (x1, y1) and releases there;

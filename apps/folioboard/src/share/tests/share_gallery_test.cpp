@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,17 +40,22 @@ class SharePopupsOnScreen : public ::testing::Test {
     }
     void SetUp() override { ASSERT_EQ(startError, "") << "the X desktop did not come up"; }
 
-    // Starts the gallery in `state` and grabs the screen once it says it is ready.
-    testsupport::ScreenImage show(const std::string& state) {
+    // Starts the gallery in `state` and, once it says it is ready, grabs the screen
+    // until it `looksRight` (the compositor draws new windows on its next frames, later
+    // on a busy machine; at most 5 s). The last grab is kept among the screenshots.
+    testsupport::ScreenImage show(const std::string& state,
+                                  const std::function<bool(const testsupport::ScreenImage&)>& looksRight) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         const std::string out = home.path() + "/gallery-" + state + ".txt";
         EXPECT_TRUE(gallery.start(GALLERY_PATH, {state}, out));
         const bool ready = testsupport::waitUntil(
             [&] { return testsupport::readFile(out).find("ready") != std::string::npos; }, 10000);
         EXPECT_TRUE(ready) << testsupport::readFile(out);
-        // The compositor draws the new windows on its next frames.
-        testsupport::waitUntil([] { return false; }, 300);
-        testsupport::ScreenImage screen = testsupport::grabScreen();
+        testsupport::ScreenImage screen;
+        testsupport::waitUntil([&] {
+            screen = testsupport::grabScreen();
+            return !screen.empty() && looksRight(screen);
+        }, 5000);
         EXPECT_FALSE(screen.empty());
         if (!screen.empty())
             screen.savePpm(testsupport::outputDir() + "/share-" + state + ".ppm");
@@ -84,7 +90,9 @@ testsupport::XSession* SharePopupsOnScreen::x = nullptr;
 std::string SharePopupsOnScreen::startError;
 
 TEST_F(SharePopupsOnScreen, TheQrCodeOnScreenReadsAsTheLink) {
-    const testsupport::ScreenImage screen = show("qr-code");
+    const testsupport::ScreenImage screen = show("qr-code", [](const testsupport::ScreenImage& s) {
+        return s.bounds(0x000000, kWindow, 2).width > 150 && (s.at(200, 100) >> 8 & 0xff) < 0x2c;
+    });
     ASSERT_FALSE(screen.empty());
     // The code is the only pure black on the screen; its white quiet zone is part
     // of the picture.
@@ -99,19 +107,23 @@ TEST_F(SharePopupsOnScreen, TheQrCodeOnScreenReadsAsTheLink) {
 }
 
 TEST_F(SharePopupsOnScreen, TheToastShowsOverTheBoard) {
-    const testsupport::ScreenImage screen = show("toast");
-    ASSERT_FALSE(screen.empty());
     // White text and icon on the toast's dark panel, in the middle of the screen.
     const testsupport::ScreenRect middle{1920 / 2 - 300, 1080 / 2 - 60, 600, 120};
     const testsupport::ScreenRect middleInWindow{middle.x, middle.y, 1280 - middle.x, middle.height};
+    const testsupport::ScreenImage screen = show("toast", [&](const testsupport::ScreenImage& s) {
+        return s.count(0xffffff, middleInWindow, 60) > 50;
+    });
+    ASSERT_FALSE(screen.empty());
     EXPECT_GT(screen.count(0xffffff, middleInWindow, 60), 50);
     EXPECT_EQ(screen.count(0xffffff, testsupport::ScreenRect{0, 0, 1280, 200}, 60), 0);
 }
 
 TEST_F(SharePopupsOnScreen, TheLoadingFrameTurnsOverADarkVeil) {
-    const testsupport::ScreenImage first = show("loading");
-    ASSERT_FALSE(first.empty());
     const testsupport::ScreenRect spinner{640 - 60, 360 - 60, 120, 120};
+    const testsupport::ScreenImage first = show("loading", [&](const testsupport::ScreenImage& s) {
+        return s.count(0xffffff, spinner, 40) > 20;
+    });
+    ASSERT_FALSE(first.empty());
     EXPECT_GT(first.count(0xffffff, spinner, 40), 20) << "the frames' white dots";
     // The next frame shows within a moment (later on a slow build or a busy machine).
     const bool changed = testsupport::waitUntil([&] {
@@ -172,17 +184,20 @@ TEST_F(SharePopupsOnScreen, TheTeacherTicksPagesOneAndThreeAndScansTheCode) {
         input.click(rects[page].centreX(), rects[page].centreY());
         input.sync();
     }
-    testsupport::waitUntil([] { return false; }, 300);
-    const testsupport::ScreenImage ticked = testsupport::grabScreen();
+    // A ticked page has the blue check mark in its top-right corner.
+    testsupport::ScreenImage ticked;
+    const auto marked = [&](const char* page) {
+        const testsupport::ScreenRect r = rects[page];
+        return ticked.count(0x368fff, testsupport::ScreenRect{r.x + r.width - 24, r.y, 24, 24}, 30) > 20;
+    };
+    testsupport::waitUntil([&] {
+        ticked = testsupport::grabScreen();
+        return !ticked.empty() && marked("thumbnail 1") && marked("thumbnail 3");
+    }, 5000);
     ASSERT_FALSE(ticked.empty());
     ticked.savePpm(testsupport::outputDir() + "/share-dialog-ticked.ppm");
-    // A ticked page has the blue check mark in its top-right corner.
-    for (const char* page : {"thumbnail 1", "thumbnail 3", "thumbnail 2"}) {
-        const testsupport::ScreenRect r = rects[page];
-        const testsupport::ScreenRect corner{r.x + r.width - 24, r.y, 24, 24};
-        const bool marked = ticked.count(0x368fff, corner, 30) > 20;
-        EXPECT_EQ(marked, std::string(page) != "thumbnail 2") << page;
-    }
+    for (const char* page : {"thumbnail 1", "thumbnail 3", "thumbnail 2"})
+        EXPECT_EQ(marked(page), std::string(page) != "thumbnail 2") << page;
 
     input.click(rects["shareBnt"].centreX(), rects["shareBnt"].centreY());
     input.sync();
