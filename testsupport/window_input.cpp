@@ -1,0 +1,68 @@
+#include "testsupport/window_input.h"
+
+#include <QCoreApplication>
+#include <QTabletEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
+
+namespace testsupport {
+namespace {
+
+QTouchDevice* touchScreen() {
+  static QTouchDevice* made = QTest::createTouchDevice();
+  return made;
+}
+
+}  // namespace
+
+WindowInput::WindowInput(QWidget* widget)
+    : widget_(widget),
+      window_(widget->window()->windowHandle()),
+      touch_(std::make_unique<QTest::QTouchEventSequence>(QTest::touchEvent(window_, touchScreen(), false))) {
+  QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(false);
+}
+
+WindowInput::~WindowInput() = default;
+
+QPointF WindowInput::local(QPoint at) const { return widget_->mapTo(widget_->window(), at); }
+
+void WindowInput::mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QWindowSystemInterface::handleMouseEvent(window_, time_ += 5, local(at), widget_->mapToGlobal(at), held, button,
+                                           type);
+  QCoreApplication::processEvents();
+}
+
+void WindowInput::pen(QPoint at, Qt::MouseButtons held) {
+  const qreal pressure = held & Qt::LeftButton ? 0.5 : 0.0;
+  QWindowSystemInterface::handleTabletEvent(window_, time_ += 5, local(at), widget_->mapToGlobal(at),
+                                            QTabletEvent::Stylus, QTabletEvent::Pen, held, pressure, 0, 0, 0, 0, 0, 1);
+  QCoreApplication::processEvents();
+}
+
+void WindowInput::penLeaves() {
+  QWindowSystemInterface::handleTabletLeaveProximityEvent(time_ += 5, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
+  QCoreApplication::processEvents();
+}
+
+void WindowInput::touch(const std::vector<Finger>& fingers) {
+  for (const Finger& f : fingers) {
+    const QPoint at = local(f.at).toPoint();
+    switch (f.state) {
+      case Qt::TouchPointPressed: touch_->press(f.id, at, window_); break;
+      case Qt::TouchPointMoved: touch_->move(f.id, at, window_); break;
+      case Qt::TouchPointReleased: touch_->release(f.id, at, window_); break;
+      default: touch_->stationary(f.id); break;
+    }
+  }
+  touch_->commit();
+}
+
+void WindowInput::cancelTouch() {
+  QWindowSystemInterface::handleTouchCancelEvent(window_, touchScreen());
+  QCoreApplication::processEvents();
+}
+
+}  // namespace testsupport
