@@ -85,7 +85,8 @@ bool opaqueBrush(const QBrush& brush) { return brush.style() == Qt::SolidPattern
 
 }  // namespace
 
-GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), owner_(this, [this] { endGesture(); }) {
+GraphicsView::GraphicsView(QWidget* parent)
+    : QGraphicsView(parent), owner_(this, [this] { endGesture(); }, [this] { withdrawTouch(); }) {
     setOptimizationFlags(QGraphicsView::IndirectPainting | QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -539,6 +540,16 @@ void GraphicsView::endGesture() {
     ts->setBusy(false);
 }
 
+void GraphicsView::withdrawTouch() {
+    // The finger's stroke goes from the page and the vector model; an eraser stroke
+    // keeps what it cut, as a step of its own (as when a second finger comes).
+    if (touchDrawing_) {
+        if (GraphicsScene* s = graphicsScene()) s->cancelStroke();
+        touchDrawing_ = false;
+    }
+    endGesture();
+}
+
 void GraphicsView::hideEvent(QHideEvent* event) {
     // No release reaches a view that is not shown.
     endGesture();
@@ -606,13 +617,19 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
 
 void GraphicsView::penEvent(QTabletEvent* event) {
     event->accept();
+    // Only the tip draws: a side button's press or release, in the air or during a
+    // stroke, is none of the pen's, and the framework sees the tip alone held.
+    const bool tip = event->button() == Qt::LeftButton;
+    if (event->type() != QEvent::TabletMove && !tip) return;
     const QEvent::Type type = event->type() == QEvent::TabletPress     ? QEvent::MouseButtonPress
                               : event->type() == QEvent::TabletRelease ? QEvent::MouseButtonRelease
                                                                        : QEvent::MouseMove;
+    const Qt::MouseButtons held = event->buttons() & Qt::LeftButton;
     // The framework's item handling gets the pen as a mouse; a hover only where
     // the mouse's would reach it.
     QMouseEvent mouse(type, event->posF(), viewport()->mapTo(window(), event->pos()), event->globalPosF(),
-                      event->button(), event->buttons(), event->modifiers(), Qt::MouseEventSynthesizedByApplication);
+                      tip ? Qt::LeftButton : Qt::NoButton, held, event->modifiers(),
+                      Qt::MouseEventSynthesizedByApplication);
     mouse.setTimestamp(event->timestamp());
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -622,7 +639,7 @@ void GraphicsView::penEvent(QTabletEvent* event) {
             if (pointerRelease(Pointer::Pen, &mouse)) QGraphicsView::mouseReleaseEvent(&mouse);
             break;
         default:
-            if (pointerMove(Pointer::Pen, &mouse) && (event->buttons() || viewport()->hasMouseTracking()))
+            if (pointerMove(Pointer::Pen, &mouse) && (held || viewport()->hasMouseTracking()))
                 QGraphicsView::mouseMoveEvent(&mouse);
             break;
     }
@@ -690,7 +707,8 @@ bool GraphicsView::viewportEvent(QEvent* event) {
 
 void GraphicsView::handleTouch(QTouchEvent* event) {
     // A touch sequence is one pointer, however many fingers: one that lands while
-    // the mouse or the pen owns the page neither draws nor makes a gesture.
+    // the mouse or the pen owns the page, or while the pen is near (a palm), neither
+    // draws nor makes a gesture; nor does the rest of one the pen came down over.
     const bool ends = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
     if (event->type() == QEvent::TouchBegin) {
         // A new sequence while the last one is still under way: that one's end never came.

@@ -152,8 +152,12 @@ class GraphicsView : public QGraphicsView {
     bool pointerMove(Pointer pointer, QMouseEvent* event);
     bool pointerRelease(Pointer pointer, QMouseEvent* event);
     // The pen's tablet event, taken here (Qt makes no mouse event of it) as the
-    // pen's press, motion or release.
+    // pen's press, motion or release: its tip's (a side button's press or release
+    // is no event of the pen's).
     void penEvent(QTabletEvent* event);
+    // The pen came down while the fingers own the page: their stroke goes without a
+    // trace, a two-finger gesture ends where it is.
+    void withdrawTouch();
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);

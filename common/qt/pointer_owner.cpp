@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTabletEvent>
 #include <QWidget>
 
 #include <utility>
 
-PointerOwner::PointerOwner(QWidget* surface, std::function<void()> endStroke)
-    : surface_(surface), endStroke_(std::move(endStroke)) {
-  // (The pen's proximity is the application's news, not a widget's.)
+PointerOwner::PointerOwner(QWidget* surface, std::function<void()> endStroke, std::function<void()> withdrawTouch)
+    : surface_(surface), endStroke_(std::move(endStroke)), withdrawTouch_(std::move(withdrawTouch)) {
+  // (The pen's proximity is the application's news, not a widget's; and the pen near
+  // any window of the program is near this surface.)
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
@@ -17,9 +19,13 @@ PointerOwner::~PointerOwner() {
 }
 
 bool PointerOwner::press(Pointer pointer) {
+  if (pointer == Pointer::Pen) heardPen();
+  // A hand on the glass, however long the pen has rested still.
+  if (pointer == Pointer::Finger && (owner_ == Pointer::Pen || penNear())) return false;
   if (owner_ != Pointer::None && owner_ != pointer) {
-    if (lastHeard_.elapsed() < kSilentMs) return false;
-    endWithoutLift();
+    if (pointer == Pointer::Pen && owner_ == Pointer::Finger) withdrawTouch();
+    else if (lastHeard_.elapsed() < kSilentMs) return false;
+    else endWithoutLift();
   }
   owner_ = pointer;
   lastHeard_.start();
@@ -27,9 +33,20 @@ bool PointerOwner::press(Pointer pointer) {
 }
 
 bool PointerOwner::owns(Pointer pointer) {
+  if (pointer == Pointer::Pen) heardPen();
   if (owner_ == Pointer::None || owner_ != pointer) return false;
   lastHeard_.start();
   return true;
+}
+
+bool PointerOwner::penNear() const {
+  return penTipDown_ || (penHeard_.isValid() && penHeard_.elapsed() < kPalmMs);
+}
+
+void PointerOwner::withdrawTouch() {
+  if (withdrawTouch_) withdrawTouch_();
+  else if (endStroke_) endStroke_();
+  owner_ = Pointer::None;
 }
 
 void PointerOwner::endWithoutLift() {
@@ -48,7 +65,16 @@ bool PointerOwner::eventFilter(QObject* watched, QEvent* event) {
       // A popup of the program's takes every pointer's input until it closes.
       if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) endWithoutLift();
       break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      heardPen();
+      penTipDown_ = static_cast<QTabletEvent*>(event)->buttons().testFlag(Qt::LeftButton);
+      break;
+    case QEvent::TabletEnterProximity: heardPen(); break;
     case QEvent::TabletLeaveProximity:
+      heardPen();
+      penTipDown_ = false;
       if (owner_ == Pointer::Pen) endWithoutLift();
       break;
     default: break;

@@ -6,6 +6,15 @@
 // something is under way only its owner's motions and lift count; another pointer's
 // press, motions and lift are dropped.
 //
+// The pen comes before a hand on the glass. A touch sequence that begins while the
+// pen's tip is down, or within kPalmMs after the pen was last heard (any tablet event
+// of the application's: touching, hovering, its side buttons, its proximity), is a
+// palm: refused, it neither draws nor makes a gesture up to its own end. A touch
+// never takes the pen's stroke, however long the pen has rested still. A pen that
+// comes down while a touch sequence owns takes over at once: the touch's stroke is
+// withdrawn (no trace of it is kept), and the rest of that sequence counts for
+// nothing.
+//
 // A stroke whose lift cannot come anymore ends at its owner's last point as soon as
 // the surface can know it:
 // - the surface hidden, its window blocked by a modal dialog, or a popup of the
@@ -15,8 +24,9 @@
 //   cancelled): it calls endWithoutLift() or letGo().
 // A lift lost any other way (another program's grab, say) leaves an owner that sends
 // nothing: an owner silent for kSilentMs yields to another pointer's press, which ends
-// its stroke at its last point and begins its own. No surface refuses every pointer
-// for longer.
+// its stroke at its last point and begins its own; but the pen's, to the mouse only
+// (a pen held still on the glass sends nothing). No surface refuses the mouse for
+// longer.
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -28,19 +38,25 @@ class PointerOwner : public QObject {
  public:
   enum class Pointer { None, Mouse, Pen, Finger };
   static constexpr int kSilentMs = 1000;
+  // A touch sequence that begins this soon after the pen was last heard is a palm.
+  static constexpr int kPalmMs = 500;
 
   // `surface`: the widget the pointers press on (its hiding or blocking is watched).
   // `endStroke`: ends what is under way at the owner's last point, as its lift would
-  // (the owner is let go once it returns). Kept by the surface's class as a member,
-  // it is gone before the widget hides as it is destroyed: no stroke is ended then.
-  PointerOwner(QWidget* surface, std::function<void()> endStroke);
+  // (the owner is let go once it returns). `withdrawTouch`: takes back what a touch
+  // sequence has under way, leaving no trace of it, as the pen comes down (without
+  // it, the touch's stroke ends as at its lift). Kept by the surface's class as a
+  // member, it is gone before the widget hides as it is destroyed: no stroke is ended
+  // then.
+  PointerOwner(QWidget* surface, std::function<void()> endStroke, std::function<void()> withdrawTouch = {});
   PointerOwner(const PointerOwner&) = delete;
   PointerOwner& operator=(const PointerOwner&) = delete;
   ~PointerOwner() override;
 
-  // A press of `pointer`; whether it is the owner from now on (then the surface begins
-  // a stroke, or its own press comes again: a second button, or a lift that never
-  // came, as the surface judges). A silent owner's stroke ends first.
+  // A press of `pointer` (for a finger, the start of its touch sequence); whether it
+  // is the owner from now on (then the surface begins a stroke, or its own press comes
+  // again: a second button, or a lift that never came, as the surface judges). A
+  // silent owner's stroke ends first; a touch's is withdrawn for the pen.
   bool press(Pointer pointer);
   // Whether a motion or lift of `pointer` is the owner's (a sign of life).
   bool owns(Pointer pointer);
@@ -51,13 +67,23 @@ class PointerOwner : public QObject {
   // The owner's lift cannot come: its stroke ends at its last point.
   void endWithoutLift();
   Pointer owner() const { return owner_; }
+  // Whether the pen is near enough for a touch to be a palm: its tip down, or heard
+  // within kPalmMs.
+  bool penNear() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void heardPen() { penHeard_.start(); }
+  // The touch sequence that owns gives way to the pen.
+  void withdrawTouch();
+
   QWidget* surface_;
   std::function<void()> endStroke_;
+  std::function<void()> withdrawTouch_;
   Pointer owner_ = Pointer::None;
   QElapsedTimer lastHeard_;  // since the owner's last event
+  QElapsedTimer penHeard_;   // since the pen's last event (invalid: never heard)
+  bool penTipDown_ = false;  // as the application's tablet events last had it
 };

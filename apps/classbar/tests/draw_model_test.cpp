@@ -379,6 +379,35 @@ TEST_F(OverlayModel, AToolWordEndsTheEraseGestureAndHidesTheMarker) {
     EXPECT_EQ(p->eraserItem()->boundingRect(), QRectF(0, 0, 60, 80));
 }
 
+// A touch's stroke withdrawn as the pen comes down: the pen's leaves no ink, no
+// undo step and no segment ahead, and the next stroke is drawn from its press; an
+// erase gesture keeps what it cut, as one step, and its marker goes.
+TEST_F(OverlayModel, AWithdrawnStrokeLeavesNoInkAndAWithdrawnWipeKeepsItsCut) {
+  dm().setDrawModeByName("pen");
+  stroke({{100, 300}, {110, 300}});  // a stroke before, one step
+  input({{1, {100, 100}}, {5, {120, 100}}, {5, {140, 104}}, {DrawInput::kWithdraw, {140, 104}}});
+  EXPECT_EQ(page()->inkItems().size(), 2);
+  EXPECT_TRUE(page()->pendingItems().isEmpty());
+  EXPECT_EQ(page()->undoStack()->count(), 1);
+  EXPECT_EQ(page()->shownInkAhead(), nullptr);
+  EXPECT_FALSE(inkAt(render(page()), 120, 100));
+  const std::size_t samples = fake_.inputs.size() / 6;
+  stroke({{300, 200}, {310, 200}, {320, 200}});
+  EXPECT_EQ(fake_.sampleColumns(samples)[2], "0") << "the next stroke counts from its press";
+  EXPECT_EQ(page()->inkItems().size(), 5);
+  EXPECT_EQ(page()->undoStack()->count(), 2);
+  input({{3, {320, 200}}});  // the touch's own lift, later: nothing
+
+  dm().clear("", true);
+  inkRect(dm().currentSceneSet(), QRectF(50, 90, 300, 20));
+  dm().setDrawModeByName("eraser");
+  input({{1, {100, 100}}, {5, {120, 100}}, {DrawInput::kWithdraw, {120, 100}}});
+  EXPECT_FALSE(inkAt(render(page()), 110, 100));
+  EXPECT_EQ(page()->undoStack()->count(), 2);  // the ink's and the cut's
+  EXPECT_EQ(page()->eraserItem()->opacity(), 0);
+  EXPECT_FALSE(page()->erasing());
+}
+
 TEST_F(OverlayModel, ClearScreenRequests) {
   struct Row {
     const char* key;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <functional>
+
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "platform/qt/display_info.h"
@@ -20,6 +22,7 @@
 #include "platform/qt/screen_grabber.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/visible_shape.h"
+#include "testsupport/window_input.h"
 
 namespace {
 
@@ -134,64 +137,50 @@ TEST_F(DrawWindowTest, LeftButtonStrokesReachTheManagerAndAnyReleaseEndsThem) {
 // The three pointers as the window system hands them to the program (its entries
 // for a mouse, a tablet and a touch screen): Qt turns them into the window's events
 // itself, through its one mouse state, and makes a mouse event of any pen or finger
-// event no widget takes.
+// event no widget takes. Each presses, moves or lifts at x along y 100 of the viewport.
 class Pointers {
  public:
   enum Kind { Mouse, Pen, Finger };
-  explicit Pointers(QWidget* viewport) : viewport_(viewport), window_(viewport->window()->windowHandle()) {}
+  explicit Pointers(QWidget* viewport) : input_(viewport) {}
 
-  // `kind` presses, moves or lifts at x along y 100 of the viewport.
   void send(Kind kind, QEvent::Type type, int x) {
-    const QPoint global = viewport_->mapToGlobal(QPoint(x, 100));
-    const QPointF local = window_->mapFromGlobal(global);
-    time_ += 5;
+    const QPoint at(x, 100);
     const bool down = type != QEvent::MouseButtonRelease;
     if (kind == Mouse) {
-      QWindowSystemInterface::handleMouseEvent(window_, time_, local, global, down ? Qt::LeftButton : Qt::NoButton,
-                                               type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type);
+      input_.mouse(type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                   down ? Qt::LeftButton : Qt::NoButton);
     } else if (kind == Pen) {
-      QWindowSystemInterface::handleTabletEvent(window_, time_, local, global, QTabletEvent::Stylus,
-                                                QTabletEvent::Pen, down ? Qt::LeftButton : Qt::NoButton,
-                                                down ? 0.5 : 0.0, 0, 0, 0, 0, 0, 1);
+      input_.pen(at, down ? Qt::LeftButton : Qt::NoButton);
     } else {
-      QTest::QTouchEventSequence touch = QTest::touchEvent(window_, device());
-      if (type == QEvent::MouseButtonPress) touch.press(0, local.toPoint(), window_);
-      else if (type == QEvent::MouseMove) touch.move(0, local.toPoint(), window_);
-      else touch.release(0, local.toPoint(), window_);
+      const Qt::TouchPointState state = type == QEvent::MouseButtonPress ? Qt::TouchPointPressed
+                                        : type == QEvent::MouseMove     ? Qt::TouchPointMoved
+                                                                        : Qt::TouchPointReleased;
+      input_.touch({{0, at, state}});
     }
-    QCoreApplication::processEvents();
   }
-  void cancelTouch() {
-    QWindowSystemInterface::handleTouchCancelEvent(window_, device());
-    QCoreApplication::processEvents();
-  }
-  void penLeaves() {
-    QWindowSystemInterface::handleTabletLeaveProximityEvent(time_, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
-    QCoreApplication::processEvents();
-  }
+  // The pen at x with `held` down: the tip (Qt::LeftButton), a side button; none, hovering.
+  void pen(Qt::MouseButtons held, int x) { input_.pen(QPoint(x, 100), held); }
+  void cancelTouch() { input_.cancelTouch(); }
+  void penLeaves() { input_.penLeaves(); }
 
  private:
-  static QTouchDevice* device() {
-    static QTouchDevice* made = QTest::createTouchDevice();
-    return made;
-  }
-  QWidget* viewport_;
-  QWindow* window_;
-  ulong time_ = 1000;
+  testsupport::WindowInput input_;
 };
 
 const char* kPointerNames[] = {"mouse", "pen", "finger"};
 
 // A stroke belongs to the pointer that began it, each pointer taken from its own
 // events. Another pointer pressing, moving and lifting meanwhile sends nothing; the
-// stroke goes on and ends at its own pointer's lift.
+// stroke goes on and ends at its own pointer's lift. (But for the pen coming down
+// while a finger draws: ThePenComesBeforeAHandOnTheGlassAndOnlyItsTipDraws.) The
+// finger draws before the pen is first heard: a touch soon after the pen is a palm.
 TEST_F(DrawWindowTest, AStrokeBelongsToThePointerThatBeganIt) {
   takeInput();
   Pointers pointers(viewport());
   const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
-  for (const auto& [drawing, other] : {std::pair{Pointers::Pen, Pointers::Mouse}, {Pointers::Mouse, Pointers::Pen},
-                                       {Pointers::Pen, Pointers::Finger}, {Pointers::Finger, Pointers::Mouse},
-                                       {Pointers::Mouse, Pointers::Finger}, {Pointers::Finger, Pointers::Pen}}) {
+  for (const auto& [drawing, other] : {std::pair{Pointers::Finger, Pointers::Mouse}, {Pointers::Mouse, Pointers::Finger},
+                                       {Pointers::Pen, Pointers::Mouse}, {Pointers::Mouse, Pointers::Pen},
+                                       {Pointers::Pen, Pointers::Finger}}) {
     SCOPED_TRACE(std::string(kPointerNames[other]) + " while the " + kPointerNames[drawing] + " draws");
     inputs.clear();
     pointers.send(drawing, press, 100);
@@ -220,13 +209,13 @@ TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
     Pointers::Kind drawing;
     bool endsItself;  // the window sends the stroke's end (else the manager ended it)
   };
-  for (const Case& c : {Case{"a modal dialog", Pointers::Mouse, true}, Case{"the view hidden", Pointers::Pen, true},
-                        Case{"the tool changed", Pointers::Pen, false},
-                        Case{"input let through", Pointers::Finger, false},
+  // (The pen's last: a finger soon after the pen is a palm.)
+  for (const Case& c : {Case{"a modal dialog", Pointers::Mouse, true}, Case{"input let through", Pointers::Finger, false},
                         Case{"the touch cancelled", Pointers::Finger, true},
-                        Case{"the pen out of proximity", Pointers::Pen, true},
                         Case{"the owner silent, another presses", Pointers::Mouse, true},
-                        Case{"the owner's own press again", Pointers::Mouse, true}}) {
+                        Case{"the owner's own press again", Pointers::Mouse, true},
+                        Case{"the view hidden", Pointers::Pen, true}, Case{"the tool changed", Pointers::Pen, false},
+                        Case{"the pen out of proximity", Pointers::Pen, true}}) {
     const std::string what = c.what;
     SCOPED_TRACE(what);
     inputs.clear();
@@ -263,8 +252,8 @@ TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
     if (what == "the owner's own press again") {
       expected.insert(expected.end(), {{1, sceneX(300)}, {3, sceneX(300)}});
     } else {
-      // The next pointer's stroke.
-      const Pointers::Kind next = c.drawing == Pointers::Finger ? Pointers::Mouse : Pointers::Finger;
+      // The next pointer's stroke (after the pen, the mouse's: a finger is a palm yet).
+      const Pointers::Kind next = c.drawing == Pointers::Mouse ? Pointers::Finger : Pointers::Mouse;
       pointers.send(next, press, 600);
       pointers.send(next, move, 610);
       pointers.send(next, release, 610);
@@ -278,6 +267,120 @@ TEST_F(DrawWindowTest, AStrokeWhoseLiftCannotComeEndsAndTheNextPointerDraws) {
     }
     std::vector<std::pair<int, int>> sent;
     for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
+    EXPECT_EQ(sent, expected);
+  }
+}
+
+// A finger draws this long after the pen's last event, whatever the time a touch is
+// taken for a palm in.
+constexpr int kPenAwayMs = 1500;
+
+// A hand on the glass never takes, cuts or spoils the pen's writing: a touch that
+// begins while the pen is down, or soon after the pen was last heard (touching or
+// hovering), sends nothing up to its end; a pen that comes down while a touch draws
+// withdraws the touch's stroke and draws its own. Only the pen's tip draws: a side
+// button neither begins, ends nor cuts a stroke.
+TEST_F(DrawWindowTest, ThePenComesBeforeAHandOnTheGlassAndOnlyItsTipDraws) {
+  takeInput();
+  Pointers pointers(viewport());
+  const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
+  const auto pen = Pointers::Pen, palm = Pointers::Finger;
+  const int withdrawn = DrawInput::kWithdraw;
+  const auto penAway = [] { QTest::qWait(kPenAwayMs); };
+  struct Case {
+    const char* what;
+    std::function<void()> play;
+    std::vector<std::pair<int, int>> expected;  // (kind, x)
+  };
+  const Case cases[] = {
+      {"the pen rests past the silent-owner time; a palm lands, moves and lifts; the pen goes on",
+       [&] {
+         pointers.send(pen, press, 100);
+         pointers.send(pen, move, 150);
+         QTest::qWait(PointerOwner::kSilentMs + 600);
+         pointers.send(palm, press, 600);
+         pointers.send(palm, move, 610);
+         pointers.send(palm, move, 620);
+         pointers.send(palm, release, 620);
+         pointers.send(pen, move, 160);
+         pointers.send(pen, move, 250);
+         pointers.send(pen, release, 250);
+       },
+       {{1, 100}, {5, 150}, {5, 160}, {5, 250}, {3, 250}}},
+      {"the pen away, a finger draws; the pen comes down and writes over it",
+       [&] {
+         penAway();
+         pointers.send(palm, press, 600);
+         pointers.send(palm, move, 605);
+         pointers.send(pen, press, 100);
+         pointers.send(palm, move, 610);
+         pointers.send(pen, move, 150);
+         pointers.send(pen, move, 250);
+         pointers.send(pen, release, 250);
+         pointers.send(palm, release, 610);
+       },
+       {{1, 600}, {5, 605}, {withdrawn, 605}, {1, 100}, {5, 150}, {5, 250}, {3, 250}}},
+      {"a palm lands as the pen lifts",
+       [&] {
+         pointers.send(pen, press, 100);
+         pointers.send(pen, move, 150);
+         pointers.send(pen, release, 150);
+         pointers.send(palm, press, 600);
+         pointers.send(palm, move, 610);
+         pointers.send(palm, release, 610);
+       },
+       {{1, 100}, {5, 150}, {3, 150}}},
+      {"a palm lands while the pen hovers, and rests while the pen writes",
+       [&] {
+         pointers.pen(Qt::NoButton, 100);
+         pointers.pen(Qt::NoButton, 150);
+         pointers.send(palm, press, 600);
+         pointers.send(palm, move, 610);
+         pointers.send(pen, press, 200);
+         pointers.send(pen, move, 250);
+         pointers.send(pen, release, 250);
+         pointers.send(palm, release, 610);
+       },
+       {{1, 200}, {5, 250}, {3, 250}}},
+      {"a finger well after the pen's lift",
+       [&] {
+         pointers.send(pen, press, 100);
+         pointers.send(pen, release, 100);
+         penAway();
+         pointers.send(palm, press, 600);
+         pointers.send(palm, move, 610);
+         pointers.send(palm, release, 610);
+       },
+       {{1, 100}, {3, 100}, {1, 600}, {5, 610}, {3, 610}}},
+      {"a side button pressed in the air",
+       [&] {
+         pointers.pen(Qt::NoButton, 100);
+         pointers.pen(Qt::MiddleButton, 100);
+         pointers.pen(Qt::MiddleButton, 150);
+         pointers.pen(Qt::MiddleButton, 200);
+         pointers.pen(Qt::NoButton, 200);
+         pointers.pen(Qt::NoButton, 250);
+       },
+       {}},
+      {"a side button pressed and released during a tip stroke",
+       [&] {
+         pointers.send(pen, press, 100);
+         pointers.send(pen, move, 150);
+         pointers.pen(Qt::LeftButton | Qt::MiddleButton, 150);
+         pointers.pen(Qt::LeftButton | Qt::MiddleButton, 200);
+         pointers.pen(Qt::LeftButton, 200);
+         pointers.send(pen, move, 250);
+         pointers.send(pen, release, 250);
+       },
+       {{1, 100}, {5, 150}, {5, 200}, {5, 250}, {3, 250}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inputs.clear();
+    c.play();
+    std::vector<std::pair<int, int>> sent, expected;
+    for (const DrawInput& input : inputs) sent.emplace_back(input.kind, qRound(input.pos.x()));
+    for (const auto& [kind, x] : c.expected) expected.emplace_back(kind, sceneX(x));
     EXPECT_EQ(sent, expected);
   }
 }

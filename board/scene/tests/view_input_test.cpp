@@ -1,20 +1,25 @@
 // The board view's input: real and synthesized mouse events, the drawing
 // limit, one-finger touch strokes, a second finger that turns a stroke into a
-// gesture, and two-finger pinch and pan with their undo commands.
+// gesture, two-finger pinch and pan with their undo commands, and the pen
+// before a hand on the glass (pen and touch through the window system's entries).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "board/scene/path_item.h"
 #include "board/scene/stroke_item.h"
 #include "board/scene/tests/board_fixture.h"
 #include "board/scene/undo_commands.h"
 #include "board/scene/undo_manager.h"
+#include "testsupport/window_input.h"
 
 namespace {
 
@@ -35,6 +40,25 @@ class ViewInput : public BoardTest {
         return std::stod(engine.sampleColumns(engine.inputs.size() / 6 - 1)[1]);
     }
 };
+
+// A finger draws this long after the pen's last event, whatever the time a touch is
+// taken for a palm in.
+constexpr int kPenAwayMs = 1500;
+
+// The x of the points where the stroke has no ink, as " x x ...".
+std::string missing(const GraphicsStrokeItem* stroke, const std::vector<QPoint>& points) {
+    std::string out;
+    for (const QPoint& p : points)
+        if (!stroke->shape().contains(p)) out += " " + std::to_string(p.x());
+    return out;
+}
+
+// Points along the row y from x0 to x1, 30 px apart.
+std::vector<QPoint> along(int x0, int x1, int y) {
+    std::vector<QPoint> points;
+    for (int x = x0; x <= x1; x += 30) points.emplace_back(x, y);
+    return points;
+}
 
 }  // namespace
 
@@ -206,4 +230,147 @@ TEST_F(ViewInput, TwoFingerGestureScalesLiveAndEndsWithOneResizeAndOnePageMove) 
     UndoManager::instance()->undo();  // the scale
     EXPECT_NEAR(item->path().boundingRect().width(), 20, 1e-3);
     EXPECT_NEAR(scene()->zoomFactor(), 1.0, 1e-6);
+}
+
+// A hand on the glass never takes, cuts or spoils the pen's writing: a touch that
+// begins while the pen is down, or soon after the pen was last heard (touching or
+// hovering), neither draws nor makes a gesture up to its end; a pen that comes down
+// while a finger draws withdraws the finger's stroke and draws its own. Only the
+// pen's tip draws: a side button neither begins, ends nor cuts a stroke. The pen
+// writes along y 100, the hand lies at y 300.
+TEST_F(ViewInput, ThePenComesBeforeAHandOnTheGlassAndOnlyItsTipDraws) {
+    testsupport::WindowInput input(view->viewport());
+    const auto pen = [&](int x, Qt::MouseButtons held) { input.pen({x, 100}, held); };
+    const auto tipAlong = [&](int x0, int x1) {
+        for (const QPoint& p : along(x0, x1, 100)) pen(p.x(), Qt::LeftButton);
+    };
+    const auto palm = [&](Qt::TouchPointState state, int x) { input.touch({{0, {x, 300}, state}}); };
+    const auto penAway = [] { QTest::qWait(kPenAwayMs); };
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        std::vector<std::vector<QPoint>> strokes;  // where each stroke's ink is
+    };
+    const Case cases[] = {
+        {"the pen rests past the silent-owner time; a palm lands, moves and lifts; the pen goes on",
+         [&] {
+             tipAlong(100, 220);
+             QTest::qWait(PointerOwner::kSilentMs + 600);
+             palm(Qt::TouchPointPressed, 600);
+             palm(Qt::TouchPointMoved, 630);
+             palm(Qt::TouchPointMoved, 660);
+             palm(Qt::TouchPointReleased, 660);
+             tipAlong(250, 400);
+             pen(400, Qt::NoButton);
+         },
+         {along(100, 400, 100)}},
+        {"the pen away, a finger draws; the pen comes down and writes over it",
+         [&] {
+             penAway();
+             palm(Qt::TouchPointPressed, 600);
+             palm(Qt::TouchPointMoved, 630);
+             pen(100, Qt::LeftButton);
+             palm(Qt::TouchPointMoved, 660);
+             tipAlong(130, 400);
+             pen(400, Qt::NoButton);
+             palm(Qt::TouchPointReleased, 660);
+         },
+         {along(100, 400, 100)}},
+        {"a palm lands as the pen lifts",
+         [&] {
+             tipAlong(100, 220);
+             pen(220, Qt::NoButton);
+             palm(Qt::TouchPointPressed, 600);
+             palm(Qt::TouchPointMoved, 630);
+             palm(Qt::TouchPointReleased, 630);
+         },
+         {along(100, 220, 100)}},
+        {"a palm lands while the pen hovers, and rests while the pen writes",
+         [&] {
+             pen(100, Qt::NoButton);
+             pen(130, Qt::NoButton);
+             palm(Qt::TouchPointPressed, 600);
+             palm(Qt::TouchPointMoved, 630);
+             tipAlong(160, 400);
+             pen(400, Qt::NoButton);
+             palm(Qt::TouchPointReleased, 630);
+         },
+         {along(160, 400, 100)}},
+        {"a finger well after the pen's lift",
+         [&] {
+             pen(100, Qt::LeftButton);
+             pen(100, Qt::NoButton);
+             penAway();
+             palm(Qt::TouchPointPressed, 600);
+             palm(Qt::TouchPointMoved, 630);
+             palm(Qt::TouchPointMoved, 660);
+             palm(Qt::TouchPointReleased, 660);
+         },
+         {along(100, 100, 100), along(600, 660, 300)}},
+        {"a side button pressed in the air",
+         [&] {
+             pen(100, Qt::NoButton);
+             for (const QPoint& p : along(100, 310, 100)) pen(p.x(), Qt::MiddleButton);
+             pen(310, Qt::NoButton);
+             pen(340, Qt::NoButton);
+         },
+         {}},
+        {"a side button pressed and released during a tip stroke",
+         [&] {
+             tipAlong(100, 220);
+             pen(235, Qt::LeftButton | Qt::MiddleButton);
+             pen(250, Qt::LeftButton | Qt::MiddleButton);
+             pen(280, Qt::LeftButton | Qt::MiddleButton);
+             pen(295, Qt::LeftButton);
+             tipAlong(310, 400);
+             pen(400, Qt::NoButton);
+         },
+         {along(100, 400, 100)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyBoard();
+        c.play();
+        EXPECT_FALSE(tools()->isBusy());
+        EXPECT_FALSE(view->isMouseDown());
+        EXPECT_FALSE(view->isTouchDrawing());
+        const QList<GraphicsStrokeItem*> groups = scene()->groups();
+        EXPECT_EQ(UndoManager::instance()->undoCount(), static_cast<int>(c.strokes.size())) << "a step each";
+        EXPECT_EQ(groups.size(), static_cast<int>(c.strokes.size()));
+        if (groups.size() != static_cast<int>(c.strokes.size())) continue;
+        for (std::size_t i = 0; i < c.strokes.size(); ++i)
+            EXPECT_EQ(missing(groups[int(i)], c.strokes[i]), "") << "no ink of stroke " << i << " at x";
+        if (c.strokes.size() < 2) {
+            std::string palmInk;
+            for (const QPoint& p : along(600, 660, 300))
+                if (inkAt(scene(), p)) palmInk += " " + std::to_string(p.x());
+            EXPECT_EQ(palmInk, "") << "ink under the palm at x";
+        }
+    }
+}
+
+// Two fingers pinch; the pen comes down: the gesture ends where it is, with its
+// steps, the fingers' further motion does nothing, and the pen draws its stroke.
+TEST_F(ViewInput, APenComingDownEndsATwoFingerGestureWhereItIs) {
+    GraphicsStrokeItem* group = addRectGroup({QRectF(390, 290, 20, 20)});
+    testsupport::WindowInput input(view->viewport());
+    QTest::qWait(kPenAwayMs);  // (no pen near from an earlier case)
+    input.touch({{1, {300, 300}, Qt::TouchPointPressed}, {2, {500, 300}, Qt::TouchPointPressed}});
+    QTest::qWait(150);  // (past the time in which the fingers' gesture may start again)
+    input.touch({{1, {200, 300}, Qt::TouchPointMoved}, {2, {600, 300}, Qt::TouchPointMoved}});
+    const double zoom = scene()->zoomFactor();
+    ASSERT_GT(zoom, 1.2) << "the fingers do not pinch";
+
+    input.pen({100, 100}, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(group->scaleValue(), zoom) << "the gesture did not end where it was";
+    input.touch({{1, {100, 300}, Qt::TouchPointMoved}, {2, {700, 300}, Qt::TouchPointMoved}});
+    for (const QPoint& p : along(130, 400, 100)) input.pen(p, Qt::LeftButton);
+    input.pen({400, 100}, Qt::NoButton);
+    input.touch({{1, {100, 300}, Qt::TouchPointReleased}, {2, {700, 300}, Qt::TouchPointReleased}});
+
+    EXPECT_DOUBLE_EQ(scene()->zoomFactor(), zoom) << "the fingers went on pinching";
+    EXPECT_DOUBLE_EQ(group->scaleValue(), zoom);
+    EXPECT_FALSE(tools()->isBusy());
+    ASSERT_EQ(scene()->groups().size(), 2);
+    EXPECT_EQ(missing(scene()->groups()[1], along(100, 400, 100)), "") << "no ink of the pen at x";
 }

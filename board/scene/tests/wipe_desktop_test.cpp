@@ -582,7 +582,8 @@ TEST_F(ViewOnDesktop, AStrokeWhoseLiftADialogTookEndsAndThePenDrawsNext) {
 // The pen's lift after Qt's cursor went elsewhere since its last motion (the
 // mouse moved over the page, or the pen lifted at a point of its own): Qt first
 // sends a move to the lift's point, then the release; the stroke ends there, and
-// the page takes a finger's stroke next.
+// the page takes a finger's stroke next, once the pen has been away long enough
+// for a touch to be no palm.
 TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
     tools()->setTool(ToolMode::Pen);
     Mouse mouse;
@@ -605,6 +606,7 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         EXPECT_FALSE(tools()->isBusy()) << "the stroke did not end";
         EXPECT_EQ(scene()->groups().size(), groups + 1);
 
+        QTest::qWait(PointerOwner::kPalmMs + 200);
         Finger finger(view->window());
         QPoint touch = at(x + 40, 100);
         ASSERT_TRUE(input(finger, InputWatch::Press, touch));

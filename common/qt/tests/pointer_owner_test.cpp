@@ -1,5 +1,6 @@
 // The owner of a stroke under way, offscreen: when a stroke whose lift cannot come
-// ends by itself, and that no pointer is refused for long.
+// ends by itself, that the mouse is never refused for long, and that the pen comes
+// before a hand on the glass.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/qt/pointer_owner.h"
+#include "testsupport/window_input.h"
 
 namespace {
 
@@ -35,13 +37,15 @@ class PointerOwnerTest : public ::testing::Test {
     surface->resize(400, 300);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    // What the surface's stroke ended with: the owner it still had then.
-    owner = std::make_unique<PointerOwner>(surface, [this] { ended.push_back(owner->owner()); });
+    // What the surface's stroke ended or was withdrawn with: the owner it still had then.
+    owner = std::make_unique<PointerOwner>(
+        surface, [this] { ended.push_back(owner->owner()); }, [this] { withdrawn.push_back(owner->owner()); });
   }
 
   std::unique_ptr<QWidget> window;
   QWidget* surface = nullptr;
   std::vector<Pointer> ended;
+  std::vector<Pointer> withdrawn;
   std::unique_ptr<PointerOwner> owner;
 };
 
@@ -56,15 +60,51 @@ TEST_F(PointerOwnerTest, AnotherPointerIsRefusedWhileTheOwnerIsHeardFromAndTakes
     EXPECT_FALSE(owner->press(Pointer::Finger)) << i;
   }
   EXPECT_TRUE(ended.empty());
-  // Silent for a second: its stroke ends where it was, and the finger's press is its own.
+  // Silent for a second: a pen held still on the glass, which a finger never takes
+  // from; the mouse's press ends its stroke where it was and is its own.
+  QTest::qWait(PointerOwner::kSilentMs + 50);
+  EXPECT_FALSE(owner->press(Pointer::Finger));
+  EXPECT_TRUE(ended.empty());
+  EXPECT_TRUE(owner->press(Pointer::Mouse));
+  EXPECT_EQ(ended, std::vector<Pointer>{Pointer::Pen});
+  EXPECT_EQ(owner->owner(), Pointer::Mouse);
+  EXPECT_FALSE(owner->owns(Pointer::Pen));
+  // The mouse silent in turn: the finger's press is its own.
   QTest::qWait(PointerOwner::kSilentMs + 50);
   EXPECT_TRUE(owner->press(Pointer::Finger));
-  EXPECT_EQ(ended, std::vector<Pointer>{Pointer::Pen});
-  EXPECT_EQ(owner->owner(), Pointer::Finger);
-  EXPECT_FALSE(owner->owns(Pointer::Pen));
+  EXPECT_EQ(ended, (std::vector<Pointer>{Pointer::Pen, Pointer::Mouse}));
+  EXPECT_TRUE(withdrawn.empty());
+}
+
+// A touch is a palm while the pen's tip is down anywhere in the program, and for
+// kPalmMs after any event of the pen's, hovering too; the pen coming down while a
+// touch owns withdraws the touch's stroke at once, heard from or not.
+TEST_F(PointerOwnerTest, ATouchNearThePenIsAPalmAndThePenTakesATouchsStroke) {
+  testsupport::WindowInput pen(window.get());  // (heard by the owner itself: the surface never calls it)
+  const auto penAway = [] { QTest::qWait(PointerOwner::kPalmMs + 100); };
+  ASSERT_TRUE(owner->press(Pointer::Finger)) << "no pen heard yet";
+  EXPECT_TRUE(owner->owns(Pointer::Finger));
+  EXPECT_TRUE(owner->press(Pointer::Pen));
+  EXPECT_EQ(withdrawn, std::vector<Pointer>{Pointer::Finger});
+  EXPECT_TRUE(ended.empty());
+  EXPECT_FALSE(owner->owns(Pointer::Finger));
   owner->lift();
-  EXPECT_TRUE(owner->press(Pointer::Mouse));
-  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_FALSE(owner->press(Pointer::Finger)) << "right after the pen's lift";
+
+  penAway();
+  pen.pen({10, 10}, Qt::NoButton);
+  EXPECT_TRUE(owner->penNear());
+  EXPECT_FALSE(owner->press(Pointer::Finger)) << "while the pen hovers";
+  penAway();
+  pen.pen({10, 10}, Qt::LeftButton);  // down beside the surface, and held still
+  penAway();
+  EXPECT_FALSE(owner->press(Pointer::Finger)) << "while the pen's tip is down";
+  pen.pen({10, 10}, Qt::NoButton);
+  penAway();
+  EXPECT_FALSE(owner->penNear());
+  EXPECT_TRUE(owner->press(Pointer::Finger)) << "with the pen away";
+  EXPECT_EQ(withdrawn.size(), 1u);
+  EXPECT_TRUE(ended.empty());
 }
 
 // Whatever takes the lift away ends the stroke once, and only the surface's own

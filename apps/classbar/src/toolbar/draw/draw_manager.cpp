@@ -179,9 +179,10 @@ bool DrawManager::event(QEvent* event) {
 
 void DrawManager::onMouseInput(const DrawInput& input) {
   switch (input.kind) {
-    case 1: onPress(input.pos); break;
-    case 3: onRelease(input.pos); break;
-    case 5: onMove(input.pos); break;
+    case DrawInput::kPress: onPress(input.pos); break;
+    case DrawInput::kRelease: onRelease(input.pos); break;
+    case DrawInput::kMove: onMove(input.pos); break;
+    case DrawInput::kWithdraw: withdrawStroke(); break;
     default: break;
   }
 }

@@ -41,9 +41,11 @@ class DrawSceneSet;
 class DrawWindow;
 class QGraphicsView;
 
-// One mouse event of the drawing window: kind 1 press, 3 release, 5 move; the
-// position in scene coordinates.
+// One pointer event of the drawing window: kind 1 press, 3 release, 5 move, 7 the
+// stroke under way withdrawn (a touch's, as the pen came down: it leaves no ink and no
+// undo step); the position in scene coordinates.
 struct DrawInput {
+  static constexpr int kPress = 1, kRelease = 3, kMove = 5, kWithdraw = 7;
   int kind = 0;
   QPointF pos;
 };
@@ -69,6 +71,9 @@ class DrawManager : public QObject, public SceneSetRegistry {
 
   // Mouse input from the drawing window; what it does depends on the tool mode.
   void onMouseInput(const DrawInput& input);
+  // The stroke under way is taken back: the pen's leaves no ink and no undo step; an
+  // erase gesture keeps what it cut, as one step.
+  void withdrawStroke();
   void onPress(const QPointF& pos);
   void onMove(const QPointF& pos);
   void onRelease(const QPointF& pos);

@@ -200,6 +200,14 @@ void DrawScene::endStroke() {
   inkAbovePending_ = false;
 }
 
+void DrawScene::dropStroke() {
+  withdrawInkAhead();
+  const QList<QGraphicsPathItem*> stroke = pending_;
+  for (QGraphicsPathItem* item : stroke) removePathItem(item);
+  inkAbovePending_ = false;
+  releaseUnusedItems();
+}
+
 // Items go free only with the steps the push deletes: those undone, or the oldest
 // once the stack is full.
 void DrawScene::push(QUndoCommand* command) {

@@ -74,6 +74,8 @@ class DrawScene : public QGraphicsScene {
   void addPathItem(QGraphicsPathItem* item, bool last);
   // Makes the pending items one undo step (nothing when there are none).
   void endStroke();
+  // Takes the pending items out of the page without an undo step.
+  void dropStroke();
   // One event of an erase gesture; `last` ends it.
   void eraseAt(const QPointF& point, bool last);
   // Ends the erase gesture in progress as one undo step (none when it cut nothing).

@@ -68,6 +68,14 @@ void DrawManager::endPenStroke(bool keepInk) {
   if (page && keepInk) addInk(page, results, true);
 }
 
+void DrawManager::withdrawStroke() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DrawScene* page = strokePage_;
+  endPenStroke(false);
+  if (page) page->dropStroke();
+  endEraseGesture(true);
+}
+
 // Not leaving, the eraser is still down on its page: its marker stays there.
 void DrawManager::endEraseGesture(bool leaving) {
   if (!erasePage_) return;

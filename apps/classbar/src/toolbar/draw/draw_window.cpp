@@ -57,7 +57,12 @@ DrawWindow::DrawWindow(QWidget* parent) : QMainWindow(parent) {
   platform::DisplayInfo* display = platform::DisplayInfo::instance();
   view_->fitInView(QRectF(display->availableGeometry()), Qt::IgnoreAspectRatio);
   view_->viewport()->installEventFilter(this);
-  owner_ = std::make_unique<PointerOwner>(view_, [this] { send(3, ownerAt_); });
+  owner_ = std::make_unique<PointerOwner>(
+      view_, [this] { send(DrawInput::kRelease, ownerAt_); },
+      [this] {
+        fingerId_ = -1;  // the rest of its sequence counts for nothing
+        send(DrawInput::kWithdraw, ownerAt_);
+      });
   // Fingers are taken from their touch events, not from the mouse events Qt makes of them.
   view_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
   // A page larger than the window (a larger screen's, or one made before the window
@@ -217,18 +222,19 @@ void DrawWindow::send(int kind, const QPoint& viewportPos) {
   if (sink_) sink_(DrawInput{kind, view_->mapToScene(viewportPos)});
 }
 
-void DrawWindow::press(Pointer pointer, const QPoint& at) {
+bool DrawWindow::press(Pointer pointer, const QPoint& at) {
   // Down already: its lift never came.
   if (owner_->owner() == pointer) owner_->endWithoutLift();
-  if (!owner_->press(pointer)) return;
+  if (!owner_->press(pointer)) return false;
   ownerAt_ = at;
-  send(1, at);
+  send(DrawInput::kPress, at);
+  return true;
 }
 
 void DrawWindow::move(Pointer pointer, const QPoint& to) {
   if (!owner_->owns(pointer)) return;
   ownerAt_ = to;
-  send(5, to);
+  send(DrawInput::kMove, to);
 }
 
 // A lift with nothing under way reaches the manager too (it ends nothing there).
@@ -236,7 +242,7 @@ void DrawWindow::lift(Pointer pointer, const QPoint& at) {
   if (owner_->owner() != Pointer::None && !owner_->owns(pointer)) return;
   owner_->lift();
   ownerAt_ = at;
-  send(3, at);
+  send(DrawInput::kRelease, at);
 }
 
 // Taken here, so that Qt makes no mouse event of it.
@@ -257,8 +263,9 @@ void DrawWindow::penInput(QTabletEvent* event) {
   }
 }
 
-// The sequence's first finger draws; the others are not followed. Taken here, so
-// that Qt makes no mouse event of it.
+// The sequence's first finger draws; the others are not followed. A sequence the
+// owner refused (a palm, or a finger while another pointer draws) sends nothing up to
+// its end. Taken here, so that Qt makes no mouse event of it.
 void DrawWindow::touchInput(QTouchEvent* event) {
   event->accept();
   const QList<QTouchEvent::TouchPoint>& points = event->touchPoints();
@@ -268,8 +275,7 @@ void DrawWindow::touchInput(QTouchEvent* event) {
     fingerId_ = -1;
     for (const QTouchEvent::TouchPoint& p : points) {
       if (p.state() != Qt::TouchPointPressed) continue;
-      fingerId_ = p.id();
-      press(Pointer::Finger, p.pos().toPoint());
+      if (press(Pointer::Finger, p.pos().toPoint())) fingerId_ = p.id();
       break;
     }
     return;
@@ -278,6 +284,7 @@ void DrawWindow::touchInput(QTouchEvent* event) {
     if (owner_->owns(Pointer::Finger)) owner_->endWithoutLift();
     return;
   }
+  if (fingerId_ == -1) return;
   for (const QTouchEvent::TouchPoint& p : points) {
     if (p.id() != fingerId_) continue;
     if (p.state() == Qt::TouchPointReleased) lift(Pointer::Finger, p.pos().toPoint());

@@ -5,9 +5,11 @@
 // the writing board, parent of the slide-show buttons). It refuses to close.
 //
 // Input on the view becomes drawing input for DrawManager: the mouse's left button
-// from its own events (a double-click as a press), the pen from its tablet events, a
-// finger (the first of a touch sequence) from touch. A stroke or an erase gesture is
-// its pointer's to the end (PointerOwner).
+// from its own events (a double-click as a press), the pen's tip from its tablet
+// events, a finger (the first of a touch sequence) from touch. A stroke or an erase
+// gesture is its pointer's to the end (PointerOwner); a touch's gives way to the pen
+// coming down, withdrawn, and a touch while the pen is near is a palm that sends
+// nothing.
 // In pass-through (select mode, or no page set for the window in front) the window's
 // input region is empty, so the mouse works the programs below, and the page
 // background is clear.
@@ -90,7 +92,7 @@ class DrawWindow : public QMainWindow {
 
   // A pointer's press, motion and lift (viewport positions), for its owner only.
   using Pointer = PointerOwner::Pointer;
-  void press(Pointer pointer, const QPoint& at);
+  bool press(Pointer pointer, const QPoint& at);  // whether it is the owner's
   void move(Pointer pointer, const QPoint& to);
   void lift(Pointer pointer, const QPoint& at);
   void penInput(QTabletEvent* event);
@@ -100,7 +102,7 @@ class DrawWindow : public QMainWindow {
   // Made once the view is (a stroke whose lift cannot come ends where its pointer last was).
   std::unique_ptr<PointerOwner> owner_;
   QPoint ownerAt_;     // where the owner last was
-  int fingerId_ = -1;  // the touch point that is the finger, in the sequence under way
+  int fingerId_ = -1;  // the touch point that draws in the sequence under way (-1: none)
   // Input passes through from creation until a drawing tool is chosen. Read by the
   // compositor watch's thread too.
   std::atomic<bool> passThrough_{true};
