@@ -34,6 +34,8 @@ namespace {
 constexpr int kHoldMs = 50;
 constexpr int kMergeLimit = 100;   // from this many pieces on a stroke is not merged
 constexpr double kEraserStep = 5.0;
+// The eraser's rounded corners cut as polygons within a quarter pixel of the curve.
+constexpr double kCornerFlattening = 0.25;
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 10.0;
 constexpr float kHoldState = 2.0f;
@@ -545,7 +547,7 @@ void GraphicsScene::eraseAt(const QPointF& point, bool last) {
         } else if (graphs.kindAt(i) == VirtualCanvas::Rect) {
             const auto* r = static_cast<const VirtualCanvas::CRectF*>(graphs.at(i));
             const QRectF rect(r->x1, r->y1, r->x2 - r->x1, r->y2 - r->y1);
-            for (const QPolygonF& ring : pathclip::flatten(roundedEraserPath(rect), kInkFlattening)) {
+            for (const QPolygonF& ring : pathclip::flatten(roundedEraserPath(rect), kCornerFlattening)) {
                 shapes.push_back(ring);
             }
         }
