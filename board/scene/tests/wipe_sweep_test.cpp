@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include "board/canvas/canvas_facade.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/spirits.h"
 #include "board/canvas/tests/test_support.h"
+#include "board/scene/tests/board_fixture.h"
 #include "board/scene/board_link.h"
 #include "board/scene/graphics_scene.h"
 #include "board/scene/graphics_view.h"
@@ -26,20 +26,8 @@
 #include "board/scene/tool_state.h"
 #include "board/scene/undo_manager.h"
 #include "platform/clock.h"
-#include "platform/qt/dpi_awareness.h"
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "boardscene_engine_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        platform::make_dpi_aware();
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 // A pen and an eraser a board offers.
 struct Tools {
