@@ -16,6 +16,9 @@
 //   pieces are united into one outline (P below 100).
 // - EraserSample/N: one eraser sample of a sweep that crosses the same strokes
 //   on a page of N strokes; should not grow with N.
+// - LongWipe: a wipe of 2,000 motions to and fro across a page of 200 strokes,
+//   its motions' time at its start (the first 100) and at its end (the last
+//   100); the end should cost no more than the start.
 // Pen and eraser run on the real ink engine; the merge uses a scripted engine
 // that answers every sample with exactly one piece.
 #include <benchmark/benchmark.h>
@@ -351,6 +354,42 @@ void EraserSample(benchmark::State& state) {
 // and fixed in number.
 BENCHMARK(EraserSample)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
+
+void LongWipe(benchmark::State& state) {
+    initEngine();
+    Board board(4);
+    board.fill(200);  // rows of 20 strokes, 20 px apart, from y 40 down
+    ToolState::instance()->setTool(ToolMode::Eraser);
+    constexpr int kMotions = 2000, kMeasured = 100, kPass = 290;  // a pass 6 px a motion across the page
+    double start = 0, end = 0;
+    for (auto _ : state) {
+        // Each pass goes back the other way a row further down.
+        const auto at = [](int i) {
+            const int pass = i / kPass, step = i % kPass;
+            return QPointF(40 + 6.0 * (pass % 2 ? kPass - step : step), 40 + 20.0 * pass);
+        };
+        board.press(at(0));
+        double first = 0, last = 0;
+        for (int i = 1; i <= kMotions; ++i) {
+            const auto t0 = Clock::now();
+            board.move(at(i));
+            const double s = seconds(t0, Clock::now());
+            if (i <= kMeasured) first += s;
+            if (i > kMotions - kMeasured) last += s;
+        }
+        board.release(at(kMotions));
+        UndoManager::instance()->undo();
+        state.SetIterationTime(first + last);
+        start += first;
+        end += last;
+    }
+    const double n = static_cast<double>(state.iterations()) * kMeasured;
+    state.counters["start_us"] = start / n * 1e6;
+    state.counters["end_us"] = end / n * 1e6;
+    state.counters["end_over_start"] = end / start;
+}
+// Each wipe leaves its eraser path in the vector page: few rounds, fixed.
+BENCHMARK(LongWipe)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

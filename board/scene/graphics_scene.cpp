@@ -25,6 +25,7 @@
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
 #include "common/cm_string.h"
+#include "common/qt/path_clip.h"
 
 using VirtualCanvas::CStrokeSpirit;
 
@@ -33,6 +34,8 @@ namespace {
 constexpr int kHoldMs = 50;
 constexpr int kMergeLimit = 100;   // from this many pieces on a stroke is not merged
 constexpr double kEraserStep = 5.0;
+// The eraser's rounded corners cut as polygons within a quarter pixel of the curve.
+constexpr double kCornerFlattening = 0.25;
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 10.0;
 constexpr float kHoldState = 2.0f;
@@ -531,24 +534,26 @@ void GraphicsScene::eraseAt(const QPointF& point, bool last) {
     if (!spirit) return;
     if (spiritId_.empty()) spiritId_ = spirit->id();
 
+    // The motion's shapes (the eraser where it was, the band to where it is and the
+    // eraser there) cut as one area: each outline they meet is cut once.
+    std::vector<QPolygonF> shapes;
     const VirtualCanvas::CGraphList& graphs = spirit->graphs();
     for (std::size_t i = 0; i < graphs.size(); ++i) {
         if (graphs.kindAt(i) == VirtualCanvas::Curve) {
             const auto* c = static_cast<const VirtualCanvas::CCurveF*>(graphs.at(i));
-            if (c->points.empty()) continue;
-            QPainterPath e;
-            e.setFillRule(Qt::WindingFill);
-            e.moveTo(c->points.front().x, c->points.front().y);
-            for (const auto& pt : c->points) e.lineTo(pt.x, pt.y);
-            eraseHitItems(strokesMeeting(e), e);
+            QPolygonF band;
+            for (const auto& pt : c->points) band << QPointF(pt.x, pt.y);
+            shapes.push_back(band);
         } else if (graphs.kindAt(i) == VirtualCanvas::Rect) {
             const auto* r = static_cast<const VirtualCanvas::CRectF*>(graphs.at(i));
             const QRectF rect(r->x1, r->y1, r->x2 - r->x1, r->y2 - r->y1);
-            QPainterPath area;
-            area.addRect(rect);
-            eraseHitItems(strokesMeeting(area), roundedEraserPath(rect));
+            for (const QPolygonF& ring : pathclip::flatten(roundedEraserPath(rect), kCornerFlattening)) {
+                shapes.push_back(ring);
+            }
         }
     }
+    const QPainterPath eraser = pathclip::unite(shapes);
+    if (!eraser.isEmpty()) eraseHitItems(strokesMeeting(eraser), eraser);
     // Same rule as the pen: only a spirit made for this point is ours.
     if (!remembered.empty() && remembered == spirit->id()) delete spirit;
 }
@@ -645,7 +650,7 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
             if (child->type() != GraphicsPathItem::Type) continue;
             auto* item = static_cast<GraphicsPathItem*>(child);
             const QRectF before = item->sceneBoundingRect();
-            item->setPath(item->path().subtracted(local));
+            item->setPath(pathclip::combine(item->path(), local, pathclip::Op::Subtract, kInkFlattening));
             item->setGroup(group);
             inkChanged(before);
         }

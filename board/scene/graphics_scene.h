@@ -240,3 +240,8 @@ void noteStrokeGeometry(QGraphicsItem* group);
 // The rounded outline the eraser cuts with for a rectangle (corners a tenth
 // of the width and height).
 QPainterPath roundedEraserPath(const QRectF& rect);
+// How far the polygons the eraser cuts into may stray from a curve (a dot's
+// outline), in pixels. The cuts are made exactly on the polygons
+// (common/qt/path_clip.h): an outline cut along the eraser's edge and met by
+// the next motion's shapes along that same edge keeps all of its pieces.
+constexpr double kInkFlattening = 0.05;

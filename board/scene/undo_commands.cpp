@@ -7,6 +7,7 @@
 #include "board/scene/stroke_item.h"
 #include "board/scene/tool_state.h"
 #include "board/scene/transform_controller.h"
+#include "common/qt/path_clip.h"
 
 QPainterPath erasableGeometry(const QGraphicsItem* item) {
     if (item->type() == GraphicsPathItem::Type) return static_cast<const GraphicsPathItem*>(item)->path();
@@ -181,7 +182,7 @@ void ItemEraseCommand::redo() {
             EraseRecord* before = before_.value(item);
             before->path = path->path();
             before->placement = stroke->placement();
-            path->setPath(before->path.intersected(left));
+            path->setPath(pathclip::combine(before->path, left, pathclip::Op::Intersect, kInkFlattening));
         }
         path->setGroup(r->group);
         noteStrokeGeometry(r->group);

@@ -10,12 +10,8 @@
 
 namespace d2d {
 
-// Every figure of `path` as a polygon, curves subdivided until no point of the curve
-// lies farther than `tolerance` from its chord. Figures are closed implicitly.
-D2CANVAS_API std::vector<QPolygonF> FlattenPath(const QPainterPath& path, float tolerance);
-
 // The combination as polygons of a path with winding fill (holes run against their
-// outer ring).
+// outer ring); the clipper's is exact on a 1/1024 px grid (common/qt/path_clip.h).
 D2CANVAS_API QPainterPath CombinePaths(const QPainterPath& a, const QPainterPath& b,
                                        D2D1_COMBINE_MODE mode, float tolerance,
                                        BooleanBackend backend);

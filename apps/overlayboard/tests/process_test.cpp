@@ -761,6 +761,85 @@ TEST_F(OverlayBoardProcess, APressJustAfterADotBesideItDrawsAndErases) {
     EXPECT_EQ(board.waitExit(), 0) << board.output();
 }
 
+// Lines down the board (25 motions 8 px apart over 200 px) and a wipe across each
+// one's middle in 6-px motions, each from another start within a motion: each
+// line is gone where the eraser went and ink above and below it, also after the
+// board folded to its tab and came back.
+TEST_F(OverlayBoardProcess, AWipeAcrossALineTakesOnlyWhatTheEraserTouches) {
+    ChildProcess board;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    const int stepMs = 10 * testsupport::kSanitizerSlowdown;
+    // Four lines on the page, 120 px apart, each from 60 px below the page's top;
+    // the first where the eraser's rounded corner meets it as the wipe splits it.
+    const int pageLeft = r.x + 16, top = r.y + 16 + 60, bottom = top + 200, middle = (top + bottom) / 2;
+    std::vector<int> lines;
+    for (int i = 0; i < 4; ++i) lines.push_back(pageLeft + 312 + 120 * i);
+    ASSERT_LT(bottom, b.controls.row.top) << "the lines lie on the board's page";
+    for (const int x : lines) {
+        input.drag(x, top, x, bottom, 25, stepMs);
+        ASSERT_TRUE(waitUntil([&] { return count(grab(), Box{x - 6, middle, x + 6, middle}, isRed) > 0; }, 5000))
+            << "no line at x " << x;
+    }
+    click(b.controls.eraser.cx(), b.controls.eraser.cy());
+    ASSERT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) < b.halfLit; }, 5000))
+        << "no colour checked with the eraser";
+    // The eraser's picture, as tall as the eraser, while it is down on the empty
+    // page: the rows beyond half its height from a wipe's row are never reached.
+    const Box empty{pageLeft + 40, middle - 100, pageLeft + 200, middle + 100};
+    input.move(empty.cx(), middle);
+    input.press();
+    Box picture;
+    waitUntil([&] {
+        const ScreenImage& s = grab();
+        picture = Box();
+        for (int y = empty.top; y <= empty.bottom; ++y)
+            for (int x = empty.left; x <= empty.right; ++x)
+                if (testsupport::isEraserPixel(s.at(x, y))) picture.add(x, y);
+        return picture.height() > 20;
+    }, 3000);
+    input.release();
+    input.sync();
+    ASSERT_GT(picture.height(), 20) << "no eraser picture under the pointer";
+    const int reach = picture.height() / 2 + 8;
+    for (int i = 0; i < 4; ++i) {
+        const int x = lines[i], from = x - 60 + i;
+        input.drag(from, middle, from + 120, middle, 20, stepMs);
+        EXPECT_TRUE(waitUntil([&] { return count(grab(), Box{x - 6, middle, x + 6, middle}, isRed) == 0; }, 3000))
+            << "the line at x " << x << " is still ink where the eraser went";
+    }
+    const auto missing = [&](const ScreenImage& s) {
+        std::string rows;
+        for (const int x : lines)
+            for (int y = top + 10; y <= bottom - 10; y += 10)
+                if (std::abs(y - middle) > reach && count(s, Box{x - 6, y, x + 6, y}, isRed) == 0)
+                    rows += " " + std::to_string(x) + "," + std::to_string(y);
+        return rows;
+    };
+    std::string lost;
+    EXPECT_TRUE(waitUntil([&] { return (lost = missing(grab())).empty(); }, 3000))
+        << "ink lost beyond " << reach << " px from the wipe's row (x,y):" << lost;
+    // Folded to its tab and expanded again, it shows the same.
+    const platform::WindowId id = shownBoard();
+    const Box area = boxOf(r);
+    const auto tabShapes = blobs(screen, Box{area.left, area.top, area.left + r.width / 10, b.controls.row.top - 1}, isWhite);
+    ASSERT_EQ(tabShapes.size(), 1u) << "the side tab";
+    click(tabShapes[0].cx(), tabShapes[0].cy());
+    ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x > 1920 - r.width / 8; })) << "folded";
+    const ScreenRect folded = atRest(id);
+    const auto edgeShapes = blobs(grab(), Box{folded.x, area.top, 1919, b.controls.row.top - 1}, isWhite);
+    ASSERT_FALSE(edgeShapes.empty()) << "the side tab at the screen's edge";
+    click(edgeShapes[0].cx(), edgeShapes[0].cy());
+    ASSERT_TRUE(waitUntil([&] { return testsupport::windowRect(id).x == r.x; })) << "expanded";
+    EXPECT_TRUE(waitUntil([&] { return (lost = missing(grab())).empty(); }, 5000))
+        << "ink lost after the board came back (x,y):" << lost;
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
 // The collapsed board's side tab drags it along the screen edge: dragged to the top
 // the board stops at screen y 0, dragged to the bottom where its lower edge meets the
 // bottom of the available area (no toolbar height arrived: nothing is kept free); a
