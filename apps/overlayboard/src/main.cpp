@@ -16,6 +16,7 @@
 #include "apps/overlayboard/src/simple_board.h"
 #include "apps/overlayboard/src/single_application.h"
 #include "board/canvas/ink_data_settings.h"
+#include "common/qt/pointer_guard.h"
 #include "board/canvas/ink_engine.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;
+    // A palm acts nowhere while the pen writes, and a tap never takes another pointer's stroke.
+    PointerGuard::install();
 
     appProcessName = "overlayboard";
     install_crash_handler(true);

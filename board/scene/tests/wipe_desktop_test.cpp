@@ -33,6 +33,7 @@
 #include "board/scene/tests/board_fixture.h"
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
+#include "common/qt/pointer_guard.h"
 #include "testsupport/child_process.h"
 #include "testsupport/eraser_picture.h"
 #include "testsupport/sanitizer_build.h"
@@ -606,7 +607,7 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         EXPECT_FALSE(tools()->isBusy()) << "the stroke did not end";
         EXPECT_EQ(scene()->groups().size(), groups + 1);
 
-        QTest::qWait(PointerOwner::kPalmMs + 200);
+        QTest::qWait(PointerGuard::kPalmMs + 200);
         Finger finger(view->window());
         QPoint touch = at(x + 40, 100);
         ASSERT_TRUE(input(finger, InputWatch::Press, touch));
