@@ -37,6 +37,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/eraser_picture.h"
 #include "testsupport/sanitizer_build.h"
+#include "testsupport/window_input.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -114,7 +115,15 @@ class Finger : public Device {
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
+    // What reaches the view's viewport or its window, palms too: seen before the
+    // program's pointer guard keeps a palm from the window.
+    void watch(QWidget* viewport, QWindow* window) {
+        viewport_ = viewport;
+        window_ = window;
+        qApp->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport_ && watched != window_) return false;
         switch (event->type()) {
             case QEvent::MouseButtonDblClick: doubleClicks += watched->isWidgetType(); [[fallthrough]];
             case QEvent::MouseButtonPress:
@@ -140,6 +149,10 @@ class InputWatch : public QObject {
     Kind kind = Nothing;
     QPoint at;
     int doubleClicks = 0;  // received by the viewport
+
+ private:
+    QObject* viewport_ = nullptr;
+    QObject* window_ = nullptr;
 };
 
 class ViewOnDesktop : public BoardTest {
@@ -190,10 +203,10 @@ class ViewOnDesktop : public BoardTest {
             settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }, 10000);
         if (!shown) shot.savePpm(testsupport::outputDir() + "/band_failure.ppm");
         ASSERT_TRUE(shown) << "the band of ink does not show";
-        view->viewport()->installEventFilter(&watch);
-        // (Where a motion without a button ends: Qt hands it to no widget that
+        // (The window too: Qt hands a motion without a button to no widget that
         // does not track the mouse.)
-        view->windowHandle()->installEventFilter(&watch);
+        watch.watch(view->viewport(), view->windowHandle());
+        ASSERT_TRUE(testsupport::WindowInput(view->viewport()).penAway());
     }
 
     // Has `device` press, move or release at `point` and waits until the page's

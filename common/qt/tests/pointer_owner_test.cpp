@@ -40,8 +40,7 @@ class PointerOwnerTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // What the surface's stroke ended or was withdrawn with: the owner it still had then.
     // The pen of an earlier case (the program's guard hears it for every surface) gone.
-    testsupport::WindowInput(window.get()).penLeaves();
-    if (PointerGuard::install()->penNear()) QTest::qWait(PointerGuard::kPalmMs + 100);
+    ASSERT_TRUE(testsupport::WindowInput(window.get()).penAway());
     owner = std::make_unique<PointerOwner>(
         surface, [this] { ended.push_back(owner->owner()); }, [this] { withdrawn.push_back(owner->owner()); });
   }
