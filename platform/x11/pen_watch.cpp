@@ -139,7 +139,7 @@ class X11PenWatch : public PenWatch {
         // (The three share their head: a motion's detail is 0.)
         const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
         if (!tablets_.count(raw->sourceid)) return;
-        heard_.lastMs = monotonic_ms();
+        heard_.lastMs = heardAt(raw->time);
         if (raw->detail == 1 && ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS) tipsDown_.insert(raw->sourceid);
         if (raw->detail == 1 && ge->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) tipsDown_.erase(raw->sourceid);
         heard_.tipDown = !tipsDown_.empty();
@@ -149,7 +149,26 @@ class X11PenWatch : public PenWatch {
     }
   }
 
+  // When the server made an event of its time `serverMs`, on this process's clock: the
+  // server counts milliseconds on the same machine, so the two differ by a constant,
+  // which the quickest read so far tells best (a read that comes late, after the
+  // caller was held up, does not make the pen heard later than it was).
+  int64_t heardAt(std::uint32_t serverMs) {
+    // (The server's 32-bit count wraps after 49 days.)
+    if (serverMs < lastServerMs_ && lastServerMs_ - serverMs > 0x80000000u) serverEpoch_ += int64_t{1} << 32;
+    lastServerMs_ = serverMs;
+    const int64_t server = serverEpoch_ + serverMs;
+    const int64_t offset = monotonic_ms() - server;
+    if (!offsetKnown_ || offset < offset_) offset_ = offset;
+    offsetKnown_ = true;
+    return server + offset_;
+  }
+
   x11::Connection x_;
+  std::uint32_t lastServerMs_ = 0;
+  int64_t serverEpoch_ = 0;
+  int64_t offset_ = 0;
+  bool offsetKnown_ = false;
   std::uint8_t opcode_ = 0;
   xcb_atom_t absX_ = 0, absY_ = 0, absPressure_ = 0;
   std::set<int> tablets_;

@@ -21,7 +21,8 @@ class PenWatch {
  public:
   struct Heard {
     bool tipDown = false;   // a tablet pointer's first button held: its tip on the glass
-    int64_t lastMs = -1;    // monotonic_ms() when one was last heard (-1: never)
+    int64_t lastMs = -1;    // monotonic_ms() when one was last heard (-1: never): when
+                            // the server made its event, not when it was read
   };
   virtual ~PenWatch() = default;
   // The pen as the server has told of it up to this call: every event it made
