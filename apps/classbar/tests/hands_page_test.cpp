@@ -141,7 +141,8 @@ class HandsOnThePage : public ::testing::Test {
 
   FakeEngine engine;  // installed before SetUp runs
   std::unique_ptr<FreshPage> page;
-  platform::FakeClock clock{100000};
+  // The guard's, for the whole program: what an earlier case heard lies in the past.
+  static inline platform::FakeClock clock{100000};
   platform::FakePenWatch* elsewhere = nullptr;
   PointerGuard* guard = nullptr;
   DrawWindow* window = nullptr;

@@ -710,6 +710,11 @@ class FocusWindowHands : public FocusWindow {
     guard_->setPenWatch(std::move(watch));
   }
   void TearDown() override {
+    if (input_) {
+      // The pen lifted and gone: Qt keeps its tip as last heard for the next case.
+      input_->pen(QPoint(10, 10), Qt::NoButton);
+      input_->penLeaves();
+    }
     input_.reset();
     guard_->setPenWatch(nullptr);
     guard_->setClock(nullptr);
@@ -734,7 +739,8 @@ class FocusWindowHands : public FocusWindow {
     input_->touch({{1, to, Qt::TouchPointReleased}});
   }
 
-  platform::FakeClock clock_{100000};
+  // The guard's, for the whole program: what an earlier case heard lies in the past.
+  static inline platform::FakeClock clock_{100000};
   platform::FakePenWatch* elsewhere_ = nullptr;
   PointerGuard* guard_ = nullptr;
   std::unique_ptr<testsupport::WindowInput> input_;
