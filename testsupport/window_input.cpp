@@ -18,6 +18,12 @@ QTouchDevice* touchScreen() {
   return made;
 }
 
+// The window system's time of the next event, for every input of the process.
+ulong nextTime() {
+  static ulong time = 1000;
+  return time += 5;
+}
+
 }  // namespace
 
 WindowInput::WindowInput(QWidget* widget)
@@ -27,25 +33,33 @@ WindowInput::WindowInput(QWidget* widget)
   QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(false);
 }
 
+WindowInput::WindowInput(QWindow* window)
+    : window_(window),
+      touch_(std::make_unique<QTest::QTouchEventSequence>(QTest::touchEvent(window_, touchScreen(), false))) {
+  QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(false);
+}
+
 WindowInput::~WindowInput() = default;
 
-QPointF WindowInput::local(QPoint at) const { return widget_->mapTo(widget_->window(), at); }
+QPointF WindowInput::local(QPoint at) const { return widget_ ? widget_->mapTo(widget_->window(), at) : at; }
+
+QPoint WindowInput::global(QPoint at) const { return widget_ ? widget_->mapToGlobal(at) : window_->mapToGlobal(at); }
 
 void WindowInput::mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-  QWindowSystemInterface::handleMouseEvent(window_, time_ += 5, local(at), widget_->mapToGlobal(at), held, button,
+  QWindowSystemInterface::handleMouseEvent(window_, nextTime(), local(at), global(at), held, button,
                                            type);
   QCoreApplication::processEvents();
 }
 
 void WindowInput::pen(QPoint at, Qt::MouseButtons held) {
   const qreal pressure = held & Qt::LeftButton ? 0.5 : 0.0;
-  QWindowSystemInterface::handleTabletEvent(window_, time_ += 5, local(at), widget_->mapToGlobal(at),
+  QWindowSystemInterface::handleTabletEvent(window_, nextTime(), local(at), global(at),
                                             QTabletEvent::Stylus, QTabletEvent::Pen, held, pressure, 0, 0, 0, 0, 0, 1);
   QCoreApplication::processEvents();
 }
 
 void WindowInput::penLeaves() {
-  QWindowSystemInterface::handleTabletLeaveProximityEvent(time_ += 5, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
+  QWindowSystemInterface::handleTabletLeaveProximityEvent(nextTime(), QTabletEvent::Stylus, QTabletEvent::Pen, 1);
   QCoreApplication::processEvents();
 }
 

@@ -3,7 +3,9 @@
 // hands it over (QWindowSystemInterface): the mouse as mouse events, the pen as tablet
 // events, fingers as touch events. As with the X plugin, the platform makes no mouse
 // event of a tablet event: Qt makes one of a tablet event no widget takes.
-// Positions are the widget's own; every call returns once Qt has delivered what it sent.
+// Positions are the widget's own (the window's, for a window of its own such as Qt
+// Quick's); every call returns once Qt has delivered what it sent. All inputs of the
+// process share one clock, as the window system's events do.
 #include <QEvent>
 #include <QPoint>
 #include <QTouchEvent>
@@ -22,6 +24,7 @@ namespace testsupport {
 class WindowInput {
  public:
   explicit WindowInput(QWidget* widget);
+  explicit WindowInput(QWindow* window);
   ~WindowInput();
   WindowInput(const WindowInput&) = delete;
   WindowInput& operator=(const WindowInput&) = delete;
@@ -53,9 +56,10 @@ class WindowInput {
  private:
   QPointF local(QPoint at) const;  // in the window
 
-  QWidget* widget_;
+  QPoint global(QPoint at) const;
+
+  QWidget* widget_ = nullptr;  // (null: positions are the window's)
   QWindow* window_;
-  ulong time_ = 1000;
   // One sequence for all touch events, so that a stationary finger keeps its place.
   std::unique_ptr<QTest::QTouchEventSequence> touch_;
 };

@@ -14,6 +14,8 @@ namespace {
 
 PointerGuard* theGuard = nullptr;
 
+bool isQuick(QWindow* window) { return window->inherits("QQuickWindow"); }
+
 // The widget whose window this is (null: a window of Qt Quick's or of its own).
 QWidget* widgetOf(QWindow* window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -91,6 +93,11 @@ bool PointerGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TabletLeaveProximity:
             heardPen();
             penTipDown_ = false;
+            // (No release of the pen comes anymore.)
+            for (QuickHold& hold : quick_) {
+                if (hold.holder == Pointer::Pen) hold.holder = Pointer::None;
+                hold.kept &= ~bit(Pointer::Pen);
+            }
             break;
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
@@ -98,14 +105,26 @@ bool PointerGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TouchCancel:
             if (window) {
                 source_ = kFinger;
-                return refuseTouch(window, event);
+                if (refuseTouch(window, event)) return true;
+                return isQuick(window) && keptFromQuick(window, Pointer::Finger, event);
             }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
-            if (window) return route(window, static_cast<QMouseEvent*>(event));
+            if (window) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (!isQuick(window)) return route(window, mouse);
+                const Pointer pointer = mouse->source() == Qt::MouseEventNotSynthesized ? Pointer::Mouse
+                                        : source_ == kPen                                ? Pointer::Pen
+                                                                                         : Pointer::Finger;
+                return keptFromQuick(window, pointer, event);
+            }
+            break;
+        case QEvent::Hide:
+        case QEvent::PlatformSurface:  // (made or going)
+            if (window) quick_.remove(window);
             break;
         default: break;
     }
@@ -167,4 +186,34 @@ bool PointerGuard::route(QWindow* window, QMouseEvent* event) {
         event->setAccepted(mouse.isAccepted());
     }
     return true;
+}
+
+bool PointerGuard::keptFromQuick(QWindow* window, Pointer pointer, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::TouchBegin;
+    const bool release =
+        (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) ||
+        type == QEvent::TouchEnd || type == QEvent::TouchCancel;
+    auto it = quick_.find(window);
+    if (it == quick_.end()) {
+        if (!press) return false;  // (mostly so: nobody holds the window)
+        it = quick_.insert(window, QuickHold());
+    }
+    QuickHold& hold = *it;
+    bool kept = hold.kept & bit(pointer);
+    if (!kept && hold.holder != Pointer::None && hold.holder != pointer) {
+        kept = true;
+        if (press) hold.kept |= bit(pointer);
+    } else if (!kept && press) {
+        hold.holder = pointer;
+    }
+    if (release) {
+        hold.kept &= ~bit(pointer);
+        if (hold.holder == pointer) hold.holder = Pointer::None;
+    }
+    if (hold.holder == Pointer::None && !hold.kept) quick_.erase(it);
+    // Taken, so that Qt makes no mouse event of it either.
+    if (kept) event->accept();
+    return kept;
 }

@@ -17,11 +17,18 @@
 //   of (the pen, the first finger of a touch sequence) holds a control of its own
 //   from its press to its release: its events go straight to that widget, as Qt would
 //   hand them, and never through the window's press; the real mouse keeps the window
-//   to itself. Hovering (no button held), windows other than widget windows and an
-//   open popup are left to Qt.
+//   to itself. Hovering (no button held) and an open popup are left to Qt.
+//   A window of Qt Quick's hands the mouse events of every pointer, the real mouse's
+//   and those made of the pen or (in the window itself) of a finger, to whichever item
+//   holds its mouse: there one pointer at a time works the window, from its press (a
+//   finger: the start of its touch sequence) to its release, and another pointer's
+//   events there are kept from the window meanwhile, up to that pointer's own release
+//   when it pressed. Other windows of their own are left to Qt.
 //
 // Installed once per program (`install`, first thing after the application object);
 // every `PointerOwner` installs it too.
+#include <QEvent>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -71,6 +78,11 @@ class PointerGuard : public QObject {
   // A mouse event Qt made of a pen's or a finger's, at a window: whether it went
   // straight to the control its pointer holds.
   bool route(QWindow* window, QMouseEvent* event);
+  // A pointer's event at a window of Qt Quick's (a mouse event, or a finger's touch
+  // event): whether it is kept from the window, another pointer holding it.
+  enum class Pointer { None, Mouse, Pen, Finger };
+  bool keptFromQuick(QWindow* window, Pointer pointer, QEvent* event);
+  static unsigned bit(Pointer pointer) { return 1u << static_cast<int>(pointer); }
 
   const platform::Clock* clock_;
   std::unique_ptr<platform::PenWatch> watch_;
@@ -80,4 +92,10 @@ class PointerGuard : public QObject {
   QSet<QWindow*> palms_;      // windows whose touch sequence under way is a palm
   Source source_ = kPen;      // the pointer of the last tablet or touch event at a window
   QPointer<QWidget> held_[kSources];  // the control each made-up pointer holds
+  // Each window of Qt Quick's that a pointer holds or keeps pressed (hidden ones go).
+  struct QuickHold {
+    Pointer holder = Pointer::None;
+    unsigned kept = 0;  // (bits by Pointer) pressed while another held: kept to their release
+  };
+  QHash<QWindow*, QuickHold> quick_;
 };

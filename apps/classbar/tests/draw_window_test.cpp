@@ -17,6 +17,8 @@
 
 #include "apps/classbar/src/toolbar/draw/draw_window.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "common/qt/pointer_guard.h"
+#include "platform/clock.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/dpi_awareness.h"
 #include "platform/qt/screen_grabber.h"
@@ -57,6 +59,10 @@ class DrawWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // The program's guard tells a palm by the pen's last event, whichever case heard
+    // it: on a clock of the case's own, the pen of an earlier case is long gone.
+    PointerGuard::install()->setClock(&clock);
+    clock.advance(10000);
     platform::DisplayInfo::install(&display);
     platform::ScreenGrabber::install(&grabber);
     window = std::make_unique<DrawWindow>();
@@ -70,6 +76,7 @@ class DrawWindowTest : public ::testing::Test {
 
   void TearDown() override {
     window.reset();
+    PointerGuard::install()->setClock(nullptr);
     platform::ScreenGrabber::install(nullptr);
     platform::DisplayInfo::install(nullptr);
   }
@@ -96,6 +103,9 @@ class DrawWindowTest : public ::testing::Test {
     return call;
   }
 
+  // The guard's, for the whole program: the pen's last event, heard in an earlier
+  // case, lies in the past of every later one.
+  static inline platform::FakeClock clock{100000};
   platform::FakeDisplayInfo display{QRect(0, 0, 1280, 800)};
   platform::FakeScreenGrabber grabber;
   platform::RecordingInputShape inputShape;
@@ -287,7 +297,7 @@ TEST_F(DrawWindowTest, ThePenComesBeforeAHandOnTheGlassAndOnlyItsTipDraws) {
   const auto press = QEvent::MouseButtonPress, move = QEvent::MouseMove, release = QEvent::MouseButtonRelease;
   const auto pen = Pointers::Pen, palm = Pointers::Finger;
   const int withdrawn = DrawInput::kWithdraw;
-  const auto penAway = [] { QTest::qWait(kPenAwayMs); };
+  const auto penAway = [this] { clock.advance(kPenAwayMs); };
   struct Case {
     const char* what;
     std::function<void()> play;

@@ -18,6 +18,7 @@
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
 #include "apps/classbar/tests/hub_support.h"
+#include "common/qt/pointer_guard.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/dpi_awareness.h"
 
@@ -50,7 +51,9 @@ inline QApplication& pageApp() {
   static char* argv[] = {arg0, nullptr};
   static QApplication* app = [] {
     platform::make_dpi_aware();
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    PointerGuard::install();  // as the toolbar's main does
+    return made;
   }();
   return *app;
 }

@@ -297,8 +297,27 @@ void SkinWindow::setHotControl(Control* control) {
   if (hot_) hot_->setHot(true);
 }
 
+bool SkinWindow::takeHold(QMouseEvent* event) {
+  if (holder_ >= 0 && holder_ != event->source()) {
+    if (holderHeard_.elapsed() < kSilentMs) return false;
+    release(holderAt_);  // its release was lost
+  }
+  holder_ = event->source();
+  holderAt_ = event->pos();
+  holderHeard_.start();
+  return true;
+}
+
+bool SkinWindow::fromHolder(QMouseEvent* event) {
+  if (holder_ < 0) return true;
+  if (holder_ != event->source()) return false;
+  holderAt_ = event->pos();
+  holderHeard_.start();
+  return true;
+}
+
 void SkinWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton || !takeHold(event)) return;
   const QPoint p = event->pos();
   bool handled = false;
   HandleMessage(WM_LBUTTONDOWN, 1, makePointParam(p.x(), p.y()), handled);
@@ -312,6 +331,7 @@ void SkinWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void SkinWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!fromHolder(event)) return;
   const QPoint p = event->pos();
   bool handled = false;
   HandleMessage(WM_MOUSEMOVE, (event->buttons() & Qt::LeftButton) ? 1 : 0,
@@ -323,8 +343,12 @@ void SkinWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SkinWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const QPoint p = event->pos();
+  if (event->button() != Qt::LeftButton || !fromHolder(event)) return;
+  release(event->pos());
+}
+
+void SkinWindow::release(const QPoint& p) {
+  holder_ = -1;
   bool handled = false;
   HandleMessage(WM_LBUTTONUP, 0, makePointParam(p.x(), p.y()), handled);
   Control* pressed = pressed_;

@@ -6,10 +6,15 @@
 // by), its skin file and folder, and overrides what it needs: OnCreate (after the skin
 // was loaded), Notify ("windowinit" at the first layout, "click" for buttons),
 // OnClick, OnTimer, HandleMessage (chain to the base for what it leaves). Pointer input
-// arrives as WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP with the point in lParam;
+// arrives as WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP with the point in lParam, of
+// one pointer at a time: the one that pressed (the mouse, or the pen or a finger, whose
+// mouse events Qt makes) holds the window up to its release, and another pointer's
+// press, motions and release meanwhile are not the window's; a holder silent for
+// kSilentMs yields to another's press, its release taken as come where it last was;
 // WM_SHOWWINDOW comes with 1 before the window is mapped and with 0 after it was
 // hidden. The window is a platform::MessageTarget for other threads (messageTarget()),
 // closed when the window begins to close.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -55,6 +60,8 @@ struct CreateParams {
 class SkinWindow : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kSilentMs = 1000;
+
   SkinWindow();
   ~SkinWindow() override;
 
@@ -127,6 +134,11 @@ class SkinWindow : public QWidget {
   void initialise();  // "windowinit", once
   void setHotControl(Control* control);
   Control* buttonAt(const QPoint& point) const;
+  // Whether the pointer of a press may hold the window (see the head).
+  bool takeHold(QMouseEvent* event);
+  // Whether a motion or a release is the holder's (or of a pointer while none holds).
+  bool fromHolder(QMouseEvent* event);
+  void release(const QPoint& point);
 
   PaintManager manager_;
   std::unique_ptr<platform::QtMessageTarget> target_;
@@ -141,6 +153,9 @@ class SkinWindow : public QWidget {
   int classRetries_ = 0;
   Control* hot_ = nullptr;
   Control* pressed_ = nullptr;
+  int holder_ = -1;  // the Qt::MouseEventSource of the pointer holding the window (-1: none)
+  QPoint holderAt_;
+  QElapsedTimer holderHeard_;
 };
 
 }  // namespace skinwin

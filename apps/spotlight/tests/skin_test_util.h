@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "apps/spotlight/skinwin/paint_manager.h"
+#include "common/qt/pointer_guard.h"
 #include "platform/qt/dpi_awareness.h"
 
 namespace spotlight_test {
@@ -21,7 +22,9 @@ inline QApplication& app() {
   static char* argv[] = {name, nullptr};
   static QApplication* instance = [] {
     platform::make_dpi_aware();
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    PointerGuard::install();  // as the program's main does
+    return made;
   }();
   return *instance;
 }

@@ -26,10 +26,14 @@
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
 #include "apps/spotlight/tests/recording_bus.h"
 #include "apps/spotlight/tests/skin_test_util.h"
+#include "common/qt/pointer_guard.h"
+#include "platform/clock.h"
 #include "platform/debug_sink.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/screen_grabber.h"
+#include "platform/x11/pen_watch.h"
 #include "testsupport/sanitizer_build.h"
+#include "testsupport/window_input.h"
 
 namespace {
 
@@ -689,6 +693,161 @@ TEST_F(FocusWindow, TheSavedNoticeDoesNotWaitForTheSettingsFile) {
   letGo.join();
   EXPECT_TRUE(pumpUntil([&] { return storedIndex() == "2"; }));
   qunsetenv("XDG_DESKTOP_DIR");
+}
+
+// The window with the program's guard on its pointers (installed with the test's
+// application, as the program's main installs it), the guard's clock and its watch of
+// the pen elsewhere on the screen the case's own, and the pen, fingers and the mouse
+// handed over as the window system hands them.
+class FocusWindowHands : public FocusWindow {
+ protected:
+  void SetUp() override {
+    FocusWindow::SetUp();
+    guard_ = PointerGuard::install();
+    guard_->setClock(&clock_);
+    auto watch = std::make_unique<platform::FakePenWatch>();
+    elsewhere_ = watch.get();
+    guard_->setPenWatch(std::move(watch));
+  }
+  void TearDown() override {
+    if (input_) {
+      // The pen lifted and gone: Qt keeps its tip as last heard for the next case.
+      input_->pen(QPoint(10, 10), Qt::NoButton);
+      input_->penLeaves();
+    }
+    input_.reset();
+    guard_->setPenWatch(nullptr);
+    guard_->setClock(nullptr);
+    FocusWindow::TearDown();
+  }
+  // The window shown with a rectangle placed by the mouse, its bar up; the pen of an
+  // earlier case long gone.
+  ToolWnd& placed() {
+    ToolWnd& w = make();
+    show();
+    drag(QPoint(500, 300), QPoint(900, 600));
+    input_ = std::make_unique<testsupport::WindowInput>(&w);
+    input_->penLeaves();
+    clock_.advance(10000);
+    elsewhere_->state = {};
+    return w;
+  }
+  // One finger from `from` to `to` in five steps (a tap where they are the same).
+  void touch(QPoint from, QPoint to) {
+    input_->touch({{1, from, Qt::TouchPointPressed}});
+    for (int i = 1; i <= 5; ++i) input_->touch({{1, from + (to - from) * i / 5, Qt::TouchPointMoved}});
+    input_->touch({{1, to, Qt::TouchPointReleased}});
+  }
+
+  // The guard's, for the whole program: what an earlier case heard lies in the past.
+  static inline platform::FakeClock clock_{100000};
+  platform::FakePenWatch* elsewhere_ = nullptr;
+  PointerGuard* guard_ = nullptr;
+  std::unique_ptr<testsupport::WindowInput> input_;
+};
+
+// A hand on the glass beside the pen works nothing of the focus window, neither a
+// button of its bar nor the rectangle, whether the pen hovers over the window or is
+// heard elsewhere on the screen; with the pen away two seconds the same touch acts.
+TEST_F(FocusWindowHands, APalmActsOnNothingWhileThePenIsNear) {
+  enum Pen { kHoversHere, kHeardElsewhere, kDownElsewhere, kAway };
+  const char* penNames[] = {"hovering here 100 ms before", "heard elsewhere 100 ms before", "its tip down elsewhere",
+                            "away 2 s"};
+  enum Target { kLight, kExit, kRectangle };
+  const char* targetNames[] = {"the light switch", "the exit", "the rectangle"};
+  for (const Pen pen : {kHoversHere, kHeardElsewhere, kDownElsewhere, kAway}) {
+    for (const Target target : {kLight, kExit, kRectangle}) {
+      SCOPED_TRACE(std::string(penNames[pen]) + ", " + targetNames[target]);
+      ToolWnd& w = placed();
+      const spotlight::FocusRect rect = w.focusRect();
+      if (pen == kHoversHere || pen == kAway) {
+        input_->pen(QPoint(200, 200), Qt::NoButton);
+        clock_.advance(pen == kAway ? 2000 : 100);
+      } else if (pen == kHeardElsewhere) {
+        elsewhere_->state.lastMs = clock_.now_ms() - 100;
+      } else {
+        elsewhere_->state = {true, clock_.now_ms() - 3000};
+      }
+      spotlight_test::pumpFor(30);  // the bar laid out
+      if (target == kRectangle) {
+        touch(QPoint(700, 450), QPoint(800, 520));
+      } else {
+        const QPoint at = c(target == kLight ? "btnLight" : "btnExitLeft")->pos().center();
+        touch(at, at);
+      }
+      const bool acted = target == kLight ? !w.lightOn()
+                         : target == kExit ? !w.isVisible()
+                                           : w.focusRect().left != rect.left;
+      EXPECT_EQ(acted, pen == kAway);
+    }
+  }
+}
+
+// While one pointer drags the rectangle, another's tap on the light switch takes
+// nothing of the drag: the rectangle follows the dragging pointer to its release, as
+// without the tap. The window is one pointer's at a time: the tap does nothing.
+TEST_F(FocusWindowHands, ATapLeavesAnotherPointersDragWhole) {
+  enum Pointer { kMouse, kPen, kFinger };
+  const char* names[] = {"the mouse", "the pen", "a finger"};
+  const QPoint from(700, 450), to(800, 520);  // within the rectangle placed, and on
+  for (const auto& [dragging, tapping] : {std::pair{kMouse, kPen}, {kMouse, kFinger}, {kPen, kMouse}, {kFinger, kMouse}}) {
+    SCOPED_TRACE(std::string(names[tapping]) + " taps while " + names[dragging] + " drags");
+    ToolWnd& w = placed();
+    const spotlight::FocusRect placedRect = w.focusRect();
+    const QPoint light = c("btnLight")->pos().center();
+    const auto drag = [&](QEvent::Type type, QPoint at) {
+      if (dragging == kMouse) {
+        const bool press = type == QEvent::MouseButtonPress, release = type == QEvent::MouseButtonRelease;
+        input_->mouse(type, at, press || release ? Qt::LeftButton : Qt::NoButton,
+                      release ? Qt::NoButton : Qt::LeftButton);
+      } else if (dragging == kPen) {
+        if (type == QEvent::MouseButtonPress) input_->pen(at, Qt::NoButton);
+        input_->pen(at, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
+      } else {
+        input_->touch({{1, at, type == QEvent::MouseButtonPress ? Qt::TouchPointPressed
+                               : type == QEvent::MouseMove    ? Qt::TouchPointMoved
+                                                              : Qt::TouchPointReleased}});
+      }
+    };
+    drag(QEvent::MouseButtonPress, from);
+    for (int i = 1; i <= 10; ++i) drag(QEvent::MouseMove, from + (to - from) * i / 20);
+    if (tapping == kPen) {
+      input_->pen(light, Qt::NoButton);
+      input_->pen(light, Qt::LeftButton);
+      input_->pen(light, Qt::NoButton);
+    } else if (tapping == kFinger) {
+      touch(light, light);
+    } else {
+      input_->mouse(QEvent::MouseButtonPress, light, Qt::LeftButton, Qt::LeftButton);
+      input_->mouse(QEvent::MouseButtonRelease, light, Qt::LeftButton, Qt::NoButton);
+    }
+    for (int i = 11; i <= 20; ++i) drag(QEvent::MouseMove, from + (to - from) * i / 20);
+    drag(QEvent::MouseButtonRelease, to);
+    if (dragging == kPen || tapping == kPen) input_->penLeaves();
+    EXPECT_EQ(w.focusRect().left, placedRect.left + to.x() - from.x());
+    EXPECT_EQ(w.focusRect().top, placedRect.top + to.y() - from.y());
+    EXPECT_EQ(w.focusRect().width(), placedRect.width());
+    EXPECT_TRUE(w.lightOn());
+  }
+}
+
+// The pen drags the rectangle and goes without its lift: the window is the pen's no
+// longer than a second of silence, and the mouse's drag then moves the rectangle on
+// from where the pen left it.
+TEST_F(FocusWindowHands, ADragWhoseLiftNeverCameYieldsToTheMouse) {
+  ToolWnd& w = placed();
+  const spotlight::FocusRect placedRect = w.focusRect();
+  input_->pen(QPoint(700, 450), Qt::NoButton);
+  input_->pen(QPoint(700, 450), Qt::LeftButton);
+  for (int i = 1; i <= 10; ++i) input_->pen(QPoint(700 + 5 * i, 450), Qt::LeftButton);
+  input_->penLeaves();
+  QTest::qWait(skinwin::SkinWindow::kSilentMs + 100);
+  input_->mouse(QEvent::MouseButtonPress, QPoint(750, 450), Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 10; ++i)
+    input_->mouse(QEvent::MouseMove, QPoint(750, 450 + 5 * i), Qt::NoButton, Qt::LeftButton);
+  input_->mouse(QEvent::MouseButtonRelease, QPoint(750, 500), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(w.focusRect().left, placedRect.left + 50);
+  EXPECT_EQ(w.focusRect().top, placedRect.top + 50);
 }
 
 }  // namespace
