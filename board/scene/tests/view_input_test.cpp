@@ -19,6 +19,7 @@
 #include "board/scene/tests/board_fixture.h"
 #include "board/scene/undo_commands.h"
 #include "board/scene/undo_manager.h"
+#include "common/qt/pointer_guard.h"
 #include "testsupport/window_input.h"
 
 namespace {
@@ -30,6 +31,8 @@ class ViewInput : public BoardTest {
     void SetUp() override {
         BoardTest::SetUp();
         tools()->setTool(ToolMode::Pen);
+        // The pen of an earlier case gone, so that a finger here is no palm.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PointerGuard::install()->penNear(); }, 5000));
     }
 
     // x of the last sample the engine got.

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTabletEvent>
 #include <QTest>
@@ -110,11 +111,19 @@ class Finger : public Device {
 };
 
 // What the page's viewport (or its window) last received of a pointer: a press, a
-// motion or a release, and where (root coordinates).
+// motion or a release, and where (root coordinates). It watches ahead of the
+// program's guard of its windows, so that a palm it keeps from the window counts as
+// received too.
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
+    void watch(QWidget* viewport, QWindow* window) {
+        viewport_ = viewport;
+        window_ = window;
+        QCoreApplication::instance()->installEventFilter(this);  // (the last installed filters first)
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!(viewport_ && watched == viewport_) && !(window_ && watched == window_)) return false;
         switch (event->type()) {
             case QEvent::MouseButtonDblClick: doubleClicks += watched->isWidgetType(); [[fallthrough]];
             case QEvent::MouseButtonPress:
@@ -140,6 +149,10 @@ class InputWatch : public QObject {
     Kind kind = Nothing;
     QPoint at;
     int doubleClicks = 0;  // received by the viewport
+
+ private:
+    QPointer<QWidget> viewport_;
+    QPointer<QWindow> window_;
 };
 
 class ViewOnDesktop : public BoardTest {
@@ -190,10 +203,12 @@ class ViewOnDesktop : public BoardTest {
             settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }, 10000);
         if (!shown) shot.savePpm(testsupport::outputDir() + "/band_failure.ppm");
         ASSERT_TRUE(shown) << "the band of ink does not show";
-        view->viewport()->installEventFilter(&watch);
-        // (Where a motion without a button ends: Qt hands it to no widget that
-        // does not track the mouse.)
-        view->windowHandle()->installEventFilter(&watch);
+        // (And the window: where a motion without a button ends, as Qt hands it to no
+        // widget that does not track the mouse.)
+        watch.watch(view->viewport(), view->windowHandle());
+        // The pen of an earlier case gone, so that a finger here is no palm.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PointerGuard::install()->penNear(); }, 5000))
+            << "the pen stays near";
     }
 
     // Has `device` press, move or release at `point` and waits until the page's
