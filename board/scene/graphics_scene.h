@@ -63,8 +63,9 @@ class GraphicsScene : public QGraphicsScene {
     // selection with its step), a rubber band ends hidden, selecting nothing,
     // and nothing provisional stays. The view calls it while the vector model
     // still draws on this page. The pen, eraser or fingers, still down, start a
-    // stroke or gesture of their own wherever they go on (on this page: where
-    // they next move); a drag drags nothing more, a band selects nothing more.
+    // stroke or gesture of their own where this page next takes their motion (the
+    // view, leaving the page, lets them go: they draw on after an undo or a redo
+    // on the page shown); a drag drags nothing more, a band selects nothing more.
     void endUnderWay();
     // The view shows this page again, after another: the tool taken meanwhile
     // applies to it, and it keeps no selection from the earlier visit.

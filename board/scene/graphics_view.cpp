@@ -145,8 +145,16 @@ bool GraphicsView::addScene(GraphicsScene* scene) {
     return true;
 }
 
+void GraphicsView::leavePage(GraphicsScene* left) {
+    // The pointer that draws lets go with the page: what it has under way ends there
+    // as its release would, and the rest of its drag draws nothing on the page shown
+    // (its next press does).
+    endGesture();
+    left->endUnderWay();  // (what the page's own callers began)
+}
+
 bool GraphicsView::appendScene(GraphicsScene* scene) {
-    if (GraphicsScene* left = graphicsScene(); left && left != scene) left->endUnderWay();
+    if (GraphicsScene* left = graphicsScene(); left && left != scene) leavePage(left);
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();
@@ -167,7 +175,7 @@ bool GraphicsView::addPage() {
 
 void GraphicsView::showScene(GraphicsScene* scene) {
     GraphicsScene* left = graphicsScene();
-    if (left && left != scene) left->endUnderWay();
+    if (left && left != scene) leavePage(left);
     directPen_ = QRegion();  // the whole view is painted anew
     setScene(scene);
     scene->syncCanvasPage();

@@ -158,6 +158,9 @@ class GraphicsView : public QGraphicsView {
     // The pen came down while the fingers own the page: their stroke goes without a
     // trace, a two-finger gesture ends where it is.
     void withdrawTouch();
+    // Another page comes to the front: what is under way ends on `left`, the page
+    // shown until now, and its pointer lets go.
+    void leavePage(GraphicsScene* left);
     void handleTouch(QTouchEvent* event);
     void onTouch(QTouchEvent* event);
     void onPan(double distance, double dx, double dy, const gesture::Input& input);

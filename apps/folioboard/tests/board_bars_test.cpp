@@ -1,6 +1,7 @@
 // The main window's bars over the real board core: the page bar's buttons,
 // counter and page list with the page operations the window carries out, the
-// left bar's minimise and share, and the AI bar.
+// left bar's minimise and share, and the AI bar; and the bars and the page with
+// the pen, fingers and the mouse as the window system hands them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,8 +32,13 @@
 #include "board/canvas/tests/test_support.h"
 #include "board/scene/board_link.h"
 #include "board/scene/page_manager.h"
+#include "board/scene/stroke_item.h"
 #include "board/scene/tests/board_fixture.h"
 #include "board/scene/undo_manager.h"
+#include "common/qt/pointer_guard.h"
+#include "platform/clock.h"
+#include "platform/x11/pen_watch.h"
+#include "testsupport/window_input.h"
 
 namespace {
 
@@ -452,6 +458,191 @@ TEST_F(BoardBarsTest, AiBarComesWithTheLogin) {
     EXPECT_FALSE(window->aiBoardOpen());
     clickAndWait(button);
     EXPECT_TRUE(window->aiBoardOpen());
+}
+
+// The window shown, with its pointers as the window system hands them to the program
+// (the mouse, the pen as tablet events, fingers as touch), and the program's guard of
+// its windows installed as its main installs it; the guard's clock and its watch of
+// the pen elsewhere on the screen are the test's.
+class BarsPointers : public BoardBarsTest {
+ protected:
+    enum class Pen { Down, Hovered, Away };
+
+    void SetUp() override {
+        BoardBarsTest::SetUp();
+        guard = PointerGuard::install();
+        guard->setClock(&penClock);
+        guard->setPenWatch(std::make_unique<platform::FakePenWatch>());
+        ToolState::instance()->setTool(ToolMode::Pen);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        input = std::make_unique<testsupport::WindowInput>(window.get());
+        // The pen of an earlier case off the tablet and long gone.
+        input->penLeaves();
+        penClock.advance(10000);
+    }
+    void TearDown() override {
+        input.reset();
+        guard->setPenWatch(nullptr);
+        guard->setClock(nullptr);
+        BoardBarsTest::TearDown();
+    }
+    void fresh() {
+        TearDown();
+        SetUp();
+    }
+
+    QPoint on(QWidget* w) const { return w->mapTo(window.get(), w->rect().center()); }
+    QPoint onPage(int x, int y) const { return view->viewport()->mapTo(window.get(), QPoint(x, y)); }
+    QPointF inScene(int x, int y) const { return view->mapToScene(QPoint(x, y)); }
+    int pageShown() const { return view->indexOfScene(view->graphicsScene()); }
+
+    void mouseAt(QEvent::Type type, QPoint at) {
+        const bool press = type == QEvent::MouseButtonPress, release = type == QEvent::MouseButtonRelease;
+        input->mouse(type, at, press || release ? Qt::LeftButton : Qt::NoButton,
+                     release ? Qt::NoButton : Qt::LeftButton);
+    }
+    // A stroke of the mouse, the pen or a finger along the row y of the page.
+    void mouseStroke(int y) {
+        mouseAt(QEvent::MouseButtonPress, onPage(100, y));
+        for (int x = 150; x <= 400; x += 50)
+            mouseAt(QEvent::MouseMove, onPage(x, y));
+        mouseAt(QEvent::MouseButtonRelease, onPage(400, y));
+    }
+    void penStroke(int y) {
+        input->pen(onPage(100, y), Qt::NoButton);
+        for (int x = 100; x <= 400; x += 50)
+            input->pen(onPage(x, y), Qt::LeftButton);
+        input->pen(onPage(400, y), Qt::NoButton);
+    }
+    void fingerStroke(int y) {
+        input->touch({{1, onPage(100, y), Qt::TouchPointPressed}});
+        for (int x = 150; x <= 400; x += 50)
+            input->touch({{1, onPage(x, y), Qt::TouchPointMoved}});
+        input->touch({{1, onPage(400, y), Qt::TouchPointReleased}});
+    }
+    void fingerTap(QPoint at) {
+        input->touch({{1, at, Qt::TouchPointPressed}});
+        input->touch({{1, at, Qt::TouchPointReleased}});
+    }
+    void penTap(QPoint at) {
+        input->pen(at, Qt::NoButton);
+        input->pen(at, Qt::LeftButton);
+        input->pen(at, Qt::NoButton);
+    }
+
+    platform::FakeClock penClock{100000};
+    PointerGuard* guard = nullptr;
+    std::unique_ptr<testsupport::WindowInput> input;
+};
+
+// A hand on the glass beside the pen works no bar: the page bar's next (here, add)
+// and the left bar's minimise, whether the pen writes on the page or hovered 100 ms
+// before. With the pen away 2 s the same touch works them as a finger should. After
+// each: the ink and on which page it lies, the pages and the page shown, the window
+// shown, the tool, and a press on the page drawing.
+TEST_F(BarsPointers, APalmWorksNoBarWhileThePenIsNear) {
+    for (const Pen pen : {Pen::Down, Pen::Hovered, Pen::Away}) {
+        for (const bool minimise : {false, true}) {
+            SCOPED_TRACE(std::string(minimise ? "minimise" : "next") +
+                         (pen == Pen::Down      ? ", the pen writing"
+                          : pen == Pen::Hovered ? ", the pen hovering 100 ms before"
+                                                : ", the pen away 2 s"));
+            fresh();
+            mouseStroke(100);  // ink on the page
+            TextButton* button = minimise ? window->leftBar()->minimiseButton() : bar->nextButton();
+            QSignalSpy pressed(button, &TextButton::triggered);
+            QSignalSpy clicked(button, &TextButton::clicked);
+
+            input->pen(onPage(100, 200), Qt::NoButton);
+            if (pen == Pen::Down) {
+                input->pen(onPage(100, 200), Qt::LeftButton);
+                input->pen(onPage(200, 200), Qt::LeftButton);
+            } else if (pen == Pen::Hovered) {
+                penClock.advance(100);
+            } else {
+                input->penLeaves();
+                penClock.advance(2000);
+            }
+            fingerTap(on(button));
+            if (pen == Pen::Down) {
+                input->pen(onPage(300, 200), Qt::LeftButton);
+                input->pen(onPage(300, 200), Qt::NoButton);
+            }
+
+            const bool acts = pen == Pen::Away;
+            EXPECT_EQ(pressed.count(), acts ? 1 : 0) << "the button pressed";
+            // (The button clicks once it has sprung back from a press.)
+            if (pressed.count() > 0 && clicked.isEmpty()) {
+                EXPECT_TRUE(clicked.wait(5000));
+            }
+            EXPECT_EQ(window->isVisible(), !(acts && minimise)) << "the window shown";
+            EXPECT_EQ(view->sceneCount(), acts && !minimise ? 2 : 1) << "the pages";
+            EXPECT_EQ(pageShown(), acts && !minimise ? 1 : 0) << "the page shown";
+            EXPECT_EQ(view->sceneAt(0)->groups().size(), pen == Pen::Down ? 2 : 1) << "the ink on page 1";
+            if (view->sceneCount() > 1) {
+                EXPECT_TRUE(view->sceneAt(1)->groups().isEmpty()) << "ink on page 2";
+            }
+            EXPECT_EQ(ToolState::instance()->tool(), ToolMode::Pen);
+            EXPECT_FALSE(ToolState::instance()->isBusy());
+
+            if (!window->isVisible()) {
+                window->showWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            }
+            GraphicsScene* shown = view->graphicsScene();
+            const int before = shown->groups().size();
+            mouseStroke(300);
+            EXPECT_EQ(shown->groups().size(), before + 1) << "a press on the page draws";
+        }
+    }
+}
+
+// While the mouse draws on the page, a pen's or a finger's tap on the page bar's next
+// (here, add) adds a page and shows it; the mouse's stroke ends where the mouse last
+// was on the page it began on, as one stroke, and the rest of that drag draws
+// nothing. Nothing is left busy or held: the next press of the mouse, the pen or a
+// finger draws on the page shown.
+TEST_F(BarsPointers, ATapOnNextWhileTheMouseDrawsEndsTheStrokeOnItsPage) {
+    for (const bool byPen : {true, false}) {
+        SCOPED_TRACE(byPen ? "the pen" : "a finger");
+        fresh();
+        mouseAt(QEvent::MouseButtonPress, onPage(100, 150));
+        for (int x = 120; x <= 300; x += 20)
+            mouseAt(QEvent::MouseMove, onPage(x, 150));
+        if (byPen)
+            penTap(on(bar->nextButton()));
+        else
+            fingerTap(on(bar->nextButton()));
+        for (int x = 320; x <= 500; x += 20)
+            mouseAt(QEvent::MouseMove, onPage(x, 150));
+        mouseAt(QEvent::MouseButtonRelease, onPage(500, 150));
+
+        EXPECT_EQ(view->sceneCount(), 2) << "the pages";
+        EXPECT_EQ(pageShown(), 1) << "the page shown";
+        GraphicsScene* first = view->sceneAt(0);
+        EXPECT_EQ(first->groups().size(), 1) << "the stroke on its page";
+        if (!first->groups().isEmpty()) {
+            const QRectF stroke = first->groups()[0]->sceneBoundingRect();
+            EXPECT_NEAR(stroke.left(), inScene(100, 150).x(), 8);
+            EXPECT_NEAR(stroke.right(), inScene(300, 150).x(), 8) << "the stroke ends where the mouse was at the tap";
+        }
+        EXPECT_TRUE(view->sceneAt(1)->groups().isEmpty()) << "the rest of the drag drew on the page shown";
+        EXPECT_FALSE(ToolState::instance()->isBusy());
+        EXPECT_FALSE(view->isMouseDown());
+
+        GraphicsScene* shown = view->graphicsScene();
+        const int before = shown->groups().size();
+        mouseStroke(200);
+        EXPECT_EQ(shown->groups().size(), before + 1) << "the mouse's next press";
+        penStroke(300);
+        EXPECT_EQ(shown->groups().size(), before + 2) << "the pen's next press";
+        input->penLeaves();
+        penClock.advance(2000);
+        fingerStroke(400);
+        EXPECT_EQ(shown->groups().size(), before + 3) << "a finger's next press";
+        EXPECT_FALSE(ToolState::instance()->isBusy());
+    }
 }
 
 }  // namespace

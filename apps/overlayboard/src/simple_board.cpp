@@ -347,8 +347,13 @@ bool simpleBoard::eventFilter(QObject* object, QEvent* event) {
     }
     // No window manager gives a window kept on top the keyboard: a press on the board
     // takes it, so that Escape reaches the board as in any window the teacher works in.
+    // The pen's press comes as its own (no mouse press reaches the window for it: the
+    // page takes the pen, and the mouse press Qt makes of it elsewhere goes to the
+    // control pressed alone).
     if (object == windowHandle() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !isActiveWindow())
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin ||
+         event->type() == QEvent::TabletPress) &&
+        !isActiveWindow())
         activateWindow();
     // The tab dragged along the edge moves within the window: its input region goes along.
     if (object == sideTab_ && collapsed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))

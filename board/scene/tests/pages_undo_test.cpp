@@ -456,7 +456,8 @@ TEST_F(Pages, AnEraserStrokeUnderWayKeepsTheStrokesItTouched) {
 // A page change while the pen is down ends the stroke on the page it was drawn
 // on, as a release where the pen last was would: one stroke group with its
 // spirit and its undo step, and no pen ink of it left outside the group. The
-// pen goes on on the page now shown only where it draws there.
+// view lets the pointer go with the page: the rest of its drag draws nothing on
+// the page now shown.
 TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
     struct Change {
         const char* name;
@@ -490,7 +491,7 @@ TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
     };
     for (const Change& c : changes) {
         for (const bool drawsOn : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (drawsOn ? ", the pen drawing on" : ", the pen lifted at once"));
+            SCOPED_TRACE(std::string(c.name) + (drawsOn ? ", the mouse dragged on" : ", the mouse lifted at once"));
             makePages(c.pages, c.from);
             GraphicsScene* left = scene();
             mouse(QEvent::MouseButtonPress, {100, 100});
@@ -514,14 +515,13 @@ TEST_F(Pages, APageChangeWhileThePenIsDownEndsTheStrokeOnItsPage) {
             EXPECT_TRUE(left->groups().front()->shape().intersects(QRectF(150, 110, 16, 14)))
                 << "the stroke reaches where the pen last was on its page";
 
-            // The page shown has a stroke only where the pen drew on it.
-            EXPECT_EQ(shown->groups().size(), drawsOn ? 1 : 0);
-            EXPECT_EQ(spiritIds(shown).size(), drawsOn ? 1u : 0u);
+            // The page shown has no stroke of that drag.
+            EXPECT_TRUE(shown->groups().isEmpty());
+            EXPECT_TRUE(spiritIds(shown).empty());
             EXPECT_TRUE(shown->penPieces().empty());
             EXPECT_EQ(inkOutsideGroups(shown), 0);
 
             // Undone back to the page left, the stroke goes from it, and comes back.
-            if (drawsOn) history()->undo();
             history()->undo();
             EXPECT_EQ(scene(), left);
             EXPECT_TRUE(left->groups().isEmpty());
@@ -678,8 +678,9 @@ int eraseSteps(GraphicsScene* page) {
 
 // An eraser stroke that the view leaves for another page ends on its own page
 // as a release there would: one undo step whose undo brings back what it cut,
-// nothing of it held on that page. On the page reached the eraser, still down,
-// starts a stroke of its own where it moves on.
+// nothing of it held on that page. The rest of the mouse's drag cuts nothing on
+// the page reached; the page itself, moved on without a press (as by a caller
+// of its own), starts an eraser stroke of its own there.
 TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
     struct Change {
         const char* name;
@@ -707,7 +708,13 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
         c.run();
         ASSERT_EQ(scene(), reached);
         mouse(QEvent::MouseMove, {330, 300});
+        EXPECT_TRUE(inkAt(reached, {330, 300})) << "the mouse's drag went on cutting";
+        EXPECT_FALSE(tools()->isBusy());
         mouse(QEvent::MouseButtonRelease, {330, 300});
+        EXPECT_EQ(eraseSteps(reached), 0);
+        reached->moveAt({320, 300});
+        reached->moveAt({330, 300});
+        reached->releaseAt({330, 300});
         EXPECT_FALSE(tools()->isBusy());
 
         // The page left holds nothing of the stroke but its step.
@@ -739,9 +746,10 @@ TEST_F(Pages, AnEraserStrokeCutByAPageChangeKeepsItsUndoStep) {
     }
 }
 
-// Every stroke the pen begins on a page after a page change is a stroke of its
-// own: its samples counted from 0 as at a press (the engine takes a sample for
-// a stroke's start by its id), a spirit, a group and an undo step of its own,
+// Every stroke a page begins after a page change without a press (moved on by a
+// caller of its own: the view lets its pointer go with the page) is a stroke of
+// its own: its samples counted from 0 as at a press (the engine takes a sample
+// for a stroke's start by its id), a spirit, a group and an undo step of its own,
 // and one ink data record. Down from page A to B and back to A, the pen leaves
 // three strokes.
 TEST_F(Pages, ThePenDownAcrossPagesDrawsAStrokeOfItsOwnOnEachVisit) {
@@ -755,19 +763,19 @@ TEST_F(Pages, ThePenDownAcrossPagesDrawsAStrokeOfItsOwnOnEachVisit) {
 
     const auto visit = [this](int y) {
         const std::size_t first = engine.inputs.size() / 6;
-        for (int x = 100; x <= 160; x += 10) mouse(QEvent::MouseMove, {x, y});
+        for (int x = 100; x <= 160; x += 10) scene()->moveAt(QPointF(x, y));
         const std::vector<std::string> columns = engine.sampleColumns(first);
         ASSERT_EQ(columns.size(), 6u);
         EXPECT_EQ(columns[2], "0") << "the point id of the stroke's first sample";
         EXPECT_EQ(columns[3], "1");
     };
-    mouse(QEvent::MouseButtonPress, {100, 100});
-    for (int x = 110; x <= 160; x += 10) mouse(QEvent::MouseMove, {x, 100});
+    scene()->pressAt(QPointF(100, 100));
+    for (int x = 110; x <= 160; x += 10) scene()->moveAt(QPointF(x, 100));
     pages()->nextPage();
     visit(200);
     pages()->previousPage();
     visit(300);
-    mouse(QEvent::MouseButtonRelease, {160, 300});
+    scene()->releaseAt(QPointF(160, 300));
 
     for (GraphicsScene* page : {a, b}) {
         SCOPED_TRACE(page == a ? "page A" : "page B");

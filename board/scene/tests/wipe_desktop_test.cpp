@@ -111,7 +111,9 @@ class Finger : public Device {
 };
 
 // What the page's viewport (or its window) last received of a pointer: a press, a
-// motion or a release, and where (root coordinates).
+// motion or a release, and where (root coordinates). It watches ahead of the
+// program's guard of its windows, so that a palm it keeps from the window counts as
+// received too.
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
