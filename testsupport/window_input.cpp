@@ -1,5 +1,7 @@
 #include "testsupport/window_input.h"
 
+#include "common/qt/pointer_guard.h"
+
 #include <QCoreApplication>
 #include <QTabletEvent>
 #include <QTest>
@@ -45,6 +47,11 @@ void WindowInput::pen(QPoint at, Qt::MouseButtons held) {
 void WindowInput::penLeaves() {
   QWindowSystemInterface::handleTabletLeaveProximityEvent(time_ += 5, QTabletEvent::Stylus, QTabletEvent::Pen, 1);
   QCoreApplication::processEvents();
+}
+
+bool WindowInput::penAway() {
+  penLeaves();
+  return QTest::qWaitFor([] { return !PointerGuard::install()->penNear(); }, 2 * PointerGuard::kPalmMs + 1000);
 }
 
 void WindowInput::touch(const std::vector<Finger>& fingers) {

@@ -35,6 +35,11 @@ class WindowInput {
   // motion.
   void pen(QPoint at, Qt::MouseButtons held);
   void penLeaves();
+  // The pen off the tablet and gone longer than a palm's time, as the program's
+  // pointer guard hears it (this program's events and the screen's): a touch is no
+  // palm then. A case calls it first, whatever pen an earlier case left. False when
+  // the pen is still near after a second and a half.
+  bool penAway();
 
   // One touch event: each finger by id, pressed, moved, stationary or released.
   struct Finger {

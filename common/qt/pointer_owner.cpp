@@ -1,16 +1,19 @@
 #include "common/qt/pointer_owner.h"
 
+#include "common/qt/pointer_guard.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTabletEvent>
 #include <QWidget>
 
 #include <utility>
 
 PointerOwner::PointerOwner(QWidget* surface, std::function<void()> endStroke, std::function<void()> withdrawTouch)
-    : surface_(surface), endStroke_(std::move(endStroke)), withdrawTouch_(std::move(withdrawTouch)) {
-  // (The pen's proximity is the application's news, not a widget's; and the pen near
-  // any window of the program is near this surface.)
+    : surface_(surface),
+      endStroke_(std::move(endStroke)),
+      withdrawTouch_(std::move(withdrawTouch)),
+      guard_(PointerGuard::install()) {
+  // (The pen's proximity is the application's news, not a widget's.)
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
@@ -19,7 +22,7 @@ PointerOwner::~PointerOwner() {
 }
 
 bool PointerOwner::press(Pointer pointer) {
-  if (pointer == Pointer::Pen) heardPen();
+  if (pointer == Pointer::Pen) guard_->heardPen();
   // A hand on the glass, however long the pen has rested still.
   if (pointer == Pointer::Finger && (owner_ == Pointer::Pen || penNear())) return false;
   if (owner_ != Pointer::None && owner_ != pointer) {
@@ -33,15 +36,13 @@ bool PointerOwner::press(Pointer pointer) {
 }
 
 bool PointerOwner::owns(Pointer pointer) {
-  if (pointer == Pointer::Pen) heardPen();
+  if (pointer == Pointer::Pen) guard_->heardPen();
   if (owner_ == Pointer::None || owner_ != pointer) return false;
   lastHeard_.start();
   return true;
 }
 
-bool PointerOwner::penNear() const {
-  return penTipDown_ || (penHeard_.isValid() && penHeard_.elapsed() < kPalmMs);
-}
+bool PointerOwner::penNear() const { return guard_->penNear(); }
 
 void PointerOwner::withdrawTouch() {
   if (withdrawTouch_) withdrawTouch_();
@@ -65,16 +66,7 @@ bool PointerOwner::eventFilter(QObject* watched, QEvent* event) {
       // A popup of the program's takes every pointer's input until it closes.
       if (watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) endWithoutLift();
       break;
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-      heardPen();
-      penTipDown_ = static_cast<QTabletEvent*>(event)->buttons().testFlag(Qt::LeftButton);
-      break;
-    case QEvent::TabletEnterProximity: heardPen(); break;
     case QEvent::TabletLeaveProximity:
-      heardPen();
-      penTipDown_ = false;
       if (owner_ == Pointer::Pen) endWithoutLift();
       break;
     default: break;

@@ -7,9 +7,10 @@
 // press, motions and lift are dropped.
 //
 // The pen comes before a hand on the glass. A touch sequence that begins while the
-// pen's tip is down, or within kPalmMs after the pen was last heard (any tablet event
-// of the application's: touching, hovering, its side buttons, its proximity), is a
-// palm: refused, it neither draws nor makes a gesture up to its own end. A touch
+// pen is near (PointerGuard::penNear: its tip down, or heard within kPalmMs, in this
+// program or anywhere on the screen) is a palm: refused, it neither draws nor makes a
+// gesture up to its own end (the program's PointerGuard keeps it from every window
+// before it gets here; this surface refuses it too when it is driven alone). A touch
 // never takes the pen's stroke, however long the pen has rested still. A pen that
 // comes down while a touch sequence owns takes over at once: the touch's stroke is
 // withdrawn (no trace of it is kept), and the rest of that sequence counts for
@@ -32,14 +33,13 @@
 
 #include <functional>
 
+class PointerGuard;
 class QWidget;
 
 class PointerOwner : public QObject {
  public:
   enum class Pointer { None, Mouse, Pen, Finger };
   static constexpr int kSilentMs = 1000;
-  // A touch sequence that begins this soon after the pen was last heard is a palm.
-  static constexpr int kPalmMs = 500;
 
   // `surface`: the widget the pointers press on (its hiding or blocking is watched).
   // `endStroke`: ends what is under way at the owner's last point, as its lift would
@@ -67,15 +67,13 @@ class PointerOwner : public QObject {
   // The owner's lift cannot come: its stroke ends at its last point.
   void endWithoutLift();
   Pointer owner() const { return owner_; }
-  // Whether the pen is near enough for a touch to be a palm: its tip down, or heard
-  // within kPalmMs.
+  // Whether the pen is near enough for a touch to be a palm (PointerGuard::penNear).
   bool penNear() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void heardPen() { penHeard_.start(); }
   // The touch sequence that owns gives way to the pen.
   void withdrawTouch();
 
@@ -84,6 +82,5 @@ class PointerOwner : public QObject {
   std::function<void()> withdrawTouch_;
   Pointer owner_ = Pointer::None;
   QElapsedTimer lastHeard_;  // since the owner's last event
-  QElapsedTimer penHeard_;   // since the pen's last event (invalid: never heard)
-  bool penTipDown_ = false;  // as the application's tablet events last had it
+  PointerGuard* guard_;      // the program's, which hears the pen
 };

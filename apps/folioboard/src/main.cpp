@@ -19,6 +19,7 @@
 #include "apps/folioboard/src/single_application.h"
 #include "apps/folioboard/src/theme.h"
 #include "board/canvas/canvas_manager.h"
+#include "common/qt/pointer_guard.h"
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/ink_engine.h"
 #include "logging/clog.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     SingleApplication::registerMetaTypes();
     if (app.isRunning())
         return 0;
+    // A palm acts nowhere while the pen writes, and a tap never takes another pointer's stroke.
+    PointerGuard::install();
 
     appProcessName = "folioboard";
     install_crash_handler(true);

@@ -16,6 +16,7 @@
 #include "apps/overlayboard/src/simple_board.h"
 #include "apps/overlayboard/src/single_application.h"
 #include "board/canvas/ink_data_settings.h"
+#include "common/qt/pointer_guard.h"
 #include "board/canvas/ink_engine.h"
 #include "logging/clog.h"
 #include "logging/log_stream.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;
+    // A palm acts nowhere while the pen writes, and a tap never takes another pointer's stroke.
+    PointerGuard::install();
 
     appProcessName = "overlayboard";
     // What the shared libraries log (a path operation left undone) goes to gLog.

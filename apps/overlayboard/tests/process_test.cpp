@@ -721,6 +721,67 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
 INSTANTIATE_TEST_SUITE_P(OverlayBoardProcess, TwoPointersOnTheBoard,
                          ::testing::ValuesIn(testsupport::everyTwoPointers()), testsupport::twoPointersName);
 
+// The mouse draws a long line across the page; about a third along, the pen taps the
+// eraser button, which the board refuses while a stroke is under way. The line is ink
+// along its whole length, the red pen is still the tool, and the slide-to-clear right
+// after empties the page: the tap neither took the mouse's drag nor left the board busy.
+// (A screenshot after the line lies in the test's folder: line-while-the-pen-taps.ppm.)
+TEST_F(OverlayBoardProcess, ThePensTapOnAButtonWhileTheMouseDrawsLeavesTheLineWholeAndTheSlideClears) {
+    // (The pen's pointer made before the board, which finds it at its start.)
+    testsupport::PointerPair pointers({"mouse", false});
+    ASSERT_TRUE(pointers.ok()) << pointers.error();
+    testsupport::XTestInput& mouse = pointers.mouse();
+    testsupport::XTestInput& pen = pointers.other();
+    ChildProcess board;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    const ScreenRect& r = b.r;
+    const Box page{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, b.controls.row.top - 1};
+    const Box& eraser = b.controls.eraser;
+
+    // 60 motions across most of the page, the tap after the 20th.
+    const int x0 = page.left + 20, x1 = page.right - 20, y = page.cy();
+    mouse.dragWhileAnotherTaps(pen, eraser.cx(), eraser.cy(), 20, x0, y, x1, y, 60,
+                               12 * testsupport::kSanitizerSlowdown);
+    std::string gaps;
+    int missing = 0;
+    const bool whole = waitUntil([&] {
+        const ScreenImage& s = grab();
+        gaps = testsupport::missingAlong([&](int x, int row) { return count(s, Box{x, row - 6, x, row + 6}, isRed) > 0; },
+                                         x0 + 10, x1 - 10, y, &missing);
+        return missing <= 2;  // the engine may thin a stroke's last point or two
+    }, 5000);
+    screen.savePpm(fs::absolute("line-while-the-pen-taps.ppm").string());
+    EXPECT_TRUE(whole) << "the line " << int(100 * inkAlong(screen, x0 + 10, x1 - 10, y, isRed) + 0.5)
+                       << " % inked; no ink at x" << gaps << " along row " << y;
+    EXPECT_GT(count(screen, b.redButton, isLit), b.halfLit) << "the red pen is no longer the tool";
+
+    drag(b.controls.handle.cx(), b.controls.handle.cy(), b.controls.handle.cx() + r.width / 3, b.controls.handle.cy());
+    int left = 0;
+    EXPECT_TRUE(waitUntil([&] { return (left = count(grab(), page, isRed)) == 0; }, 5000))
+        << left << " red pixels on the page after the slide-to-clear";
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
+// With no stroke under way the pen's taps on the board's buttons act: the eraser, then
+// the red pen again.
+TEST_F(OverlayBoardProcess, ThePensTapOnAButtonActsWhenNoStrokeIsUnderWay) {
+    testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen);
+    ASSERT_TRUE(pen.ok()) << pen.error();
+    ChildProcess board;
+    RedPenBoard b;
+    ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
+    pen.click(b.controls.eraser.cx(), b.controls.eraser.cy());
+    EXPECT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) < b.halfLit; }, 5000))
+        << "the pen's tap on the eraser button did not choose the eraser";
+    pen.click(b.controls.red.cx(), b.controls.red.cy());
+    EXPECT_TRUE(waitUntil([&] { return count(grab(), b.redButton, isLit) > b.halfLit; }, 5000))
+        << "the pen's tap on the red button did not choose the red pen";
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitExit(), 0) << board.output();
+}
+
 // A dot, then 100 ms later a press 2 px beside it (Qt sends that press as a
 // double-click) and a stroke from there: with the pen the stroke is ink along its
 // whole length; with the eraser the second dab wipes on along a stroke.

@@ -30,6 +30,7 @@ class ViewInput : public BoardTest {
     void SetUp() override {
         BoardTest::SetUp();
         tools()->setTool(ToolMode::Pen);
+        ASSERT_TRUE(testsupport::WindowInput(view->viewport()).penAway());
     }
 
     // x of the last sample the engine got.

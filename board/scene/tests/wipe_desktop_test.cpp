@@ -33,9 +33,11 @@
 #include "board/scene/tests/board_fixture.h"
 #include "board/scene/transform_controller.h"
 #include "board/scene/undo_manager.h"
+#include "common/qt/pointer_guard.h"
 #include "testsupport/child_process.h"
 #include "testsupport/eraser_picture.h"
 #include "testsupport/sanitizer_build.h"
+#include "testsupport/window_input.h"
 #include "testsupport/screen_probe.h"
 #include "testsupport/x_session.h"
 #include "testsupport/xtest_input.h"
@@ -113,7 +115,15 @@ class Finger : public Device {
 class InputWatch : public QObject {
  public:
     enum Kind { Nothing, Press, Move, Release };
+    // What reaches the view's viewport or its window, palms too: seen before the
+    // program's pointer guard keeps a palm from the window.
+    void watch(QWidget* viewport, QWindow* window) {
+        viewport_ = viewport;
+        window_ = window;
+        qApp->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport_ && watched != window_) return false;
         switch (event->type()) {
             case QEvent::MouseButtonDblClick: doubleClicks += watched->isWidgetType(); [[fallthrough]];
             case QEvent::MouseButtonPress:
@@ -139,6 +149,10 @@ class InputWatch : public QObject {
     Kind kind = Nothing;
     QPoint at;
     int doubleClicks = 0;  // received by the viewport
+
+ private:
+    QObject* viewport_ = nullptr;
+    QObject* window_ = nullptr;
 };
 
 class ViewOnDesktop : public BoardTest {
@@ -189,10 +203,10 @@ class ViewOnDesktop : public BoardTest {
             settles([&](const ScreenImage& s) { return isInk(s.at(at(400, 300).x(), at(400, 300).y())); }, 10000);
         if (!shown) shot.savePpm(testsupport::outputDir() + "/band_failure.ppm");
         ASSERT_TRUE(shown) << "the band of ink does not show";
-        view->viewport()->installEventFilter(&watch);
-        // (Where a motion without a button ends: Qt hands it to no widget that
+        // (The window too: Qt hands a motion without a button to no widget that
         // does not track the mouse.)
-        view->windowHandle()->installEventFilter(&watch);
+        watch.watch(view->viewport(), view->windowHandle());
+        ASSERT_TRUE(testsupport::WindowInput(view->viewport()).penAway());
     }
 
     // Has `device` press, move or release at `point` and waits until the page's
@@ -606,7 +620,7 @@ TEST_F(ViewOnDesktop, ThePensLiftEndsItsStrokeWhereverTheMouseWent) {
         EXPECT_FALSE(tools()->isBusy()) << "the stroke did not end";
         EXPECT_EQ(scene()->groups().size(), groups + 1);
 
-        QTest::qWait(PointerOwner::kPalmMs + 200);
+        QTest::qWait(PointerGuard::kPalmMs + 200);
         Finger finger(view->window());
         QPoint touch = at(x + 40, 100);
         ASSERT_TRUE(input(finger, InputWatch::Press, touch));

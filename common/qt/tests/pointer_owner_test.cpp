@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/qt/pointer_guard.h"
 #include "common/qt/pointer_owner.h"
 #include "testsupport/window_input.h"
 
@@ -38,6 +39,8 @@ class PointerOwnerTest : public ::testing::Test {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // What the surface's stroke ended or was withdrawn with: the owner it still had then.
+    // The pen of an earlier case (the program's guard hears it for every surface) gone.
+    ASSERT_TRUE(testsupport::WindowInput(window.get()).penAway());
     owner = std::make_unique<PointerOwner>(
         surface, [this] { ended.push_back(owner->owner()); }, [this] { withdrawn.push_back(owner->owner()); });
   }
@@ -81,7 +84,7 @@ TEST_F(PointerOwnerTest, AnotherPointerIsRefusedWhileTheOwnerIsHeardFromAndTakes
 // touch owns withdraws the touch's stroke at once, heard from or not.
 TEST_F(PointerOwnerTest, ATouchNearThePenIsAPalmAndThePenTakesATouchsStroke) {
   testsupport::WindowInput pen(window.get());  // (heard by the owner itself: the surface never calls it)
-  const auto penAway = [] { QTest::qWait(PointerOwner::kPalmMs + 100); };
+  const auto penAway = [] { QTest::qWait(PointerGuard::kPalmMs + 100); };
   ASSERT_TRUE(owner->press(Pointer::Finger)) << "no pen heard yet";
   EXPECT_TRUE(owner->owns(Pointer::Finger));
   EXPECT_TRUE(owner->press(Pointer::Pen));

@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/debug_sink.h"
 #include "platform/x11/compositor.h"
 #include "platform/x11/global_shortcut.h"
 #include "platform/x11/input_shape.h"
 #include "platform/x11/keep_on_top.h"
+#include "platform/x11/pen_watch.h"
 #include "platform/x11/user_presses.h"
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/tests/test_window.h"
@@ -26,6 +28,7 @@
 #include "testsupport/screen_probe.h"
 #include "testsupport/stacking_watch.h"
 #include "testsupport/x_session.h"
+#include "testsupport/xtest_input.h"
 
 namespace {
 
@@ -760,6 +763,46 @@ TEST_F(XDesktopTest, PressesCountFromTheWatchOnAndMotionDoesNot) {
     EXPECT_TRUE(watch->pressedSince()) << press[0] << " " << press[1];
     EXPECT_TRUE(watch->pressedSince());
   }
+}
+
+// The pen that moves over another program's window is heard at once, with its tip
+// down while it presses and up after its lift, also when its device came after the
+// watch began; the mouse is no pen, and nothing is heard once the pen rests.
+TEST_F(XDesktopTest, ThePenOverAnotherProgramsWindowIsHeardAndTheMouseIsNot) {
+  ChildWindow other;
+  ASSERT_NE(other.start("PenPage", "another program's page"), 0u);
+  ASSERT_TRUE(waitFor([&] { return mapped(other.id()); }));
+  const testsupport::ScreenRect page = testsupport::windowRect(other.id());
+  const int x = page.x + page.width / 2, y = page.y + page.height / 2;
+  auto watch = platform::watch_pen();
+  ASSERT_TRUE(watch);
+  testsupport::XTestInput mouse;
+  ASSERT_TRUE(mouse.ok()) << mouse.error();
+  mouse.click(x, y);
+  mouse.sync();
+  EXPECT_EQ(watch->heard().lastMs, -1) << "the mouse was heard as a pen";
+
+  testsupport::XTestInput pen(testsupport::XTestInput::Pointer::Pen);
+  ASSERT_TRUE(pen.ok()) << pen.error();
+  // (The watch reads of the new device as a program's event loop would.)
+  EXPECT_EQ(watch->heard().lastMs, -1);
+  const int64_t before = platform::monotonic_ms();
+  pen.move(x, y);
+  pen.sync();
+  platform::PenWatch::Heard heard = watch->heard();
+  EXPECT_GE(heard.lastMs, before) << "the pen's motion was not heard";
+  EXPECT_FALSE(heard.tipDown);
+  pen.press();
+  pen.sync();
+  EXPECT_TRUE(watch->heard().tipDown);
+  pen.release();
+  heard = watch->heard();
+  EXPECT_FALSE(heard.tipDown);
+  const int64_t lifted = heard.lastMs;
+  EXPECT_GE(lifted, before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(watch->heard().lastMs, lifted) << "heard with the pen at rest";
+  EXPECT_GE(platform::monotonic_ms() - watch->heard().lastMs, 500);
 }
 
 TEST(XDesktopWithoutManager, ListsTheRootsChildrenTopmostFirst) {

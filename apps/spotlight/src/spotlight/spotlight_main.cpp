@@ -10,6 +10,7 @@
 #include "apps/spotlight/src/spotlight/mq/ipc_msg_handler.h"
 #include "apps/spotlight/src/spotlight/tool_wnd.h"
 #include "common/desktop/cm_bitmap.h"
+#include "common/qt/pointer_guard.h"
 #include "logging/log_front.h"
 #include "logging/log_stream.h"
 #include "logging/log_writers.h"
@@ -92,6 +93,8 @@ int spotlightMain(int argc, char** argv) {
   platform::draw_without_gl();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the window hides between uses
+  // A palm acts nowhere while the pen writes, and a tap never takes another pointer's stroke.
+  PointerGuard::install();
   platform::substitute_cjk_fonts();
   platform::quit_on_termination_signals();
   skinwin::PaintManager::setResourcePath(QString::fromStdString(folder + "/skin/"));

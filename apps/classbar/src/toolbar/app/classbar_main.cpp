@@ -11,6 +11,7 @@
 #include "apps/classbar/src/toolbar/qml/qml_controller.h"
 #include "apps/classbar/src/toolbar/store/config_manager.h"
 #include "apps/classbar/src/toolbar/wnd/wnd_controller.h"
+#include "common/qt/pointer_guard.h"
 #include "logging/log_front.h"
 #include "logging/log_stream.h"
 #include "platform/named_lock.h"
@@ -67,6 +68,8 @@ int classbarMain(int argc, char** argv) {
   LOGS_INFO << "Orvo_VEXA_Toolbar::Run!" << std::endl;
 
   QApplication app(argc, argv);
+  // A palm acts nowhere while the pen writes, and a tap never takes another pointer's stroke.
+  PointerGuard::install();
   platform::substitute_cjk_fonts();
   static std::unique_ptr<platform::GlobalShortcut> desktopShortcut = platform::make_x11_global_shortcut();
   startDesktopShortcut(*desktopShortcut);
