@@ -106,7 +106,13 @@ TEST(D2DemoDrawTest, DrawsErasesAndUndoesWithTheMouse) {
   ASSERT_EQ(OnWindow(window, Keys("0")), 0);
   ASSERT_EQ(OnWindow(window, Drag(60, 80, 660, 80)), 0);   // pencil
   ASSERT_EQ(OnWindow(window, Keys("1")), 0);
-  ASSERT_EQ(OnWindow(window, Drag(60, 180, 660, 180)), 0);  // pen
+  // The pen's drag while the demo is held up, as on a busy machine: its motions reach
+  // it together, and each still makes a point (the pen's width follows the distance
+  // between points: motions joined into one would thin the stroke's end).
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  const int pen = OnWindow(window, Drag(60, 180, 660, 180));
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_EQ(pen, 0);
   ASSERT_EQ(OnWindow(window, Keys("2")), 0);
   ASSERT_EQ(OnWindow(window, Drag(60, 290, 660, 290)), 0);  // brush
   ASSERT_EQ(OnWindow(window, Keys("p")), 0);                // draw-1.png
