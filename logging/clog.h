@@ -83,3 +83,6 @@ class CLog : public Runnable {
 };
 
 extern CLog gLog;
+// The boards' writer of the stream front end's lines (LogSink, logging/log_stream.h):
+// each goes to gLog, an error or a warning marked as such, the rest as debug lines.
+void gLogLine(int level, std::string text);

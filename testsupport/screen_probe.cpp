@@ -178,11 +178,13 @@ std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w) {
   return list;
 }
 
-// A child of the root as a ScreenWindow (its area not yet filled in).
+// A child of the root as a ScreenWindow (its area not yet filled in); id 0 when the
+// window is gone already.
 ScreenWindow describe(xcb_connection_t* c, xcb_window_t top) {
   const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
   xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
-  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  if (!a) return {};
+  const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
   free(a);
   // A frame of the window manager holds the program's window a level or two down.
   xcb_window_t client = top;
@@ -221,8 +223,10 @@ std::vector<ScreenWindow> screenWindows() {
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   for (xcb_window_t top : childrenOf(c, root)) {
-    windows.push_back(describe(c, top));
-    windows.back().rect = rectOn(c, root, static_cast<xcb_window_t>(windows.back().id));
+    ScreenWindow w = describe(c, top);
+    if (w.id == 0) continue;  // gone since the list was made
+    w.rect = rectOn(c, root, static_cast<xcb_window_t>(w.id));
+    windows.push_back(w);
   }
   xcb_disconnect(c);
   return windows;
@@ -239,7 +243,7 @@ ScreenWindow windowAt(int x, int y) {
         nullptr);
     if (r && r->child != XCB_NONE) {
       w = describe(c, r->child);
-      w.rect = rectOn(c, root, static_cast<xcb_window_t>(w.id));
+      if (w.id != 0) w.rect = rectOn(c, root, static_cast<xcb_window_t>(w.id));
     }
     free(r);
   }

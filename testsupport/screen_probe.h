@@ -67,7 +67,7 @@ struct ScreenWindow {
   bool viewable = false;
   ScreenRect rect;        // root coordinates
 };
-// Bottom to top.
+// Bottom to top; a window gone while the list is made is left out.
 std::vector<ScreenWindow> screenWindows();
 // The front-most viewable window `pick` accepts; id 0 when none.
 ScreenWindow frontWindow(const std::function<bool(const ScreenWindow&)>& pick);

@@ -73,8 +73,8 @@ void BM_StrokeUnion(benchmark::State& state) {
   const std::vector<QPainterPath> pieces = Pieces(Stroke(n + 2, 20, 300), n);
   const QPainterPath group = Group(pieces);
   for (auto _ : state) {
-    QPainterPath out = d2d::CombinePaths(group, pieces.front(), D2D1_COMBINE_MODE_UNION, 0.25f,
-                                         Backend(state));
+    std::optional<QPainterPath> out = d2d::CombinePaths(group, pieces.front(), D2D1_COMBINE_MODE_UNION,
+                                                        0.25f, Backend(state));
     benchmark::DoNotOptimize(out);
   }
   state.SetLabel(state.range(0) == 0 ? "clipper" : "painterpath");
@@ -89,8 +89,8 @@ void BM_EraseBandFromStrokes(benchmark::State& state) {
   std::vector<QPainterPath> strokes;
   for (int i = 0; i < 100; ++i) {
     const std::vector<QPainterPath> pieces = Pieces(Stroke(42, 20, 20 + i * 12.0), 40);
-    strokes.push_back(d2d::CombinePaths(Group(pieces), pieces.front(), D2D1_COMBINE_MODE_UNION,
-                                        0.25f, BooleanBackend::Clipper));
+    strokes.push_back(*d2d::CombinePaths(Group(pieces), pieces.front(), D2D1_COMBINE_MODE_UNION,
+                                         0.25f, BooleanBackend::Clipper));
   }
   QPainterPath band;
   band.setFillRule(Qt::WindingFill);
@@ -101,7 +101,7 @@ void BM_EraseBandFromStrokes(benchmark::State& state) {
   band.closeSubpath();
   for (auto _ : state) {
     for (const QPainterPath& stroke : strokes) {
-      QPainterPath out =
+      std::optional<QPainterPath> out =
           d2d::CombinePaths(stroke, band, D2D1_COMBINE_MODE_EXCLUDE, 0.25f, Backend(state));
       benchmark::DoNotOptimize(out);
     }

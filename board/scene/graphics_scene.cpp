@@ -552,8 +552,9 @@ void GraphicsScene::eraseAt(const QPointF& point, bool last) {
             }
         }
     }
-    const QPainterPath eraser = pathclip::unite(shapes);
-    if (!eraser.isEmpty()) eraseHitItems(strokesMeeting(eraser), eraser);
+    // Shapes the clipper cannot take cut nothing (pathclip logs it).
+    const std::optional<QPainterPath> eraser = pathclip::unite(shapes);
+    if (eraser && !eraser->isEmpty()) eraseHitItems(strokesMeeting(*eraser), *eraser);
     // Same rule as the pen: only a spirit made for this point is ours.
     if (!remembered.empty() && remembered == spirit->id()) delete spirit;
 }
@@ -649,8 +650,12 @@ void GraphicsScene::eraseHitItems(const QList<GraphicsStrokeItem*>& hits, const 
             if (!child->collidesWithPath(local, Qt::IntersectsItemShape)) continue;
             if (child->type() != GraphicsPathItem::Type) continue;
             auto* item = static_cast<GraphicsPathItem*>(child);
+            // An outline the clipper cannot take stays whole (pathclip logs it).
+            const std::optional<QPainterPath> left =
+                pathclip::combine(item->path(), local, pathclip::Op::Subtract, kInkFlattening);
+            if (!left) continue;
             const QRectF before = item->sceneBoundingRect();
-            item->setPath(pathclip::combine(item->path(), local, pathclip::Op::Subtract, kInkFlattening));
+            item->setPath(*left);
             item->setGroup(group);
             inkChanged(before);
         }

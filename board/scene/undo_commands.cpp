@@ -182,7 +182,10 @@ void ItemEraseCommand::redo() {
             EraseRecord* before = before_.value(item);
             before->path = path->path();
             before->placement = stroke->placement();
-            path->setPath(pathclip::combine(before->path, left, pathclip::Op::Intersect, kInkFlattening));
+            // An outline the clipper cannot take stays as it is (pathclip logs it).
+            if (const std::optional<QPainterPath> kept =
+                    pathclip::combine(before->path, left, pathclip::Op::Intersect, kInkFlattening))
+                path->setPath(*kept);
         }
         path->setGroup(r->group);
         noteStrokeGeometry(r->group);

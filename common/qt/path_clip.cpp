@@ -3,13 +3,35 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+
+#include "logging/log_stream.h"
 
 namespace pathclip {
 namespace {
 
 // Clipper works on integers: 1/1024 px keeps the flattening the only error.
 constexpr double kScale = 1024.0;
+// The largest coordinate the clipper takes, in its units.
+constexpr double kRange = static_cast<double>(ClipperLib::hiRange);
+
+enum Failure { kRefused, kFailed, kFailureKinds };
+std::atomic<bool> logged[kFailureKinds];
+
+// A failure left the operation undone; the first of its kind is logged.
+std::nullopt_t failed(Failure kind, const char* why) {
+    if (!logged[kind].exchange(true)) {
+        LOGS_WARN << "pathclip: " << (kind == kRefused ? "the polygon clipper refused its input" : "the polygon clipper failed")
+                  << " (" << why << "); the operation was left undone (later ones of this kind are not logged)"
+                  << std::endl;
+    }
+    return std::nullopt;
+}
+
+// A coordinate the clipper cannot take (NaN, infinite, out of its range).
+struct OutOfRange {};
 
 void appendCubic(QPolygonF& ring, QPointF p0, QPointF c1, QPointF c2, QPointF p3, double tolerance) {
     // Enough uniform steps that the chords stay within the tolerance of the curve.
@@ -24,13 +46,16 @@ void appendCubic(QPolygonF& ring, QPointF p0, QPointF c1, QPointF c2, QPointF p3
     }
 }
 
+ClipperLib::cInt toClipper(double v) {
+    const double scaled = v * kScale;
+    if (!(std::abs(scaled) <= kRange)) throw OutOfRange();  // also NaN
+    return static_cast<ClipperLib::cInt>(std::llround(scaled));
+}
+
 ClipperLib::Path toClipper(const QPolygonF& ring) {
     ClipperLib::Path p;
     p.reserve(static_cast<std::size_t>(ring.size()));
-    for (const QPointF& pt : ring) {
-        p.emplace_back(static_cast<ClipperLib::cInt>(std::llround(pt.x() * kScale)),
-                       static_cast<ClipperLib::cInt>(std::llround(pt.y() * kScale)));
-    }
+    for (const QPointF& pt : ring) p.emplace_back(toClipper(pt.x()), toClipper(pt.y()));
     return p;
 }
 
@@ -58,6 +83,23 @@ QPainterPath fromClipper(const ClipperLib::Paths& rings) {
         result.closeSubpath();
     }
     return result;
+}
+
+// Runs `clip`, which fills the clipper's result and tells whether the clipper
+// did its work; what it refuses or where it fails gives no result.
+template <typename Clip>
+std::optional<QPainterPath> run(Clip clip) {
+    try {
+        ClipperLib::Paths out;
+        if (!clip(out)) return failed(kFailed, "no result");
+        return fromClipper(out);
+    } catch (const OutOfRange&) {
+        return failed(kRefused, "a coordinate NaN, infinite or out of its range");
+    } catch (const ClipperLib::clipperException& e) {
+        return failed(kRefused, e.what());
+    } catch (const std::exception& e) {
+        return failed(kFailed, e.what());
+    }
 }
 
 }  // namespace
@@ -95,28 +137,53 @@ std::vector<QPolygonF> flatten(const QPainterPath& path, double tolerance) {
     return rings;
 }
 
-QPainterPath combine(const QPainterPath& a, const QPainterPath& b, Op op, double tolerance) {
+std::optional<QPainterPath> combine(const QPainterPath& a, const QPainterPath& b, Op op, double tolerance) {
     static const ClipperLib::ClipType kTypes[] = {ClipperLib::ctUnion, ClipperLib::ctIntersection,
                                                   ClipperLib::ctXor, ClipperLib::ctDifference};
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(toClipper(flatten(a, tolerance)), ClipperLib::ptSubject, true);
-    clipper.AddPaths(toClipper(flatten(b, tolerance)), ClipperLib::ptClip, true);
-    ClipperLib::Paths out;
-    clipper.Execute(kTypes[static_cast<int>(op)], out, fillType(a), fillType(b));
-    return fromClipper(out);
+    return run([&](ClipperLib::Paths& out) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(toClipper(flatten(a, tolerance)), ClipperLib::ptSubject, true);
+        clipper.AddPaths(toClipper(flatten(b, tolerance)), ClipperLib::ptClip, true);
+        return clipper.Execute(kTypes[static_cast<int>(op)], out, fillType(a), fillType(b));
+    });
 }
 
-QPainterPath unite(const std::vector<QPolygonF>& shapes) {
-    ClipperLib::Paths rings = toClipper(shapes);
-    // All one way round, so that non-zero winding counts each once.
-    for (ClipperLib::Path& ring : rings) {
-        if (!ClipperLib::Orientation(ring)) ClipperLib::ReversePath(ring);
-    }
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(rings, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return fromClipper(out);
+std::optional<QPainterPath> unite(const std::vector<QPolygonF>& shapes) {
+    return run([&](ClipperLib::Paths& out) {
+        ClipperLib::Paths rings = toClipper(shapes);
+        // All one way round, so that non-zero winding counts each once.
+        for (ClipperLib::Path& ring : rings) {
+            if (!ClipperLib::Orientation(ring)) ClipperLib::ReversePath(ring);
+        }
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(rings, ClipperLib::ptSubject, true);
+        return clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    });
+}
+
+std::optional<QPainterPath> uniteEach(const std::vector<QPolygonF>& figures) {
+    return run([&](ClipperLib::Paths& out) {
+        const ClipperLib::Paths rings = toClipper(figures);
+        if (rings.size() < 2) {
+            out = rings;  // uniting one figure with nothing would only cost
+            return true;
+        }
+        out = {rings[0]};
+        for (std::size_t i = 1; i < rings.size(); ++i) {
+            ClipperLib::Clipper clipper;
+            clipper.AddPaths(out, ClipperLib::ptSubject, true);
+            clipper.AddPath(rings[i], ClipperLib::ptClip, true);
+            ClipperLib::Paths united;
+            if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+                return false;
+            out.swap(united);
+        }
+        return true;
+    });
+}
+
+void forgetLoggedFailures() {
+    for (std::atomic<bool>& once : logged) once = false;
 }
 
 }  // namespace pathclip

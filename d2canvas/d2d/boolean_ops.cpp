@@ -36,19 +36,21 @@ QPainterPath CombinePainter(const QPainterPath& a, const QPainterPath& b,
 
 }  // namespace
 
-QPainterPath CombinePaths(const QPainterPath& a, const QPainterPath& b, D2D1_COMBINE_MODE mode,
-                          float tolerance, BooleanBackend backend) {
+std::optional<QPainterPath> CombinePaths(const QPainterPath& a, const QPainterPath& b,
+                                         D2D1_COMBINE_MODE mode, float tolerance,
+                                         BooleanBackend backend) {
   if (backend == BooleanBackend::PainterPath) return CombinePainter(a, b, mode, tolerance);
   return pathclip::combine(a, b, static_cast<pathclip::Op>(mode), tolerance);
 }
 
-void WriteCombined(const QPainterPath& a, const QPainterPath& b, D2D1_COMBINE_MODE mode,
+bool WriteCombined(const QPainterPath& a, const QPainterPath& b, D2D1_COMBINE_MODE mode,
                    float tolerance, BooleanBackend backend, ID2D1GeometrySink* sink) {
-  const QPainterPath result = CombinePaths(a, b, mode, tolerance, backend);
-  sink->SetFillMode(result.fillRule() == Qt::WindingFill ? D2D1_FILL_MODE_WINDING
-                                                         : D2D1_FILL_MODE_ALTERNATE);
+  const std::optional<QPainterPath> result = CombinePaths(a, b, mode, tolerance, backend);
+  if (!result) return false;
+  sink->SetFillMode(result->fillRule() == Qt::WindingFill ? D2D1_FILL_MODE_WINDING
+                                                          : D2D1_FILL_MODE_ALTERNATE);
   // The results hold straight lines only.
-  for (const QPolygonF& ring : pathclip::flatten(result, tolerance)) {
+  for (const QPolygonF& ring : pathclip::flatten(*result, tolerance)) {
     if (ring.size() < 2) continue;
     sink->BeginFigure({static_cast<float>(ring[0].x()), static_cast<float>(ring[0].y())},
                       D2D1_FIGURE_BEGIN_FILLED);
@@ -57,6 +59,7 @@ void WriteCombined(const QPainterPath& a, const QPainterPath& b, D2D1_COMBINE_MO
     }
     sink->EndFigure(D2D1_FIGURE_END_CLOSED);
   }
+  return true;
 }
 
 }  // namespace d2d

@@ -83,7 +83,8 @@ HRESULT ID2D1Geometry::CombineWithGeometry(ID2D1Geometry* input, D2D1_COMBINE_MO
   if (!(flatteningTolerance > 0.0f)) flatteningTolerance = D2D1_DEFAULT_FLATTENING_TOLERANCE;
   const QPainterPath a = Path();
   const QPainterPath b = Transformed(input->Path(), inputTransform);
-  d2d::WriteCombined(a, b, mode, flatteningTolerance, d2d::GetBooleanBackend(), sink);
+  // Outlines the clipper cannot take give nothing: the caller keeps what it had.
+  if (!d2d::WriteCombined(a, b, mode, flatteningTolerance, d2d::GetBooleanBackend(), sink)) return E_FAIL;
   return S_OK;
 }
 

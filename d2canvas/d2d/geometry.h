@@ -28,7 +28,8 @@ class D2CANVAS_API ID2D1Geometry : public D2DObject {
                            D2D1_RECT_F* bounds) const;
   // Writes this geometry combined with `input` (transformed first, when given) as
   // closed polygons into `sink`, curves flattened within the tolerance. The sink is
-  // left open for the caller to close.
+  // left open for the caller to close. E_FAIL, with nothing written, where the
+  // polygon clipper refuses the outlines (a coordinate beyond its range) or fails.
   HRESULT CombineWithGeometry(ID2D1Geometry* input, D2D1_COMBINE_MODE mode,
                               const D2D1_MATRIX_3X2_F* inputTransform, float flatteningTolerance,
                               ID2D1GeometrySink* sink) const;

@@ -287,6 +287,10 @@ QString MakeCursorImage(const QTemporaryDir& dir) {
 }
 
 int RunDrawing(QGuiApplication& app, const QString& screenshot) {
+  // Every motion makes a point: the pen's width follows the distance between its
+  // points, so motions that arrive together (a busy moment) joined into one would
+  // draw a thinner stroke than the same hand moving at the same pace.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QTemporaryDir dir;
   DrawWindow window(MakeCursorImage(dir), screenshot);
   window.show();

@@ -174,6 +174,28 @@ TEST_F(D2CanvasTest, ResultsAndErrorCodesFollowTheThreeTargetRules) {
   image_.fill(Qt::transparent);
 }
 
+// Outlines beyond the polygon clipper's range combine to nothing: a failure the
+// stroke drawer keeps its stroke on, not an empty outline that would replace it.
+TEST_F(D2CanvasTest, CombineGeometryFailsWhereTheClipperCannotTakeTheOutlines) {
+  Ready();
+  ID2D1EllipseGeometry* dot = nullptr;
+  canvas_.m_d2dFactory->CreateEllipseGeometry(D2D1::Ellipse({20, 20}, 5, 5), &dot);
+  for (const float away : {6e15f, 1e16f}) {
+    ID2D1TransformedGeometry* far = nullptr;
+    ASSERT_EQ(canvas_.TranslateGeometry(dot, D2D1::TranslationMatrix(away, 0), &far), S_OK);
+    ID2D1PathGeometry* out = nullptr;
+    canvas_.m_d2dFactory->CreatePathGeometry(&out);
+    EXPECT_EQ(canvas_.CombineGeometry(dot, far, D2D1_COMBINE_MODE_EXCLUDE, out), E_FAIL) << away;
+    std::uint32_t figures = 1;
+    out->GetFigureCount(&figures);
+    EXPECT_EQ(figures, 0u) << away;
+    out->Release();
+    far->Release();
+  }
+  dot->Release();
+  EXPECT_EQ(canvas_.EndDraw(), S_OK);
+}
+
 TEST_F(D2CanvasTest, ResizeRefusesADcTargetAndNeedsNoTargetForGeometry) {
   Ready();
   EXPECT_EQ(canvas_.ResizeRenderTarget(50, 50), 1);

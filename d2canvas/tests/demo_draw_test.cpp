@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/window_churn.h"
+#include "testsupport/window_search.h"
 #include "testsupport/x_session.h"
 
 extern char** environ;
@@ -41,11 +43,11 @@ int Xdotool(std::vector<std::string> args) {
   return -1;
 }
 
-// xdotool: find the demo's window, then the commands on it.
-int OnWindow(const std::vector<std::string>& commands) {
-  std::vector<std::string> args = {"search", "--sync", "--limit", "1", "--name", kWindow};
-  args.insert(args.end(), commands.begin(), commands.end());
-  return Xdotool(args);
+// xdotool: the commands on the demo's window, `window` standing for "%1" in them.
+int OnWindow(std::uint64_t window, std::vector<std::string> commands) {
+  for (std::string& c : commands)
+    if (c == "%1") c = std::to_string(window);
+  return Xdotool(commands);
 }
 
 // A drag along y = const from x0 to x1 (or along x when vertical), in small steps.
@@ -75,6 +77,10 @@ TEST(D2DemoDrawTest, DrawsErasesAndUndoesWithTheMouse) {
   options.width = 1024;
   options.height = 768;
   ASSERT_TRUE(session.start(options)) << session.error();
+  // Windows come and go on the desktop all the while (as a toolkit's do while it
+  // starts), some ten thousand a second: a search that reads a window gone by then
+  // fails at once; the test finds the demo's window all the same.
+  testsupport::WindowChurn churn(5);
 
   QTemporaryDir dir;
   const std::string shot = dir.filePath("draw.png").toStdString();
@@ -94,19 +100,28 @@ TEST(D2DemoDrawTest, DrawsErasesAndUndoesWithTheMouse) {
     }
   } reaper{pid};
 
-  ASSERT_EQ(OnWindow(Keys("0")), 0);
-  ASSERT_EQ(OnWindow(Drag(60, 80, 660, 80)), 0);   // pencil
-  ASSERT_EQ(OnWindow(Keys("1")), 0);
-  ASSERT_EQ(OnWindow(Drag(60, 180, 660, 180)), 0);  // pen
-  ASSERT_EQ(OnWindow(Keys("2")), 0);
-  ASSERT_EQ(OnWindow(Drag(60, 290, 660, 290)), 0);  // brush
-  ASSERT_EQ(OnWindow(Keys("p")), 0);                // draw-1.png
-  ASSERT_EQ(OnWindow(Keys("e")), 0);
-  ASSERT_EQ(OnWindow(Drag(360, 20, 360, 390)), 0);  // an erase run across all three
-  ASSERT_EQ(OnWindow(Keys("p")), 0);                // draw-2.png
-  ASSERT_EQ(OnWindow(Keys("ru")), 0);               // undo the run, then the brush
+  // Found through the test's own connection, passing over windows gone meanwhile.
+  const std::uint64_t window = testsupport::waitForWindow({0, kWindow, true});
+  ASSERT_NE(window, 0u) << "the demo's window did not show";
+  ASSERT_EQ(OnWindow(window, Keys("0")), 0);
+  ASSERT_EQ(OnWindow(window, Drag(60, 80, 660, 80)), 0);   // pencil
+  ASSERT_EQ(OnWindow(window, Keys("1")), 0);
+  // The pen's drag while the demo is held up, as on a busy machine: its motions reach
+  // it together, and each still makes a point (the pen's width follows the distance
+  // between points: motions joined into one would thin the stroke's end).
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  const int pen = OnWindow(window, Drag(60, 180, 660, 180));
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_EQ(pen, 0);
+  ASSERT_EQ(OnWindow(window, Keys("2")), 0);
+  ASSERT_EQ(OnWindow(window, Drag(60, 290, 660, 290)), 0);  // brush
+  ASSERT_EQ(OnWindow(window, Keys("p")), 0);                // draw-1.png
+  ASSERT_EQ(OnWindow(window, Keys("e")), 0);
+  ASSERT_EQ(OnWindow(window, Drag(360, 20, 360, 390)), 0);  // an erase run across all three
+  ASSERT_EQ(OnWindow(window, Keys("p")), 0);                // draw-2.png
+  ASSERT_EQ(OnWindow(window, Keys("ru")), 0);               // undo the run, then the brush
   // Save and quit, typed as a person types it: the demo ends at the press, and a
-  // release sent to its window by name would find the window gone.
+  // release sent to its window would find the window gone.
   ASSERT_EQ(Xdotool({"key", "s"}), 0);
 
   int status = -1;
@@ -118,6 +133,7 @@ TEST(D2DemoDrawTest, DrawsErasesAndUndoesWithTheMouse) {
   ASSERT_TRUE(ended) << "the demo did not end";
   reaper.pid = -1;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(churn.made(), 0);
 
   const std::uint32_t bg = 0xfbfbf7, red = 0xc83232, green = 0x208040, blue = 0x2848c0;
   const QImage drawn(dir.filePath("draw.png-1.png"));

@@ -133,6 +133,17 @@ class CountedItem : public QGraphicsPathItem {
   int* deleted_;
 };
 
+// A closed contour of an engine answer through `corners`, appended to `points`.
+void appendContour(std::vector<StrokeSample>& points, const std::vector<QPointF>& corners) {
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    StrokeSample p;
+    p.x = static_cast<float>(corners[i].x());
+    p.y = static_cast<float>(corners[i].y());
+    p.last = i + 1 == corners.size();
+    points.push_back(p);
+  }
+}
+
 }  // namespace
 
 TEST_F(OverlayModel, AStrokeFeedsIdsFromZeroAndIsOneUndoStep) {
@@ -771,13 +782,7 @@ TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) 
   std::vector<StrokeSample> points;
   const auto contour = [&points](std::vector<QPointF> corners, bool clockwise) {
     if (!clockwise) std::reverse(corners.begin(), corners.end());
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-      StrokeSample p;
-      p.x = static_cast<float>(corners[i].x());
-      p.y = static_cast<float>(corners[i].y());
-      p.last = i + 1 == corners.size();
-      points.push_back(p);
-    }
+    appendContour(points, corners);
   };
   const auto square = [](float x, float y, float side) {
     return std::vector<QPointF>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
@@ -835,6 +840,25 @@ TEST(OverlayContours, AnEnvelopeFillsTheUnionOfItsContoursWhicheverWayTheyTurn) 
   for (const QPointF& outside : {QPointF(75, 40), QPointF(78, 5)})
     EXPECT_FALSE(outline.contains(outside)) << outside.x() << "," << outside.y();
   EXPECT_TRUE(DrawManager::contourOutline({}).isEmpty());
+}
+
+// A contour beyond the polygon clipper's range (a far point of a broken answer)
+// costs nothing of the others: the answer still fills each contour, and nothing
+// throws.
+TEST(OverlayContours, AContourBeyondTheClippersRangeLeavesTheOthersWhole) {
+  // Beyond the range the clipper checks, and beyond what its integers hold.
+  for (const float away : {6e15f, 1e16f}) {
+    SCOPED_TRACE(away);
+    std::vector<StrokeSample> points;
+    appendContour(points, {{10, 10}, {50, 10}, {50, 50}, {10, 50}});
+    appendContour(points, {{30, 30}, {30, 70}, {70, 70}, {70, 30}});  // turning the other way
+    appendContour(points, {{away, away}, {away * 1.001, away}, {away, away * 1.001}});
+    const QPainterPath outline = DrawManager::contourOutline(points);
+    for (const QPointF& inside : {QPointF(20, 20), QPointF(40, 40), QPointF(60, 60)})
+      EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();
+    for (const QPointF& outside : {QPointF(60, 20), QPointF(20, 60)})
+      EXPECT_FALSE(outline.contains(outside)) << outside.x() << "," << outside.y();
+  }
 }
 
 TEST_F(OverlayModel, AJumpOfTheEraserCutsTheGapAndUndoRestoresTheInkExactly) {

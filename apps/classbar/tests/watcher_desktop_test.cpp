@@ -17,6 +17,8 @@
 #include "platform/x11/tests/child_window.h"
 #include "platform/x11/window_ops.h"
 #include "platform/x11/x11_desktop_windows.h"
+#include "testsupport/window_churn.h"
+#include "testsupport/window_search.h"
 #include "testsupport/x_session.h"
 #include "testsupport/suite_layout.h"
 
@@ -32,6 +34,10 @@ class ToolbarOnDesktopTest : public BrokerTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session.start()) << session.error();
+    // Windows come and go on the desktop all the while (as a toolkit's do while it
+    // starts), some ten thousand a second: a search that reads a window gone by then
+    // fails at once; the test finds the toolbar's all the same.
+    churn = std::make_unique<testsupport::WindowChurn>(5);
     BrokerTest::SetUp();
     setenv("QT_QPA_PLATFORM", "xcb", 1);  // the toolbar runs on the test desktop
     folder = home.path() + "/suite/classbar/bin";
@@ -80,11 +86,8 @@ class ToolbarOnDesktopTest : public BrokerTest {
     return seenAll(topic, {text}, ms);
   }
 
-  // Whether a window of the toolbar's process is mapped.
-  bool toolbarShown() {
-    return testsupport::runTool("xdotool", {"search", "--onlyvisible", "--pid",
-                                            std::to_string(pid)}) == 0;
-  }
+  // Whether a window of the toolbar's process is shown.
+  bool toolbarShown() { return !testsupport::findWindows({pid, "", true}).empty(); }
 
   bool minimised(std::uint64_t id) {
     for (const auto& w : desktop->topLevelWindows())
@@ -93,6 +96,7 @@ class ToolbarOnDesktopTest : public BrokerTest {
   }
 
   testsupport::XSession session;
+  std::unique_ptr<testsupport::WindowChurn> churn;
   std::string folder;
   RawClient peer;
   int pid = -1;

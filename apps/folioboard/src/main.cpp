@@ -23,6 +23,7 @@
 #include "board/canvas/ink_data_settings.h"
 #include "board/canvas/ink_engine.h"
 #include "logging/clog.h"
+#include "logging/log_stream.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/dpi_awareness.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     if (::chdir(platform::program_dir().c_str()) != 0)
         std::perror("folioboard: cannot enter the program folder");
     gLog.debug("folioBoard main start %lld", nowMs());
+    // What the shared libraries log (a path operation left undone) goes to gLog.
+    LogSink::instance().setNarrowWriter(gLogLine);
 
     if (SingleApplication::handOverToRunningInstance(argc, argv))
         return 0;

@@ -18,6 +18,8 @@
 #include "board/canvas/ink_data_settings.h"
 #include "common/qt/pointer_guard.h"
 #include "board/canvas/ink_engine.h"
+#include "logging/clog.h"
+#include "logging/log_stream.h"
 #include "platform/paths.h"
 #include "platform/qt/display_info.h"
 #include "platform/qt/dpi_awareness.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     PointerGuard::install();
 
     appProcessName = "overlayboard";
+    // What the shared libraries log (a path operation left undone) goes to gLog.
+    LogSink::instance().setNarrowWriter(gLogLine);
     install_crash_handler(true);
     platform::substitute_cjk_fonts();
     platform::quit_on_termination_signals([] { requestAppExit(0); });

@@ -186,3 +186,31 @@ TEST_F(Eraser, CutsAStrokeWhereTheSelectionToolMovedIt) {
     s->releaseAt({550, 510});
     EXPECT_FALSE(child(groupB, 0)->path().contains(QPointF(550, 510))) << "cut where it is";
 }
+
+// A stroke the polygon clipper cannot take (a figure far beyond its range, as a
+// stroke moved or scaled without bounds may hold) is left whole where the eraser
+// meets it; the board goes on, and the eraser still cuts the others.
+TEST_F(Eraser, LeavesWholeAStrokeTheClipperCannotTake) {
+    GraphicsScene* s = scene();
+    // Beyond the range the clipper checks, and beyond what its integers hold.
+    for (const double away : {6e15, 1e16}) {
+        SCOPED_TRACE(away);
+        QPainterPath far;
+        far.addRect(QRectF(100, 300, 100, 20));
+        far.addRect(QRectF(away, away, 10, 10));
+        auto* item = new GraphicsPathItem;
+        item->setPath(far);
+        item->setPen(Qt::NoPen);
+        auto* odd = new GraphicsStrokeItem;
+        odd->addToGroup(item);
+        s->addGroup(odd);
+
+        s->pressAt({150, 310});
+        s->moveAt({175, 310});
+        s->releaseAt({175, 310});
+        EXPECT_TRUE(item->path() == far) << "the stroke is left whole";
+    }
+    s->pressAt({150, 110});
+    s->releaseAt({150, 110});
+    EXPECT_FALSE(child(groupA, 0)->path().contains(QPointF(150, 110)));
+}

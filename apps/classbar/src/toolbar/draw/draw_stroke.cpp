@@ -6,13 +6,13 @@
 #include <QPen>
 
 #include <cmath>
-
-#include <polyclipping/clipper.hpp>
+#include <optional>
 
 #include "apps/classbar/src/toolbar/draw/draw_manager.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene.h"
 #include "apps/classbar/src/toolbar/draw/draw_scene_set.h"
 #include "common/qt/ink_ahead.h"
+#include "common/qt/path_clip.h"
 
 // Envelope brushes (2 and 4) give closed contours; every other brush gives points
 // with half-widths, drawn as a swept band with round ends (so a pencil shows too).
@@ -104,44 +104,29 @@ void DrawManager::withdrawInkAhead() {
 // The stroke is the union of the contours, united one by one, each filling where
 // it winds (the nib's hook at a quick end crosses itself): added to one path
 // turning the same way they would cancel where one's loop turns against
-// another. The polygon clipper unites them (at 1/1024 px) far more cheaply than
-// the painter path's own union.
+// another. The polygon clipper unites them (pathclip, at 1/1024 px) far more
+// cheaply than the painter path's own union, which takes over only where the
+// clipper cannot take a contour (a coordinate beyond its range; pathclip logs it),
+// so that the answer's ink still shows.
 QPainterPath DrawManager::contourOutline(const std::vector<StrokeSample>& points) {
-  constexpr double kScale = 1024.0;
-  std::vector<ClipperLib::Path> contours(1);
+  std::vector<QPolygonF> contours(1);
   for (const StrokeSample& p : points) {
-    contours.back().emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                                 static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
+    contours.back() << QPointF(p.x, p.y);
     if (p.last) contours.emplace_back();
   }
   // Points after the last contour end close no contour: they are no part of
   // the outline (an answer without any contour end gives an empty one).
   contours.pop_back();
+  if (std::optional<QPainterPath> united = pathclip::uniteEach(contours)) return *united;
   QPainterPath outline;
   outline.setFillRule(Qt::WindingFill);
-  if (contours.empty()) return outline;
-  const auto add = [&outline](const ClipperLib::Path& ring) {
-    if (ring.empty()) return;
-    outline.moveTo(ring[0].X / kScale, ring[0].Y / kScale);
-    for (std::size_t i = 1; i < ring.size(); ++i) outline.lineTo(ring[i].X / kScale, ring[i].Y / kScale);
-    outline.closeSubpath();
-  };
-  // The first contour as it stands (most samples give one): uniting it with
-  // nothing would only cost.
-  if (contours.size() == 1) {
-    add(contours[0]);
-    return outline;
+  for (const QPolygonF& contour : contours) {
+    QPainterPath figure;
+    figure.setFillRule(Qt::WindingFill);
+    figure.addPolygon(contour);
+    figure.closeSubpath();
+    outline = outline.united(figure);
   }
-  ClipperLib::Paths united = {contours[0]};
-  for (std::size_t i = 1; i < contours.size(); ++i) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(united, ClipperLib::ptSubject, true);
-    clipper.AddPath(contours[i], ClipperLib::ptClip, true);
-    ClipperLib::Paths out;
-    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    united.swap(out);
-  }
-  for (const ClipperLib::Path& ring : united) add(ring);
   return outline;
 }
 
