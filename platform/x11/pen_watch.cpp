@@ -37,16 +37,8 @@ class X11PenWatch : public PenWatch {
  public:
   bool open() {
     if (!x_.ok()) return false;
-    xcb_connection_t* c = x_.get();
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
-    if (!ext || !ext->present) return false;
-    opcode_ = ext->major_opcode;
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
-    const bool recent = version && (version->major_version > 2 ||
-                                    (version->major_version == 2 && version->minor_version >= 2));
-    std::free(version);
-    if (!recent) return false;
+    opcode_ = x11::xinput22(x_.get());
+    if (!opcode_) return false;
     absX_ = x_.atom("Abs X");
     absY_ = x_.atom("Abs Y");
     absPressure_ = x_.atom("Abs Pressure");
@@ -75,18 +67,7 @@ class X11PenWatch : public PenWatch {
 
  private:
   bool select(xcb_input_device_id_t device, std::uint32_t bits) {
-    struct {
-      xcb_input_event_mask_t head;
-      std::uint32_t bits;
-    } mask{};
-    mask.head.deviceid = device;
-    mask.head.mask_len = 1;
-    mask.bits = bits;
-    xcb_generic_error_t* error =
-        xcb_request_check(x_.get(), xcb_input_xi_select_events_checked(x_.get(), x_.root(), 1, &mask.head));
-    const bool selected = !error;
-    std::free(error);
-    return selected;
+    return x11::selectXInput(x_.get(), x_.root(), device, bits);
   }
 
   // The tablet devices among the slave pointers, each one's raw events selected.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/x11/x11_connection.h"
+
 namespace platform {
 
 namespace {
@@ -22,32 +24,15 @@ class X11UserPresses : public UserPresses {
     int screenNumber = 0;
     c_ = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(c_)) return false;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_input_id);
-    if (!ext || !ext->present) return false;
-    opcode_ = ext->major_opcode;
-    // Raw events reach a root listener also while another client holds a grab
-    // (a window manager's key binding) from version 2.1 on.
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr);
-    const bool recent = version && (version->major_version > 2 ||
-                                    (version->major_version == 2 && version->minor_version >= 2));
-    std::free(version);
-    if (!recent) return false;
+    // Raw events reach a root listener also while another client holds a grab (a
+    // window manager's key binding).
+    opcode_ = x11::xinput22(c_);
+    if (!opcode_) return false;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) return false;
-    struct {
-      xcb_input_event_mask_t head;
-      std::uint32_t bits;
-    } mask{};
-    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    mask.head.mask_len = 1;
-    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-    xcb_generic_error_t* error =
-        xcb_request_check(c_, xcb_input_xi_select_events_checked(c_, it.data->root, 1, &mask.head));
-    const bool selected = !error;
-    std::free(error);
-    return selected;
+    return x11::selectXInput(c_, it.data->root, XCB_INPUT_DEVICE_ALL_MASTER,
+                             XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
   }
 
   bool pressedSince() override {

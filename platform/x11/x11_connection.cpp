@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <xcb/xinput.h>
+
 namespace platform {
 namespace x11 {
 
@@ -77,6 +79,31 @@ void Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::uint
 
 void Connection::sync() {
   std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+std::uint8_t xinput22(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
+  if (!ext || !ext->present) return 0;
+  xcb_input_xi_query_version_reply_t* version =
+      xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
+  const bool recent =
+      version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2));
+  std::free(version);
+  return recent ? ext->major_opcode : 0;
+}
+
+bool selectXInput(xcb_connection_t* c, xcb_window_t window, std::uint16_t device, std::uint32_t bits) {
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t bits;
+  } mask{};
+  mask.head.deviceid = device;
+  mask.head.mask_len = 1;
+  mask.bits = bits;
+  xcb_generic_error_t* error = xcb_request_check(c, xcb_input_xi_select_events_checked(c, window, 1, &mask.head));
+  const bool selected = !error;
+  std::free(error);
+  return selected;
 }
 
 }  // namespace x11

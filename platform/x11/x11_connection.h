@@ -51,5 +51,13 @@ class Connection {
   std::map<std::string, xcb_atom_t> atoms_;
 };
 
+// The X input extension's event code (its major opcode) when the server speaks version
+// 2.2 or later, whose raw events reach a root listener also while another client holds
+// a grab; 0 without it.
+std::uint8_t xinput22(xcb_connection_t* c);
+// Selects the X input events `bits` (a mask of XCB_INPUT_XI_EVENT_MASK_*) of `device`
+// (a device id, or all devices, or all masters) on `window`; false when refused.
+bool selectXInput(xcb_connection_t* c, xcb_window_t window, std::uint16_t device, std::uint32_t bits);
+
 }  // namespace x11
 }  // namespace platform

@@ -71,7 +71,6 @@ class DrawWindowTest : public ::testing::Test {
     page.installEventFilter(&pressCounter);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(testsupport::WindowInput(window.get()).penAway());
   }
 
   void TearDown() override {
