@@ -87,7 +87,7 @@ bool PointerGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TabletRelease:
             heardPen();
             penTipDown_ = static_cast<QTabletEvent*>(event)->buttons().testFlag(Qt::LeftButton);
-            if (window) source_ = kPen;
+            if (window) source_ = Pointer::Pen;
             break;
         case QEvent::TabletEnterProximity: heardPen(); break;
         case QEvent::TabletLeaveProximity:
@@ -104,7 +104,7 @@ bool PointerGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
             if (window) {
-                source_ = kFinger;
+                source_ = Pointer::Finger;
                 if (refuseTouch(window, event)) return true;
                 return isQuick(window) && keptFromQuick(window, Pointer::Finger, event);
             }
@@ -116,9 +116,7 @@ bool PointerGuard::eventFilter(QObject* watched, QEvent* event) {
             if (window) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 if (!isQuick(window)) return route(window, mouse);
-                const Pointer pointer = mouse->source() == Qt::MouseEventNotSynthesized ? Pointer::Mouse
-                                        : source_ == kPen                                ? Pointer::Pen
-                                                                                         : Pointer::Finger;
+                const Pointer pointer = mouse->source() == Qt::MouseEventNotSynthesized ? Pointer::Mouse : source_;
                 return keptFromQuick(window, pointer, event);
             }
             break;
@@ -157,7 +155,7 @@ bool PointerGuard::refuseTouch(QWindow* window, QEvent* event) {
 
 bool PointerGuard::route(QWindow* window, QMouseEvent* event) {
     if (event->source() != Qt::MouseEventSynthesizedByQt) return false;
-    QPointer<QWidget>& held = held_[source_];
+    QPointer<QWidget>& held = source_ == Pointer::Pen ? heldByPen_ : heldByFinger_;
     // A popup takes every pointer until it closes; a widget that grabbed the mouse
     // takes every press: Qt's own.
     if (QApplication::activePopupWidget() || QWidget::mouseGrabber()) {

@@ -69,7 +69,7 @@ class PointerGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum Source { kPen, kFinger, kSources };
+  enum class Pointer { None, Mouse, Pen, Finger };
 
   PointerGuard();
   ~PointerGuard() override;
@@ -80,7 +80,6 @@ class PointerGuard : public QObject {
   bool route(QWindow* window, QMouseEvent* event);
   // A pointer's event at a window of Qt Quick's (a mouse event, or a finger's touch
   // event): whether it is kept from the window, another pointer holding it.
-  enum class Pointer { None, Mouse, Pen, Finger };
   bool keptFromQuick(QWindow* window, Pointer pointer, QEvent* event);
   static unsigned bit(Pointer pointer) { return 1u << static_cast<int>(pointer); }
 
@@ -90,8 +89,8 @@ class PointerGuard : public QObject {
   int64_t penHeardMs_ = -1;   // this program's last tablet event (-1: never)
   bool penTipDown_ = false;   // as this program's tablet events last had it
   QSet<QWindow*> palms_;      // windows whose touch sequence under way is a palm
-  Source source_ = kPen;      // the pointer of the last tablet or touch event at a window
-  QPointer<QWidget> held_[kSources];  // the control each made-up pointer holds
+  Pointer source_ = Pointer::Pen;  // of the last tablet or touch event at a window
+  QPointer<QWidget> heldByPen_, heldByFinger_;  // the control each made-up pointer holds
   // Each window of Qt Quick's that a pointer holds or keeps pressed (hidden ones go).
   struct QuickHold {
     Pointer holder = Pointer::None;

@@ -4,6 +4,8 @@
 // works no control of the strip or of a dialog while the pen is near, and another
 // pointer's tap on the strip or in a dialog leaves the mouse's stroke or slide whole.
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QUndoStack>
 
 #include <memory>
@@ -334,8 +336,15 @@ TEST_F(HandsOnThePage, ATapInTheDialogLeavesAnotherPointersSlideWhole) {
                                                              : Qt::TouchPointReleased}});
       }
     };
+    // A window of Qt Quick's hands a finger's motions on at its next frame.
+    const auto nextFrame = [&] {
+      QSignalSpy swapped(dlg, &QQuickWindow::frameSwapped);
+      dlg->update();
+      return swapped.wait(5000);
+    };
     slide(QEvent::MouseButtonPress, start);
     for (int i = 1; i <= 5; ++i) slide(QEvent::MouseMove, start + (end - start) * i / 10);
+    ASSERT_TRUE(nextFrame());
     const int halfway = track->property("value").toInt();
     ASSERT_GT(halfway, 1);
     if (tapping == kPen) {
@@ -346,6 +355,7 @@ TEST_F(HandsOnThePage, ATapInTheDialogLeavesAnotherPointersSlideWhole) {
       input.mouse(QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
       input.mouse(QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton);
     }
+    ASSERT_TRUE(nextFrame());
     EXPECT_EQ(track->property("value").toInt(), halfway) << "the slide moved";
     for (int i = 6; i <= 10; ++i) slide(QEvent::MouseMove, start + (end - start) * i / 10);
     slide(QEvent::MouseButtonRelease, end);
