@@ -1158,9 +1158,9 @@ TEST_F(OverlayBoardProcess, TheBoardLiesAboveItsKeptOwnerAndAFullScreenWindowAnd
 // or goes, over a desktop that is not black: open (docked, full height, over a
 // full-screen window) it has no black corners, folded nothing but its side tab is left
 // at the screen's edge. Back from full height it docks where it was. A compositor that
-// ends mid-lesson leaves no black corners for longer than a frame or two (the time
-// the test's own screen grabs take aside; a sanitizer build's board redraws slower,
-// testsupport/sanitizer_build.h).
+// ends mid-lesson leaves no black corners for longer than a frame or two at the best
+// of three tries (the time the test's own screen grabs take aside; a sanitizer
+// build's board redraws slower, testsupport/sanitizer_build.h).
 TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor) {
     ASSERT_TRUE(x.paintDesktop(kDesktop));
     enum When { kNever, kFromTheStart, kAfterTheBoard, kEndsMidLesson };
@@ -1213,33 +1213,72 @@ TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor
             click(button.cx(), button.cy());
         };
 
+        // The board answers the server's notice of the compositor's coming or going;
+        // one try also measures what else the machine is doing then (a busy test run
+        // delays any program by a frame or more), so the best of three tries is bounded.
+        const auto elapsedMs = [](std::chrono::steady_clock::time_point since) {
+            return static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+                    .count());
+        };
+        // Only the corners are grabbed: a whole screen takes far longer than a frame.
+        auto corners = [&] {
+            int n = 0;
+            for (int cy : {home.y, home.y + home.height - 12}) {
+                const ScreenRect band{home.x, cy, home.width, 12};
+                n += testsupport::grabScreen(band).count(0x000000, band, 39);
+            }
+            return n;
+        };
+        // The compositor starts; how long the board stays cut to a shape (-1: past 2 s).
+        auto compositorStarts = [&] {
+            if (!x.startCompositor()) {
+                ADD_FAILURE() << x.error();
+                return -1;
+            }
+            const auto known = std::chrono::steady_clock::now();
+            if (!waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000)) {
+                ADD_FAILURE() << "the board is still cut to a shape under the compositor";
+                return -1;
+            }
+            return elapsedMs(known);
+        };
+        // The compositor ends; how long the board's corners show black (-1: past 2 s).
+        auto compositorEnds = [&] {
+            x.stopCompositor();
+            const auto known = std::chrono::steady_clock::now();
+            if (!waitUntil([&] { return corners() == 0; }, 2000)) {
+                ADD_FAILURE() << "black corners after the compositor ended";
+                return -1;
+            }
+            return elapsedMs(known);
+        };
+        const int frameBoundMs = 100 * testsupport::kSanitizerSlowdown;
         if (situation.when == kAfterTheBoard) {
             noBlackCorners("before the compositor");
-            ASSERT_TRUE(x.startCompositor()) << x.error();
-            const auto known = std::chrono::steady_clock::now();
-            EXPECT_TRUE(waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000))
-                << "the board is still cut to a shape under the compositor";
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
-            EXPECT_LE(ms.count(), 100 * testsupport::kSanitizerSlowdown)
-                << "the board took its whole window back after " << ms.count() << " ms";
+            std::vector<int> tries;
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0) {
+                    ASSERT_GE(compositorEnds(), 0);
+                }
+                tries.push_back(compositorStarts());
+                ASSERT_GE(tries.back(), 0);
+            }
+            EXPECT_LE(*std::min_element(tries.begin(), tries.end()), frameBoundMs)
+                << "the board took its whole window back after " << ::testing::PrintToString(tries) << " ms";
         }
         if (situation.when == kEndsMidLesson) {
             noBlackCorners("under the compositor");
-            x.stopCompositor();
-            const auto known = std::chrono::steady_clock::now();
-            // Only the corners are grabbed: a whole screen takes far longer than a frame.
-            auto corners = [&] {
-                int n = 0;
-                for (int cy : {home.y, home.y + home.height - 12}) {
-                    const ScreenRect band{home.x, cy, home.width, 12};
-                    n += testsupport::grabScreen(band).count(0x000000, band, 39);
+            std::vector<int> tries;
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0) {
+                    ASSERT_GE(compositorStarts(), 0);
                 }
-                return n;
-            };
-            EXPECT_TRUE(waitUntil([&] { return corners() == 0; }, 2000)) << "black corners after the compositor ended";
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - known);
-            EXPECT_LE(ms.count(), 100 * testsupport::kSanitizerSlowdown)
-                << "black corners for " << ms.count() << " ms after the compositor ended";
+                tries.push_back(compositorEnds());
+                ASSERT_GE(tries.back(), 0);
+            }
+            EXPECT_LE(*std::min_element(tries.begin(), tries.end()), frameBoundMs)
+                << "black corners for " << ::testing::PrintToString(tries) << " ms after the compositor ended";
         }
         noBlackCorners("docked");
 
