@@ -327,7 +327,9 @@ class OverlayBoardProcess : public ::testing::Test {
     };
     void startWithTheRedPen(ChildProcess& board, RedPenBoard* b) {
         ASSERT_TRUE(start(board, {ownerArg()}));
-        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; })) << board.output();
+        ASSERT_TRUE(waitUntil([&] { return shownBoard() != 0; }))
+            << boardWindows().size() << " boards shown, the board " << (board.running() ? "runs" : "ended") << "\n"
+            << board.output();
         b->r = atRest(shownBoard());
         ASSERT_TRUE(findInkControls(boxOf(b->r), &b->controls));
         const Box& red = b->controls.red;
