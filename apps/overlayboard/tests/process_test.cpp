@@ -1255,30 +1255,30 @@ TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor
             }
             return elapsedMs(known);
         };
+        // Three times what `measured` takes, `back` undoing it between the tries (none: a try failed).
+        auto threeTries = [](const std::function<int()>& measured, const std::function<int()>& back) {
+            std::vector<int> tries;
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0 && back() < 0)
+                    return std::vector<int>{};
+                tries.push_back(measured());
+                if (tries.back() < 0)
+                    return std::vector<int>{};
+            }
+            return tries;
+        };
         const int frameBoundMs = 100 * testsupport::kSanitizerSlowdown;
         if (situation.when == kAfterTheBoard) {
             noBlackCorners("before the compositor");
-            std::vector<int> tries;
-            for (int i = 0; i < 3; ++i) {
-                if (i > 0) {
-                    ASSERT_GE(compositorEnds(), 0);
-                }
-                tries.push_back(compositorStarts());
-                ASSERT_GE(tries.back(), 0);
-            }
+            const std::vector<int> tries = threeTries(compositorStarts, compositorEnds);
+            ASSERT_FALSE(tries.empty());
             EXPECT_LE(*std::min_element(tries.begin(), tries.end()), frameBoundMs)
                 << "the board took its whole window back after " << ::testing::PrintToString(tries) << " ms";
         }
         if (situation.when == kEndsMidLesson) {
             noBlackCorners("under the compositor");
-            std::vector<int> tries;
-            for (int i = 0; i < 3; ++i) {
-                if (i > 0) {
-                    ASSERT_GE(compositorStarts(), 0);
-                }
-                tries.push_back(compositorEnds());
-                ASSERT_GE(tries.back(), 0);
-            }
+            const std::vector<int> tries = threeTries(compositorEnds, compositorStarts);
+            ASSERT_FALSE(tries.empty());
             EXPECT_LE(*std::min_element(tries.begin(), tries.end()), frameBoundMs)
                 << "black corners for " << ::testing::PrintToString(tries) << " ms after the compositor ended";
         }
