@@ -800,10 +800,12 @@ TEST_F(OverlayBoardProcess, APressJustAfterADotBesideItDrawsAndErases) {
     const int x = r.x + r.width * 3 / 4, y = r.y + r.height / 5, length = r.height / 3;
     input.dotThenDrag(x, y, x + 2, y + 1, x + 2, y + 1 + length, length / 10, stepMs);
     std::string missing;
+    // The pen's line thins and fades over its last few motions (the slower they
+    // come, the longer): full red is looked for short of them.
     EXPECT_TRUE(waitUntil([&] {
         missing.clear();
         const ScreenImage& s = grab();
-        for (int along = y + 10; along <= y + length - 10; along += 10)
+        for (int along = y + 10; along <= y + length - 40; along += 10)
             if (count(s, Box{x - 6, along, x + 8, along}, isRed) == 0) missing += " " + std::to_string(along - y);
         return missing.empty();
     }, 5000)) << "no ink this far below the dot:" << missing;
@@ -1232,24 +1234,24 @@ TEST_F(OverlayBoardProcess, TheBoardShowsOnlyWhatItDrawsWithOrWithoutACompositor
             }
             return n;
         };
-        // The compositor starts; how long the board stays cut to a shape (-1: past 2 s).
+        // The compositor starts; how long the board stays cut to a shape (-1: past the bound).
         auto compositorStarts = [&] {
             if (!x.startCompositor()) {
                 ADD_FAILURE() << x.error();
                 return -1;
             }
             const auto known = std::chrono::steady_clock::now();
-            if (!waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000)) {
+            if (!waitUntil([&] { return !boundingShaped(owner->c, id); }, 2000 * testsupport::kSanitizerSlowdown)) {
                 ADD_FAILURE() << "the board is still cut to a shape under the compositor";
                 return -1;
             }
             return elapsedMs(known);
         };
-        // The compositor ends; how long the board's corners show black (-1: past 2 s).
+        // The compositor ends; how long the board's corners show black (-1: past the bound).
         auto compositorEnds = [&] {
             x.stopCompositor();
             const auto known = std::chrono::steady_clock::now();
-            if (!waitUntil([&] { return corners() == 0; }, 2000)) {
+            if (!waitUntil([&] { return corners() == 0; }, 2000 * testsupport::kSanitizerSlowdown)) {
                 ADD_FAILURE() << "black corners after the compositor ended";
                 return -1;
             }
