@@ -324,6 +324,8 @@ class OverlayBoardProcess : public ::testing::Test {
         InkControls controls;
         Box redButton;
         int halfLit = 0;
+        // The page above the tool bar's row, within the board's frame and right of its side tab.
+        Box page() const { return Box{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, controls.row.top - 1}; }
     };
     void startWithTheRedPen(ChildProcess& board, RedPenBoard* b) {
         ASSERT_TRUE(start(board, {ownerArg()}));
@@ -638,8 +640,7 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
     RedPenBoard b;
     ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
     const ScreenRect& r = b.r;
-    // The page above the tool bar's row, within the board's frame and right of its side tab.
-    const Box page{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, b.controls.row.top - 1};
+    const Box page = b.page();
     // The columns 10 px apart along the row from x0 to x1 without ink, and how many.
     const auto missingAlong = [](const ScreenImage& s, int x0, int x1, int y, int* missing) {
         return testsupport::missingAlong([&](int x, int row) { return count(s, Box{x, row - 6, x, row + 6}, isRed) > 0; },
@@ -738,7 +739,7 @@ TEST_F(OverlayBoardProcess, ThePensTapOnAButtonWhileTheMouseDrawsLeavesTheLineWh
     RedPenBoard b;
     ASSERT_NO_FATAL_FAILURE(startWithTheRedPen(board, &b));
     const ScreenRect& r = b.r;
-    const Box page{r.x + r.width / 10, r.y + 16, r.x + r.width - 17, b.controls.row.top - 1};
+    const Box page = b.page();
     const Box& eraser = b.controls.eraser;
 
     // 60 motions across most of the page, the tap after the 20th.
