@@ -58,6 +58,12 @@ void WindowInput::pen(QPoint at, Qt::MouseButtons held) {
   QCoreApplication::processEvents();
 }
 
+void WindowInput::penTap(QPoint at) {
+  pen(at, Qt::NoButton);
+  pen(at, Qt::LeftButton);
+  pen(at, Qt::NoButton);
+}
+
 void WindowInput::penLeaves() {
   QWindowSystemInterface::handleTabletLeaveProximityEvent(nextTime(), QTabletEvent::Stylus, QTabletEvent::Pen, 1);
   QCoreApplication::processEvents();
@@ -84,6 +90,11 @@ void WindowInput::touch(const std::vector<Finger>& fingers) {
 void WindowInput::cancelTouch() {
   QWindowSystemInterface::handleTouchCancelEvent(window_, touchScreen());
   QCoreApplication::processEvents();
+}
+
+void WindowInput::fingerTap(QPoint at) {
+  touch({{1, at, Qt::TouchPointPressed}});
+  touch({{1, at, Qt::TouchPointReleased}});
 }
 
 }  // namespace testsupport

@@ -38,6 +38,8 @@ class WindowInput {
   // motion.
   void pen(QPoint at, Qt::MouseButtons held);
   void penLeaves();
+  // The pen's tap at `at`: hovering there, the tip down and up.
+  void penTap(QPoint at);
   // The pen off the tablet and gone longer than a palm's time, as the program's
   // pointer guard hears it (this program's events and the screen's): a touch is no
   // palm then. A case calls it first, whatever pen an earlier case left. False when
@@ -52,6 +54,8 @@ class WindowInput {
   };
   void touch(const std::vector<Finger>& fingers);
   void cancelTouch();
+  // One finger's tap at `at`.
+  void fingerTap(QPoint at);
 
  private:
   QPointF local(QPoint at) const;  // in the window

@@ -126,11 +126,6 @@ class HandsOnThePage : public ::testing::Test {
     for (int i = 1; i <= steps; ++i) input.touch({{1, from + (to - from) * i / steps, Qt::TouchPointMoved}});
     input.touch({{1, to, Qt::TouchPointReleased}});
   }
-  static void penTap(testsupport::WindowInput& input, QPoint at) {
-    input.pen(at, Qt::NoButton);
-    input.pen(at, Qt::LeftButton);
-    input.pen(at, Qt::NoButton);
-  }
 
   // The page's x of the ink window's.
   int sceneX(int x) const { return qRound(window->graphicsView()->mapToScene(QPoint(x, 400)).x()); }
@@ -243,11 +238,11 @@ TEST_F(HandsOnThePage, ATapOnTheStripLeavesTheMousesStrokeWhole) {
                                                                : "btnUndo");
       if (button == kFold) {
         testsupport::WindowInput tab(root()->findChild<QQuickWindow*>("topWindow"));
-        if (pen) penTap(tab, centre(target));
+        if (pen) tab.penTap(centre(target));
         else touch(tab, centre(target), centre(target));
         if (pen) tab.penLeaves();
       } else {
-        if (pen) penTap(*strip, centre(target));
+        if (pen) strip->penTap(centre(target));
         else touch(*strip, centre(target), centre(target));
         if (pen) strip->penLeaves();
       }
@@ -348,7 +343,7 @@ TEST_F(HandsOnThePage, ATapInTheDialogLeavesAnotherPointersSlideWhole) {
     const int halfway = track->property("value").toInt();
     ASSERT_GT(halfway, 1);
     if (tapping == kPen) {
-      penTap(input, beside);
+      input.penTap(beside);
     } else if (tapping == kFinger) {
       touch(input, beside, beside);
     } else {

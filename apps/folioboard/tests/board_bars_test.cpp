@@ -521,15 +521,6 @@ class BarsPointers : public BoardBarsTest {
             input->touch({{1, onPage(x, y), Qt::TouchPointMoved}});
         input->touch({{1, onPage(400, y), Qt::TouchPointReleased}});
     }
-    void fingerTap(QPoint at) {
-        input->touch({{1, at, Qt::TouchPointPressed}});
-        input->touch({{1, at, Qt::TouchPointReleased}});
-    }
-    void penTap(QPoint at) {
-        input->pen(at, Qt::NoButton);
-        input->pen(at, Qt::LeftButton);
-        input->pen(at, Qt::NoButton);
-    }
 
     platform::FakeClock penClock{100000};
     PointerGuard* guard = nullptr;
@@ -564,7 +555,7 @@ TEST_F(BarsPointers, APalmWorksNoBarWhileThePenIsNear) {
                 input->penLeaves();
                 penClock.advance(2000);
             }
-            fingerTap(on(button));
+            input->fingerTap(on(button));
             if (pen == Pen::Down) {
                 input->pen(onPage(300, 200), Qt::LeftButton);
                 input->pen(onPage(300, 200), Qt::NoButton);
@@ -611,9 +602,9 @@ TEST_F(BarsPointers, ATapOnNextWhileTheMouseDrawsEndsTheStrokeOnItsPage) {
         for (int x = 120; x <= 300; x += 20)
             mouseAt(QEvent::MouseMove, onPage(x, 150));
         if (byPen)
-            penTap(on(bar->nextButton()));
+            input->penTap(on(bar->nextButton()));
         else
-            fingerTap(on(bar->nextButton()));
+            input->fingerTap(on(bar->nextButton()));
         for (int x = 320; x <= 500; x += 20)
             mouseAt(QEvent::MouseMove, onPage(x, 150));
         mouseAt(QEvent::MouseButtonRelease, onPage(500, 150));

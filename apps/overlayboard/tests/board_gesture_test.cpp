@@ -210,11 +210,6 @@ class BoardPointers : public BoardGesture {
             input->touch({{1, at + (to - at) * i / 4, Qt::TouchPointMoved}});
         input->touch({{1, to, Qt::TouchPointReleased}});
     }
-    void penTap(QPoint at) {
-        input->pen(at, Qt::NoButton);
-        input->pen(at, Qt::LeftButton);
-        input->pen(at, Qt::NoButton);
-    }
 
     platform::FakeClock clock{100000};
     PointerGuard* guard = nullptr;
@@ -303,7 +298,7 @@ TEST_F(BoardPointers, ATapOnAButtonWhileTheMouseDrawsLeavesTheLineWhole) {
             mouseDrag(onPage(100, 60), onPage(400, 60));  // ink on the page
             const QPoint button = on(eraser ? static_cast<QWidget*>(board->eraserButton()) : board->redButton());
             const auto tap = [&] {
-                if (byPen) penTap(button);
+                if (byPen) input->penTap(button);
                 else finger(button, button);
             };
             mouseAt(QEvent::MouseButtonPress, onPage(100, 150));
@@ -343,8 +338,8 @@ TEST_F(BoardPointers, APressOfAnyPointerGivesTheBoardTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     const std::pair<const char*, std::function<void()>> presses[] = {
         {"the mouse on the page", [&] { mouseClick(onPage(200, 200)); }},
-        {"the pen on the page", [&] { penTap(onPage(200, 200)); }},
-        {"the pen on a button", [&] { penTap(on(board->redButton())); }},
+        {"the pen on the page", [&] { input->penTap(onPage(200, 200)); }},
+        {"the pen on a button", [&] { input->penTap(on(board->redButton())); }},
         {"a finger on a button", [&] { finger(on(board->whiteButton()), on(board->whiteButton())); }},
         {"a finger on the page", [&] { finger(onPage(200, 200), onPage(250, 200)); }},
     };
