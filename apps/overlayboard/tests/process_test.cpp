@@ -713,9 +713,11 @@ TEST_P(TwoPointersOnTheBoard, TheOtherPointersTapNeitherCutsNorJoinsTheStroke) {
             EXPECT_TRUE(count(screen, Box{x0 + 20, y - 6, x0 + 20, y + 6}, isRed) > 0 &&
                         count(screen, Box{x1 - 20, y - 6, x1 - 20, y + 6}, isRed) > 0)
                 << "the line along row " << y << " wiped past the eraser";
-        std::this_thread::sleep_for(std::chrono::seconds(1) - (std::chrono::steady_clock::now() - lift));
+        // (A sanitizer build's board handles the lift later.)
+        std::this_thread::sleep_for(std::chrono::seconds(1) * testsupport::kSanitizerSlowdown -
+                                    (std::chrono::steady_clock::now() - lift));
         EXPECT_LT(count(grab(), page, testsupport::isEraserPixel), 30)
-            << "pixels of the eraser's picture 1 s after the lift";
+            << "pixels of the eraser's picture " << testsupport::kSanitizerSlowdown << " s after the lift";
     }
     board.signal(SIGTERM);
     EXPECT_EQ(board.waitExit(), 0) << board.output();
