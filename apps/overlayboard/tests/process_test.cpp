@@ -755,7 +755,7 @@ TEST_F(OverlayBoardProcess, ThePensTapOnAButtonWhileTheMouseDrawsLeavesTheLineWh
         gaps = testsupport::missingAlong([&](int x, int row) { return count(s, Box{x, row - 6, x, row + 6}, isRed) > 0; },
                                          x0 + 10, x1 - 10, y, &missing);
         return missing <= 2;  // the engine may thin a stroke's last point or two
-    }, 5000);
+    }, 5000 * testsupport::kSanitizerSlowdown);  // (a sanitizer build's board draws behind)
     screen.savePpm(fs::absolute("line-while-the-pen-taps.ppm").string());
     EXPECT_TRUE(whole) << "the line " << int(100 * inkAlong(screen, x0 + 10, x1 - 10, y, isRed) + 0.5)
                        << " % inked; no ink at x" << gaps << " along row " << y;
